@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole suite on SQLite and then on
+# a private PostgreSQL cluster that lives only for this run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh
+
+echo "=== suite on SQLite"
+(cd build && QX_TEST_DRIVER=sqlite ctest --output-on-failure)
+
+echo "=== suite on PostgreSQL"
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+PGDIR=$(mktemp -d /tmp/qx-pg.XXXXXX)
+PGPORT=${QX_PG_TEST_PORT:-54329}
+as_pg() {
+  # the server refuses to run as root
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$PGDIR"; fi
+stop_pg() {
+  as_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$PGDIR"
+}
+trap stop_pg EXIT
+as_pg "$PGBIN/initdb" -D "$PGDIR/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
+as_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/server.log" -w \
+  -o "-k $PGDIR -p $PGPORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null
+(cd build && QX_TEST_DRIVER=postgres QX_PG_HOST="$PGDIR" QX_PG_PORT="$PGPORT" QX_PG_USER=postgres ctest --output-on-failure)
+echo "=== both engines passed"

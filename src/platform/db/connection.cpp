@@ -1,0 +1,305 @@
+#include "connection.h"
+#include "errors.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <utility>
+
+const ColumnInfo *TableInfo::column(const QString &n) const
+{
+    for (const ColumnInfo &c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0) return &c;
+    return nullptr;
+}
+
+QString quoted(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return v;
+}
+
+Connection::Connection(QObject *parent)
+    : QObject(parent), name_(QStringLiteral("qx_") + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void Connection::setSettings(const ConnectionSettings &s)
+{
+    close();
+    settings_ = s;
+    tables_.clear();
+}
+
+bool Connection::connected() const
+{
+    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+void Connection::open()
+{
+    if (connected()) return;
+    if (beforeConnect) beforeConnect();
+    if (settings_.database.isEmpty()) throw DbError(QStringLiteral("没有选择套帐"));
+    QSqlDatabase db = QSqlDatabase::contains(name_)
+        ? QSqlDatabase::database(name_, false)
+        : QSqlDatabase::addDatabase(settings_.driver == Driver::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
+    if (settings_.driver == Driver::SQLite) {
+        const QString file = QDir(settings_.dataFolder).filePath(settings_.database + QStringLiteral(".db"));
+        if (!QFile::exists(file)) throw DbError(QStringLiteral("套帐 %1 不存在").arg(settings_.database));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db.setHostName(settings_.host);
+        db.setPort(settings_.port);
+        db.setUserName(settings_.user);
+        db.setPassword(settings_.password);
+        db.setDatabaseName(settings_.database);
+    }
+    if (!db.open()) throw DbError(QStringLiteral("无法连接数据库: ") + db.lastError().text());
+    QSqlQuery q(db);
+    if (settings_.driver == Driver::SQLite) {
+        q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    } else {
+        q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+    }
+}
+
+void Connection::close()
+{
+    if (QSqlDatabase::contains(name_)) {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) db.close();
+    }
+    inTransaction_ = false;
+    undo_.clear();
+}
+
+QSqlDatabase Connection::database()
+{
+    open();
+    return QSqlDatabase::database(name_, false);
+}
+
+void Connection::beginTrans()
+{
+    if (inTransaction_) throw DbError(QStringLiteral("事务已经开始"));
+    QSqlDatabase db = database();
+    if (!db.transaction()) throw DbError(QStringLiteral("无法开始事务: ") + db.lastError().text());
+    inTransaction_ = true;
+}
+
+void Connection::commitTrans()
+{
+    if (!inTransaction_) throw DbError(QStringLiteral("没有进行中的事务"));
+    QSqlDatabase db = database();
+    if (!db.commit()) throw DbError(QStringLiteral("无法提交事务: ") + db.lastError().text());
+    inTransaction_ = false;
+    undo_.clear();
+}
+
+void Connection::onRollback(QObject *owner, std::function<void()> undo)
+{
+    if (inTransaction_) undo_.append({QPointer<QObject>(owner), std::move(undo)});
+}
+
+void Connection::rollbackTrans()
+{
+    if (!inTransaction_) throw DbError(QStringLiteral("没有进行中的事务"));
+    QSqlDatabase db = database();
+    inTransaction_ = false;
+    const auto undo = std::exchange(undo_, {});
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+        if (it->first) it->second();
+    if (!db.rollback()) throw DbError(QStringLiteral("无法回滚事务: ") + db.lastError().text());
+}
+
+int Connection::execute(const QString &sql)
+{
+    QSqlQuery q(database());
+    if (!q.exec(adaptStatement(sql))) throw DbError(q.lastError().text());
+    return q.numRowsAffected();
+}
+
+QString Connection::dateText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void columnTypeFromDeclared(const QString &declared, ColumnInfo &col)
+{
+    static const QRegularExpression sized(QStringLiteral("^\\s*([a-z_ ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression domain(QStringLiteral("^(vc|ch)_(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+    const QString d = declared.trimmed().toLower();
+    auto dm = domain.match(d);
+    if (dm.hasMatch()) {
+        col.type = dm.captured(1) == QLatin1String("ch") ? FieldType::FixedString : FieldType::String;
+        col.size = dm.captured(2).toInt();
+        return;
+    }
+    auto m = sized.match(d);
+    const QString base = m.hasMatch() ? m.captured(1).trimmed() : d;
+    const int a = m.hasMatch() ? m.captured(2).toInt() : 0;
+    const int b = m.hasMatch() ? m.captured(3).toInt() : 0;
+    col.size = 0;
+    col.scale = 0;
+    if (base == QLatin1String("varchar") || base == QLatin1String("character varying") || base == QLatin1String("nvarchar")) {
+        col.type = FieldType::String;
+        col.size = a;
+    } else if (base == QLatin1String("char") || base == QLatin1String("character") || base == QLatin1String("bpchar") || base == QLatin1String("nchar")) {
+        col.type = FieldType::FixedString;
+        col.size = a;
+    } else if (base == QLatin1String("text") || base == QLatin1String("citext") || base == QLatin1String("memo")) {
+        col.type = FieldType::Memo;
+    } else if (base == QLatin1String("integer") || base == QLatin1String("int") || base == QLatin1String("bigint") || base == QLatin1String("int4") || base == QLatin1String("int8")) {
+        col.type = FieldType::Integer;
+    } else if (base == QLatin1String("smallint") || base == QLatin1String("int2")) {
+        col.type = FieldType::SmallInt;
+    } else if (base == QLatin1String("float") || base == QLatin1String("real") || base == QLatin1String("double precision") || base == QLatin1String("double") || base == QLatin1String("float8") || base == QLatin1String("float4")) {
+        col.type = FieldType::Float;
+    } else if (base == QLatin1String("numeric") || base == QLatin1String("decimal")) {
+        col.type = FieldType::Decimal;
+        col.size = a;
+        col.scale = m.captured(3).isEmpty() ? 4 : b;
+    } else if (base.startsWith(QLatin1String("datetime")) || base.startsWith(QLatin1String("timestamp")) || base == QLatin1String("date")) {
+        col.type = FieldType::DateTime;
+    } else if (base == QLatin1String("blob") || base == QLatin1String("bytea") || base == QLatin1String("image")) {
+        col.type = FieldType::Blob;
+    } else if (base == QLatin1String("boolean") || base == QLatin1String("bool") || base == QLatin1String("bit")) {
+        col.type = FieldType::Boolean;
+    } else {
+        col.type = FieldType::String;
+    }
+}
+
+const TableInfo *Connection::tableInfo(const QString &table)
+{
+    if (table.isEmpty()) return nullptr;
+    const QString key = table.toLower();
+    auto it = tables_.find(key);
+    if (it != tables_.end()) return &it.value();
+    TableInfo info;
+    QSqlQuery q(database());
+    if (settings_.driver == Driver::SQLite) {
+        // the table's real spelling, then its columns in declaration order
+        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND lower(name)=?"));
+        q.addBindValue(key);
+        if (!q.exec() || !q.next()) return nullptr;
+        info.name = q.value(0).toString();
+        const bool autoinc = q.value(1).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+        QSqlQuery c(database());
+        if (!c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(info.name))) return nullptr;
+        QVector<QPair<int, QString>> pkOrder;
+        while (c.next()) {
+            ColumnInfo col;
+            col.name = c.value(1).toString();
+            columnTypeFromDeclared(c.value(2).toString(), col);
+            int pk = c.value(5).toInt();
+            if (pk > 0) { col.primaryKey = true; pkOrder.append({pk, col.name}); }
+            info.columns.append(col);
+        }
+        std::sort(pkOrder.begin(), pkOrder.end());
+        for (auto &p : pkOrder) info.primaryKey << p.second;
+        if (autoinc && info.primaryKey.size() == 1)
+            for (ColumnInfo &col : info.columns)
+                if (col.primaryKey && col.type == FieldType::Integer) { col.identity = true; info.identityColumn = col.name; }
+    } else {
+        q.prepare(QStringLiteral(
+            "SELECT column_name, data_type, domain_name, character_maximum_length, numeric_precision, numeric_scale, is_identity "
+            "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"));
+        q.addBindValue(key);
+        if (!q.exec()) throw DbError(q.lastError().text());
+        while (q.next()) {
+            ColumnInfo col;
+            col.name = q.value(0).toString();
+            const QString dataType = q.value(1).toString();
+            const QString dom = q.value(2).toString();
+            if (!dom.isEmpty() && (dom.startsWith(QLatin1String("vc_")) || dom.startsWith(QLatin1String("ch_")))) {
+                columnTypeFromDeclared(dom, col);
+            } else if (dataType == QLatin1String("numeric")) {
+                col.type = FieldType::Decimal;
+                col.size = q.value(4).toInt();
+                col.scale = q.value(5).isNull() ? 4 : q.value(5).toInt();
+            } else if (dataType == QLatin1String("USER-DEFINED")) {
+                col.type = FieldType::Memo;  // citext without a width
+            } else {
+                QString decl = dataType;
+                if (!q.value(3).isNull()) decl += QStringLiteral("(%1)").arg(q.value(3).toInt());
+                columnTypeFromDeclared(decl, col);
+            }
+            col.identity = q.value(6).toString() == QLatin1String("YES");
+            if (col.identity) info.identityColumn = col.name;
+            info.columns.append(col);
+        }
+        if (info.columns.isEmpty()) return nullptr;
+        info.name = key;
+        QSqlQuery k(database());
+        k.prepare(QStringLiteral(
+            "SELECT a.attname FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
+            "JOIN pg_namespace n ON n.oid = t.relnamespace AND n.nspname = current_schema() "
+            "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS u(attnum, ord) ON true "
+            "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = u.attnum "
+            "WHERE i.indisprimary AND t.relname = ? ORDER BY u.ord"));
+        k.addBindValue(key);
+        if (!k.exec()) throw DbError(k.lastError().text());
+        while (k.next()) {
+            info.primaryKey << k.value(0).toString();
+            for (ColumnInfo &col : info.columns)
+                if (col.name == k.value(0).toString()) col.primaryKey = true;
+        }
+    }
+    return &tables_.insert(key, info).value();
+}
+
+QString Connection::adaptStatement(const QString &sql) const
+{
+    // Only the numbering pattern needs it: LIKE '<prefix>[0-9]...' ; the prefix may
+    // hold LIKE wildcards and doubled quotes.
+    static const QRegularExpression re(QStringLiteral("\\blike\\s+'((?:[^']|'')*\\[0-9\\](?:[^']|'')*)'"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    auto m = re.match(sql);
+    if (!m.hasMatch()) return sql;
+    const QString pattern = m.captured(1);
+    QString out;
+    if (settings_.driver == Driver::SQLite) {
+        // GLOB: % -> *, _ -> ?, [..] stays; other GLOB specials are taken literally
+        for (int i = 0; i < pattern.size(); ++i) {
+            QChar c = pattern[i];
+            if (c == QLatin1Char('[')) {
+                int j = pattern.indexOf(QLatin1Char(']'), i);
+                out += pattern.mid(i, j - i + 1);
+                i = j;
+            } else if (c == QLatin1Char('%')) out += QLatin1Char('*');
+            else if (c == QLatin1Char('_')) out += QLatin1Char('?');
+            else if (c == QLatin1Char('*') || c == QLatin1Char('?')) out += QLatin1Char('[') + c + QLatin1Char(']');
+            else out += c;
+        }
+        return sql.left(m.capturedStart(0)) + QStringLiteral("GLOB '") + out + QLatin1Char('\'') + sql.mid(m.capturedEnd(0));
+    }
+    out = QStringLiteral("^");
+    for (int i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern[i];
+        if (c == QLatin1Char('[')) {
+            int j = pattern.indexOf(QLatin1Char(']'), i);
+            out += pattern.mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('%')) out += QLatin1String(".*");
+        else if (c == QLatin1Char('_')) out += QLatin1Char('.');
+        else if (QStringLiteral("\\.^$|?*+(){}").contains(c)) out += QLatin1Char('\\') + c;
+        else out += c;
+    }
+    out += QLatin1Char('$');
+    return sql.left(m.capturedStart(0)) + QStringLiteral("~ '") + out + QLatin1Char('\'') + sql.mid(m.capturedEnd(0));
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The one database connection of a workstation: which engine, which set of books,
+// transactions, and what the tables look like (column types, widths, keys), read
+// from the database itself so the data sets know their fields without being told.
+
+#include "field.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+enum class Driver { SQLite, PostgreSQL };
+
+struct ColumnInfo {
+    QString name;           // as the database spells it
+    FieldType type = FieldType::String;
+    int size = 0;           // characters for strings
+    int scale = 0;          // places for decimals
+    bool primaryKey = false;
+    bool identity = false;  // the surrogate key of a lines table
+};
+
+struct TableInfo {
+    QString name;
+    QVector<ColumnInfo> columns;
+    QStringList primaryKey;
+    QString identityColumn;
+    const ColumnInfo *column(const QString &name) const;
+};
+
+struct ConnectionSettings {
+    Driver driver = Driver::SQLite;
+    QString dataFolder;     // SQLite: the folder holding the sets of books
+    QString host;           // PostgreSQL: host name or socket folder
+    int port = 5432;
+    QString user;
+    QString password;
+    QString database;       // the set of books
+};
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setSettings(const ConnectionSettings &s);
+    const ConnectionSettings &settings() const { return settings_; }
+    Driver driver() const { return settings_.driver; }
+
+    // Runs before every connect; the start-up barrier hangs here.
+    std::function<void()> beforeConnect;
+
+    void open();                   // throws DbError
+    void close();
+    bool connected() const;
+    QSqlDatabase database();       // opens on first use
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const { return inTransaction_; }
+    // A data set whose batch was written inside the open transaction leaves its
+    // undo here: a rollback puts its changes back to pending, a commit forgets it.
+    void onRollback(QObject *owner, std::function<void()> undo);
+
+    // Runs a statement that returns no rows; returns the rows affected.
+    int execute(const QString &sql);
+
+    // nullptr when there is no such table.
+    const TableInfo *tableInfo(const QString &table);
+    void forgetTableInfo() { tables_.clear(); }
+
+    // Every date placed in SQL text is written this way, so that comparisons with
+    // date columns read alike on both engines.
+    static QString dateText(const QDateTime &dt);
+    static QString dateText(const QDate &d) { return dateText(QDateTime(d, QTime(0, 0))); }
+
+    // The few statements that differ between engines. The SQL Server character
+    // classes of the numbering pattern ("like '2024031[0-9][0-9][0-9][0-9]'") become
+    // GLOB on SQLite and a regular expression on PostgreSQL.
+    QString adaptStatement(const QString &sql) const;
+
+private:
+    ConnectionSettings settings_;
+    QString name_;
+    bool inTransaction_ = false;
+    QVector<QPair<QPointer<QObject>, std::function<void()>>> undo_;
+    QHash<QString, TableInfo> tables_;
+};
+
+// Maps a declared column type ("varchar(20)", "numeric(18,4)", "vc_20", "timestamp")
+// to the field type, width and scale.
+void columnTypeFromDeclared(const QString &declared, ColumnInfo &col);
+
+// Doubles every single quote: the one way any value enters SQL text.
+QString quoted(const QString &value);

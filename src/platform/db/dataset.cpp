@@ -1,0 +1,995 @@
+#include "dataset.h"
+#include "connection.h"
+#include "errors.h"
+#include "filterexpr.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+QString tableFromSql(const QString &sql)
+{
+    // The word after the first FROM, as the windows' own helper takes it.
+    QString up = sql.toUpper();
+    int p = up.indexOf(QLatin1String("FROM"));
+    while (p >= 0) {
+        bool leftOk = p == 0 || !(up[p - 1].isLetterOrNumber() || up[p - 1] == QLatin1Char('_'));
+        bool rightOk = p + 4 >= up.size() || !(up[p + 4].isLetterOrNumber() || up[p + 4] == QLatin1Char('_'));
+        if (leftOk && rightOk) break;
+        p = up.indexOf(QLatin1String("FROM"), p + 4);
+    }
+    if (p < 0) return QString();
+    int i = p + 4;
+    while (i < sql.size() && sql[i].isSpace()) ++i;
+    int j = i;
+    while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('.'))) ++j;
+    return sql.mid(i, j - i);
+}
+
+FieldType typeFromVariant(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        return FieldType::Integer;
+    case QMetaType::Short: case QMetaType::UShort:
+        return FieldType::SmallInt;
+    case QMetaType::Double: case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDateTime: case QMetaType::QDate:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    default:
+        return FieldType::String;
+    }
+}
+
+QVariant fromDb(const Field *f, const QVariant &v, Driver drv)
+{
+    if (!v.isValid() || v.isNull()) return QVariant();
+    switch (f->dataType()) {
+    case FieldType::Decimal:
+        return QVariant::fromValue(Decimal::fromVariant(v));
+    case FieldType::Integer: case FieldType::SmallInt:
+        return v.toLongLong();
+    case FieldType::Float:
+        return v.toDouble();
+    case FieldType::DateTime: {
+        if (v.metaType().id() == QMetaType::QDateTime) {
+            QDateTime dt = v.toDateTime();
+            dt.setTimeSpec(Qt::LocalTime);
+            return dt;
+        }
+        return f->coerce(v.toString());
+    }
+    case FieldType::Boolean:
+        return v.metaType().id() == QMetaType::QString ? QVariant(v.toString() == QLatin1String("1") || v.toString().toLower() == QLatin1String("true")) : QVariant(v.toBool());
+    case FieldType::Blob:
+        return v.toByteArray();
+    case FieldType::String: case FieldType::FixedString: {
+        QString s = v.toString();
+        if (f->dataType() == FieldType::FixedString || drv == Driver::PostgreSQL) {
+            int end = s.size();
+            while (end > 0 && s[end - 1] == QLatin1Char(' ')) --end;
+            s.truncate(end);
+        }
+        return s;
+    }
+    default:
+        return v.metaType().id() == QMetaType::QString ? QVariant(v.toString()) : v;
+    }
+}
+
+// How a value is handed to the engine as a bound parameter.
+QVariant toDb(const Field *f, const QVariant &v, Driver drv)
+{
+    if (!v.isValid() || v.isNull()) {
+        switch (f->dataType()) {
+        case FieldType::Integer: case FieldType::SmallInt: return QVariant(QMetaType::fromType<qlonglong>());
+        case FieldType::Float: return QVariant(QMetaType::fromType<double>());
+        case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
+        case FieldType::Boolean: return QVariant(QMetaType::fromType<bool>());
+        default: return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    switch (f->dataType()) {
+    case FieldType::Decimal:
+        return Decimal::fromVariant(v).toFixed(Decimal::Scale);
+    case FieldType::DateTime:
+        return Connection::dateText(v.toDateTime());
+    case FieldType::Boolean:
+        return drv == Driver::SQLite ? QVariant(v.toBool() ? 1 : 0) : QVariant(v.toBool());
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+DataSet::DataSet(QObject *owner, Connection *conn) : QObject(owner), conn_(conn) {}
+
+DataSet::~DataSet() = default;
+
+QString DataSet::updateTable() const { return updateTable_.isEmpty() ? tableFromSql(sql_) : updateTable_; }
+
+// ------------------------------------------------------------------ open/close
+
+void DataSet::open()
+{
+    if (active()) return;
+    if (!conn_) throw DbError(QStringLiteral("数据集 %1 没有连接").arg(objectName()));
+    fire(beforeOpen);
+    // the table's layout first: a second statement would cut a streaming result short
+    const TableInfo *info = conn_->tableInfo(updateTable());
+    QSqlQuery q(conn_->database());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const QString text = conn_->adaptStatement(sql_);
+    if (!q.exec(text))
+        throw DbError(q.lastError().text().isEmpty() ? QStringLiteral("无法打开查询: ") + sql_ : q.lastError().text());
+    bindFields(q.record(), info);
+    rows_.clear();
+    deletedPending_.clear();
+    const Driver drv = conn_->driver();
+    QVector<Field *> bound;
+    for (Field *f : fieldList_) if (f->dataIndex_ >= 0) bound.append(f);
+    const int calcCount = int(std::count_if(fieldList_.begin(), fieldList_.end(),
+                                            [](Field *f) { return f->kind_ == FieldKind::Calculated; }));
+    while (q.next()) {
+        auto r = std::make_unique<Row>();
+        r->id = nextId_++;
+        r->cur.resize(dataCount_);
+        for (Field *f : bound) r->cur[f->dataIndex_] = fromDb(f, q.value(f->dataIndex_), drv);
+        r->orig = r->cur;
+        r->calc.resize(calcCount);
+        rows_.push_back(std::move(r));
+    }
+    // a closed lookup source opens with its stored SQL
+    for (Field *f : fieldList_)
+        if (f->kind_ == FieldKind::Lookup && f->lookupDataSet && !f->lookupDataSet->active() && f->lookupDataSet != this)
+            f->lookupDataSet->open();
+    state_ = DataSetState::Browse;
+    modified_ = false;
+    ++openCount_;
+    calcAll();
+    rebuildView(0);
+    cursor_ = view_.isEmpty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.isEmpty();
+    emit stateChanged();
+    notifyChanged();
+    fire(afterOpen);
+    if (!isEmpty()) fire(afterScroll);
+}
+
+void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info)
+{
+    // Fields keep their settings and events from one open to the next; a column
+    // that the new statement lacks leaves its field unbound.
+    for (Field *f : fieldList_) if (f->kind_ == FieldKind::Data) f->dataIndex_ = -1;
+    QVector<Field *> ordered;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField sf = rec.field(i);
+        const QString name = sf.name();
+        // a declared lookup or calculated field of the same name hides the column
+        bool shadowed = false;
+        for (Field *g : fieldList_)
+            if (g->kind_ != FieldKind::Data && g->name_.compare(name, Qt::CaseInsensitive) == 0) shadowed = true;
+        if (shadowed) continue;
+        Field *f = nullptr;
+        for (Field *g : fieldList_)
+            if (g->kind_ == FieldKind::Data && g->dataIndex_ < 0 && g->name_.compare(name, Qt::CaseInsensitive) == 0) { f = g; break; }
+        FieldType type = typeFromVariant(sf);
+        int size = 0, scale = 0;
+        if (const ColumnInfo *ci = info ? info->column(name) : nullptr) {
+            type = ci->type;
+            size = ci->size;
+            scale = ci->scale;
+        }
+        if (!f) {
+            ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Data));
+            f = ownedFields_.back().get();
+        } else {
+            f->type_ = type;
+            f->size_ = size;
+        }
+        if (type == FieldType::Decimal) f->scale_ = scale > 0 ? scale : Decimal::Scale;
+        f->dataIndex_ = i;
+        ordered.append(f);
+    }
+    dataCount_ = rec.count();
+    // fields of columns the new statement lacks leave the list (they stay owned, so
+    // pointers held elsewhere remain valid); lookup and calculated fields follow the columns
+    QVector<Field *> rest;
+    for (Field *f : fieldList_) if (!ordered.contains(f) && f->kind_ != FieldKind::Data) rest.append(f);
+    fieldList_ = ordered + rest;
+}
+
+void DataSet::close()
+{
+    if (!active()) return;
+    fire(beforeClose);
+    state_ = DataSetState::Inactive;
+    rows_.clear();
+    view_.clear();
+    deletedPending_.clear();
+    buf_ = Row();
+    cursor_ = -1;
+    bof_ = eof_ = true;
+    modified_ = false;
+    emit stateChanged();
+    notifyChanged();
+    fire(afterClose);
+}
+
+// ------------------------------------------------------------------ fields
+
+Field *DataSet::findField(const QString &name) const
+{
+    for (Field *f : fieldList_)
+        if (f->name_.compare(name, Qt::CaseInsensitive) == 0) return f;
+    return nullptr;
+}
+
+Field *DataSet::fieldByName(const QString &name) const
+{
+    Field *f = findField(name);
+    if (!f) throw DbError(QStringLiteral("%1: 找不到字段 '%2'").arg(objectName(), name));
+    return f;
+}
+
+QVector<Field *> DataSet::fieldsOf(const QString &names) const
+{
+    QVector<Field *> out;
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) out.append(fieldByName(n.trimmed()));
+    return out;
+}
+
+QVariant DataSet::fieldValues(const QString &names) const
+{
+    QVector<Field *> fs = fieldsOf(names);
+    if (fs.size() == 1) return fs[0]->value();
+    QVariantList l;
+    for (Field *f : fs) l.append(f->value());
+    return l;
+}
+
+Field *DataSet::addLookupField(const QString &name, const QString &keyFields, DataSet *lookup,
+                               const QString &lookupKeys, const QString &result, FieldType type, int size)
+{
+    ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Lookup));
+    Field *f = ownedFields_.back().get();
+    f->keyFields = keyFields;
+    f->lookupDataSet = lookup;
+    f->lookupKeyFields = lookupKeys;
+    f->lookupResultField = result;
+    fieldList_.append(f);
+    return f;
+}
+
+Field *DataSet::addCalculatedField(const QString &name, FieldType type, int size)
+{
+    ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Calculated));
+    Field *f = ownedFields_.back().get();
+    fieldList_.append(f);
+    int n = 0;
+    for (Field *g : fieldList_) if (g->kind_ == FieldKind::Calculated) ++n;
+    for (auto &r : rows_) r->calc.resize(n);
+    buf_.calc.resize(n);
+    return f;
+}
+
+DataSet::Row *DataSet::currentRow() const
+{
+    if (cursor_ < 0 || cursor_ >= view_.size()) return nullptr;
+    return view_[cursor_];
+}
+
+DataSet::Row *DataSet::activeRow() const
+{
+    if (calcTarget_) return calcTarget_;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return const_cast<Row *>(&buf_);
+    return currentRow();
+}
+
+static int calcSlot(const QVector<Field *> &fields, const Field *f)
+{
+    int n = 0;
+    for (Field *g : fields) {
+        if (g == f) return n;
+        if (g->fieldKind() == FieldKind::Calculated) ++n;
+    }
+    return -1;
+}
+
+QVariant DataSet::readValue(const Field *f, const Row *r) const
+{
+    if (!r) return QVariant();
+    switch (f->kind_) {
+    case FieldKind::Data:
+        if (f->dataIndex_ < 0 || f->dataIndex_ >= r->cur.size()) return QVariant();
+        return r->cur[f->dataIndex_];
+    case FieldKind::Calculated: {
+        int slot = calcSlot(fieldList_, f);
+        return slot >= 0 && slot < r->calc.size() ? r->calc[slot] : QVariant();
+    }
+    case FieldKind::Lookup: {
+        if (!f->lookupDataSet || !f->lookupDataSet->active()) return QVariant();
+        QVariantList keys;
+        for (const QString &k : f->keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            Field *kf = findField(k.trimmed());
+            if (!kf) return QVariant();
+            keys.append(readValue(kf, r));
+        }
+        for (const QVariant &k : keys) if (!k.isValid() || k.isNull()) return QVariant();
+        return f->lookupDataSet->lookup(f->lookupKeyFields, keys.size() == 1 ? keys[0] : QVariant(keys),
+                                        f->lookupResultField);
+    }
+    }
+    return QVariant();
+}
+
+QVariant DataSet::readOld(const Field *f) const
+{
+    const Row *r = state_ == DataSetState::Edit || state_ == DataSetState::Insert ? &buf_ : currentRow();
+    if (!r || f->kind_ != FieldKind::Data || f->dataIndex_ < 0 || f->dataIndex_ >= r->orig.size()) return QVariant();
+    return r->orig[f->dataIndex_];
+}
+
+void DataSet::writeValue(Field *f, const QVariant &v)
+{
+    if (state_ == DataSetState::CalcFields && calcTarget_) {
+        if (f->kind_ != FieldKind::Calculated) throw DbError(QStringLiteral("计算时只能给计算字段赋值"));
+        int slot = calcSlot(fieldList_, f);
+        if (slot >= calcTarget_->calc.size()) calcTarget_->calc.resize(slot + 1);
+        calcTarget_->calc[slot] = v;
+        return;
+    }
+    if (!isEditing())
+        throw DbError(QStringLiteral("数据集 %1 不在编辑或插入状态").arg(objectName()));
+    if (f->kind_ == FieldKind::Lookup) {
+        // choosing a name sets the key it belongs to
+        if (!f->lookupDataSet) return;
+        QVariant key = f->lookupDataSet->lookup(f->lookupResultField, v, f->lookupKeyFields);
+        QStringList keys = f->keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (keys.size() == 1) fieldByName(keys[0])->setValue(key);
+        return;
+    }
+    if (f->kind_ == FieldKind::Calculated) {
+        int slot = calcSlot(fieldList_, f);
+        if (slot >= buf_.calc.size()) buf_.calc.resize(slot + 1);
+        buf_.calc[slot] = v;
+        emit recordChanged(f);
+        return;
+    }
+    if (f->dataIndex_ < 0) throw DbError(QStringLiteral("字段 '%1' 不在当前查询中").arg(f->name_));
+    if (f->onValidate) {
+        f->validating_ = true;
+        f->pending_ = v;
+        try {
+            f->onValidate(f);
+        } catch (...) {
+            f->validating_ = false;
+            f->pending_ = QVariant();
+            throw;
+        }
+        f->validating_ = false;
+        f->pending_ = QVariant();
+    }
+    if (!isEditing()) return;  // the validate handler may have cancelled
+    if (buf_.cur.size() < dataCount_) buf_.cur.resize(dataCount_);
+    buf_.cur[f->dataIndex_] = v;
+    modified_ = true;
+    calcRow(&buf_);
+    if (!controlsDisabled()) emit recordChanged(f);
+    if (f->onChange) f->onChange(f);
+}
+
+// ------------------------------------------------------------------ navigation
+
+bool DataSet::isEmpty() const
+{
+    if (state_ == DataSetState::Insert) return false;
+    return view_.isEmpty();
+}
+
+int DataSet::recordCount() const { return active() ? view_.size() : 0; }
+
+int DataSet::recNo() const
+{
+    if (state_ == DataSetState::Insert || cursor_ < 0) return 0;
+    return cursor_ + 1;
+}
+
+void DataSet::doScroll(const std::function<void()> &move)
+{
+    if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    checkBrowseMode();
+    fire(beforeScroll);
+    move();
+    notifyChanged();
+    fire(afterScroll);
+}
+
+void DataSet::first()
+{
+    doScroll([this] {
+        cursor_ = view_.isEmpty() ? -1 : 0;
+        bof_ = true;
+        eof_ = view_.isEmpty();
+    });
+}
+
+void DataSet::last()
+{
+    doScroll([this] {
+        cursor_ = view_.size() - 1;
+        eof_ = true;
+        bof_ = view_.isEmpty();
+    });
+}
+
+void DataSet::next()
+{
+    doScroll([this] {
+        if (cursor_ + 1 < view_.size()) { ++cursor_; bof_ = eof_ = false; }
+        else eof_ = true;
+    });
+}
+
+void DataSet::prior()
+{
+    doScroll([this] {
+        if (cursor_ > 0) { --cursor_; bof_ = eof_ = false; }
+        else bof_ = true;
+    });
+}
+
+void DataSet::moveBy(int n)
+{
+    doScroll([this, n] {
+        int target = cursor_ + n;
+        bof_ = eof_ = false;
+        if (target < 0) { target = 0; bof_ = true; }
+        if (target >= view_.size()) { target = view_.size() - 1; eof_ = true; }
+        cursor_ = view_.isEmpty() ? -1 : target;
+        if (view_.isEmpty()) bof_ = eof_ = true;
+    });
+}
+
+void DataSet::setRecNo(int n)
+{
+    doScroll([this, n] {
+        if (view_.isEmpty()) return;
+        cursor_ = std::clamp(n - 1, 0, int(view_.size()) - 1);
+        bof_ = eof_ = false;
+    });
+}
+
+// ------------------------------------------------------------------ editing
+
+void DataSet::checkBrowseMode()
+{
+    if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    if (isEditing()) {
+        if (modified_) post();
+        else cancel();
+    }
+}
+
+void DataSet::edit()
+{
+    // the owner decides first, whatever the state
+    if (auto *g = dynamic_cast<const EditGuard *>(parent()))
+        if (!g->editAllowed(this)) throw SilentAbort();
+    if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    if (isEditing()) return;
+    if (view_.isEmpty()) { insert(); return; }
+    fire(beforeEdit);
+    buf_ = *currentRow();
+    state_ = DataSetState::Edit;
+    modified_ = false;
+    emit stateChanged();
+    fire(afterEdit);
+}
+
+void DataSet::startInsert(bool atEnd)
+{
+    if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    checkBrowseMode();
+    fire(beforeInsert);
+    fire(beforeScroll);
+    insertPos_ = atEnd || cursor_ < 0 ? int(view_.size()) : cursor_;
+    buf_ = Row();
+    buf_.cur.resize(dataCount_);
+    buf_.orig.resize(dataCount_);
+    buf_.calc.resize(int(std::count_if(fieldList_.begin(), fieldList_.end(),
+                                       [](Field *f) { return f->kind_ == FieldKind::Calculated; })));
+    buf_.status = Row::Inserted;
+    state_ = DataSetState::Insert;
+    emit stateChanged();
+    try {
+        fire(onNewRecord);
+    } catch (...) {
+        state_ = DataSetState::Browse;
+        buf_ = Row();
+        emit stateChanged();
+        throw;
+    }
+    modified_ = false;
+    calcRow(&buf_);
+    notifyChanged();
+    fire(afterInsert);
+    fire(afterScroll);
+}
+
+void DataSet::insert() { startInsert(false); }
+void DataSet::append() { startInsert(true); }
+
+void DataSet::post()
+{
+    if (!isEditing()) return;
+    for (Field *f : fieldList_)
+        if (f->required_ && f->kind_ == FieldKind::Data && f->isNull())
+            throw DbError(QStringLiteral("字段 '%1' 必须有值").arg(f->displayLabel()));
+    fire(beforePost);
+    if (!isEditing()) return;
+    const bool inserting = state_ == DataSetState::Insert;
+    Row row = buf_;
+    if (lockType_ == LockType::Optimistic) {
+        writeRow(row, false);  // throws; the record stays in edit state
+        row.orig = row.cur;
+        row.status = Row::Unchanged;
+    } else if (inserting) {
+        row.status = Row::Inserted;
+    } else if (row.status == Row::Unchanged) {
+        row.status = Row::Modified;
+    }
+    if (inserting) {
+        auto r = std::make_unique<Row>(row);
+        r->id = nextId_++;
+        Row *raw = r.get();
+        rows_.push_back(std::move(r));
+        int pos = std::clamp(insertPos_, 0, int(view_.size()));
+        view_.insert(pos, raw);
+        cursor_ = pos;
+    } else if (Row *cur = currentRow()) {
+        Bookmark id = cur->id;
+        *cur = row;
+        cur->id = id;
+    }
+    state_ = DataSetState::Browse;
+    modified_ = false;
+    bof_ = eof_ = false;
+    calcRow(currentRow());
+    emit stateChanged();
+    notifyChanged();
+    fire(afterPost);
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing()) return;
+    fire(beforeCancel);
+    const bool wasInsert = state_ == DataSetState::Insert;
+    state_ = DataSetState::Browse;
+    buf_ = Row();
+    modified_ = false;
+    if (wasInsert) {
+        if (cursor_ >= view_.size()) cursor_ = view_.size() - 1;
+        bof_ = eof_ = view_.isEmpty();
+    }
+    emit stateChanged();
+    notifyChanged();
+    fire(afterCancel);
+}
+
+void DataSet::deleteRecord()
+{
+    if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    if (state_ == DataSetState::Insert) { cancel(); return; }
+    if (view_.isEmpty()) throw DbError(QStringLiteral("无法对空数据集执行此操作"));
+    if (state_ == DataSetState::Edit) cancel();
+    fire(beforeDelete);
+    fire(beforeScroll);
+    Row *r = currentRow();
+    if (lockType_ == LockType::Optimistic) {
+        writeRow(*r, true);
+        Bookmark id = r->id;
+        view_.removeAt(cursor_);
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [id](const auto &p) { return p->id == id; }), rows_.end());
+    } else {
+        view_.removeAt(cursor_);
+        if (r->status == Row::Inserted) {
+            Bookmark id = r->id;
+            rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [id](const auto &p) { return p->id == id; }), rows_.end());
+        } else {
+            r->deleted = true;
+            deletedPending_.append(r->id);
+        }
+    }
+    if (cursor_ >= view_.size()) cursor_ = view_.size() - 1;
+    bof_ = view_.isEmpty();
+    eof_ = view_.isEmpty();
+    notifyChanged();
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+// ------------------------------------------------------------------ writing
+
+const TableInfo *DataSet::tableForUpdate()
+{
+    const QString table = updateTable();
+    const TableInfo *info = table.isEmpty() ? nullptr : conn_->tableInfo(table);
+    if (!info) throw DbError(QStringLiteral("%1: 无法更新, 找不到表 '%2'").arg(objectName(), table));
+    if (info->primaryKey.isEmpty()) throw DbError(QStringLiteral("表 %1 没有主键, 无法更新").arg(table));
+    return info;
+}
+
+void DataSet::writeRow(Row &r, bool isDelete)
+{
+    const TableInfo *info = tableForUpdate();
+    const Driver drv = conn_->driver();
+    // the data fields that are columns of the table
+    QVector<QPair<Field *, const ColumnInfo *>> cols;
+    for (Field *f : fieldList_) {
+        if (f->kind_ != FieldKind::Data || f->dataIndex_ < 0) continue;
+        if (const ColumnInfo *ci = info->column(f->name_)) cols.append({f, ci});
+    }
+    auto pkField = [&](const QString &pk) -> Field * {
+        for (auto &c : cols) if (c.second->name.compare(pk, Qt::CaseInsensitive) == 0) return c.first;
+        throw DbError(QStringLiteral("%1: 查询中缺少主键字段 '%2'").arg(objectName(), pk));
+    };
+    QSqlQuery q(conn_->database());
+    QString text;
+    QVariantList params;
+    const QString staleText = QStringLiteral("找不到要更新的行。自上次读取以来，某些值可能已被更改或删除。(%1)").arg(info->name);
+    auto addKeyCondition = [&](QStringList &where) {
+        for (const QString &pk : info->primaryKey) {
+            Field *f = pkField(pk);
+            QVariant o = r.orig.value(f->dataIndex_);
+            if (!o.isValid() || o.isNull()) where << pk + QStringLiteral(" IS NULL");
+            else { where << pk + QStringLiteral(" = ?"); params << toDb(f, o, drv); }
+        }
+    };
+    if (isDelete) {
+        QStringList where;
+        addKeyCondition(where);
+        text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(info->name, where.join(QStringLiteral(" AND ")));
+    } else if (r.status == Row::Inserted || (lockType_ == LockType::Optimistic && state_ == DataSetState::Insert)) {
+        QStringList names, marks;
+        for (auto &c : cols) {
+            QVariant v = r.cur.value(c.first->dataIndex_);
+            if (c.second->identity && (!v.isValid() || v.isNull())) continue;
+            names << c.second->name;
+            marks << QStringLiteral("?");
+            params << toDb(c.first, v, drv);
+        }
+        text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(info->name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        if (!info->identityColumn.isEmpty() && drv == Driver::PostgreSQL) text += QStringLiteral(" RETURNING ") + info->identityColumn;
+    } else {
+        QStringList sets, where;
+        QVariantList setParams;
+        QVector<QPair<Field *, QVariant>> checks;
+        for (auto &c : cols) {
+            QVariant v = r.cur.value(c.first->dataIndex_);
+            QVariant o = r.orig.value(c.first->dataIndex_);
+            const bool same = (!v.isValid() || v.isNull()) == (!o.isValid() || o.isNull()) &&
+                              ((!v.isValid() || v.isNull()) || compareValues(v, o, false) == 0);
+            if (same && v.metaType() == o.metaType()) continue;
+            if (same && c.first->dataType() != FieldType::Blob) continue;
+            sets << c.second->name + QStringLiteral(" = ?");
+            setParams << toDb(c.first, v, drv);
+            if (c.first->dataType() != FieldType::Blob && c.first->dataType() != FieldType::Memo) checks.append({c.first, o});
+        }
+        if (sets.isEmpty()) return;
+        params = setParams;
+        addKeyCondition(where);
+        // a row changed meanwhile by another workstation no longer matches what we read
+        for (auto &ch : checks) {
+            if (info->primaryKey.contains(ch.first->name_, Qt::CaseInsensitive)) continue;
+            if (!ch.second.isValid() || ch.second.isNull()) where << ch.first->name_ + QStringLiteral(" IS NULL");
+            else { where << ch.first->name_ + QStringLiteral(" = ?"); params << toDb(ch.first, ch.second, drv); }
+        }
+        text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(info->name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    }
+    if (!q.prepare(text)) throw DbError(q.lastError().text());
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
+    if (!q.exec()) throw DbError(q.lastError().text());
+    const bool isInsert = !isDelete && text.startsWith(QLatin1String("INSERT"));
+    if (!isInsert && q.numRowsAffected() != 1) throw DbError(staleText);
+    if (isInsert && !info->identityColumn.isEmpty()) {
+        QVariant id;
+        if (drv == Driver::PostgreSQL) { if (q.next()) id = q.value(0); }
+        else id = q.lastInsertId();
+        for (auto &c : cols)
+            if (c.second->identity && id.isValid()) {
+                QVariant &slot = r.cur[c.first->dataIndex_];
+                if (!slot.isValid() || slot.isNull()) slot = id.toLongLong();
+            }
+    }
+}
+
+void DataSet::updateBatch()
+{
+    if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    checkBrowseMode();
+    if (!updatesPending()) return;
+    const bool ownTrans = !conn_->inTransaction();
+    if (ownTrans) conn_->beginTrans();
+    // work on copies, so a failure leaves every change pending as it was
+    std::vector<std::pair<Row *, Row>> written;
+    try {
+        for (Bookmark id : deletedPending_) {
+            auto it = std::find_if(rows_.begin(), rows_.end(), [id](const auto &p) { return p->id == id; });
+            if (it != rows_.end()) { Row copy = **it; writeRow(copy, true); }
+        }
+        for (auto &p : rows_) {
+            if (p->deleted || p->status == Row::Unchanged) continue;
+            Row copy = *p;
+            writeRow(copy, false);
+            written.emplace_back(p.get(), copy);
+        }
+        if (ownTrans) conn_->commitTrans();
+    } catch (...) {
+        if (ownTrans) { try { conn_->rollbackTrans(); } catch (...) {} }
+        throw;
+    }
+    if (!ownTrans) {
+        // the caller's transaction may still roll back: keep what was pending until then
+        std::vector<Row> saved;
+        for (auto &p : rows_) saved.push_back(*p);
+        const QVector<Bookmark> savedDeletes = deletedPending_;
+        const quint64 generation = openCount_;
+        conn_->onRollback(this, [this, saved, savedDeletes, generation] {
+            if (!active() || openCount_ != generation) return;
+            if (isEditing()) cancel();
+            const Bookmark keep = bookmark();
+            rows_.clear();
+            for (const Row &r : saved) rows_.push_back(std::make_unique<Row>(r));
+            deletedPending_ = savedDeletes;
+            rebuildView(keep);
+            notifyChanged();
+        });
+    }
+    for (auto &w : written) {
+        w.first->cur = w.second.cur;
+        w.first->orig = w.second.cur;
+        w.first->status = Row::Unchanged;
+    }
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto &p) { return p->deleted; }), rows_.end());
+    deletedPending_.clear();
+    notifyChanged();
+}
+
+void DataSet::cancelBatch()
+{
+    if (!active()) return;
+    if (isEditing()) cancel();
+    Bookmark keep = bookmark();
+    for (auto &p : rows_) {
+        if (p->status == Row::Modified || p->deleted) { p->cur = p->orig; p->status = Row::Unchanged; p->deleted = false; }
+    }
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto &p) { return p->status == Row::Inserted; }), rows_.end());
+    deletedPending_.clear();
+    calcAll();
+    rebuildView(keep);
+    notifyChanged();
+}
+
+bool DataSet::updatesPending() const { return pendingCount() > 0; }
+
+int DataSet::pendingCount() const
+{
+    int n = 0;
+    for (const auto &p : rows_) if (p->deleted || p->status != Row::Unchanged) ++n;
+    return n;
+}
+
+// ------------------------------------------------------------------ searching
+
+QVariantList DataSet::splitValues(const QVariant &values, int count) const
+{
+    QVariantList l;
+    if (count == 1) l << (values.metaType().id() == QMetaType::QVariantList && values.toList().size() == 1 ? values.toList()[0] : values);
+    else l = values.toList();
+    if (l.size() != count) throw DbError(QStringLiteral("查找的字段数与值的个数不符"));
+    return l;
+}
+
+static bool matches(const QVariant &have, const QVariant &want, LocateOptions opts)
+{
+    const bool ci = opts & CaseInsensitive;
+    if ((opts & PartialKey) && want.metaType().id() == QMetaType::QString) {
+        if (!have.isValid() || have.isNull()) return want.toString().isEmpty();
+        return have.toString().startsWith(want.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    }
+    return compareValues(have, want, ci) == 0;
+}
+
+bool DataSet::locate(const QString &names, const QVariant &values, LocateOptions opts)
+{
+    if (!active()) return false;
+    checkBrowseMode();
+    QVector<Field *> fs = fieldsOf(names);
+    QVariantList want = splitValues(values, fs.size());
+    for (int i = 0; i < view_.size(); ++i) {
+        bool ok = true;
+        for (int k = 0; k < fs.size() && ok; ++k) ok = matches(readValue(fs[k], view_[i]), want[k], opts);
+        if (ok) {
+            doScroll([this, i] { cursor_ = i; bof_ = eof_ = false; });
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
+{
+    if (!active()) return QVariant();
+    QVector<Field *> fs = fieldsOf(keyFields);
+    QVariantList want = splitValues(keyValues, fs.size());
+    QVector<Field *> rs = fieldsOf(resultFields);
+    for (Row *r : view_) {
+        bool ok = true;
+        for (int k = 0; k < fs.size() && ok; ++k) ok = compareValues(readValue(fs[k], r), want[k], true) == 0;
+        if (!ok) continue;
+        if (rs.size() == 1) return readValue(rs[0], r);
+        QVariantList out;
+        for (Field *f : rs) out << readValue(f, r);
+        return out;
+    }
+    return QVariant();
+}
+
+// ------------------------------------------------------------------ sort and filter
+
+void DataSet::setSort(const QString &s)
+{
+    // check the names before anything changes, so a bad sort leaves the rows as they were
+    for (const QString &part : s.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString name = part.trimmed().section(QLatin1Char(' '), 0, 0);
+        if (active() && !name.isEmpty()) fieldByName(name);
+    }
+    sort_ = s;
+    if (active()) {
+        checkBrowseMode();
+        rebuildView(bookmark());
+        notifyChanged();
+    }
+}
+
+void DataSet::setFilter(const QString &expr)
+{
+    filterExpr_ = expr.trimmed().isEmpty() ? nullptr : compileFilter(expr);
+    filterText_ = expr;
+    if (active() && filtered_) {
+        checkBrowseMode();
+        rebuildView(bookmark());
+        first();
+    }
+}
+
+void DataSet::setFiltered(bool f)
+{
+    filtered_ = f;
+    if (active()) {
+        checkBrowseMode();
+        rebuildView(bookmark());
+        first();
+    }
+}
+
+bool DataSet::passesFilter(Row *r)
+{
+    if (!filtered_) return true;
+    Row *saved = calcTarget_;
+    calcTarget_ = r;  // fields read this row while the filter decides
+    bool ok = true;
+    try {
+        if (filterExpr_) ok = filterExpr_(this);
+        if (ok && onFilterRecord) ok = onFilterRecord(this);
+    } catch (...) {
+        calcTarget_ = saved;
+        throw;
+    }
+    calcTarget_ = saved;
+    return ok;
+}
+
+void DataSet::rebuildView(Bookmark keep)
+{
+    view_.clear();
+    for (auto &p : rows_)
+        if (!p->deleted && passesFilter(p.get())) view_.append(p.get());
+    if (!sort_.trimmed().isEmpty()) {
+        QVector<QPair<Field *, bool>> keys;
+        for (const QString &part : sort_.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            QStringList w = part.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (w.isEmpty()) continue;
+            Field *f = findField(w[0]);
+            if (!f) continue;
+            bool desc = w.size() > 1 && w[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            keys.append({f, desc});
+        }
+        std::stable_sort(view_.begin(), view_.end(), [&](Row *a, Row *b) {
+            for (auto &k : keys) {
+                int c = compareValues(readValue(k.first, a), readValue(k.first, b), true);
+                if (c != 0) return k.second ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    cursor_ = view_.isEmpty() ? -1 : 0;
+    for (int i = 0; i < view_.size(); ++i)
+        if (view_[i]->id == keep) { cursor_ = i; break; }
+    bof_ = cursor_ <= 0;
+    eof_ = view_.isEmpty();
+}
+
+// ------------------------------------------------------------------ bookmarks
+
+Bookmark DataSet::bookmark() const
+{
+    Row *r = currentRow();
+    return r ? r->id : 0;
+}
+
+bool DataSet::bookmarkValid(Bookmark b) const
+{
+    for (Row *r : view_) if (r->id == b) return true;
+    return false;
+}
+
+void DataSet::gotoBookmark(Bookmark b)
+{
+    for (int i = 0; i < view_.size(); ++i)
+        if (view_[i]->id == b) {
+            doScroll([this, i] { cursor_ = i; bof_ = eof_ = false; });
+            return;
+        }
+    throw DbError(QStringLiteral("找不到书签所指的记录"));
+}
+
+// ------------------------------------------------------------------ calculated fields and controls
+
+void DataSet::calcRow(Row *r)
+{
+    if (!r || !onCalcFields) return;
+    Row *savedTarget = calcTarget_;
+    DataSetState savedState = state_;
+    calcTarget_ = r;
+    state_ = DataSetState::CalcFields;
+    try {
+        onCalcFields(this);
+    } catch (...) {
+        calcTarget_ = savedTarget;
+        state_ = savedState;
+        throw;
+    }
+    calcTarget_ = savedTarget;
+    state_ = savedState;
+}
+
+void DataSet::calcAll()
+{
+    if (!onCalcFields) return;
+    for (auto &p : rows_) calcRow(p.get());
+}
+
+void DataSet::enableControls()
+{
+    if (disableCount_ > 0 && --disableCount_ == 0) notifyChanged();
+}
+
+void DataSet::notifyChanged()
+{
+    if (!controlsDisabled()) emit dataSetChanged();
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The client-side data set every window works on: rows are fetched whole, edited
+// in a record buffer, and written either at once (optimistic) or together by a
+// batch update (batch-optimistic). See DESIGN.md, "Data sets".
+
+#include "field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Connection;
+struct TableInfo;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+enum class LockType { Optimistic, BatchOptimistic };
+
+enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+using LocateOptions = int;
+
+using Bookmark = quint64;
+
+// A window that owns data sets answers whether they may be edited now.
+class EditGuard {
+public:
+    virtual ~EditGuard() = default;
+    virtual bool editAllowed(const class DataSet *ds) const = 0;
+};
+
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(DataSet *)>;
+    using FilterEvent = std::function<bool(DataSet *)>;
+
+    explicit DataSet(QObject *owner = nullptr, Connection *conn = nullptr);
+    ~DataSet() override;
+
+    void setConnection(Connection *c) { conn_ = c; }
+    Connection *connection() const { return conn_; }
+    QString sql() const { return sql_; }
+    void setSql(const QString &sql) { sql_ = sql; }
+    LockType lockType() const { return lockType_; }
+    void setLockType(LockType t) { lockType_ = t; }
+    // The table written by post and the batch update; taken from the SQL text when empty.
+    QString updateTable() const;
+    void setUpdateTable(const QString &t) { updateTable_ = t; }
+
+    // Open and close
+    void open();
+    void close();
+    void setActive(bool a) { a ? open() : close(); }
+    bool active() const { return state_ != DataSetState::Inactive; }
+    void requery() { close(); open(); }
+    DataSetState state() const { return state_; }
+    bool isEditing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
+
+    // Navigation
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int n);
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    bool isEmpty() const;
+    int recordCount() const;
+    int recNo() const;                  // 1-based; 0 when empty or inserting a new row
+    void setRecNo(int n);
+
+    // Editing
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+    bool modified() const { return modified_; }
+    void checkBrowseMode();             // posts a touched record, drops an untouched one
+
+    // Batch updates
+    void updateBatch();
+    void cancelBatch();
+    bool updatesPending() const;
+    int pendingCount() const;
+
+    // Fields
+    const QVector<Field *> &fields() const { return fieldList_; }
+    int fieldCount() const { return fieldList_.size(); }
+    Field *field(int index) const { return fieldList_.value(index); }
+    Field *findField(const QString &name) const;
+    Field *fieldByName(const QString &name) const;      // throws DbError when missing
+    QVariant fieldValues(const QString &names) const;    // one value, or a list for "a;b"
+    Field *addLookupField(const QString &name, const QString &keyFields, DataSet *lookup,
+                          const QString &lookupKeys, const QString &result,
+                          FieldType type = FieldType::String, int size = 40);
+    Field *addCalculatedField(const QString &name, FieldType type, int size = 0);
+
+    // Searching
+    bool locate(const QString &fields, const QVariant &values, LocateOptions opts = 0);
+    QVariant lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    // Client-side sort ("a ASC, b DESC") and filter
+    QString sort() const { return sort_; }
+    void setSort(const QString &s);
+    QString filter() const { return filterText_; }
+    void setFilter(const QString &expr);
+    bool filtered() const { return filtered_; }
+    void setFiltered(bool f);
+
+    // Bookmarks
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const;
+    void gotoBookmark(Bookmark b);
+
+    // Controls
+    void disableControls() { ++disableCount_; }
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
+
+    // Events
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Event beforePost, afterPost, beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete, beforeScroll, afterScroll;
+    Event onNewRecord, onCalcFields;
+    FilterEvent onFilterRecord;
+
+signals:
+    void stateChanged();
+    void dataSetChanged();                 // rows or position changed
+    void recordChanged(Field *field);      // a field of the current record changed
+
+private:
+    friend class Field;
+    struct Row {
+        Bookmark id = 0;
+        QVector<QVariant> cur, orig, calc;
+        enum Status { Unchanged, Modified, Inserted } status = Unchanged;
+        bool deleted = false;
+    };
+
+    Row *currentRow() const;                // the row under the cursor (browse)
+    Row *activeRow() const;                 // what fields read now
+    QVariant readValue(const Field *f, const Row *r) const;
+    QVariant readOld(const Field *f) const;
+    void writeValue(Field *f, const QVariant &v);
+    void bindFields(const class QSqlRecord &rec, const TableInfo *info);
+    void rebuildView(Bookmark keep);
+    bool passesFilter(Row *r);
+    void calcRow(Row *r);
+    void calcAll();
+    void notifyChanged();
+    void doScroll(const std::function<void()> &move);
+    void writeRow(Row &r, bool isDelete);   // one statement against the update table
+    const TableInfo *tableForUpdate();
+    void fire(const Event &e) { if (e) e(this); }
+    void startInsert(bool atEnd);
+    QVariantList splitValues(const QVariant &values, int count) const;
+    QVector<Field *> fieldsOf(const QString &names) const;
+
+    Connection *conn_ = nullptr;
+    QString sql_;
+    QString updateTable_;
+    LockType lockType_ = LockType::BatchOptimistic;
+    DataSetState state_ = DataSetState::Inactive;
+    QVector<Field *> fieldList_;
+    std::vector<std::unique_ptr<Field>> ownedFields_;
+    int dataCount_ = 0;
+    std::vector<std::unique_ptr<Row>> rows_;
+    QVector<Row *> view_;
+    int cursor_ = -1;
+    bool bof_ = true, eof_ = true;
+    Row buf_;                               // record buffer while editing or inserting
+    int insertPos_ = -1;
+    bool modified_ = false;
+    Bookmark nextId_ = 1;
+    Row *calcTarget_ = nullptr;
+    QString sort_, filterText_;
+    bool filtered_ = false;
+    std::function<bool(DataSet *)> filterExpr_;
+    int disableCount_ = 0;
+    QVector<Bookmark> deletedPending_;      // order of pending deletes
+    quint64 openCount_ = 0;                 // tells an undo whether the rows are still the ones it saved
+};

@@ -1,0 +1,284 @@
+#include "field.h"
+#include "dataset.h"
+#include "errors.h"
+#include "format.h"
+
+#include <cmath>
+
+Field::Field(DataSet *owner, const QString &name, FieldType type, int size, FieldKind kind)
+    : owner_(owner), name_(name), type_(type), size_(size), kind_(kind)
+{
+    if (type == FieldType::Decimal) scale_ = Decimal::Scale;
+}
+
+int Field::index() const { return owner_->fields().indexOf(const_cast<Field *>(this)); }
+
+bool Field::isNumeric() const
+{
+    switch (type_) {
+    case FieldType::Integer: case FieldType::SmallInt: case FieldType::Float: case FieldType::Decimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant Field::value() const
+{
+    if (validating_) return pending_;
+    return owner_->readValue(this, owner_->activeRow());
+}
+
+QVariant Field::oldValue() const { return owner_->readOld(this); }
+
+QString Field::asString() const
+{
+    QVariant v = value();
+    if (!v.isValid() || v.isNull()) return QString();
+    switch (type_) {
+    case FieldType::Float: return floatText(v.toDouble());
+    case FieldType::Decimal: return Decimal::fromVariant(v).toString();
+    case FieldType::DateTime: return dateTimeText(v.toDateTime());
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Blob: return QString::fromLatin1(v.toByteArray());
+    default:
+        if (v.metaType() == QMetaType::fromType<Decimal>()) return v.value<Decimal>().toString();
+        if (v.metaType().id() == QMetaType::Double) return floatText(v.toDouble());
+        if (v.metaType().id() == QMetaType::QDateTime) return dateTimeText(v.toDateTime());
+        return v.toString();
+    }
+}
+
+static double toNumber(const QVariant &v, const QString &fieldName)
+{
+    if (!v.isValid() || v.isNull()) return 0;
+    if (v.metaType() == QMetaType::fromType<Decimal>()) return v.value<Decimal>().toDouble();
+    if (v.metaType().id() == QMetaType::QString) {
+        QString s = v.toString().trimmed();
+        if (s.isEmpty()) return 0;
+        bool ok = false;
+        double d = s.toDouble(&ok);
+        if (!ok) throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(s, fieldName));
+        return d;
+    }
+    if (v.metaType().id() == QMetaType::Bool) return v.toBool() ? 1 : 0;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    if (!ok) throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(v.toString(), fieldName));
+    return d;
+}
+
+int Field::asInteger() const { return int(asLargeInt()); }
+
+qint64 Field::asLargeInt() const
+{
+    QVariant v = value();
+    if (!v.isValid() || v.isNull()) return 0;
+    if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int) return v.toLongLong();
+    double d = toNumber(v, name_);
+    return qint64(std::nearbyint(d));  // rounds half to even in the default mode
+}
+
+double Field::asFloat() const { return toNumber(value(), name_); }
+
+Decimal Field::asDecimal() const
+{
+    QVariant v = value();
+    if (!v.isValid() || v.isNull()) return Decimal();
+    if (v.metaType().id() == QMetaType::QString) {
+        auto d = Decimal::parse(v.toString());
+        if (!d) {
+            if (v.toString().trimmed().isEmpty()) return Decimal();
+            throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(v.toString(), name_));
+        }
+        return *d;
+    }
+    return Decimal::fromVariant(v);
+}
+
+QDateTime Field::asDateTime() const
+{
+    QVariant v = value();
+    if (!v.isValid() || v.isNull()) return QDateTime();
+    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    QString s = v.toString().trimmed();
+    for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
+                            "yyyy/MM/dd", "yyyy/M/d", "yyyy-M-d", "yyyy.M.d"}) {
+        QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
+        if (dt.isValid()) return dt;
+    }
+    throw DbError(QStringLiteral("'%1' 不是有效的日期 (%2)").arg(s, name_));
+}
+
+bool Field::asBoolean() const
+{
+    QVariant v = value();
+    if (!v.isValid() || v.isNull()) return false;
+    if (v.metaType().id() == QMetaType::QString) {
+        QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("y");
+    }
+    return v.toBool();
+}
+
+QByteArray Field::asBytes() const
+{
+    QVariant v = value();
+    if (!v.isValid() || v.isNull()) return QByteArray();
+    if (v.metaType().id() == QMetaType::QByteArray) return v.toByteArray();
+    return v.toString().toUtf8();
+}
+
+QString Field::displayText() const
+{
+    if (isNull()) return QString();
+    switch (type_) {
+    case FieldType::Float:
+        return displayFormat_.isEmpty() ? asString() : formatFloat(displayFormat_, asFloat());
+    case FieldType::Integer: case FieldType::SmallInt:
+        return displayFormat_.isEmpty() ? asString() : formatFloat(displayFormat_, double(asLargeInt()));
+    case FieldType::Decimal:
+        return displayFormat_.isEmpty() ? asString() : formatDecimal(displayFormat_, asDecimal());
+    case FieldType::DateTime:
+        return displayFormat_.isEmpty() ? asString() : formatDateTime(displayFormat_, asDateTime());
+    case FieldType::Blob:
+        return QStringLiteral("(BLOB)");
+    default:
+        return asString();
+    }
+}
+
+QVariant Field::coerce(const QVariant &in) const
+{
+    if (!in.isValid() || in.isNull()) return QVariant();
+    const int id = in.metaType().id();
+    const bool isText = id == QMetaType::QString;
+    QString s = isText ? in.toString() : QString();
+    if (isText && s.isEmpty()) return QVariant();
+    switch (type_) {
+    case FieldType::String: case FieldType::FixedString: {
+        QString t = isText ? s : (in.metaType() == QMetaType::fromType<Decimal>() ? in.value<Decimal>().toString()
+                               : id == QMetaType::Double ? floatText(in.toDouble())
+                               : id == QMetaType::QDateTime ? dateTimeText(in.toDateTime())
+                               : in.toString());
+        int end = t.size();
+        while (end > 0 && t[end - 1] == QLatin1Char(' ')) --end;
+        t.truncate(end);
+        if (size_ > 0 && t.size() > size_) t.truncate(size_);
+        if (t.isEmpty()) return QVariant();
+        return t;
+    }
+    case FieldType::Memo:
+        return isText ? s : in.toString();
+    case FieldType::Integer: case FieldType::SmallInt: {
+        if (isText) {
+            bool ok = false;
+            qint64 n = s.trimmed().toLongLong(&ok);
+            if (!ok) throw DbError(QStringLiteral("'%1' 不是有效的整数 (%2)").arg(s, name_));
+            return n;
+        }
+        if (id == QMetaType::Double || in.metaType() == QMetaType::fromType<Decimal>())
+            return qint64(std::nearbyint(toNumber(in, name_)));
+        return in.toLongLong();
+    }
+    case FieldType::Float:
+        return toNumber(in, name_);
+    case FieldType::Decimal: {
+        if (isText) {
+            auto d = Decimal::parse(s);
+            if (!d) throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(s, name_));
+            return QVariant::fromValue(*d);
+        }
+        return QVariant::fromValue(Decimal::fromVariant(in));
+    }
+    case FieldType::DateTime: {
+        if (id == QMetaType::QDateTime) return in.toDateTime();
+        if (id == QMetaType::QDate) return QDateTime(in.toDate(), QTime(0, 0));
+        QString t = in.toString().trimmed();
+        for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy/MM/dd", "yyyy/M/d", "yyyy-M-d",
+                                "yyyy.M.d", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz"}) {
+            QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
+            if (dt.isValid()) return dt;
+        }
+        throw DbError(QStringLiteral("'%1' 不是有效的日期 (%2)").arg(t, name_));
+    }
+    case FieldType::Boolean:
+        if (isText) {
+            QString t = s.trimmed().toLower();
+            return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("y");
+        }
+        return in.toBool();
+    case FieldType::Blob:
+        return id == QMetaType::QByteArray ? in : QVariant(in.toString().toUtf8());
+    case FieldType::Unknown:
+        return in;
+    }
+    return in;
+}
+
+void Field::setAsString(const QString &s) { setValue(s.isEmpty() ? QVariant() : QVariant(s)); }
+
+void Field::setValue(const QVariant &v)
+{
+    if (readOnly_ && kind_ == FieldKind::Data && owner_->state() != DataSetState::CalcFields)
+        throw DbError(QStringLiteral("字段 '%1' 不能修改").arg(name_));
+    QVariant c = coerce(v);
+    owner_->writeValue(this, c);
+}
+
+// ---------------------------------------------------------------- comparisons
+
+static bool isNumberLike(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<Decimal>()) return true;
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int compareValues(const QVariant &a, const QVariant &b, bool ci)
+{
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    if (isNumberLike(a) || isNumberLike(b)) {
+        auto num = [](const QVariant &v, bool &ok) -> Decimal {
+            ok = true;
+            if (v.metaType() == QMetaType::fromType<Decimal>()) return v.value<Decimal>();
+            if (v.metaType().id() == QMetaType::QString) {
+                auto d = Decimal::parse(v.toString());
+                ok = d.has_value();
+                return d.value_or(Decimal());
+            }
+            return Decimal::fromVariant(v);
+        };
+        bool oka = false, okb = false;
+        // doubles outside four places compare as doubles
+        if ((a.metaType().id() == QMetaType::Double || b.metaType().id() == QMetaType::Double) &&
+            a.metaType().id() != QMetaType::QString && b.metaType().id() != QMetaType::QString) {
+            double x = a.metaType() == QMetaType::fromType<Decimal>() ? a.value<Decimal>().toDouble() : a.toDouble();
+            double y = b.metaType() == QMetaType::fromType<Decimal>() ? b.value<Decimal>().toDouble() : b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        Decimal x = num(a, oka), y = num(b, okb);
+        if (oka && okb) return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.metaType().id() == QMetaType::QDateTime || b.metaType().id() == QMetaType::QDateTime) {
+        QDateTime x = a.toDateTime(), y = b.toDateTime();
+        if (x.isValid() && y.isValid()) return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    QString x = a.toString(), y = b.toString();
+    // trailing blanks do not count, as on the server
+    while (x.endsWith(QLatin1Char(' '))) x.chop(1);
+    while (y.endsWith(QLatin1Char(' '))) y.chop(1);
+    return x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) < 0 ? -1
+         : (x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) > 0 ? 1 : 0);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b, bool ci) { return compareValues(a, b, ci) == 0; }

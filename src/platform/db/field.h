@@ -1,0 +1,112 @@
+#pragma once
+// A column of a data set as the windows see it: typed access to the current
+// record, display settings, and the validate/change events that run on every
+// assignment.
+
+#include "decimal.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class DataSet;
+
+enum class FieldType { Unknown, String, FixedString, Memo, Integer, SmallInt, Float, Decimal, DateTime, Blob, Boolean };
+enum class FieldKind { Data, Lookup, Calculated };
+
+class Field {
+public:
+    using Event = std::function<void(Field *)>;
+
+    Field(DataSet *owner, const QString &name, FieldType type, int size, FieldKind kind);
+
+    DataSet *dataSet() const { return owner_; }
+    QString fieldName() const { return name_; }
+    FieldType dataType() const { return type_; }
+    FieldKind fieldKind() const { return kind_; }
+    int size() const { return size_; }
+    void setSize(int s) { size_ = s; }
+    int scale() const { return scale_; }
+    void setScale(int s) { scale_ = s; }
+    int index() const;                      // position in the data set's field list
+    bool isNumeric() const;
+    bool isString() const { return type_ == FieldType::String || type_ == FieldType::FixedString || type_ == FieldType::Memo; }
+
+    QString displayLabel() const { return label_.isEmpty() ? name_ : label_; }
+    void setDisplayLabel(const QString &l) { label_ = l; }
+    QString displayFormat() const { return displayFormat_; }
+    void setDisplayFormat(const QString &f) { displayFormat_ = f; }
+    QString editMask() const { return editMask_; }
+    void setEditMask(const QString &m) { editMask_ = m; }
+    bool required() const { return required_; }
+    void setRequired(bool r) { required_ = r; }
+    bool visible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool r) { readOnly_ = r; }
+    int displayWidth() const { return displayWidth_ > 0 ? displayWidth_ : (size_ > 0 ? size_ : 10); }
+    void setDisplayWidth(int w) { displayWidth_ = w; }
+
+    // Reading the current record (or the record being calculated).
+    QVariant value() const;                 // invalid QVariant for null
+    QVariant oldValue() const;              // as last read from / written to the database
+    bool isNull() const { return !value().isValid() || value().isNull(); }
+    QString asString() const;               // null reads as ""
+    int asInteger() const;
+    qint64 asLargeInt() const;
+    double asFloat() const;
+    Decimal asDecimal() const;
+    QDateTime asDateTime() const;
+    bool asBoolean() const;
+    QByteArray asBytes() const;
+    QString displayText() const;            // with the display format
+    QString text() const { return asString(); }
+
+    // Writing: the data set must be editing or inserting. Empty text becomes null,
+    // strings lose trailing blanks and are cut to the field's width. Validate runs
+    // first (it may refuse by SilentAbort or any error), then the value is stored,
+    // then change runs.
+    void setValue(const QVariant &v);
+    void setAsString(const QString &s);
+    void setAsInteger(int v) { setValue(QVariant(v)); }
+    void setAsFloat(double v) { setValue(QVariant(v)); }
+    void setAsDecimal(const Decimal &v) { setValue(QVariant::fromValue(v)); }
+    void setAsDateTime(const QDateTime &v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
+    void setAsBoolean(bool v) { setValue(QVariant(v)); }
+    void setAsBytes(const QByteArray &b) { setValue(b.isNull() ? QVariant() : QVariant(b)); }
+    void clear() { setValue(QVariant()); }
+
+    Event onValidate;
+    Event onChange;
+
+    // Lookup fields: this set's key fields, the lookup set, its key fields, the result.
+    QString keyFields;
+    DataSet *lookupDataSet = nullptr;
+    QString lookupKeyFields;
+    QString lookupResultField;
+
+    // Converts any value to this field's storage form; throws DbError when it cannot.
+    QVariant coerce(const QVariant &v) const;
+
+private:
+    friend class DataSet;
+    DataSet *owner_;
+    QString name_;
+    FieldType type_;
+    int size_;
+    int scale_ = 0;
+    FieldKind kind_;
+    int dataIndex_ = -1;                    // slot in the row; -1 when not bound to a column
+    QString label_, displayFormat_, editMask_;
+    bool required_ = false, visible_ = true, readOnly_ = false;
+    int displayWidth_ = 0;
+    bool validating_ = false;
+    QVariant pending_;                      // the new value while validate runs
+};
+
+// Compares two stored values the way locate, sort and filters do: numbers as
+// numbers, text case-insensitively, null before everything.
+int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = true);
+bool sameValue(const QVariant &a, const QVariant &b, bool caseInsensitive = true);

@@ -1,0 +1,39 @@
+#pragma once
+// The database server as the login and creation windows see it: which sets of
+// books it holds, creating one from a schema script, and pointing the workstation's
+// connection at one. SQLite keeps a set of books as one file in the data folder;
+// PostgreSQL as one database.
+
+#include "connection.h"
+
+#include <QStringList>
+#include <memory>
+
+class BooksServer {
+public:
+    virtual ~BooksServer() = default;
+    static std::unique_ptr<BooksServer> create(const ConnectionSettings &settings);
+
+    Driver driver() const { return settings_.driver; }
+    const ConnectionSettings &settings() const { return settings_; }
+
+    // Names beginning with "velta" in any letter case, spelled as the server spells them.
+    virtual QStringList listBooks() = 0;
+    virtual bool exists(const QString &name);
+    // Creates an empty set of books and runs the schema script in it. Every statement
+    // must run; when one fails, the half-made set of books is removed and DbError raised.
+    void createBooks(const QString &name, const QString &script);
+    virtual void dropBooks(const QString &name) = 0;
+    // Settings for a connection to one set of books.
+    ConnectionSettings settingsFor(const QString &name) const;
+
+    // A name safe to place into CREATE DATABASE or a file name.
+    static bool validBooksName(const QString &name);
+    // Splits a script into statements and maps the few type names that differ.
+    static QStringList statementsOf(const QString &script, Driver driver);
+
+protected:
+    explicit BooksServer(const ConnectionSettings &s) : settings_(s) {}
+    virtual void createEmpty(const QString &name) = 0;
+    ConnectionSettings settings_;
+};

@@ -1,0 +1,32 @@
+#include "password.h"
+
+#include <sodium.h>
+#include <stdexcept>
+
+namespace {
+void ensureInit()
+{
+    static const bool ok = sodium_init() >= 0;
+    if (!ok) throw std::runtime_error("libsodium could not start");
+}
+} // namespace
+
+QString hashPassword(const QString &password)
+{
+    ensureInit();
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return QString::fromLatin1(out);
+}
+
+bool verifyPassword(const QString &hash, const QString &password)
+{
+    ensureInit();
+    const QByteArray h = hash.toLatin1();
+    if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES) return false;
+    const QByteArray pw = password.toUtf8();
+    return crypto_pwhash_str_verify(h.constData(), pw.constData(), pw.size()) == 0;
+}

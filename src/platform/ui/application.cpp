@@ -1,0 +1,31 @@
+#include "application.h"
+#include "messages.h"
+#include "../db/errors.h"
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+    return false;
+}
+
+bool ShowException(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const SilentAbort &) {
+        return false;
+    } catch (const DbError &err) {
+        MessageDlg(err.text(), MsgType::Error, mbOK);
+    } catch (const std::exception &err) {
+        MessageDlg(QString::fromUtf8(err.what()), MsgType::Error, mbOK);
+    } catch (...) {
+        MessageDlg(QStringLiteral("未知错误"), MsgType::Error, mbOK);
+    }
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The application object: an error that no handler caught is shown with its own
+// text in the standard error box; the silent abort is swallowed.
+
+#include <QApplication>
+#include <exception>
+
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Shows the error box for a caught exception (nothing for the silent abort).
+// Returns false when the exception was the silent abort.
+bool ShowException(std::exception_ptr e);

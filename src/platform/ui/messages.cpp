@@ -1,0 +1,149 @@
+#include "messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+class BoxService : public MessageService {
+public:
+    int show(MsgType type, const QString &text, MsgButtons buttons, const QString &caption) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        switch (type) {
+        case MsgType::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MsgType::Error: box.setIcon(QMessageBox::Critical); break;
+        case MsgType::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+        case MsgType::Custom: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        QString title = caption;
+        if (title.isEmpty()) {
+            switch (type) {
+            case MsgType::Warning: title = QStringLiteral("警告"); break;
+            case MsgType::Error: title = QStringLiteral("错误"); break;
+            case MsgType::Information: title = QStringLiteral("信息"); break;
+            case MsgType::Confirmation: title = QStringLiteral("确认"); break;
+            case MsgType::Custom: title = QApplication::applicationDisplayName(); break;
+            }
+        }
+        box.setWindowTitle(title);
+        box.setText(text);
+        struct B { int flag; const char *caption; int result; };
+        static const B all[] = {{mbYes, "是(&Y)", mrYes}, {mbNo, "否(&N)", mrNo}, {mbOK, "确定", mrOk},
+                                {mbCancel, "取消", mrCancel}, {mbAbort, "中止(&A)", mrAbort}, {mbRetry, "重试(&R)", mrRetry},
+                                {mbIgnore, "忽略(&I)", mrIgnore}, {mbAll, "全部(&A)", mrAll}};
+        QHash<QAbstractButton *, int> results;
+        for (const B &b : all)
+            if (buttons & b.flag) results.insert(box.addButton(QString::fromUtf8(b.caption), QMessageBox::AcceptRole), b.result);
+        if (results.isEmpty()) results.insert(box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole), mrOk);
+        box.exec();
+        return results.value(box.clickedButton(), mrCancel);
+    }
+};
+
+BoxService defaultMessages;
+MessageService *currentMessages = &defaultMessages;
+
+class ExecModal : public ModalService {
+public:
+    int showModal(QWidget *form) override
+    {
+        if (auto *d = qobject_cast<QDialog *>(form)) return d->exec();
+        // A plain window: shown application-modal until it hides; its answer is the
+        // "modalResult" property it set before hiding.
+        form->setWindowModality(Qt::ApplicationModal);
+        form->setProperty("modalResult", 0);
+        form->show();
+        QEventLoop loop;
+        struct Watch : QObject {
+            QEventLoop *l;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Hide || e->type() == QEvent::Close) l->quit();
+                return false;
+            }
+        } watch;
+        watch.l = &loop;
+        form->installEventFilter(&watch);
+        loop.exec();
+        form->removeEventFilter(&watch);
+        return form->property("modalResult").toInt();
+    }
+};
+ExecModal defaultModals;
+ModalService *currentModals = &defaultModals;
+
+} // namespace
+
+MessageService *messageService() { return currentMessages; }
+void setMessageService(MessageService *svc) { currentMessages = svc ? svc : &defaultMessages; }
+
+int MessageDlg(const QString &text, MsgType type, MsgButtons buttons)
+{
+    return currentMessages->show(type, text, buttons, QString());
+}
+
+void ShowMessage(const QString &text) { currentMessages->show(MsgType::Custom, text, mbOK, QString()); }
+
+int MessageBox(const QString &text, const QString &caption, int flags)
+{
+    MsgType type = MsgType::Custom;
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: type = MsgType::Error; break;
+    case MB_ICONQUESTION: type = MsgType::Confirmation; break;
+    case MB_ICONWARNING: type = MsgType::Warning; break;
+    case MB_ICONINFORMATION: type = MsgType::Information; break;
+    }
+    MsgButtons b = mbOK;
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL: b = mbOK | mbCancel; break;
+    case MB_ABORTRETRYIGNORE: b = mbAbort | mbRetry | mbIgnore; break;
+    case MB_YESNOCANCEL: b = mbYes | mbNo | mbCancel; break;
+    case MB_YESNO: b = mbYes | mbNo; break;
+    case MB_RETRYCANCEL: b = mbRetry | mbCancel; break;
+    }
+    return currentMessages->show(type, text, b, caption);
+}
+
+ScriptedMessages::ScriptedMessages() : previous_(currentMessages) { setMessageService(this); }
+ScriptedMessages::~ScriptedMessages() { if (currentMessages == this) setMessageService(previous_ == this ? nullptr : previous_); }
+
+int ScriptedMessages::show(MsgType type, const QString &text, MsgButtons buttons, const QString &caption)
+{
+    int answer;
+    if (!answers_.isEmpty()) answer = answers_.takeFirst();
+    else if (buttons & mbOK) answer = mrOk;
+    else if (buttons & mbYes) answer = mrYes;
+    else answer = mrOk;
+    shown_.append({type, text, caption, buttons, answer});
+    return answer;
+}
+
+QStringList ScriptedMessages::texts() const
+{
+    QStringList l;
+    for (const auto &m : shown_) l << m.text;
+    return l;
+}
+
+ModalService *modalService() { return currentModals; }
+void setModalService(ModalService *svc) { currentModals = svc ? svc : &defaultModals; }
+int ShowModal(QWidget *form) { return currentModals->showModal(form); }
+
+ScriptedModals::ScriptedModals() : previous_(currentModals) { setModalService(this); }
+ScriptedModals::~ScriptedModals() { if (currentModals == this) setModalService(previous_ == this ? nullptr : previous_); }
+
+int ScriptedModals::showModal(QWidget *form)
+{
+    shown_ << QString::fromLatin1(form->metaObject()->className());
+    if (!handlers_.isEmpty()) return handlers_.takeFirst()(form);
+    if (every_) return every_(form);
+    return mrCancel;
+}

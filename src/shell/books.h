@@ -1,0 +1,13 @@
+#pragma once
+// What a new set of books starts with: the tables and function rows of the schema
+// script, and a first administrator with every right.
+
+#include <db/connection.h>
+#include <QString>
+
+// The schema script that ships inside the program.
+QString BuiltInSchemaScript();
+
+// Adds a user with every function of FUN and every right. The code and password
+// come from the caller's settings; the password is stored only as a hash.
+void AddFirstAdministrator(Connection *conn, const QString &userId, const QString &password);

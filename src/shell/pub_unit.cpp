@@ -1,0 +1,218 @@
+#include "pub_unit.h"
+#include "datamodules.h"
+
+#include <db/connection.h>
+#include <db/errors.h>
+#include <db/format.h>
+#include <memory>
+
+QString Format(const QString &tmpl, const QVariantList &args)
+{
+    QString out;
+    int next = 0;
+    for (int i = 0; i < tmpl.size(); ++i) {
+        QChar c = tmpl[i];
+        if (c != QLatin1Char('%') || i + 1 >= tmpl.size()) { out += c; continue; }
+        QChar k = tmpl[i + 1];
+        if (k == QLatin1Char('%')) { out += QLatin1Char('%'); ++i; continue; }
+        if (k != QLatin1Char('s') && k != QLatin1Char('d')) { out += c; continue; }
+        if (next >= args.size()) throw DbError(QStringLiteral("格式参数不足: ") + tmpl);
+        const QVariant v = args[next++];
+        if (k == QLatin1Char('d')) out += QString::number(v.toLongLong());
+        else if (v.metaType().id() == QMetaType::QDateTime) out += quoted(Connection::dateText(v.toDateTime()));
+        else if (v.metaType().id() == QMetaType::QDate) out += quoted(Connection::dateText(v.toDate()));
+        else if (v.metaType() == QMetaType::fromType<Decimal>()) out += v.value<Decimal>().toString();
+        else out += quoted(v.toString());
+        ++i;
+    }
+    return out;
+}
+
+void OpenSQL(DataSet *query, const QString &sql)
+{
+    query->close();
+    query->setSql(sql);
+    query->open();
+}
+
+namespace {
+// A throw-away query on the shared connection, written at once if ever written.
+std::unique_ptr<DataSet> scratch(const QString &sql)
+{
+    auto q = std::make_unique<DataSet>(nullptr, cache->conn);
+    q->setLockType(LockType::Optimistic);
+    q->setSql(sql);
+    return q;
+}
+} // namespace
+
+bool ExistsSQL(const QString &sql)
+{
+    auto q = scratch(sql);
+    q->open();
+    return !q->isEmpty();
+}
+
+bool LocateAgain(DataSet *ds, const QString &fields, const QVariant &values)
+{
+    if (ds->locate(fields, values, CaseInsensitive)) return true;
+    ds->close();
+    ds->open();
+    return ds->locate(fields, values, CaseInsensitive);
+}
+
+void NumberPattern(const QString &sql, const QString &field, QString &result)
+{
+    const int p = sql.lastIndexOf(QLatin1Char('\''));
+    if (p < 0) return;
+    const QString base = sql.left(p);
+    result = base + QStringLiteral("[0-9][0-9][0-9][0-9]'");
+    if (!field.isEmpty()) result += QStringLiteral(" order by cast ( ") + field + QStringLiteral(" as float )");
+}
+
+void LastNumber(const QString &sql, QString &result)
+{
+    QString text;
+    NumberPattern(sql, QString(), text);
+    auto q = scratch(text);
+    q->open();
+    const QString field = q->fieldCount() > 0 ? q->field(0)->fieldName() : QString();
+    QString ordered;
+    NumberPattern(sql, field, ordered);
+    OpenSQL(q.get(), ordered);
+    if (q->isEmpty()) {
+        result = QStringLiteral("no");
+        return;
+    }
+    q->last();
+    result = q->field(0)->asString();
+}
+
+void DateToNo(QString &result, const QDate &date)
+{
+    auto two = [](int n) { return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n); };
+    result = QString::number(date.year()) + two(date.month()) + two(date.day());
+}
+
+void TableOfSQL(const QString &sql, QString &table)
+{
+    table.clear();
+    if (sql.isEmpty()) return;
+    const int p = sql.toUpper().indexOf(QLatin1String("FROM"));
+    if (p < 0) return;
+    auto trimmed = [](const QString &s) {
+        int a = 0, b = s.size();
+        while (a < b && s[a].unicode() <= 32) ++a;
+        while (b > a && s[b - 1].unicode() <= 32) --b;
+        return s.mid(a, b - a);
+    };
+    QString name;
+    for (int i = p + 4; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char(' ') && !name.isEmpty()) {
+            table = name;
+            return;
+        }
+        name = trimmed(name + c);
+    }
+    table = trimmed(name).toUpper();
+}
+
+void CopyData(DataSet *query, int first, int last, bool all)
+{
+    auto rowValues = [&] {
+        QVariantList v;
+        for (int i = first; i <= last; ++i) v << query->field(i)->value();
+        return v;
+    };
+    QList<QVariantList> saved;
+    if (!all) {
+        saved << rowValues();
+    } else {
+        const int n = query->recordCount();
+        query->first();
+        for (int k = 0; k < n; ++k) {
+            saved << rowValues();
+            query->next();
+        }
+    }
+    QString table;
+    TableOfSQL(query->sql(), table);
+    OtherMsg.SqlText = QStringLiteral("select * from ") + table + QStringLiteral(" where 1=2 ");
+    OpenSQL(query, OtherMsg.SqlText);
+    // appended, so the copies keep the order of their originals
+    for (const QVariantList &row : saved) {
+        query->append();
+        for (int i = first; i <= last; ++i) query->field(i)->setValue(row[i - first]);
+    }
+}
+
+void DeleteAll(DataSet *ds)
+{
+    ds->first();
+    while (!ds->eof()) ds->deleteRecord();
+}
+
+// Comparisons as the platform's variants make them: a null differs from 0 and is
+// never less than anything.
+bool AllZero(DataSet *ds, const QString &field)
+{
+    bool result = true;
+    Field *f = ds->fieldByName(field);
+    ds->first();
+    while (!ds->eof()) {
+        if (f->isNull() || compareValues(f->value(), QVariant(0)) != 0) result = false;
+        ds->next();
+    }
+    return result;
+}
+
+bool AllCovered(DataSet *ds, const QString &field1, const QString &field2)
+{
+    bool result = true;
+    Field *a = ds->fieldByName(field1);
+    Field *b = ds->fieldByName(field2);
+    ds->first();
+    while (!ds->eof()) {
+        if (!a->isNull() && !b->isNull() && compareValues(a->value(), b->value()) < 0) result = false;
+        ds->next();
+    }
+    return result;
+}
+
+bool AnyEmpty(DataSet *ds, const QString &field)
+{
+    bool result = false;
+    Field *f = ds->fieldByName(field);
+    ds->first();
+    while (!ds->eof()) {
+        if (f->isNull() || f->asString().isEmpty()) result = true;
+        ds->next();
+    }
+    return result;
+}
+
+QString NextDocumentNumber(const QString &likeTemplate, const QDate &date)
+{
+    QString prefix;
+    DateToNo(prefix, date);
+    OtherMsg.SqlText = Format(likeTemplate, {prefix});
+    LastNumber(OtherMsg.SqlText, OtherMsg.LastNo);
+    if (OtherMsg.LastNo == QLatin1String("no")) return prefix + QStringLiteral("0001");
+    bool ok = false;
+    const double last = OtherMsg.LastNo.toDouble(&ok);
+    if (!ok) throw DbError(QStringLiteral("'%1' 不是有效的单号").arg(OtherMsg.LastNo));
+    return floatText(last + 1);
+}
+
+void EditNoRights(DataSet *ds)
+{
+    OtherMsg.InternalEdit = true;
+    try {
+        ds->edit();
+    } catch (...) {
+        OtherMsg.InternalEdit = false;
+        throw;
+    }
+    OtherMsg.InternalEdit = false;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The shared data helpers every window uses: run a statement, test for rows,
+// number a new document, copy records, delete all rows, and the whole-set tests.
+
+#include "globals.h"
+#include "sql_templates.h"
+
+#include <db/dataset.h>
+#include <QDate>
+#include <QVariantList>
+
+// Fills a template: every %s becomes the value with its quotes doubled, %d an
+// integer, %% a percent sign. The one way a value enters SQL text.
+QString Format(const QString &tmpl, const QVariantList &args);
+
+void OpenSQL(DataSet *query, const QString &sql);
+bool ExistsSQL(const QString &sql);
+bool LocateAgain(DataSet *ds, const QString &fields, const QVariant &values);
+void NumberPattern(const QString &sql, const QString &field, QString &result);
+void LastNumber(const QString &sql, QString &result);
+void DateToNo(QString &result, const QDate &date);
+inline void DateToNo(QString &result, const QDateTime &date) { DateToNo(result, date.date()); }
+void TableOfSQL(const QString &sql, QString &table);
+void CopyData(DataSet *query, int first, int last, bool all);
+void DeleteAll(DataSet *ds);
+bool AllZero(DataSet *ds, const QString &field);
+bool AllCovered(DataSet *ds, const QString &field1, const QString &field2);
+bool AnyEmpty(DataSet *ds, const QString &field);
+
+// The next number of a document dated `date` from its numbering template
+// (a like_ template): the date as yyyymmdd and serial 0001, or the highest
+// existing number of that date plus one. Uses OtherMsg.SqlText and LastNo.
+QString NextDocumentNumber(const QString &likeTemplate, const QDate &date);
+
+// Lifts the edit guard for one edit of the data set.
+void EditNoRights(DataSet *ds);
+
+// A report label gets the text, or "***" when it is blank.
+template <class Label>
+void SetRptLabel(Label *label, const QString &text)
+{
+    label->setText(text.trimmed().isEmpty() ? QStringLiteral("***") : text);
+}

@@ -1,0 +1,489 @@
+// The data-set contract the windows rely on, on the engine of this run.
+
+#include "books_fixture.h"
+
+#include <datamodules.h>
+#include <db/dataset.h>
+#include <db/errors.h>
+#include <QSqlQuery>
+
+namespace {
+
+class DataSetTest : public BooksTest {
+protected:
+    std::unique_ptr<DataSet> open(const QString &sql, LockType lock = LockType::BatchOptimistic, QObject *owner = nullptr)
+    {
+        auto ds = std::make_unique<DataSet>(owner, conn());
+        ds->setObjectName(QStringLiteral("ds"));
+        ds->setSql(sql);
+        ds->setLockType(lock);
+        ds->open();
+        return ds;
+    }
+    void threeUnits()
+    {
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('KG', '公斤', 1)"));
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('PCS', '个', 2)"));
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('BOX', '箱', 3)"));
+    }
+    int count(const QString &table, const QString &where = QString())
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
+    }
+};
+
+class Guard : public QObject, public EditGuard {
+public:
+    bool allow = false;
+    bool editAllowed(const DataSet *) const override { return allow; }
+};
+
+TEST_F(DataSetTest, FieldsTakeTypesWidthsAndKeysFromTheTable)
+{
+    auto ds = open(QStringLiteral("select * from ORD_D where 1=2"));
+    struct Case { const char *name; FieldType type; int size; } cases[] = {
+        {"ord_m_id", FieldType::String, 20}, {"pds_id", FieldType::String, 50}, {"price", FieldType::Decimal, 0},
+        {"cost_nw", FieldType::Float, 0}, {"ord_d_time", FieldType::DateTime, 0}, {"remark", FieldType::String, 400},
+    };
+    for (const auto &c : cases) {
+        Field *f = ds->fieldByName(QString::fromLatin1(c.name).toUpper());  // letter case does not matter
+        EXPECT_EQ(f->dataType(), c.type) << c.name;
+        if (c.size) EXPECT_EQ(f->size(), c.size) << c.name;
+    }
+    EXPECT_EQ(ds->fields().first()->fieldName().toLower(), QStringLiteral("ord_m_id"));
+    EXPECT_EQ(ds->findField(QStringLiteral("no_such")), nullptr);
+    EXPECT_THROW(ds->fieldByName(QStringLiteral("no_such")), DbError);
+    EXPECT_TRUE(ds->isEmpty());
+    EXPECT_TRUE(ds->bof());
+    EXPECT_TRUE(ds->eof());
+}
+
+TEST_F(DataSetTest, NavigationAndItsEnds)
+{
+    threeUnits();
+    auto ds = open(QStringLiteral("select * from UNI order by rate"));
+    EXPECT_EQ(ds->recordCount(), 3);
+    EXPECT_TRUE(ds->bof());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("KG"));
+    ds->prior();
+    EXPECT_TRUE(ds->bof());
+    EXPECT_EQ(ds->recNo(), 1);
+    ds->next();
+    EXPECT_FALSE(ds->bof());
+    EXPECT_EQ(ds->recNo(), 2);
+    ds->next();
+    EXPECT_FALSE(ds->eof());
+    ds->next();
+    EXPECT_TRUE(ds->eof());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("BOX"));
+    ds->first();
+    ds->moveBy(5);
+    EXPECT_TRUE(ds->eof());
+    EXPECT_EQ(ds->recNo(), 3);
+    ds->setRecNo(2);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("PCS"));
+    int walked = 0;
+    for (ds->first(); !ds->eof(); ds->next()) ++walked;
+    EXPECT_EQ(walked, 3);
+}
+
+TEST_F(DataSetTest, EditOnEmptyInsertsAndUntouchedInsertIsDropped)
+{
+    auto ds = open(QStringLiteral("select * from UNI"), LockType::Optimistic);
+    ds->edit();
+    EXPECT_EQ(ds->state(), DataSetState::Insert);
+    ds->append();  // nobody touched the first: it goes, no row written
+    EXPECT_EQ(ds->state(), DataSetState::Insert);
+    ds->fieldByName(QStringLiteral("uni_id"))->setAsString(QStringLiteral("KG"));
+    ds->append();  // this one was touched: it is posted first
+    EXPECT_EQ(count(QStringLiteral("UNI")), 1);
+    ds->cancel();
+    EXPECT_EQ(ds->recordCount(), 1);
+    // scrolling away from a touched edit posts it; from an untouched one drops it
+    ds->edit();
+    ds->fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("公斤"));
+    ds->first();
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name1 FROM UNI WHERE uni_id='KG'")).toString(), QStringLiteral("公斤"));
+}
+
+TEST_F(DataSetTest, AssignedTextIsCleanedAsTheServerStoresIt)
+{
+    auto ds = open(QStringLiteral("select * from UNI where 1=2"), LockType::Optimistic);
+    ds->append();
+    Field *id = ds->fieldByName(QStringLiteral("uni_id"));
+    Field *name = ds->fieldByName(QStringLiteral("name2"));
+    id->setAsString(QStringLiteral("KG  "));
+    EXPECT_EQ(id->asString(), QStringLiteral("KG"));  // trailing blanks do not count
+    name->setAsString(QString(50, QLatin1Char('x')));
+    EXPECT_EQ(name->asString().size(), 40);           // cut to the column's width
+    name->setAsString(QString());
+    EXPECT_TRUE(name->isNull());                      // empty text is null
+    ds->fieldByName(QStringLiteral("rate"))->setAsString(QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("rate"))->asFloat(), 2.5);
+    EXPECT_THROW(ds->fieldByName(QStringLiteral("rate"))->setAsString(QStringLiteral("abc")), DbError);
+    ds->post();
+    EXPECT_EQ(count(QStringLiteral("UNI"), QStringLiteral("name2 IS NULL AND uni_id = 'kg'")), 1);  // case-insensitive text
+}
+
+TEST_F(DataSetTest, AssigningOutsideEditIsRefused)
+{
+    threeUnits();
+    auto ds = open(QStringLiteral("select * from UNI"));
+    EXPECT_THROW(ds->fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("x")), DbError);
+}
+
+TEST_F(DataSetTest, OptimisticWritesAtOnce)
+{
+    threeUnits();
+    auto ds = open(QStringLiteral("select * from UNI order by rate"), LockType::Optimistic);
+    ds->edit();
+    ds->fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("千克"));
+    ds->post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name1 FROM UNI WHERE uni_id='KG'")).toString(), QStringLiteral("千克"));
+    ds->deleteRecord();
+    EXPECT_EQ(count(QStringLiteral("UNI")), 2);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("PCS"));
+    EXPECT_FALSE(ds->updatesPending());
+}
+
+TEST_F(DataSetTest, BatchKeepsChangesPendingWithOriginalValues)
+{
+    threeUnits();
+    auto ds = open(QStringLiteral("select * from UNI order by rate"));
+    ds->edit();
+    ds->fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("千克"));
+    ds->post();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("name1"))->oldValue().toString(), QStringLiteral("公斤"));
+    ds->next();
+    ds->deleteRecord();
+    ds->append();
+    ds->fieldByName(QStringLiteral("uni_id"))->setAsString(QStringLiteral("SET"));
+    ds->post();
+    EXPECT_EQ(ds->pendingCount(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name1 FROM UNI WHERE uni_id='KG'")).toString(), QStringLiteral("公斤"));
+    EXPECT_EQ(count(QStringLiteral("UNI")), 3);
+
+    ds->cancelBatch();
+    EXPECT_EQ(ds->pendingCount(), 0);
+    EXPECT_EQ(ds->recordCount(), 3);
+    ASSERT_TRUE(ds->locate(QStringLiteral("uni_id"), QStringLiteral("KG")));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("name1"))->asString(), QStringLiteral("公斤"));
+    EXPECT_FALSE(ds->locate(QStringLiteral("uni_id"), QStringLiteral("SET")));
+
+    ds->edit();
+    ds->fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("千克"));
+    ds->post();
+    ASSERT_TRUE(ds->locate(QStringLiteral("uni_id"), QStringLiteral("PCS")));
+    ds->deleteRecord();
+    ds->append();
+    ds->fieldByName(QStringLiteral("uni_id"))->setAsString(QStringLiteral("SET"));
+    ds->updateBatch();
+    EXPECT_EQ(ds->pendingCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name1 FROM UNI WHERE uni_id='KG'")).toString(), QStringLiteral("千克"));
+    EXPECT_EQ(count(QStringLiteral("UNI"), QStringLiteral("uni_id='PCS'")), 0);
+    EXPECT_EQ(count(QStringLiteral("UNI"), QStringLiteral("uni_id='SET'")), 1);
+}
+
+TEST_F(DataSetTest, FailedBatchInsideTransactionRollsBackAndStaysPending)
+{
+    threeUnits();
+    auto ds = open(QStringLiteral("select * from UNI where 1=2"));
+    auto lines = open(QStringLiteral("select * from CUR_D where 1=2"));
+    lines->append();
+    lines->fieldByName(QStringLiteral("cur_id"))->setAsString(QStringLiteral("USD"));
+    lines->fieldByName(QStringLiteral("cur1"))->setAsFloat(7.1);
+    lines->post();
+    ds->append();
+    ds->fieldByName(QStringLiteral("uni_id"))->setAsString(QStringLiteral("KG"));  // already on file
+    ds->post();
+    conn()->beginTrans();
+    bool failed = false;
+    try {
+        lines->updateBatch();
+        ds->updateBatch();
+        conn()->commitTrans();
+    } catch (const DbError &) {
+        conn()->rollbackTrans();
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(count(QStringLiteral("CUR_D")), 0);  // the lines written first were rolled back
+    EXPECT_EQ(ds->pendingCount(), 1);
+    EXPECT_EQ(lines->pendingCount(), 1);          // and stay pending for the next try
+    ds->edit();
+    ds->fieldByName(QStringLiteral("uni_id"))->setAsString(QStringLiteral("TON"));
+    ds->post();
+    conn()->beginTrans();
+    lines->updateBatch();
+    ds->updateBatch();
+    conn()->commitTrans();
+    EXPECT_EQ(count(QStringLiteral("CUR_D")), 1);
+    EXPECT_EQ(count(QStringLiteral("UNI"), QStringLiteral("uni_id='TON'")), 1);
+}
+
+TEST_F(DataSetTest, RowChangedOrRemovedByAnotherWorkstationFailsTheSave)
+{
+    threeUnits();
+    auto mine = open(QStringLiteral("select * from UNI order by rate"));
+    auto other = secondConnection();
+    DataSet theirs(nullptr, other.get());
+    theirs.setSql(QStringLiteral("select * from UNI order by rate"));
+    theirs.open();
+    theirs.edit();
+    theirs.fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("他们的"));
+    theirs.post();
+    theirs.next();
+    theirs.deleteRecord();
+    theirs.updateBatch();
+
+    mine->edit();
+    mine->fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("我的"));
+    mine->post();
+    EXPECT_THROW(mine->updateBatch(), DbError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name1 FROM UNI WHERE uni_id='KG'")).toString(), QStringLiteral("他们的"));
+    EXPECT_EQ(mine->pendingCount(), 1);
+    mine->cancelBatch();
+
+    ASSERT_TRUE(mine->locate(QStringLiteral("uni_id"), QStringLiteral("PCS")));
+    mine->deleteRecord();
+    EXPECT_THROW(mine->updateBatch(), DbError);   // removed meanwhile
+
+    // a float column written and read back matches itself: no false alarm
+    mine->cancelBatch();
+    ASSERT_TRUE(mine->locate(QStringLiteral("uni_id"), QStringLiteral("BOX")));
+    mine->edit();
+    mine->fieldByName(QStringLiteral("rate"))->setAsFloat(0.1 + 0.2);
+    mine->updateBatch();
+    mine->requery();
+    ASSERT_TRUE(mine->locate(QStringLiteral("uni_id"), QStringLiteral("BOX")));
+    mine->edit();
+    mine->fieldByName(QStringLiteral("rate"))->setAsFloat(1.0 / 3.0);
+    EXPECT_NO_THROW(mine->updateBatch());
+}
+
+TEST_F(DataSetTest, LinesGetTheirSurrogateKeyAndCanBeChangedAfterwards)
+{
+    auto lines = open(QStringLiteral("select * from CUR_D where 1=2"));
+    for (int i = 0; i < 2; ++i) {
+        lines->append();
+        lines->fieldByName(QStringLiteral("cur_id"))->setAsString(QStringLiteral("USD"));  // same code twice
+        lines->fieldByName(QStringLiteral("cur1"))->setAsFloat(7 + i);
+    }
+    lines->updateBatch();
+    EXPECT_FALSE(lines->fieldByName(QStringLiteral("row_key"))->isNull());
+    lines->edit();
+    lines->fieldByName(QStringLiteral("remark"))->setAsString(QStringLiteral("改"));
+    lines->updateBatch();
+    EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("remark='改'")), 1);
+    EXPECT_EQ(count(QStringLiteral("CUR_D")), 2);
+}
+
+TEST_F(DataSetTest, DecimalsAndDatesRoundTripExactly)
+{
+    auto ds = open(QStringLiteral("select * from ORD_D where 1=2"));
+    ds->append();
+    ds->fieldByName(QStringLiteral("ord_m_id"))->setAsString(QStringLiteral("202403150001"));
+    ds->fieldByName(QStringLiteral("price"))->setAsString(QStringLiteral("2.5"));
+    ds->fieldByName(QStringLiteral("qty"))->setAsDecimal(*Decimal::parse(QStringLiteral("200")));
+    ds->fieldByName(QStringLiteral("amount"))->setAsDecimal(ds->fieldByName(QStringLiteral("price"))->asDecimal() *
+                                                            ds->fieldByName(QStringLiteral("qty"))->asDecimal());
+    ds->fieldByName(QStringLiteral("ord_d_time"))->setAsDateTime(QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    ds->updateBatch();
+    auto back = open(QStringLiteral("select * from ORD_D where ord_d_time = '2024-03-15 00:00:00'"));
+    ASSERT_EQ(back->recordCount(), 1);
+    EXPECT_EQ(back->fieldByName(QStringLiteral("price"))->asDecimal(), *Decimal::parse(QStringLiteral("2.5")));
+    EXPECT_EQ(back->fieldByName(QStringLiteral("amount"))->asString(), QStringLiteral("500"));
+    back->fieldByName(QStringLiteral("amount"))->setDisplayFormat(QStringLiteral("#,##0.00"));
+    EXPECT_EQ(back->fieldByName(QStringLiteral("amount"))->displayText(), QStringLiteral("500.00"));
+    EXPECT_EQ(back->fieldByName(QStringLiteral("ord_d_time"))->asString(), QStringLiteral("2024-03-15"));
+}
+
+TEST_F(DataSetTest, EventsRunInTheirOrderAndCanBeDetached)
+{
+    threeUnits();
+    auto ds = open(QStringLiteral("select * from UNI order by rate"));
+    QStringList log;
+    auto note = [&log](const char *what) { return [&log, what](DataSet *) { log << QLatin1String(what); }; };
+    ds->beforeInsert = note("beforeInsert");
+    ds->onNewRecord = [&log](DataSet *d) {
+        log << QStringLiteral("newRecord");
+        d->fieldByName(QStringLiteral("rate"))->setAsFloat(1);  // a default: does not count as touched
+    };
+    ds->afterInsert = note("afterInsert");
+    ds->beforePost = note("beforePost");
+    ds->afterPost = note("afterPost");
+    ds->beforeScroll = note("beforeScroll");
+    ds->afterScroll = note("afterScroll");
+    ds->beforeCancel = note("beforeCancel");
+    ds->insert();
+    ds->next();  // untouched (only the default): dropped, not posted
+    EXPECT_EQ(log, (QStringList{"beforeInsert", "beforeScroll", "newRecord", "afterInsert", "afterScroll",
+                                "beforeCancel", "beforeScroll", "afterScroll"}));
+    EXPECT_EQ(ds->recordCount(), 3);
+    log.clear();
+    auto saved = ds->afterScroll;
+    ds->afterScroll = nullptr;
+    ds->first();
+    EXPECT_EQ(log, QStringList{"beforeScroll"});
+    ds->afterScroll = saved;
+    ds->next();
+    EXPECT_EQ(log.last(), QStringLiteral("afterScroll"));
+}
+
+TEST_F(DataSetTest, FieldValidateRefusesAndChangeRunsOnEveryAssignment)
+{
+    auto ds = open(QStringLiteral("select * from UNI where 1=2"));
+    Field *id = ds->fieldByName(QStringLiteral("uni_id"));
+    Field *name = ds->fieldByName(QStringLiteral("name1"));
+    QStringList seen;
+    id->onValidate = [&seen](Field *f) {
+        seen << QStringLiteral("validate:") + f->asString();  // reads the new value
+        if (f->asString() == QLatin1String("BAD")) Abort();
+    };
+    id->onChange = [&seen, name](Field *f) {
+        seen << QStringLiteral("change:") + f->asString();
+        name->setAsString(f->asString());
+    };
+    ds->append();
+    id->setAsString(QStringLiteral("KG"));
+    EXPECT_THROW(id->setAsString(QStringLiteral("BAD")), SilentAbort);
+    EXPECT_EQ(id->asString(), QStringLiteral("KG"));
+    id->setAsString(QString());
+    EXPECT_EQ(seen, (QStringList{"validate:KG", "change:KG", "validate:BAD", "validate:", "change:"}));
+    EXPECT_TRUE(name->isNull());
+}
+
+TEST_F(DataSetTest, LookupFieldsShowNamesAndFollowARefresh)
+{
+    threeUnits();
+    DataSet names(nullptr, conn());
+    names.setSql(QStringLiteral("select * from UNI"));
+    auto lines = std::make_unique<DataSet>(nullptr, conn());
+    lines->setSql(QStringLiteral("select * from CUR_D"));
+    exec(QStringLiteral("INSERT INTO CUR_D (cur_id, remark) VALUES ('KG', 'a')"));
+    exec(QStringLiteral("INSERT INTO CUR_D (cur_id, remark) VALUES ('NEW', 'b')"));
+    Field *uniName = lines->addLookupField(QStringLiteral("uni_name"), QStringLiteral("cur_id"), &names,
+                                           QStringLiteral("uni_id"), QStringLiteral("name1"));
+    lines->setSort(QStringLiteral("remark"));
+    lines->open();
+    EXPECT_TRUE(names.active());  // the closed source opened with its stored SQL
+    EXPECT_EQ(uniName->asString(), QStringLiteral("公斤"));
+    lines->next();
+    EXPECT_TRUE(uniName->isNull());
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('new', '新')"));
+    EXPECT_TRUE(uniName->isNull());       // another workstation's row: not until the refresh
+    names.requery();
+    EXPECT_EQ(uniName->asString(), QStringLiteral("新"));
+}
+
+TEST_F(DataSetTest, CalculatedFields)
+{
+    threeUnits();
+    auto ds = std::make_unique<DataSet>(nullptr, conn());
+    ds->setSql(QStringLiteral("select * from UNI order by rate"));
+    Field *twice = ds->addCalculatedField(QStringLiteral("twice"), FieldType::Float);
+    ds->onCalcFields = [](DataSet *d) {
+        d->fieldByName(QStringLiteral("twice"))->setAsFloat(d->fieldByName(QStringLiteral("rate"))->asFloat() * 2);
+    };
+    ds->open();
+    EXPECT_DOUBLE_EQ(twice->asFloat(), 2);
+    ds->last();
+    EXPECT_DOUBLE_EQ(twice->asFloat(), 6);
+    ds->edit();
+    ds->fieldByName(QStringLiteral("rate"))->setAsFloat(10);
+    EXPECT_DOUBLE_EQ(twice->asFloat(), 20);
+}
+
+TEST_F(DataSetTest, LocateAndLookup)
+{
+    exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable) VALUES ('Admin', '303', 'Y')"));
+    exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable) VALUES ('admin', '322', 'N')"));
+    exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable) VALUES ('clerk', '322', 'Y')"));
+    auto ds = open(QStringLiteral("select * from PAS_D order by pas_m_id, fun_id"));
+    struct Case { const char *user; const char *fun; LocateOptions opts; bool found; const char *enable; } cases[] = {
+        {"ADMIN", "322", CaseInsensitive, true, "N"},
+        {"clerk", "322", 0, true, "Y"},
+        {"cle", "322", PartialKey | CaseInsensitive, true, "Y"},
+        {"cle", "322", 0, false, ""},
+        {"nobody", "303", CaseInsensitive, false, ""},
+    };
+    for (const auto &c : cases) {
+        ds->first();
+        bool found = ds->locate(QStringLiteral("pas_m_id;fun_id"), QVariantList{QString::fromLatin1(c.user), QString::fromLatin1(c.fun)}, c.opts);
+        EXPECT_EQ(found, c.found) << c.user;
+        if (found) EXPECT_EQ(ds->fieldByName(QStringLiteral("enable"))->asString(), QString::fromLatin1(c.enable)) << c.user;
+    }
+    ds->first();
+    EXPECT_EQ(ds->lookup(QStringLiteral("pas_m_id;fun_id"), QVariantList{QStringLiteral("clerk"), QStringLiteral("322")},
+                         QStringLiteral("enable")).toString(), QStringLiteral("Y"));
+    EXPECT_EQ(ds->recNo(), 1);  // lookup does not move
+}
+
+TEST_F(DataSetTest, ClientSortFilterAndBookmarks)
+{
+    threeUnits();
+    auto ds = open(QStringLiteral("select * from UNI"));
+    ds->setSort(QStringLiteral("rate DESC"));
+    ds->first();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("BOX"));
+    ds->setSort(QStringLiteral("uni_id ASC"));
+    ds->first();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("BOX"));
+    ds->last();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("PCS"));
+    EXPECT_THROW(ds->setSort(QStringLiteral("no_such ASC")), DbError);
+    EXPECT_EQ(ds->sort(), QStringLiteral("uni_id ASC"));
+
+    Bookmark kg = 0;
+    ASSERT_TRUE(ds->locate(QStringLiteral("uni_id"), QStringLiteral("KG")));
+    kg = ds->bookmark();
+    ds->first();
+    ds->gotoBookmark(kg);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("KG"));
+
+    ds->setFilter(QStringLiteral("rate >= 2 and name1 <> '箱'"));
+    ds->setFiltered(true);
+    EXPECT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("PCS"));
+    EXPECT_FALSE(ds->bookmarkValid(kg));
+    ds->setFilter(QStringLiteral("uni_id = 'b*' or uni_id like 'k%'"));
+    EXPECT_EQ(ds->recordCount(), 2);
+    ds->setFilter(QString());
+    ds->onFilterRecord = [](DataSet *d) { return d->fieldByName(QStringLiteral("rate"))->asFloat() < 2; };
+    ds->setFiltered(true);
+    EXPECT_EQ(ds->recordCount(), 1);
+    ds->setFiltered(false);
+    EXPECT_EQ(ds->recordCount(), 3);
+    EXPECT_THROW(ds->setFilter(QStringLiteral("rate >")), DbError);
+}
+
+TEST_F(DataSetTest, OwnerGuardRefusesEditSilently)
+{
+    threeUnits();
+    Guard owner;
+    auto ds = open(QStringLiteral("select * from UNI"), LockType::BatchOptimistic, &owner);
+    EXPECT_THROW(ds->edit(), SilentAbort);
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    ds->insert();  // inserting is never guarded
+    EXPECT_EQ(ds->state(), DataSetState::Insert);
+    EXPECT_THROW(ds->edit(), SilentAbort);  // the guard asks also while inserting
+    ds->cancel();
+    owner.allow = true;
+    ds->edit();
+    EXPECT_EQ(ds->state(), DataSetState::Edit);
+    ds->cancel();
+    ds.reset();
+}
+
+TEST_F(DataSetTest, DeleteOnEmptyAndStatementErrors)
+{
+    auto ds = open(QStringLiteral("select * from UNI"));
+    EXPECT_THROW(ds->deleteRecord(), DbError);
+    DataSet bad(nullptr, conn());
+    bad.setSql(QStringLiteral("select * from NO_SUCH_TABLE"));
+    EXPECT_THROW(bad.open(), DbError);
+    EXPECT_FALSE(bad.active());
+}
+
+} // namespace

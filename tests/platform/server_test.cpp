@@ -1,0 +1,156 @@
+// Sets of books on the server of this run: listing, creation from the schema
+// script, and what the script must leave in a new set of books.
+
+#include "books_fixture.h"
+
+#include <books.h>
+#include <db/errors.h>
+#include <db/server.h>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+using namespace testing_support;
+
+namespace {
+
+QStringList tablesOfScript()
+{
+    QStringList out;
+    static const QRegularExpression re(QStringLiteral("^CREATE TABLE (\\w+)"), QRegularExpression::MultilineOption);
+    auto it = re.globalMatch(BuiltInSchemaScript());
+    while (it.hasNext()) out << it.next().captured(1);
+    return out;
+}
+
+TEST(Server, ListsOnlySetsOfBooksBeginningWithVelta)
+{
+    auto server = BooksServer::create(serverSettings());
+    const QString mine = sharedBooks();
+    QStringList names = server->listBooks();
+    EXPECT_TRUE(names.contains(mine));
+    for (const QString &n : names) EXPECT_TRUE(n.startsWith(QLatin1String("velta"), Qt::CaseInsensitive)) << n.toStdString();
+    if (!onPostgres()) {
+        // files of other names in the data folder are not sets of books; letter case of the prefix is free
+        QFile(dataFolder() + QStringLiteral("/other.db")).open(QIODevice::WriteOnly);
+        QFile(dataFolder() + QStringLiteral("/VeltaUpper.db")).open(QIODevice::WriteOnly);
+        names = server->listBooks();
+        EXPECT_FALSE(names.contains(QStringLiteral("other")));
+        EXPECT_TRUE(names.contains(QStringLiteral("VeltaUpper")));
+        QFile::remove(dataFolder() + QStringLiteral("/VeltaUpper.db"));
+    }
+}
+
+TEST(Server, RefusesUnsafeNames)
+{
+    auto server = BooksServer::create(serverSettings());
+    for (const char *bad : {"velta; DROP DATABASE postgres", "velta x", "../velta", "velta'x", ""})
+        EXPECT_THROW(server->createBooks(QString::fromLatin1(bad), QStringLiteral("CREATE TABLE A (x integer)")), DbError) << bad;
+    EXPECT_TRUE(BooksServer::validBooksName(QStringLiteral("velta_2024")));
+}
+
+TEST(Server, FailedCreationLeavesNoHalfMadeSetOfBooks)
+{
+    auto server = BooksServer::create(serverSettings());
+    const QString name = QStringLiteral("velta_broken");
+    EXPECT_THROW(server->createBooks(name, QStringLiteral("CREATE TABLE A (x integer);\nTHIS IS NOT SQL;")), DbError);
+    EXPECT_FALSE(server->exists(name));
+}
+
+TEST(Server, SecondCreationOfTheSameNameIsRefused)
+{
+    auto server = BooksServer::create(serverSettings());
+    EXPECT_THROW(server->createBooks(sharedBooks(), BuiltInSchemaScript()), DbError);
+}
+
+TEST(Server, TypeNamesMapPerEngine)
+{
+    const QString script = QStringLiteral("CREATE TABLE T (\n    a varchar(20) NOT NULL,\n    b text,\n    c datetime,\n"
+                                          "    d blob,\n    row_key identity\n);\nINSERT INTO T (a) VALUES ('x;y');");
+    QStringList lite = BooksServer::statementsOf(script, Driver::SQLite);
+    ASSERT_EQ(lite.size(), 2);
+    EXPECT_TRUE(lite[0].contains(QLatin1String("a varchar(20) COLLATE NOCASE NOT NULL")));
+    EXPECT_TRUE(lite[0].contains(QLatin1String("row_key integer PRIMARY KEY AUTOINCREMENT")));
+    EXPECT_EQ(lite[1], QStringLiteral("INSERT INTO T (a) VALUES ('x;y')"));
+    QStringList pg = BooksServer::statementsOf(script, Driver::PostgreSQL);
+    EXPECT_TRUE(pg.contains(QStringLiteral("CREATE DOMAIN vc_20 AS citext")));
+    EXPECT_TRUE(pg.last().startsWith(QLatin1String("INSERT")));
+    EXPECT_TRUE(pg[pg.size() - 2].contains(QLatin1String("c timestamp(0)")));
+    EXPECT_TRUE(pg[pg.size() - 2].contains(QLatin1String("d bytea")));
+}
+
+class SchemaTest : public BooksTest {};
+
+TEST_F(SchemaTest, EveryTableIsThereWithAKey)
+{
+    const QStringList tables = tablesOfScript();
+    // the tables every part of the program reads or writes
+    for (const char *t : {"PAS_M", "PAS_D", "FUN", "DISMENU", "RPT_CUST", "LOGO", "CHAT", "BNK", "STOCK", "PDS", "BOM", "BOM_D",
+                          "NUTRITION", "NUTRITION_BOM", "MENU", "UNI", "DEP", "GLO", "SEN", "STK", "PROCESS", "MOU", "COM", "CUR",
+                          "CUR_D", "EMP", "CUS", "MAK", "SGN", "QTO_M", "QTO_D", "ORD_M", "ORD_D", "PLUS_M", "PLUS_D", "NED_M",
+                          "NED_D", "PUR_M", "PUR_D", "PRE_M", "PRE_D", "PAIGONG_M", "PAIGONG_D", "PAIGONG_INCLUDE", "PAIGONG_TEMP",
+                          "FACT", "TRACK_ORD", "I_I_M", "I_I_D", "O_I_M", "O_I_D", "WAS", "I_O_M", "I_O_D", "INV_M", "INV_D",
+                          "IOI_M", "IOI_D", "STK1_M", "STK1_D", "STA_M", "STA_D", "P_I_M", "P_I_D", "P_O_M", "P_O_D", "AR_M",
+                          "AR_D", "AR_D1", "AP_M", "AP_D", "AP_D1", "WAG_M", "WAG_D", "SEM_M", "SEM_D"})
+        EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
+    for (const QString &t : tables) {
+        const TableInfo *info = conn()->tableInfo(t);
+        ASSERT_NE(info, nullptr) << t.toStdString();
+        EXPECT_FALSE(info->primaryKey.isEmpty()) << t.toStdString();
+        if ((t.endsWith(QLatin1String("_D")) || t.contains(QLatin1String("_D1"))) && t != QLatin1String("PAS_D")) {
+            EXPECT_EQ(info->columns.last().name.toLower(), QStringLiteral("row_key")) << t.toStdString();
+            EXPECT_TRUE(info->columns.last().identity) << t.toStdString();
+        }
+    }
+}
+
+TEST_F(SchemaTest, WidthsThatCarryValuesFromDocumentToDocument)
+{
+    struct Case { const char *table; const char *column; FieldType type; int minSize; } cases[] = {
+        {"PDS", "pds_id", FieldType::String, 40}, {"PDS", "pds_name", FieldType::String, 60},
+        {"I_O_D", "pds_id", FieldType::String, 40}, {"P_I_D", "pds_name", FieldType::String, 60},
+        {"CUR", "cur_id", FieldType::String, 8}, {"PAS_M", "pass", FieldType::String, 128},
+        {"LOGO", "computer", FieldType::String, 128}, {"STOCK", "qty_12o", FieldType::Float, 0},
+        {"ORD_D", "price", FieldType::Decimal, 0}, {"PAS_M", "Cust_DeskTop", FieldType::Blob, 0},
+        {"RPT_CUST", "template", FieldType::Blob, 0},
+    };
+    for (const auto &c : cases) {
+        const TableInfo *info = conn()->tableInfo(QLatin1String(c.table));
+        ASSERT_NE(info, nullptr) << c.table;
+        const ColumnInfo *col = info->column(QLatin1String(c.column));
+        ASSERT_NE(col, nullptr) << c.table << "." << c.column;
+        EXPECT_EQ(col->type, c.type) << c.table << "." << c.column;
+        EXPECT_GE(col->size, c.minSize) << c.table << "." << c.column;
+        if (c.type == FieldType::Decimal) EXPECT_EQ(col->scale, 4);
+    }
+    EXPECT_EQ(conn()->tableInfo(QStringLiteral("STOCK"))->primaryKey.join(QLatin1Char(',')).toLower(), QStringLiteral("pds_id,stk_id,yy"));
+    EXPECT_EQ(conn()->tableInfo(QStringLiteral("PAS_D"))->primaryKey.join(QLatin1Char(',')).toLower(), QStringLiteral("pas_m_id,fun_id"));
+}
+
+TEST_F(SchemaTest, NewSetOfBooksHoldsTheFunctionsOfTheMenu)
+{
+    EXPECT_GE(scalar(QStringLiteral("SELECT count(*) FROM FUN")).toInt(), 100);
+    for (const char *code : {"101", "201", "236", "303", "353", "368", "583"})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM FUN WHERE fun_id = '%1'").arg(QLatin1String(code))).toInt(), 1) << code;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT fun_name FROM FUN WHERE fun_id = '303'")).toString(), QStringLiteral("03_客户订单"));
+}
+
+TEST_F(SchemaTest, FirstAdministratorHasEveryRightAndAHashedPassword)
+{
+    AddFirstAdministrator(conn(), QStringLiteral("boss"), QStringLiteral("s3cret pass"));
+    const QString stored = scalar(QStringLiteral("SELECT pass FROM PAS_M WHERE pas_m_id = 'boss'")).toString();
+    EXPECT_FALSE(stored.contains(QLatin1String("s3cret")));
+    EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2")));
+    const int funs = scalar(QStringLiteral("SELECT count(*) FROM FUN")).toInt();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PAS_D WHERE pas_m_id = 'boss' AND enable = 'Y' AND a = 'Y' AND reagree = 'Y'")).toInt(), funs);
+}
+
+TEST_F(SchemaTest, TextComparesWithoutLetterCaseOrTrailingBlanks)
+{
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('Kg', 'x')"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UNI WHERE uni_id = 'KG'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UNI WHERE uni_id like 'k%'")).toInt(), 1);
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('kG')")), DbError);  // the same key
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The shared data helpers and the numbering of new documents.
+
+#include "books_fixture.h"
+
+#include <datamodules.h>
+#include <pub_unit.h>
+#include <db/errors.h>
+
+namespace {
+
+class PubUnitTest : public BooksTest {
+protected:
+    DataSet *owned(const QString &sql)
+    {
+        auto *ds = new DataSet(cache, conn());
+        ds->setSql(sql);
+        ds->open();
+        return ds;
+    }
+};
+
+TEST(PubUnit, DateToNo)
+{
+    QString s;
+    DateToNo(s, QDate(2024, 3, 5));
+    EXPECT_EQ(s, QStringLiteral("20240305"));
+    DateToNo(s, QDate(2024, 12, 15));
+    EXPECT_EQ(s, QStringLiteral("20241215"));
+}
+
+TEST(PubUnit, TableOfSQL)
+{
+    struct Case { const char *sql; const char *table; } cases[] = {
+        {"select * from PDS  where pds_id ='%s'", "PDS"},
+        {"select * from PlUS_D", "PLUS_D"},
+        {"select * from process ", "process"},
+        {"select a from", ""},
+        {"update x set y=1", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        QString t = QStringLiteral("junk");
+        TableOfSQL(QLatin1String(c.sql), t);
+        EXPECT_EQ(t.toStdString(), std::string(c.table)) << c.sql;
+    }
+}
+
+TEST(PubUnit, NumberPattern)
+{
+    QString r = QStringLiteral("kept");
+    NumberPattern(QStringLiteral("no quote here"), QString(), r);
+    EXPECT_EQ(r, QStringLiteral("kept"));
+    NumberPattern(QStringLiteral("select ord_m_id from ORD_M where ord_m_id like '20240315'"), QString(), r);
+    EXPECT_EQ(r, QStringLiteral("select ord_m_id from ORD_M where ord_m_id like '20240315[0-9][0-9][0-9][0-9]'"));
+    NumberPattern(QStringLiteral("select ord_m_id from ORD_M where ord_m_id like '20240315'"), QStringLiteral("ord_m_id"), r);
+    EXPECT_EQ(r, QStringLiteral("select ord_m_id from ORD_M where ord_m_id like '20240315[0-9][0-9][0-9][0-9]' order by cast ( ord_m_id as float )"));
+}
+
+TEST(PubUnit, TemplatesAreKeptAsWrittenAndFilledSafely)
+{
+    EXPECT_EQ(sel_PDS, QStringLiteral("select * from PDS  where pds_id ='%s'"));
+    EXPECT_EQ(key_STA_M_2, QStringLiteral("select sta_m_id  from STA_M where sta_m_id ='%s'"));
+    EXPECT_EQ(Format(sel_RPT_CUST, {QStringLiteral("303"), 1}), QStringLiteral("select * from RPT_CUST where func_id='303' and report_id=1"));
+    EXPECT_EQ(Format(sel_UNI, {QStringLiteral("x' or '1'='1")}), QStringLiteral("select * from UNI where uni_id ='x'' or ''1''=''1'"));
+    EXPECT_EQ(Format(QStringLiteral("like '%s%%'"), {QStringLiteral("ab")}), QStringLiteral("like 'ab%'"));
+    EXPECT_THROW(Format(sel_STOCK, {QStringLiteral("a")}), DbError);
+}
+
+TEST(PubUnit, SetRptLabel)
+{
+    struct Label { QString t; void setText(const QString &s) { t = s; } } l;
+    SetRptLabel(&l, QStringLiteral("  "));
+    EXPECT_EQ(l.t, QStringLiteral("***"));
+    SetRptLabel(&l, QStringLiteral(" A "));
+    EXPECT_EQ(l.t, QStringLiteral(" A "));
+}
+
+TEST_F(PubUnitTest, NumberingTakesOnlyFourDigitSerialsAndRunsPastNineThousand)
+{
+    const QDate d(2024, 3, 15);
+    EXPECT_EQ(NextDocumentNumber(like_ORD_M, d), QStringLiteral("202403150001"));
+    for (const char *k : {"202403150041", "20240315004A", "2024031500420", "202403140099", "202403150009"})
+        exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('%1')").arg(QLatin1String(k)));
+    EXPECT_EQ(NextDocumentNumber(like_ORD_M, d), QStringLiteral("202403150042"));
+    EXPECT_EQ(OtherMsg.LastNo, QStringLiteral("202403150041"));
+    EXPECT_EQ(OtherMsg.SqlText, QStringLiteral("select ord_m_id from ORD_M where ord_m_id like '20240315'"));
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('202403159999')"));
+    EXPECT_EQ(NextDocumentNumber(like_ORD_M, d), QStringLiteral("202403160000"));
+    QString last;
+    LastNumber(Format(like_PAIGONG_M, {QStringLiteral("20240315")}), last);
+    EXPECT_EQ(last, QStringLiteral("no"));
+    EXPECT_THROW(LastNumber(QStringLiteral("select ord_m_id from ORD_M"), last), DbError);
+}
+
+TEST_F(PubUnitTest, AQuoteInAValueFindsItsRowAndChangesNothingElse)
+{
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('O''BRIEN', 'a')"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('KG', 'b')"));
+    EXPECT_TRUE(ExistsSQL(Format(key_UNI, {QStringLiteral("O'BRIEN")})));
+    EXPECT_FALSE(ExistsSQL(Format(key_UNI, {QStringLiteral("x' or '1'='1")})));
+    DataSet *ds = owned(Format(sel_UNI, {QStringLiteral("O'BRIEN")}));
+    EXPECT_EQ(ds->recordCount(), 1);
+    OpenSQL(ds, Format(sel_UNI, {QStringLiteral("'; DELETE FROM UNI; --")}));
+    EXPECT_TRUE(ds->isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UNI")).toInt(), 2);
+}
+
+TEST_F(PubUnitTest, OpenSQLReplacesTheStatementAndStatementErrorsReachTheCaller)
+{
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('KG', 'a')"));
+    OpenSQL(m0->uni, Format(sel_UNI, {QStringLiteral("KG")}));
+    EXPECT_EQ(m0->uni->sql(), QStringLiteral("select * from UNI where uni_id ='KG'"));
+    EXPECT_EQ(m0->uni->recordCount(), 1);
+    EXPECT_THROW(OpenSQL(m0->uni, QStringLiteral("select * from NOWHERE")), DbError);
+    EXPECT_THROW(ExistsSQL(QStringLiteral("select * from NOWHERE")), DbError);
+}
+
+TEST_F(PubUnitTest, LocateAgainSeesRowsAddedByAnotherWorkstation)
+{
+    DataSet *ds = owned(QStringLiteral("select * from UNI"));
+    auto other = secondConnection();
+    other->execute(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('NEW', 'n')"));
+    EXPECT_TRUE(LocateAgain(ds, QStringLiteral("uni_id"), QStringLiteral("new")));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("name1"))->asString(), QStringLiteral("n"));
+    EXPECT_FALSE(LocateAgain(ds, QStringLiteral("uni_id"), QStringLiteral("none")));
+}
+
+TEST_F(PubUnitTest, CopyDataCopiesTheCurrentRecordOrEveryRowLeavingTheKey)
+{
+    exec(QStringLiteral("INSERT INTO CUR_D (cur_id, cur1, cur2, remark) VALUES ('USD', 7.1, 7.2, 'a')"));
+    exec(QStringLiteral("INSERT INTO CUR_D (cur_id, cur1, cur2, remark) VALUES ('USD', 7.3, 7.4, 'b')"));
+    DataSet *lines = owned(Format(sel_CUR_D, {QStringLiteral("USD")}));
+    lines->setSort(QStringLiteral("remark"));
+    CopyData(lines, 1, 4, true);
+    EXPECT_EQ(OtherMsg.SqlText, QStringLiteral("select * from CUR_D where 1=2 "));
+    EXPECT_EQ(lines->state(), DataSetState::Insert);
+    lines->post();
+    EXPECT_EQ(lines->recordCount(), 2);
+    lines->first();
+    EXPECT_TRUE(lines->fieldByName(QStringLiteral("cur_id"))->isNull());
+    EXPECT_TRUE(lines->fieldByName(QStringLiteral("row_key"))->isNull());
+    EXPECT_EQ(lines->fieldByName(QStringLiteral("remark"))->asString(), QStringLiteral("a"));
+
+    DataSet *one = owned(Format(sel_CUR_D, {QStringLiteral("USD")}));
+    one->last();
+    const QString remark = one->fieldByName(QStringLiteral("remark"))->asString();
+    CopyData(one, 1, 4, false);
+    EXPECT_EQ(one->fieldByName(QStringLiteral("remark"))->asString(), remark);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM CUR_D")).toInt(), 2);  // nothing written yet
+}
+
+TEST_F(PubUnitTest, DeleteAllAndTheWholeSetTests)
+{
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty, i_o_qty, remark) VALUES ('A', 'P%1', %2, 1, %3)")
+                 .arg(i).arg(i == 0 ? 0 : i).arg(i == 2 ? QStringLiteral("NULL") : QStringLiteral("'r'")));
+    DataSet *ds = owned(Format(sel_ORD_D, {QStringLiteral("A")}));
+    EXPECT_FALSE(AllZero(ds, QStringLiteral("qty")));
+    EXPECT_TRUE(ds->eof());
+    EXPECT_FALSE(AllCovered(ds, QStringLiteral("i_o_qty"), QStringLiteral("qty")));  // 1 < 2
+    EXPECT_TRUE(AnyEmpty(ds, QStringLiteral("remark")));
+    DataSet *none = owned(Format(sel_ORD_D, {NoKey}));
+    EXPECT_TRUE(AllZero(none, QStringLiteral("qty")));
+    EXPECT_TRUE(AllCovered(none, QStringLiteral("i_o_qty"), QStringLiteral("qty")));
+    EXPECT_FALSE(AnyEmpty(none, QStringLiteral("remark")));
+    DeleteAll(ds);
+    EXPECT_TRUE(ds->isEmpty());
+    EXPECT_EQ(ds->pendingCount(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ORD_D")).toInt(), 3);  // pending until the batch update
+    ds->updateBatch();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ORD_D")).toInt(), 0);
+}
+
+class Window : public QObject, public EditGuard {
+public:
+    QString mode = QStringLiteral("n");
+    bool editAllowed(const DataSet *) const override
+    {
+        return OtherMsg.InternalEdit || mode == QLatin1String("a") || mode == QLatin1String("c") || mode == QLatin1String("m");
+    }
+};
+
+TEST_F(PubUnitTest, EditNoRightsLiftsTheGuardForOneEditOnly)
+{
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('KG', 'a')"));
+    Window w;
+    auto *ds = new DataSet(&w, conn());
+    ds->setSql(QStringLiteral("select * from UNI"));
+    ds->open();
+    EXPECT_THROW(ds->edit(), SilentAbort);
+    EditNoRights(ds);
+    EXPECT_EQ(ds->state(), DataSetState::Edit);
+    EXPECT_FALSE(OtherMsg.InternalEdit);
+    ds->cancel();
+    EXPECT_THROW(ds->edit(), SilentAbort);  // the guard is back
+    ds->beforeEdit = [](DataSet *) { throw DbError(QStringLiteral("boom")); };
+    EXPECT_THROW(EditNoRights(ds), DbError);
+    EXPECT_FALSE(OtherMsg.InternalEdit);    // also after a failure
+    // the data modules' sets are not guarded
+    OpenSQL(m0->uni, QStringLiteral("select * from UNI"));
+    m0->uni->edit();
+    EXPECT_EQ(m0->uni->state(), DataSetState::Edit);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "books_fixture.h"
+
+#include <books.h>
+#include <datamodules.h>
+#include <globals.h>
+#include <db/errors.h>
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace testing_support {
+
+namespace {
+QTemporaryDir &tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+QString created;
+
+} // namespace
+
+void dropSharedBooks()
+{
+    if (created.isEmpty()) return;
+    try {
+        BooksServer::create(serverSettings())->dropBooks(created);
+    } catch (...) {
+    }
+    created.clear();
+}
+
+bool onPostgres()
+{
+    return qEnvironmentVariable("QX_TEST_DRIVER").compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0;
+}
+
+QString dataFolder() { return tempDir().path(); }
+
+ConnectionSettings serverSettings()
+{
+    ConnectionSettings s;
+    if (onPostgres()) {
+        s.driver = Driver::PostgreSQL;
+        s.host = qEnvironmentVariable("QX_PG_HOST", QStringLiteral("localhost"));
+        s.port = qEnvironmentVariableIntValue("QX_PG_PORT") ? qEnvironmentVariableIntValue("QX_PG_PORT") : 5432;
+        s.user = qEnvironmentVariable("QX_PG_USER", QStringLiteral("postgres"));
+        s.password = qEnvironmentVariable("QX_PG_PASSWORD");
+    } else {
+        s.driver = Driver::SQLite;
+        s.dataFolder = dataFolder();
+    }
+    return s;
+}
+
+const QString &sharedBooks()
+{
+    if (created.isEmpty()) {
+        QString name = QStringLiteral("velta_t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        auto server = BooksServer::create(serverSettings());
+        server->createBooks(name, BuiltInSchemaScript());
+        created = onPostgres() ? name.toLower() : name;
+    }
+    return created;
+}
+
+void resetBooks(Connection *conn)
+{
+    QSqlDatabase db = conn->database();
+    QStringList tables;
+    QSqlQuery q(db);
+    if (conn->driver() == Driver::SQLite)
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
+    else
+        q.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"));
+    while (q.next()) tables << q.value(0).toString();
+    if (conn->driver() == Driver::PostgreSQL) {
+        QSqlQuery t(db);
+        if (!t.exec(QStringLiteral("TRUNCATE ") + tables.join(QStringLiteral(", ")) + QStringLiteral(" RESTART IDENTITY")))
+            throw DbError(t.lastError().text());
+    } else {
+        for (const QString &t : tables) QSqlQuery(db).exec(QStringLiteral("DELETE FROM ") + t);
+    }
+    // the function rows come with every set of books
+    for (const QString &stmt : BooksServer::statementsOf(BuiltInSchemaScript(), conn->driver()))
+        if (stmt.startsWith(QLatin1String("INSERT INTO FUN"), Qt::CaseInsensitive)) {
+            QSqlQuery ins(db);
+            if (!ins.exec(stmt)) throw DbError(ins.lastError().text());
+        }
+}
+
+} // namespace testing_support
+
+using namespace testing_support;
+
+void BooksTest::SetUp()
+{
+    OtherMsg = TotherMsg();
+    AppMsg = TAppMsg();
+    CreateDataModules(QCoreApplication::instance());
+    cache->conn->setSettings(BooksServer::create(serverSettings())->settingsFor(sharedBooks()));
+    resetBooks(cache->conn);
+}
+
+void BooksTest::TearDown()
+{
+    DestroyDataModules();
+}
+
+Connection *BooksTest::conn() { return cache->conn; }
+
+std::unique_ptr<Connection> BooksTest::secondConnection()
+{
+    auto c = std::make_unique<Connection>();
+    c->setSettings(cache->conn->settings());
+    return c;
+}
+
+void BooksTest::exec(const QString &sql) { conn()->execute(sql); }
+
+QVariant BooksTest::scalar(const QString &sql)
+{
+    QSqlQuery q(conn()->database());
+    if (!q.exec(sql)) throw DbError(q.lastError().text());
+    return q.next() ? q.value(0) : QVariant();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A temporary set of books for tests, made from the schema script on the engine
+// the test run names (QX_TEST_DRIVER=sqlite, the default, or postgres with
+// QX_PG_HOST / QX_PG_PORT / QX_PG_USER / QX_PG_PASSWORD). One set of books per test
+// program; every test starts with empty tables and the function rows.
+
+#include <db/connection.h>
+#include <db/server.h>
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testing_support {
+
+ConnectionSettings serverSettings();     // the engine of this run, without a set of books
+bool onPostgres();
+QString dataFolder();                     // SQLite: the run's temporary data folder
+
+// The set of books of this test program; created on first use, dropped at exit.
+const QString &sharedBooks();
+// Called once when the test program ends.
+void dropSharedBooks();
+// Empties every table and puts the function rows back.
+void resetBooks(Connection *conn);
+
+} // namespace testing_support
+
+// Data modules on the shared set of books, emptied before each test.
+class BooksTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Connection *conn();
+    // A second workstation's connection to the same set of books.
+    std::unique_ptr<Connection> secondConnection();
+    void exec(const QString &sql);
+    QVariant scalar(const QString &sql);
+};
