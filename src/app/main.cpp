@@ -1,17 +1,107 @@
-#include <ui/application.h>
+// Program start: settings, start picture, data modules behind the start-up barrier,
+// the login dialog, then the main window.
+
+#include <books.h>
 #include <datamodules.h>
 #include <globals.h>
+#include <logo_unit.h>
+#include <mdi_unit.h>
+#include <pub_unit.h>
+#include <start_unit.h>
+#include <windows.h>
 
+#include <db/errors.h>
+#include <db/server.h>
+#include <sys/env.h>
+#include <ui/application.h>
+#include <ui/messages.h>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLocale>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
+
+void RegisterWindows();
+
+namespace {
+
+// First run: a demonstration set of books with the first administrator, whose code
+// and password come from the environment (QX_ADMIN_USER, QX_ADMIN_PASSWORD).
+int initDemo()
+{
+    QTextStream out(stdout);
+    auto server = BooksServer::create(ServerSettings());
+    if (server->driver() == Driver::SQLite) QDir().mkpath(server->settings().dataFolder);
+    if (!server->listBooks().isEmpty()) return 0;
+    const QString user = qEnvironmentVariable("QX_ADMIN_USER", QStringLiteral("ADMIN")).trimmed().toUpper();
+    const QString password = qEnvironmentVariable("QX_ADMIN_PASSWORD");
+    if (password.isEmpty()) {
+        QTextStream(stderr) << "QX_ADMIN_PASSWORD is not set: no first administrator can be made\n";
+        return 2;
+    }
+    const QString name = QStringLiteral("velta_demo");
+    server->createBooks(name, BuiltInSchemaScript());
+    Connection conn;
+    conn.setSettings(server->settingsFor(name));
+    AddFirstAdministrator(&conn, user, password);
+    QFile demo(QStringLiteral(":/db/demo.sql"));
+    if (demo.open(QIODevice::ReadOnly)) {
+        conn.beginTrans();
+        for (const QString &stmt : BooksServer::statementsOf(QString::fromUtf8(demo.readAll()), conn.driver())) {
+            QSqlQuery q(conn.database());
+            if (!q.exec(stmt)) throw DbError(q.lastError().text());
+        }
+        conn.commitTrans();
+    }
+    out << QStringLiteral("已建立演示套帐 %1, 管理员 %2\n").arg(name, user);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("QuorvexERP"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // the Flash control registration of the original start exists only on its own platform
+    ReadSettings(QCoreApplication::applicationDirPath());
+    if (app.arguments().contains(QStringLiteral("--init-demo"))) {
+        OtherMsg.Starting = false;
+        try {
+            return initDemo();
+        } catch (const DbError &e) {
+            QTextStream(stderr) << e.text() << "\n";
+            return 1;
+        }
+    }
+    auto *start = new Tstart(nullptr);
+    start->create();
+    start->show();
+    start->repaint();
     Application::setApplicationDisplayName(QStringLiteral("QuorvexERP(H0)资源管理系统"));
-    OtherMsg.Starting = true;
     CreateDataModules(&app);
     OtherMsg.Starting = false;
-    QTextStream(stdout) << QStringLiteral("QuorvexERP: 数据层已就绪, 窗口尚未建立。\n");
+    RegisterWindows();
+    logo = new Tlogo(nullptr);
+    logo->create();
+    start->hide();
+    delete start;
+    if (Env::quitRequested()) return 0;
+    const int result = logo->showModal();
+    delete logo.data();
+    if (result != mrOk || Env::quitRequested()) return 0;
+    auto *main = new Tmdi(nullptr);
+    main->create();
+    main->showMaximized();
+    // without a window manager nothing maximises it: take the screen ourselves
+    if (QScreen *screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
+    main->Activate();
+    const int rc = app.exec();
+    delete main;
     DestroyDataModules();
-    return 0;
+    return rc;
 }

@@ -16,6 +16,7 @@ struct TAppMsg {
     QString SqlUser;        // server login ("veltaname")
     QString SqlPassword;    // its password ("password"); never shown or logged
     QString SqlServer;      // the server, or the data folder for the embedded engine ("source")
+    QString SqlDriver;      // "sqlite" (the default) or "postgres" ("driver")
 };
 
 struct TotherMsg {

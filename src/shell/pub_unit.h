@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "sql_templates.h"
 
+#include <db/connection.h>
 #include <db/dataset.h>
 #include <QDate>
 #include <QVariantList>
@@ -41,3 +42,24 @@ void SetRptLabel(Label *label, const QString &text)
 {
     label->setText(text.trimmed().isEmpty() ? QStringLiteral("***") : text);
 }
+
+// ---- start-up, login and rights (the shell's own routines)
+
+// Reads "velta.ini" (section "connection") from the program folder into AppMsg and
+// raises the start-up barrier.
+void ReadSettings(const QString &appDir);
+// The server of the settings, without a set of books chosen.
+ConnectionSettings ServerSettings();
+// Closes the shared connection and makes sure the server answers; errors propagate.
+void ConnectMaster();
+// The sets of books of the server (names beginning with "velta").
+QStringList DatabaseList();
+// Connects the shared connection to the set of books and checks the user's code and
+// password against the stored hash; empId receives the user's employee.
+bool CheckLogin(QString &empId, const QString &dbName, const QString &userId, const QString &password);
+// Points the shared connection at a set of books and opens it.
+void ConnectBooks(const QString &dbName);
+// Reloads the lookup caches in 34 steps behind the progress window.
+void LoadCache();
+// The user's rights row for the function enables it ("Y" or "y").
+bool HasRight(const QString &userId, const QString &funId);

@@ -10,6 +10,7 @@ QString computer;
 std::function<bool(Env::LockKey)> lockFn;
 std::function<bool(const QString &, const QStringList &)> starterFn;
 std::function<void()> quitFn;
+bool quitAsked = false;
 } // namespace
 
 namespace Env {
@@ -37,9 +38,11 @@ void setProgramStarter(std::function<bool(const QString &, const QStringList &)>
 
 void quit()
 {
+    quitAsked = true;
     if (quitFn) quitFn();
     else QCoreApplication::quit();
 }
+bool quitRequested() { return quitAsked; }
 void setQuitter(std::function<void()> quitter) { quitFn = std::move(quitter); }
 
 } // namespace Env

@@ -24,8 +24,9 @@ void setLockKeyProvider(std::function<bool(LockKey)> provider);
 bool startProgram(const QString &program, const QStringList &args);
 void setProgramStarter(std::function<bool(const QString &, const QStringList &)> starter);
 
-// Ends the program.
+// Ends the program (the message loop stops; code running before it checks quitRequested).
 void quit();
+bool quitRequested();
 void setQuitter(std::function<void()> quitter);
 
 } // namespace Env

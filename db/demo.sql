@@ -1,0 +1,26 @@
+-- A few records for the demonstration set of books.
+INSERT INTO COM (com_id, com_name, name_ch, tel_1) VALUES ('C01', '示范公司', '示范制造有限公司', '0755-88880000');
+INSERT INTO CUR (cur_id, cur_name, cur1, cur2, post) VALUES ('RMB', '人民币', 1, 1, '1');
+INSERT INTO CUR (cur_id, cur_name, cur1, cur2, post) VALUES ('USD', '美元', 7.1, 7.2, '1');
+INSERT INTO UNI (uni_id, name1, name2, rate) VALUES ('PCS', '个', '个数', 1);
+INSERT INTO UNI (uni_id, name1, name2, rate) VALUES ('KG', '公斤', '公斤', 1);
+INSERT INTO UNI (uni_id, name1, name2, rate) VALUES ('BOX', '箱', '纸箱', 1);
+INSERT INTO DEP (dep_id, dep_name) VALUES ('D01', '业务部');
+INSERT INTO DEP (dep_id, dep_name) VALUES ('D02', '生产部');
+INSERT INTO DEP (dep_id, dep_name) VALUES ('D03', '采购部');
+INSERT INTO EMP (emp_id, name_ch, sex) VALUES ('E001', '王小明', '男');
+INSERT INTO EMP (emp_id, name_ch, sex) VALUES ('E002', '李芳', '女');
+INSERT INTO STK (stk_id, stk_name) VALUES ('S01', '成品仓');
+INSERT INTO STK (stk_id, stk_name) VALUES ('S02', '原料仓');
+INSERT INTO GLO (glo_id, name1, name2) VALUES ('G01', '成品', '成品类');
+INSERT INTO GLO (glo_id, name1, name2) VALUES ('G02', '原料', '原料类');
+INSERT INTO SEN (sen_id, name1) VALUES ('1', '1.货到付款');
+INSERT INTO SEN (sen_id, name1) VALUES ('5', '5.月结90天');
+INSERT INTO CUS (cus_id, cus_name, name_ch) VALUES ('CU01', '华南贸易', '华南贸易有限公司');
+INSERT INTO CUS (cus_id, cus_name, name_ch) VALUES ('CU02', '东方百货', '东方百货股份有限公司');
+INSERT INTO MAK (mak_id, mak_name, name_ch) VALUES ('MK01', '宏达五金', '宏达五金制品厂');
+INSERT INTO PROCESS (process_id, process_name, dep_id) VALUES ('P01', '冲压', 'D02');
+INSERT INTO PROCESS (process_id, process_name, dep_id) VALUES ('P02', '组装', 'D02');
+INSERT INTO PDS (pds_id, pds_name, glo_id, uni_id, stk_id, pur_mak) VALUES ('A-100', '不锈钢水壶', 'G01', 'PCS', 'S01', '制');
+INSERT INTO PDS (pds_id, pds_name, glo_id, uni_id, stk_id, pur_mak) VALUES ('M-200', '不锈钢板', 'G02', 'KG', 'S02', '购');
+INSERT INTO PDS (pds_id, pds_name, glo_id, uni_id, stk_id, pur_mak) VALUES ('M-201', '塑料手柄', 'G02', 'PCS', 'S02', '购');

@@ -1,0 +1,7 @@
+// The windows the menu opens, registered by class name.
+
+#include <windows.h>
+
+void RegisterWindows()
+{
+}

@@ -1,0 +1,162 @@
+// Start-up, login, cache load and the rights check.
+
+#include "pub_unit.h"
+#include "bar_unit.h"
+#include "datamodules.h"
+
+#include <db/errors.h>
+#include <db/server.h>
+#include <sys/password.h>
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+
+void ReadSettings(const QString &appDir)
+{
+    OtherMsg.Starting = true;
+    OtherMsg.InternalEdit = false;
+    OtherMsg.SqlText.clear();
+    OtherMsg.LastNo.clear();
+    QString path = QDir(appDir).absolutePath();
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    AppMsg.AppPath = path;
+    AppMsg.BmpPath = path + QStringLiteral("bmp/");
+    AppMsg.UserId.clear();
+    AppMsg.EmpId.clear();
+    QSettings ini(path + QStringLiteral("velta.ini"), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("connection"));
+    AppMsg.SqlUser = ini.value(QStringLiteral("veltaname"), QStringLiteral("db")).toString();
+    AppMsg.SqlPassword = ini.value(QStringLiteral("password"), QString()).toString();
+    AppMsg.SqlServer = ini.value(QStringLiteral("source"), QString()).toString();
+    AppMsg.SqlDriver = ini.value(QStringLiteral("driver"), QStringLiteral("sqlite")).toString().trimmed().toLower();
+}
+
+ConnectionSettings ServerSettings()
+{
+    ConnectionSettings s;
+    if (AppMsg.SqlDriver == QLatin1String("postgres") || AppMsg.SqlDriver == QLatin1String("postgresql")) {
+        s.driver = Driver::PostgreSQL;
+        // "host", "host:port", or the folder of the server's socket
+        QString src = AppMsg.SqlServer.trimmed();
+        const int colon = src.lastIndexOf(QLatin1Char(':'));
+        bool isPort = false;
+        const int port = colon > 0 ? src.mid(colon + 1).toInt(&isPort) : 0;
+        if (isPort) {
+            s.port = port;
+            src = src.left(colon);
+        }
+        s.host = src.isEmpty() ? QStringLiteral("localhost") : src;
+        s.user = AppMsg.SqlUser;
+        s.password = AppMsg.SqlPassword;
+    } else {
+        s.driver = Driver::SQLite;
+        // the data folder: as written, or beside the program when relative or empty
+        const QString src = AppMsg.SqlServer.trimmed();
+        s.dataFolder = src.isEmpty() ? AppMsg.AppPath + QStringLiteral("data")
+                                     : (QDir::isAbsolutePath(src) ? src : AppMsg.AppPath + src);
+    }
+    return s;
+}
+
+void ConnectMaster()
+{
+    cache->conn->close();
+    auto server = BooksServer::create(ServerSettings());
+    if (server->driver() == Driver::SQLite) {
+        // a missing data folder is an empty server, made on first use
+        QDir().mkpath(server->settings().dataFolder);
+        if (!QDir(server->settings().dataFolder).exists()) throw DbError(QStringLiteral("无法访问数据目录"));
+    }
+    server->listBooks();
+}
+
+QStringList DatabaseList()
+{
+    ConnectMaster();
+    return BooksServer::create(ServerSettings())->listBooks();
+}
+
+void ConnectBooks(const QString &dbName)
+{
+    cache->conn->close();
+    cache->conn->setSettings(BooksServer::create(ServerSettings())->settingsFor(dbName));
+    cache->conn->open();
+}
+
+bool CheckLogin(QString &empId, const QString &dbName, const QString &userId, const QString &password)
+{
+    ConnectBooks(dbName);
+    // the password is compared with its stored hash, never placed in SQL
+    OpenSQL(cache->temp, Format(QStringLiteral("select pas_m_id,emp_id,pass from PAS_M\n  where pas_m_id='%s'"), {userId}));
+    if (cache->temp->isEmpty()) return false;
+    if (!verifyPassword(cache->temp->fieldByName(QStringLiteral("pass"))->asString(), password)) return false;
+    empId = cache->temp->fieldByName(QStringLiteral("emp_id"))->asString();
+    return true;
+}
+
+void LoadCache()
+{
+    struct Step { DataSet *Tcache::*c; DataSet *Tm0::*m; const char *sql; };
+    static const Step steps[] = {
+        {&Tcache::dismenu, nullptr, "select * from DISMENU"},
+        {&Tcache::emp, nullptr, "select *  from EMP "},
+        {&Tcache::cur, nullptr, "select * from CUR "},
+        {&Tcache::com, nullptr, "select * from COM "},
+        {&Tcache::uni, nullptr, "select * from UNI "},
+        {&Tcache::dep, nullptr, "select * from DEP "},
+        {&Tcache::pas_d, nullptr, "select * from PAS_D "},
+        {&Tcache::glo, nullptr, "select * from GLO "},
+        {&Tcache::stk, nullptr, "select * from STK "},
+        {&Tcache::bnk, nullptr, "select * from BNK "},
+        {&Tcache::pds, nullptr, "select pds_id,pur_mak,pds_name from PDS "},
+        {&Tcache::cus, nullptr, "select cus_id,cus_name from CUS "},
+        {&Tcache::sen, nullptr, "select * from sen "},
+        {&Tcache::mak, nullptr, "select * from mak "},
+        {&Tcache::stk, nullptr, "select * from stk "},
+        {&Tcache::sen, nullptr, "select * from sen "},
+        {&Tcache::pro, nullptr, "select * from process "},
+        {&Tcache::mou, nullptr, "select * from mou "},
+        {nullptr, &Tm0::emp, "select *  from EMP "},
+        {nullptr, &Tm0::cur, "select * from CUR "},
+        {nullptr, &Tm0::com, "select * from COM "},
+        {nullptr, &Tm0::uni, "select * from UNI "},
+        {nullptr, &Tm0::dep, "select * from DEP "},
+        {nullptr, &Tm0::pas_d, "select * from PAS_D "},
+        {nullptr, &Tm0::glo, "select * from GLO "},
+        {nullptr, &Tm0::stk, "select * from STK "},
+        {nullptr, &Tm0::pds, "select * from PDS "},
+        {nullptr, &Tm0::cus, "select * from CUS "},
+        {nullptr, &Tm0::sen, "select * from sen "},
+        {nullptr, &Tm0::mak, "select * from mak "},
+        {nullptr, &Tm0::stk, "select * from stk "},
+        {nullptr, &Tm0::sen, "select * from sen "},
+        {nullptr, &Tm0::pro, "select * from process "},
+        {nullptr, &Tm0::mou, "select * from mou "},
+    };
+    bar = new Tbar(nullptr);
+    bar->setAttribute(Qt::WA_DeleteOnClose, false);
+    bar->show();
+    bar->setMax(int(std::size(steps)));
+    try {
+        for (const Step &s : steps) {
+            OtherMsg.SqlText = QString::fromUtf8(s.sql);
+            OpenSQL(s.c ? cache->*(s.c) : m0->*(s.m), OtherMsg.SqlText);
+            bar->stepIt();
+        }
+    } catch (...) {
+        delete bar.data();
+        throw;
+    }
+    delete bar.data();
+}
+
+bool HasRight(const QString &userId, const QString &funId)
+{
+    DataSet *rights = cache->pas_d;
+    if (!rights->active()) rights->open();
+    QVariant enable = rights->lookup(QStringLiteral("pas_m_id;fun_id"), QVariantList{userId, funId}, QStringLiteral("enable"));
+    if (!enable.isValid() || enable.isNull()) return false;
+    // "N" is a refusal, whatever else the letter's case
+    const QString e = enable.toString().trimmed();
+    return e == QLatin1String("Y") || e == QLatin1String("y");
+}

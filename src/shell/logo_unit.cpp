@@ -1,0 +1,202 @@
+#include "logo_unit.h"
+#include "datamodules.h"
+#include "pub_unit.h"
+#include "windows.h"
+
+#include <db/errors.h>
+#include <sys/env.h>
+#include <ui/application.h>
+#include <ui/messages.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPointer<Tlogo> logo;
+
+Tlogo::Tlogo(QWidget *owner) : Form(owner, Qt::Dialog)
+{
+    setObjectName(QStringLiteral("logo"));
+    setCaption(QStringLiteral("登录窗口"));
+    keyPreview = true;
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    QPixmap pic(AppMsg.BmpPath + QStringLiteral("login.png"));
+    if (!pic.isNull()) Image2->setPixmap(pic);
+    Image2->setAlignment(Qt::AlignCenter);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    USER_E = new QComboBox(Panel1);
+    USER_E->setObjectName(QStringLiteral("USER_E"));
+    USER_E->setEditable(true);
+    // user codes are typed in capitals
+    connect(USER_E->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int pos = USER_E->lineEdit()->cursorPosition();
+        USER_E->lineEdit()->setText(t.toUpper());
+        USER_E->lineEdit()->setCursorPosition(pos);
+    });
+    pass_e = new QLineEdit(Panel1);
+    pass_e->setObjectName(QStringLiteral("pass_e"));
+    pass_e->setEchoMode(QLineEdit::Password);
+    ComboBox = new QComboBox(Panel1);
+    ComboBox->setObjectName(QStringLiteral("ComboBox"));
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("用户名"), USER_E);
+    form->addRow(QStringLiteral("密  码"), pass_e);
+    form->addRow(QStringLiteral("数据库"), ComboBox);
+    ok = new QPushButton(QStringLiteral("确定"), Panel1);
+    ok->setObjectName(QStringLiteral("ok"));
+    exit = new QPushButton(QStringLiteral("退出"), Panel1);
+    exit->setObjectName(QStringLiteral("exit"));
+    BitBtn1 = new QPushButton(QStringLiteral("新建套帐"), Panel1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(exit);
+    buttons->addWidget(BitBtn1);
+    auto *pl = new QVBoxLayout(Panel1);
+    pl->addLayout(form);
+    pl->addLayout(buttons);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(Image2);
+    l->addWidget(Panel1);
+
+    logoin = new DataSet(this, cache->conn);
+    logoin->setObjectName(QStringLiteral("logoin"));
+
+    connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(exit, &QPushButton::clicked, this, [this] { exitClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(ComboBox, &QComboBox::currentTextChanged, this, [this] { ComboBoxChange(); });
+}
+
+void Tlogo::FormCreate()
+{
+    computerName = Env::computerName().left(128);
+    LoadSkin(this);
+    QStringList books;
+    try {
+        books = DatabaseList();
+    } catch (...) {
+        MessageDlg(QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！"), MsgType::Error, mbOK);
+        Env::quit();
+        return;
+    }
+    const QSignalBlocker block(ComboBox);
+    ComboBox->addItems(books);
+    ComboBox->setCurrentIndex(books.isEmpty() ? -1 : 0);
+    FillUserList();
+}
+
+void Tlogo::FormActivate()
+{
+    pass_e->clear();
+    USER_E->setFocus();
+    if (Image2->pixmap().isNull()) return;
+    resize(qMax(Image2->pixmap().width(), Panel1->sizeHint().width()),
+           Image2->pixmap().height() + Panel1->sizeHint().height() + 25);
+}
+
+void Tlogo::FormShow() { centreOnScreen(); }
+
+void Tlogo::FillUserList()
+{
+    if (ComboBox->currentText().isEmpty()) return;
+    ConnectBooks(ComboBox->currentText());
+    // the user list is a convenience: whatever goes wrong with it is not worth a message
+    try {
+        OtherMsg.SqlText = Format(QStringLiteral("select * from LOGO where  computer = '%s'"), {computerName});
+        OpenSQL(logoin, OtherMsg.SqlText);
+        logoin->setSort(QStringLiteral(" logo_date DESC "));
+        USER_E->clear();
+        for (logoin->first(); !logoin->eof(); logoin->next())
+            USER_E->addItem(logoin->fieldByName(QStringLiteral("user_name"))->asString());
+        USER_E->setCurrentIndex(USER_E->count() > 0 ? 0 : -1);
+        USER_E->setEditText(USER_E->count() > 0 ? USER_E->itemText(0) : QString());
+    } catch (...) {
+    }
+}
+
+void Tlogo::ComboBoxChange()
+{
+    try {
+        FillUserList();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+void Tlogo::okClick()
+{
+    if (ComboBox->currentText().isEmpty()) {
+        MessageDlg(QStringLiteral("提示：请选择数据库！！如果数据库选项为空，请选择 ‘ 新建套帐 ’ 建立新的数据库！！"),
+                   MsgType::Information, mbOK);
+        return;
+    }
+    const QString user = USER_E->currentText();
+    if (!CheckLogin(AppMsg.EmpId, ComboBox->currentText().trimmed(), user.trimmed(), pass_e->text().trimmed())) {
+        MessageDlg(QStringLiteral("密码或使用者代号错误！"), MsgType::Error, mbOK);
+        return;
+    }
+    AppMsg.UserId = user;
+    OtherMsg.SqlText = Format(QStringLiteral("select * from LOGO where user_name = '%s' and computer = '%s'"), {user, computerName});
+    OpenSQL(logoin, OtherMsg.SqlText);
+    if (logoin->isEmpty()) {
+        logoin->insert();
+        logoin->fieldByName(QStringLiteral("user_name"))->setAsString(user);
+        logoin->fieldByName(QStringLiteral("computer"))->setAsString(computerName);
+    } else {
+        logoin->edit();
+    }
+    logoin->fieldByName(QStringLiteral("logo_date"))->setAsDateTime(Env::now());
+    logoin->updateBatch();
+    AppMsg.DbName = ComboBox->currentText();
+    hide();
+    LoadCache();
+    setModalResult(mrOk);
+}
+
+void Tlogo::exitClick()
+{
+    setModalResult(mrCancel);
+    Env::quit();
+}
+
+void Tlogo::BitBtn1Click()
+{
+    if (WindowOpener open = WindowFor(QStringLiteral("Tcreate_db_f"))) open(nullptr);
+    try {
+        const QString text = ComboBox->currentText();
+        const QSignalBlocker block(ComboBox);
+        ComboBox->clear();
+        ComboBox->addItems(DatabaseList());
+        ComboBox->setCurrentIndex(ComboBox->findText(text));
+    } catch (...) {
+        MessageDlg(QStringLiteral("无法连接到数据库,请检查程序目录下的velta.ini文件!"), MsgType::Error, mbOK);
+        Env::quit();
+    }
+}
+
+void Tlogo::FormKeyDown(int &key, Qt::KeyboardModifiers)
+{
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QPushButton *>(QApplication::focusWidget())) {
+        // Enter on a button presses it
+        key = 0;
+        static_cast<QPushButton *>(QApplication::focusWidget())->click();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+        selectNext(true);
+        key = 0;
+    } else if (key == Qt::Key_Up) {
+        selectNext(false);
+        key = 0;
+    } else if (key == Qt::Key_Escape) {
+        key = 0;
+        exitClick();
+    }
+}

@@ -1,0 +1,196 @@
+// Start-up settings, the login dialog and the cache load.
+
+#include "books_fixture.h"
+
+#include <bar_unit.h>
+#include <books.h>
+#include <datamodules.h>
+#include <logo_unit.h>
+#include <pub_unit.h>
+#include <db/errors.h>
+#include <sys/env.h>
+#include <ui/messages.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace testing_support;
+
+namespace {
+
+// A program folder whose velta.ini names the server of this test run.
+class LoginTest : public BooksTest {
+protected:
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        QFile ini(program.path() + QStringLiteral("/velta.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        const ConnectionSettings s = serverSettings();
+        if (s.driver == Driver::SQLite)
+            ini.write(QStringLiteral("[connection]\ndriver=sqlite\nsource=%1\n").arg(s.dataFolder).toUtf8());
+        else
+            ini.write(QStringLiteral("[connection]\ndriver=postgres\nveltaname=%1\npassword=%2\nsource=%3:%4\n")
+                          .arg(s.user, s.password, s.host).arg(s.port).toUtf8());
+        ini.close();
+        ReadSettings(program.path());
+        OtherMsg.Starting = false;
+        AddFirstAdministrator(conn(), QStringLiteral("ADMIN"), QStringLiteral("right pass"));
+        exec(QStringLiteral("UPDATE PAS_M SET emp_id = 'E001' WHERE pas_m_id = 'ADMIN'"));
+        Env::setComputerName(QStringLiteral("WORKSTATION-OF-THE-SHIPPING-OFFICE-2"));  // longer than 20
+        Env::setQuitter([this] { ++quits; });
+    }
+    void TearDown() override
+    {
+        delete dialog;
+        Env::setComputerName(QString());
+        Env::setQuitter(nullptr);
+        BooksTest::TearDown();
+    }
+    Tlogo *open()
+    {
+        dialog = new Tlogo(nullptr);
+        dialog->create();
+        dialog->ComboBox->setCurrentIndex(dialog->ComboBox->findText(sharedBooks()));
+        return dialog;
+    }
+    void type(const QString &user, const QString &pass)
+    {
+        dialog->USER_E->setEditText(user);
+        dialog->pass_e->setText(pass);
+    }
+    int logins() { return scalar(QStringLiteral("SELECT count(*) FROM LOGO")).toInt(); }
+
+    QTemporaryDir program;
+    Tlogo *dialog = nullptr;
+    int quits = 0;
+    ScriptedMessages boxes;
+};
+
+TEST(Settings, MissingSectionGivesTheDefaults)
+{
+    QTemporaryDir dir;
+    QFile(dir.path() + QStringLiteral("/velta.ini")).open(QIODevice::WriteOnly);
+    ReadSettings(dir.path());
+    EXPECT_TRUE(OtherMsg.Starting);
+    EXPECT_EQ(AppMsg.SqlUser, QStringLiteral("db"));
+    EXPECT_EQ(AppMsg.SqlPassword, QString());
+    EXPECT_EQ(AppMsg.SqlServer, QString());
+    EXPECT_TRUE(AppMsg.AppPath.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(AppMsg.BmpPath, AppMsg.AppPath + QStringLiteral("bmp/"));
+    EXPECT_EQ(ServerSettings().driver, Driver::SQLite);
+    EXPECT_EQ(ServerSettings().dataFolder, AppMsg.AppPath + QStringLiteral("data"));
+    OtherMsg.Starting = false;
+}
+
+TEST_F(LoginTest, ListsTheSetsOfBooksAndTheUsersOfThisComputerNewestFirst)
+{
+    exec(QStringLiteral("INSERT INTO LOGO (user_name, computer, logo_date) VALUES ('OLD', 'WORKSTATION-OF-THE-SHIPPING-OFFICE-2', '2024-01-01 08:00:00')"));
+    exec(QStringLiteral("INSERT INTO LOGO (user_name, computer, logo_date) VALUES ('NEW', 'WORKSTATION-OF-THE-SHIPPING-OFFICE-2', '2024-06-01 08:00:00')"));
+    exec(QStringLiteral("INSERT INTO LOGO (user_name, computer, logo_date) VALUES ('ELSE', 'OTHER', '2025-01-01 08:00:00')"));
+    open();
+    for (int i = 0; i < dialog->ComboBox->count(); ++i)
+        EXPECT_TRUE(dialog->ComboBox->itemText(i).startsWith(QLatin1String("velta"), Qt::CaseInsensitive));
+    dialog->FillUserList();
+    ASSERT_EQ(dialog->USER_E->count(), 2);
+    EXPECT_EQ(dialog->USER_E->itemText(0), QStringLiteral("NEW"));
+    EXPECT_EQ(dialog->USER_E->currentText(), QStringLiteral("NEW"));
+    EXPECT_EQ(dialog->computerName.size(), 36);
+}
+
+TEST_F(LoginTest, WrongPasswordOrUserIsRefusedAndWritesNothing)
+{
+    open();
+    struct Case { const char *user; const char *pass; } cases[] = {
+        {"ADMIN", "wrong"}, {"NOBODY", "right pass"}, {"ADMIN", "x' or '1'='1"}, {"x' or '1'='1", "x' or '1'='1"}, {"ADMIN", ""},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        type(QString::fromUtf8(c.user), QString::fromUtf8(c.pass));
+        dialog->okClick();
+        ASSERT_EQ(boxes.shown().size(), 1) << c.user << "/" << c.pass;
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("密码或使用者代号错误！"));
+        EXPECT_EQ(boxes.shown()[0].type, MsgType::Error);
+        EXPECT_EQ(dialog->modalResult(), 0);
+    }
+    EXPECT_EQ(logins(), 0);
+    EXPECT_TRUE(AppMsg.UserId.isEmpty());
+}
+
+TEST_F(LoginTest, FirstLoginFromAComputerWritesOneRowAndTheNextUpdatesIt)
+{
+    Env::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(9, 30)); });
+    open();
+    type(QStringLiteral("ADMIN"), QStringLiteral("  right pass  "));
+    dialog->okClick();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(dialog->modalResult(), mrOk);
+    EXPECT_EQ(AppMsg.UserId, QStringLiteral("ADMIN"));
+    EXPECT_EQ(AppMsg.EmpId, QStringLiteral("E001"));
+    EXPECT_EQ(AppMsg.DbName, sharedBooks());
+    EXPECT_EQ(logins(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM LOGO WHERE computer = 'WORKSTATION-OF-THE-SHIPPING-OFFICE-2' "
+                                    "AND logo_date = '2024-03-15 09:30:00'")).toInt(), 1);
+    EXPECT_TRUE(cache->pas_d->active());  // the caches were loaded
+    delete dialog;
+    dialog = nullptr;
+    Env::setClock([] { return QDateTime(QDate(2024, 3, 16), QTime(8, 0)); });
+    open();
+    type(QStringLiteral("ADMIN"), QStringLiteral("right pass"));
+    dialog->okClick();
+    EXPECT_EQ(logins(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM LOGO WHERE logo_date = '2024-03-16 08:00:00'")).toInt(), 1);
+    Env::setClock(nullptr);
+}
+
+TEST_F(LoginTest, NoSetOfBooksChosenGivesTheHint)
+{
+    open();
+    dialog->ComboBox->clear();
+    type(QStringLiteral("ADMIN"), QStringLiteral("right pass"));
+    dialog->okClick();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("提示：请选择数据库！！如果数据库选项为空，请选择 ‘ 新建套帐 ’ 建立新的数据库！！"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Information);
+    EXPECT_EQ(logins(), 0);
+}
+
+TEST_F(LoginTest, CancelEndsTheProgram)
+{
+    open();
+    dialog->exitClick();
+    EXPECT_EQ(dialog->modalResult(), mrCancel);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(LoginTest, UnreachableServerEndsTheProgramWithItsMessage)
+{
+    if (onPostgres()) AppMsg.SqlServer = QStringLiteral("/nonexistent-socket-dir:1");
+    else AppMsg.SqlServer = QStringLiteral("/proc/no/such/folder");
+    open();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！"));
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(LoginTest, CacheLoadRunsItsStepsAndAFailureClosesTheProgressWindow)
+{
+    conn()->open();
+    LoadCache();
+    EXPECT_TRUE(bar.isNull());
+    for (DataSet *ds : {cache->dismenu, cache->emp, cache->cur, cache->com, cache->uni, cache->dep, cache->pas_d, cache->glo,
+                        cache->stk, cache->bnk, cache->pds, cache->cus, cache->sen, cache->mak, cache->pro, cache->mou,
+                        m0->emp, m0->cur, m0->com, m0->uni, m0->dep, m0->pas_d, m0->glo, m0->stk, m0->pds, m0->cus, m0->sen,
+                        m0->mak, m0->pro, m0->mou})
+        EXPECT_TRUE(ds->active()) << ds->objectName().toStdString();
+    EXPECT_EQ(cache->emp->sql(), QStringLiteral("select *  from EMP "));
+    EXPECT_EQ(cache->cus->sql(), QStringLiteral("select cus_id,cus_name from CUS "));
+    EXPECT_EQ(m0->mou->sql(), QStringLiteral("select * from mou "));
+    // a step that fails: the error reaches the caller and the progress window is gone
+    exec(QStringLiteral("ALTER TABLE MOU RENAME TO MOU_GONE"));
+    EXPECT_THROW(LoadCache(), DbError);
+    EXPECT_TRUE(bar.isNull());
+    exec(QStringLiteral("ALTER TABLE MOU_GONE RENAME TO MOU"));
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The main window: the menu and its rights, hidden items, child windows, the clock.
+
+#include "books_fixture.h"
+
+#include <datamodules.h>
+#include <mdi_unit.h>
+#include <pub_unit.h>
+#include <windows.h>
+#include <sys/env.h>
+#include <ui/messages.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace {
+
+class Tprobe : public Form {
+    Q_OBJECT
+public:
+    explicit Tprobe(QWidget *owner) : Form(owner) { ++made; }
+    static int made;
+
+protected:
+    void FormCreate() override { setCaption(QStringLiteral("probe")); }
+};
+int Tprobe::made = 0;
+QPointer<Tprobe> probe;
+
+class MdiTest : public BooksTest {
+protected:
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        AppMsg.AppPath = dir.path() + QStringLiteral("/");
+        AppMsg.BmpPath = AppMsg.AppPath + QStringLiteral("bmp/");
+        AppMsg.UserId = QStringLiteral("CLERK");
+        AppMsg.DbName = QStringLiteral("velta_x");
+        Env::setQuitter([this] { ++quits; });
+    }
+    void TearDown() override
+    {
+        delete window;
+        Env::setQuitter(nullptr);
+        Env::setProgramStarter(nullptr);
+        BooksTest::TearDown();
+    }
+    void right(const QString &code, const QString &enable)
+    {
+        exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable) VALUES ('CLERK', '%1', %2)")
+                 .arg(code, enable.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + enable + QLatin1Char('\'')));
+    }
+    Tmdi *make()
+    {
+        LoadCache();
+        window = new Tmdi(nullptr);
+        window->create();
+        window->Activate();
+        return window;
+    }
+    QTemporaryDir dir;
+    Tmdi *window = nullptr;
+    int quits = 0;
+    ScriptedMessages boxes;
+};
+
+TEST_F(MdiTest, MenuHoldsEveryItemInItsOrderWithTagsAndCaptions)
+{
+    make();
+    EXPECT_EQ(MainMenuEntries().size(), 145);
+    int rights = 0;
+    for (const MenuEntry &e : MainMenuEntries()) rights += e.rights;
+    EXPECT_EQ(rights, 93);
+    QStringList top;
+    for (QAction *a : window->MainMenu->actions())
+        if (a->isVisible()) top << a->text();
+    EXPECT_EQ(top, (QStringList{"1.系统设定", "2.基本资料维护", "3.表单流程作业", "4.综合查询", "5.说明", "6.退出"}));
+    EXPECT_EQ(window->item(QStringLiteral("ord_m"))->text(), QStringLiteral("03_客户订单"));
+    EXPECT_EQ(window->item(QStringLiteral("ord_m"))->property("Tag").toInt(), 303);
+    EXPECT_EQ(window->item(QStringLiteral("mou_m"))->property("Tag").toInt(), 0);
+    // hidden in the layout: items and whole groups
+    for (const char *n : {"year_m", "close_m", "nut_m", "nutquery_m", "N23", "stx_m", "iou_m", "pio_m", "N41", "report"})
+        EXPECT_FALSE(window->item(QLatin1String(n))->isVisible()) << n;
+    EXPECT_EQ(window->caption(), QStringLiteral("Quorvex软件科技有限公司ERP(H0)资源管理系统  velta_x/CLERK"));
+}
+
+TEST_F(MdiTest, RightsRowsEnableTheirItems)
+{
+    struct Case { const char *item; const char *code; const char *enable; bool enabled; } cases[] = {
+        {"cur_m", "201", "Y", true}, {"sen_m", "202", "y", true}, {"com_m", "206", "N", false}, {"dep_m", "211", "n", false},
+        {"emp_m", "212", " y", true}, {"mak_m", "214", "", false}, {"uni_m", "221", nullptr, false},
+        {"mou_m", "236", "Y", true},
+    };
+    for (const auto &c : cases)
+        if (std::string(c.item) != "uni_m") right(QLatin1String(c.code), c.enable ? QString::fromUtf8(c.enable) : QString());
+    right(QStringLiteral("303"), QStringLiteral("Y"));
+    exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable) VALUES ('OTHER', '221', 'Y')"));  // someone else's
+    make();
+    for (const auto &c : cases) EXPECT_EQ(window->item(QLatin1String(c.item))->isEnabled(), c.enabled) << c.item;
+    EXPECT_TRUE(window->item(QStringLiteral("ord_m"))->isEnabled());
+    EXPECT_FALSE(window->item(QStringLiteral("pur_m"))->isEnabled());  // no row
+    // always enabled, whatever the rights
+    for (const char *n : {"N17", "N16", "frt_m", "pdsunion_m", "N171", "bio_m", "csh_m", "N20", "N021", "cas"})
+        EXPECT_TRUE(window->item(QLatin1String(n))->isEnabled()) << n;
+}
+
+TEST_F(MdiTest, HiddenMenuItemsStayHidden)
+{
+    right(QStringLiteral("303"), QStringLiteral("Y"));
+    right(QStringLiteral("322"), QStringLiteral("Y"));
+    exec(QStringLiteral("INSERT INTO DISMENU (func_id) VALUES ('303')"));
+    exec(QStringLiteral("INSERT INTO DISMENU (func_id) VALUES ('322')"));
+    exec(QStringLiteral("INSERT INTO DISMENU (func_id) VALUES ('236')"));
+    make();
+    EXPECT_FALSE(window->item(QStringLiteral("ord_m"))->isVisible());
+    EXPECT_FALSE(window->item(QStringLiteral("i_i_m"))->isVisible());
+    EXPECT_TRUE(window->item(QStringLiteral("mou_m"))->isVisible());  // no Tag: cannot be hidden
+    EXPECT_TRUE(window->item(QStringLiteral("pur_m"))->isVisible());
+    exec(QStringLiteral("DELETE FROM DISMENU"));
+    LoadCache();
+    window->Activate();
+    EXPECT_FALSE(window->item(QStringLiteral("ord_m"))->isVisible());  // nothing shows it again
+}
+
+TEST_F(MdiTest, OpenChildBringsTheOpenWindowToTheFront)
+{
+    make();
+    RegisterChild<Tprobe>(probe);
+    Tprobe::made = 0;
+    OpenChild<Tprobe>(probe, window);
+    ASSERT_FALSE(probe.isNull());
+    EXPECT_EQ(Tprobe::made, 1);
+    EXPECT_EQ(probe->caption(), QStringLiteral("probe"));
+    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+    window->mdiArea->subWindowList().first()->showMinimized();
+    WindowFor(QStringLiteral("Tprobe"))(window);
+    EXPECT_EQ(Tprobe::made, 1);
+    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+    EXPECT_FALSE(window->mdiArea->subWindowList().first()->isMinimized());
+    EXPECT_EQ(window->mdiArea->activeSubWindow(), window->mdiArea->subWindowList().first());
+}
+
+TEST_F(MdiTest, TimeInUseCountsTicks)
+{
+    make();
+    Env::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(9, 30)); });
+    for (int i = 0; i < 60; ++i) window->TimerTimer();
+    EXPECT_EQ(window->StatusPanels[1]->text(), QStringLiteral("  使用时间：\u300000:01:00"));
+    EXPECT_TRUE(window->StatusPanels[0]->text().startsWith(QStringLiteral("现在时间：")));
+    for (int i = 0; i < 3600; ++i) window->TimerTimer();
+    EXPECT_EQ(window->StatusPanels[1]->text(), QStringLiteral("  使用时间：\u300001:01:00"));
+    Env::setClock(nullptr);
+}
+
+TEST_F(MdiTest, ClosingAsksFirst)
+{
+    make();
+    window->show();
+    boxes.answerNext(mrCancel);
+    window->close();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("你确定结束吗?"));
+    EXPECT_EQ(boxes.shown().last().buttons, mbOK | mbCancel);
+    EXPECT_EQ(quits, 0);
+    boxes.answerNext(mrOk);
+    window->close();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MdiTest, UpdateCheck)
+{
+    make();
+    QStringList started;
+    Env::setProgramStarter([&started](const QString &p, const QStringList &) { started << p; return true; });
+    window->UpdateCheck();  // no update file anywhere
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("系统不能连接到服务器，请确保服务器是否打开或您的网络是否畅通！！"));
+    QDir(dir.path()).mkpath(QStringLiteral("share"));
+    auto write = [](const QString &path, const QString &ver, const QString &share) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[update]\nver=%1\n%2").arg(ver, share.isEmpty() ? QString() : QStringLiteral("updatePath=") + share + QLatin1Char('\n')).toUtf8());
+    };
+    write(dir.path() + QStringLiteral("/update.ini"), QStringLiteral("v1.0.1"), dir.path() + QStringLiteral("/share"));
+    write(dir.path() + QStringLiteral("/share/update.ini"), QStringLiteral("v1.0.1"), QString());
+    window->UpdateCheck();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("系统已经是最新版，不需要更新！！"));
+    EXPECT_TRUE(started.isEmpty());
+    QDir(dir.path()).mkpath(QStringLiteral("share2"));
+    write(dir.path() + QStringLiteral("/update.ini"), QStringLiteral("v1.0.1"), dir.path() + QStringLiteral("/share2"));
+    write(dir.path() + QStringLiteral("/share2/update.ini"), QStringLiteral("v1.0.2"), QString());
+    window->UpdateCheck();
+    EXPECT_EQ(started, QStringList{AppMsg.AppPath + QStringLiteral("update.exe")});
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MdiTest, WindowMenuClosesAndMinimisesEveryChild)
+{
+    make();
+    OpenChild<Tprobe>(probe, window);
+    window->MenuClick(QStringLiteral("min"));
+    EXPECT_TRUE(window->mdiArea->subWindowList().first()->isMinimized());
+    window->MenuClick(QStringLiteral("clo"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty());
+    EXPECT_TRUE(probe.isNull());
+}
+
+} // namespace
+
+#include "mdi_test.moc"
