@@ -185,18 +185,10 @@ void Tlogo::BitBtn1Click()
 
 void Tlogo::FormKeyDown(int &key, Qt::KeyboardModifiers)
 {
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QPushButton *>(QApplication::focusWidget())) {
-        // Enter on a button presses it
-        key = 0;
-        static_cast<QPushButton *>(QApplication::focusWidget())->click();
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
-        selectNext(true);
-        key = 0;
-    } else if (key == Qt::Key_Up) {
-        selectNext(false);
-        key = 0;
-    } else if (key == Qt::Key_Escape) {
+    if (key == Qt::Key_Escape) {
         key = 0;
         exitClick();
+        return;
     }
+    moveFocusByKey(key);
 }

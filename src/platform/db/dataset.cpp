@@ -478,6 +478,7 @@ void DataSet::checkBrowseMode()
 {
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
     if (isEditing()) {
+        updateRecord();
         if (modified_) post();
         else cancel();
     }
@@ -534,6 +535,8 @@ void DataSet::append() { startInsert(true); }
 
 void DataSet::post()
 {
+    if (!isEditing()) return;
+    updateRecord();
     if (!isEditing()) return;
     for (Field *f : fieldList_)
         if (f->required_ && f->kind_ == FieldKind::Data && f->isNull())
@@ -992,4 +995,84 @@ void DataSet::enableControls()
 void DataSet::notifyChanged()
 {
     if (!controlsDisabled()) emit dataSetChanged();
+}
+
+// ------------------------------------------------------------------ what grids show
+
+int DataSet::displayRowCount() const
+{
+    if (!active()) return 0;
+    return view_.size() + (state_ == DataSetState::Insert ? 1 : 0);
+}
+
+int DataSet::displayCurrentRow() const
+{
+    if (state_ == DataSetState::Insert) return std::clamp(insertPos_, 0, int(view_.size()));
+    return cursor_;
+}
+
+bool DataSet::isInsertRow(int row) const
+{
+    return state_ == DataSetState::Insert && row == std::clamp(insertPos_, 0, int(view_.size()));
+}
+
+QVariant DataSet::displayValue(int row, const Field *f) const
+{
+    if (row < 0 || row >= displayRowCount()) return QVariant();
+    const Row *r;
+    if (state_ == DataSetState::Insert) {
+        const int ip = std::clamp(insertPos_, 0, int(view_.size()));
+        if (row == ip) r = &buf_;
+        else r = view_[row > ip ? row - 1 : row];
+    } else if (state_ == DataSetState::Edit && row == cursor_) {
+        r = &buf_;
+    } else {
+        r = view_[row];
+    }
+    return readValue(f, r);
+}
+
+QString DataSet::displayText(int row, Field *f) const
+{
+    // the field formats the row's value as it formats the current one
+    auto *self = const_cast<DataSet *>(this);
+    Row *saved = self->calcTarget_;
+    const Row *r = nullptr;
+    if (row >= 0 && row < displayRowCount()) {
+        if (state_ == DataSetState::Insert) {
+            const int ip = std::clamp(insertPos_, 0, int(view_.size()));
+            r = row == ip ? &buf_ : view_[row > ip ? row - 1 : row];
+        } else if (state_ == DataSetState::Edit && row == cursor_) {
+            r = &buf_;
+        } else {
+            r = view_[row];
+        }
+    }
+    if (!r) return QString();
+    self->calcTarget_ = const_cast<Row *>(r);
+    QString t;
+    try {
+        t = f->displayText();
+    } catch (...) {
+        self->calcTarget_ = saved;
+        return QString();
+    }
+    self->calcTarget_ = saved;
+    return t;
+}
+
+void DataSet::gotoDisplayRow(int row)
+{
+    if (!active() || row == displayCurrentRow()) return;
+    if (state_ == DataSetState::Insert) {
+        const int ip = std::clamp(insertPos_, 0, int(view_.size()));
+        if (row > ip) --row;
+    }
+    if (row < 0 || row >= view_.size()) return;
+    // the row is named by its bookmark: posting the insert row moves the others
+    const Bookmark target = view_[row]->id;
+    doScroll([this, target] {
+        for (int i = 0; i < view_.size(); ++i)
+            if (view_[i]->id == target) { cursor_ = i; bof_ = eof_ = false; }
+    });
 }

@@ -117,6 +117,17 @@ public:
     bool bookmarkValid(Bookmark b) const;
     void gotoBookmark(Bookmark b);
 
+    // What a grid shows: the rows in order, with the row being inserted in its place.
+    int displayRowCount() const;
+    int displayCurrentRow() const;           // -1 when empty
+    QVariant displayValue(int row, const Field *f) const;
+    QString displayText(int row, Field *f) const;
+    bool isInsertRow(int row) const;
+    // Moves to a shown row (the insert row stays where it is).
+    void gotoDisplayRow(int row);
+    // Controls holding typed text hand it to their fields now (before a post).
+    void updateRecord() { emit updateRecordRequested(); }
+
     // Controls
     void disableControls() { ++disableCount_; }
     void enableControls();
@@ -134,6 +145,7 @@ signals:
     void stateChanged();
     void dataSetChanged();                 // rows or position changed
     void recordChanged(Field *field);      // a field of the current record changed
+    void updateRecordRequested();
 
 private:
     friend class Field;

@@ -1,6 +1,7 @@
 #include "form.h"
 #include "messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -52,6 +53,25 @@ int Form::showModal()
 }
 
 void Form::selectNext(bool forward) { focusNextPrevChild(forward); }
+
+void Form::moveFocusByKey(int &key)
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter) {
+        if (auto *b = qobject_cast<QAbstractButton *>(QApplication::focusWidget()); b && isAncestorOf(b)) {
+            key = 0;
+            b->click();
+            return;
+        }
+    }
+    if (enter || key == Qt::Key_Down) {
+        selectNext(true);
+        key = 0;
+    } else if (key == Qt::Key_Up) {
+        selectNext(false);
+        key = 0;
+    }
+}
 
 void Form::centreOnScreen()
 {

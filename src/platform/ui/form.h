@@ -33,6 +33,9 @@ public:
 
     // Moves the focus to the next (or previous) control that takes it.
     void selectNext(bool forward);
+    // Enter and Down move to the next control, Up to the previous; Enter on a
+    // button presses it. A handled key is consumed (set to 0).
+    void moveFocusByKey(int &key);
     // Centres the form on the screen.
     void centreOnScreen();
 

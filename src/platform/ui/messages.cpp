@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QVariant>
@@ -143,7 +144,13 @@ ScriptedModals::~ScriptedModals() { if (currentModals == this) setModalService(p
 int ScriptedModals::showModal(QWidget *form)
 {
     shown_ << QString::fromLatin1(form->metaObject()->className());
-    if (!handlers_.isEmpty()) return handlers_.takeFirst()(form);
-    if (every_) return every_(form);
-    return mrCancel;
+    // shown and activated as a user would see it, so its show and activate handlers run
+    form->show();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form, &activate);
+    int r = mrCancel;
+    if (!handlers_.isEmpty()) r = handlers_.takeFirst()(form);
+    else if (every_) r = every_(form);
+    if (QPointer<QWidget>(form)) form->hide();
+    return r;
 }

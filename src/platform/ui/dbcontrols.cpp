@@ -1,0 +1,591 @@
+#include "dbcontrols.h"
+#include "application.h"
+#include "../db/errors.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPixmap>
+
+// ------------------------------------------------------------------ FieldLink
+
+void FieldLink::bind(DataSource *source, const QString &fieldName)
+{
+    for (auto *c : {&c1_, &c2_, &c3_, &c4_}) disconnect(*c);
+    source_ = source;
+    fieldName_ = fieldName;
+    if (!source) return;
+    c1_ = connect(source, &DataSource::dataChanged, this, &FieldLink::refresh);
+    c2_ = connect(source, &DataSource::stateChanged, this, &FieldLink::refresh);
+    c3_ = connect(source, &DataSource::fieldChanged, this, [this](Field *f) {
+        if (!f || f == field()) emit refresh();
+    });
+    // the data set asks for typed text before it posts; the source may change its set
+    auto follow = [this] {
+        if (DataSet *ds = dataSet())
+            connect(ds, &DataSet::updateRecordRequested, this, &FieldLink::pushRequested, Qt::UniqueConnection);
+    };
+    follow();
+    c4_ = connect(source, &DataSource::dataChanged, this, follow);
+}
+
+Field *FieldLink::field() const
+{
+    DataSet *ds = dataSet();
+    return ds && ds->active() ? ds->findField(fieldName_) : nullptr;
+}
+
+bool FieldLink::editing() const
+{
+    DataSet *ds = dataSet();
+    return ds && ds->isEditing();
+}
+
+bool FieldLink::beginEdit()
+{
+    DataSet *ds = dataSet();
+    if (!ds || !ds->active() || !field() || field()->readOnly()) return false;
+    if (ds->isEditing()) return true;
+    try {
+        ds->edit();
+    } catch (...) {
+        ShowException(std::current_exception());
+        return false;
+    }
+    return ds->isEditing();
+}
+
+bool FieldLink::write(const QVariant &value)
+{
+    Field *f = field();
+    if (!f) return false;
+    if (!beginEdit()) return false;
+    try {
+        f->setValue(value);
+    } catch (...) {
+        ShowException(std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+static bool changesText(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) ||
+        e->matches(QKeySequence::Redo) || e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteEndOfWord) ||
+        e->matches(QKeySequence::DeleteStartOfWord))
+        return true;
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) return true;
+    return !e->text().isEmpty() && e->text()[0].isPrint();
+}
+
+// ------------------------------------------------------------------ DbEdit
+
+DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent), link_(new FieldLink(this))
+{
+    connect(link_, &FieldLink::refresh, this, &DbEdit::refreshValue);
+    connect(link_, &FieldLink::pushRequested, this, [this] {
+        if (modified_) {
+            Field *f = field();
+            modified_ = false;
+            if (f) f->setAsString(text());  // a refusal reaches the post that asked
+        }
+    });
+}
+
+void DbEdit::refreshValue()
+{
+    if (modified_) return;
+    Field *f = field();
+    if (!f) {
+        setText(QString());
+        return;
+    }
+    const QString t = link_->editing() || hasFocus() ? f->asString() : f->displayText();
+    if (t != text()) setText(t);
+}
+
+void DbEdit::setTypedText(const QString &t)
+{
+    setText(t);
+    modified_ = true;
+}
+
+bool DbEdit::pushText()
+{
+    if (!modified_) return true;
+    modified_ = false;
+    if (!link_->write(text().isEmpty() ? QVariant() : QVariant(text()))) {
+        modified_ = true;
+        return false;
+    }
+    refreshValue();
+    return true;
+}
+
+void DbEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (readOnly_ || isReadOnly()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && modified_) {
+        modified_ = false;
+        refreshValue();
+        e->accept();
+        return;
+    }
+    if (changesText(e)) {
+        if (!link_->beginEdit()) {
+            e->accept();  // refused: the key goes nowhere
+            return;
+        }
+        const QString before = text();
+        QLineEdit::keyPressEvent(e);
+        if (text() != before) modified_ = true;
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && modified_) pushText();
+    QLineEdit::keyPressEvent(e);
+}
+
+void DbEdit::focusOutEvent(QFocusEvent *e)
+{
+    pushText();
+    QLineEdit::focusOutEvent(e);
+    refreshValue();
+}
+
+void DbEdit::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseDoubleClickEvent(e);
+    emit doubleClicked();
+}
+
+// ------------------------------------------------------------------ DbMemo
+
+DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), link_(new FieldLink(this))
+{
+    connect(link_, &FieldLink::refresh, this, &DbMemo::refreshValue);
+    connect(link_, &FieldLink::pushRequested, this, [this] {
+        if (modified_) {
+            modified_ = false;
+            if (Field *f = link_->field()) f->setAsString(toPlainText());
+        }
+    });
+}
+
+void DbMemo::refreshValue()
+{
+    if (modified_) return;
+    Field *f = link_->field();
+    const QString t = f ? f->asString() : QString();
+    if (t != toPlainText()) setPlainText(t);
+}
+
+bool DbMemo::pushText()
+{
+    if (!modified_) return true;
+    modified_ = false;
+    if (!link_->write(toPlainText().isEmpty() ? QVariant() : QVariant(toPlainText()))) {
+        modified_ = true;
+        return false;
+    }
+    return true;
+}
+
+void DbMemo::keyPressEvent(QKeyEvent *e)
+{
+    if (changesText(e) || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (isReadOnly() || !link_->beginEdit()) {
+            e->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+        modified_ = true;
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void DbMemo::focusOutEvent(QFocusEvent *e)
+{
+    pushText();
+    QPlainTextEdit::focusOutEvent(e);
+}
+
+// ------------------------------------------------------------------ DbComboBox
+
+DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), link_(new FieldLink(this))
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(link_, &FieldLink::refresh, this, &DbComboBox::refreshValue);
+    connect(link_, &FieldLink::pushRequested, this, [this] {
+        if (modified_) {
+            modified_ = false;
+            if (Field *f = link_->field()) f->setAsString(currentText());
+        }
+    });
+    connect(this, &QComboBox::activated, this, [this](int) {
+        if (refreshing_) return;
+        // a choice from the list is like typing it
+        if (link_->beginEdit()) {
+            modified_ = true;
+            pushText();
+        } else {
+            refreshValue();
+        }
+    });
+}
+
+void DbComboBox::refreshValue()
+{
+    if (modified_) return;
+    refreshing_ = true;
+    Field *f = link_->field();
+    setEditText(f ? f->asString() : QString());
+    refreshing_ = false;
+}
+
+bool DbComboBox::pushText()
+{
+    if (!modified_) return true;
+    modified_ = false;
+    if (!link_->write(currentText().isEmpty() ? QVariant() : QVariant(currentText()))) {
+        modified_ = true;
+        return false;
+    }
+    return true;
+}
+
+void DbComboBox::keyPressEvent(QKeyEvent *e)
+{
+    if (changesText(e)) {
+        if (!link_->beginEdit()) {
+            e->accept();
+            return;
+        }
+        QComboBox::keyPressEvent(e);
+        modified_ = true;
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+void DbComboBox::focusOutEvent(QFocusEvent *e)
+{
+    pushText();
+    QComboBox::focusOutEvent(e);
+}
+
+void DbComboBox::showPopup()
+{
+    // the list opens only where typing would be allowed
+    if (!link_->beginEdit()) return;
+    QComboBox::showPopup();
+}
+
+// ------------------------------------------------------------------ DbCheckBox
+
+DbCheckBox::DbCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent), link_(new FieldLink(this))
+{
+    connect(link_, &FieldLink::refresh, this, &DbCheckBox::refreshValue);
+}
+
+void DbCheckBox::refreshValue()
+{
+    Field *f = link_->field();
+    const QSignalBlocker b(this);
+    setChecked(f && (f->dataType() == FieldType::Boolean ? f->asBoolean()
+                                                          : f->asString().compare(valueChecked, Qt::CaseInsensitive) == 0));
+}
+
+void DbCheckBox::nextCheckState()
+{
+    Field *f = link_->field();
+    if (!f) return;
+    const bool now = !isChecked();
+    QVariant v = f->dataType() == FieldType::Boolean ? QVariant(now) : QVariant(now ? valueChecked : valueUnchecked);
+    if (link_->write(v)) setChecked(now);
+}
+
+// ------------------------------------------------------------------ DbImage
+
+DbImage::DbImage(QWidget *parent) : QLabel(parent), link_(new FieldLink(this))
+{
+    setAlignment(Qt::AlignCenter);
+    setFrameShape(QFrame::StyledPanel);
+    connect(link_, &FieldLink::refresh, this, &DbImage::refreshValue);
+}
+
+void DbImage::refreshValue()
+{
+    Field *f = link_->field();
+    QPixmap pic;
+    if (f && !f->isNull()) pic.loadFromData(f->asBytes());
+    if (pic.isNull()) {
+        clear();
+        return;
+    }
+    setPixmap(pic.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// ------------------------------------------------------------------ DbDateEdit
+
+DbDateEdit::DbDateEdit(QWidget *parent) : QDateEdit(parent), link_(new FieldLink(this))
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setSpecialValueText(QStringLiteral(" "));
+    setMinimumDate(QDate(1900, 1, 1));
+    connect(link_, &FieldLink::refresh, this, &DbDateEdit::refreshValue);
+    connect(this, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (refreshing_) return;
+        if (!link_->write(d == minimumDate() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))))) refreshValue();
+    });
+}
+
+void DbDateEdit::refreshValue()
+{
+    refreshing_ = true;
+    Field *f = link_->field();
+    const QDateTime dt = f && !f->isNull() ? f->asDateTime() : QDateTime();
+    setDate(dt.isValid() ? dt.date() : minimumDate());
+    refreshing_ = false;
+}
+
+void DbDateEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (!link_->editing() && !link_->beginEdit()) {
+        e->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(e);
+}
+
+void DbDateEdit::mousePressEvent(QMouseEvent *e)
+{
+    if (!link_->editing() && !link_->beginEdit()) {
+        e->accept();
+        return;
+    }
+    QDateEdit::mousePressEvent(e);
+}
+
+// ------------------------------------------------------------------ DataSetModel
+
+DataSetModel::DataSetModel(QObject *owner) : QAbstractTableModel(owner) {}
+
+void DataSetModel::setSource(DataSource *source)
+{
+    if (source_) disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source) {
+        connect(source, &DataSource::dataChanged, this, &DataSetModel::reset);
+        connect(source, &DataSource::stateChanged, this, &DataSetModel::reset);
+        connect(source, &DataSource::fieldChanged, this, [this](Field *) {
+            DataSet *ds = source_ ? source_->dataSet() : nullptr;
+            if (!ds) return;
+            const int row = ds->displayCurrentRow();
+            if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        });
+    }
+    reset();
+}
+
+void DataSetModel::setColumns(const QVector<Column> &cols)
+{
+    beginResetModel();
+    columns_ = cols;
+    endResetModel();
+}
+
+QVector<DataSetModel::Column> DataSetModel::effectiveColumns() const
+{
+    if (!columns_.isEmpty()) return columns_;
+    QVector<Column> out;
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    if (!ds || !ds->active()) return out;
+    for (Field *f : ds->fields())
+        if (f->visible()) out.append({f->fieldName(), QString(), 0, false, false});
+    return out;
+}
+
+Field *DataSetModel::fieldAt(int column) const
+{
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    const auto cols = effectiveColumns();
+    if (!ds || !ds->active() || column < 0 || column >= cols.size()) return nullptr;
+    return ds->findField(cols[column].field);
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid()) return 0;
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    return ds ? ds->displayRowCount() : 0;
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : effectiveColumns().size();
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    Field *f = fieldAt(index.column());
+    if (!f) return QVariant();
+    DataSet *ds = f->dataSet();
+    if (role == Qt::DisplayRole) return ds->displayText(index.row(), f);
+    if (role == Qt::EditRole) {
+        QVariant v = ds->displayValue(index.row(), f);
+        if (f->dataType() == FieldType::Decimal && v.isValid()) return Decimal::fromVariant(v).toString();
+        return v.isValid() ? QVariant(ds->displayText(index.row(), f)) : QVariant(QString());
+    }
+    if (role == Qt::TextAlignmentRole)
+        return f->isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return QVariant();
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (role != Qt::DisplayRole) return QVariant();
+    if (o == Qt::Vertical) return QVariant();
+    const auto cols = effectiveColumns();
+    if (section < 0 || section >= cols.size()) return QVariant();
+    if (!cols[section].title.isEmpty()) return cols[section].title;
+    Field *f = fieldAt(section);
+    return f ? f->displayLabel() : cols[section].field;
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    Field *f = fieldAt(index.column());
+    const auto cols = effectiveColumns();
+    if (!readOnly && f && !f->readOnly() && f->fieldKind() == FieldKind::Data && f->dataType() != FieldType::Blob &&
+        index.column() < cols.size() && !cols[index.column()].readOnly)
+        fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole) return false;
+    Field *f = fieldAt(index.column());
+    if (!f) return false;
+    DataSet *ds = f->dataSet();
+    try {
+        ds->gotoDisplayRow(index.row());
+        if (!ds->isEditing()) ds->edit();
+        const QString text = value.toString();
+        f->setAsString(text);
+    } catch (...) {
+        ShowException(std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+void DataSetModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+// ------------------------------------------------------------------ DbGrid
+
+DbGrid::DbGrid(QWidget *parent) : QTableView(parent), model_(new DataSetModel(this))
+{
+    setModel(model_);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    verticalHeader()->setDefaultSectionSize(22);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (Field *f = model_->fieldAt(section)) emit titleClicked(f);
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { followDataSet(); });
+}
+
+void DbGrid::setDataSource(DataSource *source) { model_->setSource(source); }
+
+void DbGrid::setColumns(const QVector<DataSetModel::Column> &cols)
+{
+    model_->setColumns(cols);
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].width > 0) setColumnWidth(i, cols[i].width);
+}
+
+Field *DbGrid::selectedField() const { return model_->fieldAt(currentIndex().column()); }
+
+void DbGrid::followDataSet()
+{
+    DataSet *ds = model_->source() ? model_->source()->dataSet() : nullptr;
+    if (!ds) return;
+    const int row = ds->displayCurrentRow();
+    if (row < 0) return;
+    following_ = true;
+    const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    setCurrentIndex(model_->index(row, qMax(0, col)));
+    following_ = false;
+}
+
+void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (following_ || !current.isValid() || current.row() == previous.row()) return;
+    DataSet *ds = model_->source() ? model_->source()->dataSet() : nullptr;
+    if (!ds || !ds->active()) return;
+    try {
+        ds->gotoDisplayRow(current.row());
+    } catch (...) {
+        ShowException(std::current_exception());
+        followDataSet();
+    }
+}
+
+void DbGrid::keyPressEvent(QKeyEvent *e)
+{
+    DataSet *ds = model_->source() ? model_->source()->dataSet() : nullptr;
+    if (ds && ds->active() && !model_->readOnly && state() != QAbstractItemView::EditingState) {
+        try {
+            // Down past the last row, or Insert, starts a new row, as lines are entered
+            if (e->key() == Qt::Key_Down && ds->displayCurrentRow() >= ds->displayRowCount() - 1 && !ds->isEmpty() &&
+                !(ds->state() == DataSetState::Insert && !ds->modified())) {
+                ds->append();
+                e->accept();
+                return;
+            }
+            if (e->key() == Qt::Key_Insert) {
+                ds->insert();
+                e->accept();
+                return;
+            }
+            if (e->key() == Qt::Key_Escape && ds->isEditing()) {
+                ds->cancel();
+                e->accept();
+                return;
+            }
+        } catch (...) {
+            ShowException(std::current_exception());
+            return;
+        }
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void DbGrid::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const QModelIndex idx = indexAt(e->pos());
+    const auto &cols = model_->columns();
+    if (idx.isValid() && idx.column() < cols.size() && cols[idx.column()].button) {
+        setCurrentIndex(idx);
+        emit editButtonClicked(model_->fieldAt(idx.column()));
+        return;
+    }
+    emit gridDoubleClicked();
+    QTableView::mouseDoubleClickEvent(e);
+}

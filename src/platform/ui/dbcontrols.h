@@ -1,0 +1,217 @@
+#pragma once
+// Controls bound to a field of a data source. A control asks its data set to edit
+// when the user starts typing (the owner's guard may refuse, silently: the key is
+// dropped), keeps the typed text, and hands it to the field when the user leaves the
+// control or the record is posted.
+
+#include "../db/datasource.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableView>
+
+// The link of one control to one field.
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    explicit FieldLink(QObject *owner) : QObject(owner) {}
+    void bind(DataSource *source, const QString &fieldName);
+    DataSource *source() const { return source_; }
+    QString fieldName() const { return fieldName_; }
+    DataSet *dataSet() const { return source_ ? source_->dataSet() : nullptr; }
+    Field *field() const;
+    bool editing() const;
+    // Puts the data set into edit; false when the guard refused or it failed (the
+    // failure has been shown then).
+    bool beginEdit();
+    // Hands a value to the field; false when the field refused it (shown unless silent).
+    bool write(const QVariant &value);
+
+signals:
+    void refresh();          // show the field's value again
+    void pushRequested();    // hand typed text to the field now
+
+private:
+    QPointer<DataSource> source_;
+    QString fieldName_;
+    QMetaObject::Connection c1_, c2_, c3_, c4_;
+};
+
+class DbEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DbEdit(QWidget *parent = nullptr);
+    void bind(DataSource *source, const QString &fieldName) { link_->bind(source, fieldName); show(); refreshValue(); }
+    FieldLink *link() const { return link_; }
+    Field *field() const { return link_->field(); }
+    void setReadOnlyField(bool ro) { readOnly_ = ro; setReadOnly(ro); }
+    // Text put in by the program (a lookup): it reaches the field when the edit posts.
+    void setTypedText(const QString &t);
+    bool modifiedText() const { return modified_; }
+    bool pushText();
+
+signals:
+    void doubleClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
+private:
+    void refreshValue();
+    FieldLink *link_;
+    bool modified_ = false;
+    bool readOnly_ = false;
+};
+
+class DbMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DbMemo(QWidget *parent = nullptr);
+    void bind(DataSource *source, const QString &fieldName) { link_->bind(source, fieldName); refreshValue(); }
+    FieldLink *link() const { return link_; }
+    bool pushText();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    void refreshValue();
+    FieldLink *link_;
+    bool modified_ = false;
+};
+
+class DbComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DbComboBox(QWidget *parent = nullptr);
+    void bind(DataSource *source, const QString &fieldName) { link_->bind(source, fieldName); refreshValue(); }
+    FieldLink *link() const { return link_; }
+    bool pushText();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void showPopup() override;
+
+private:
+    void refreshValue();
+    FieldLink *link_;
+    bool modified_ = false;
+    bool refreshing_ = false;
+};
+
+class DbCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit DbCheckBox(const QString &text, QWidget *parent = nullptr);
+    void bind(DataSource *source, const QString &fieldName) { link_->bind(source, fieldName); refreshValue(); }
+    QString valueChecked = QStringLiteral("Y");
+    QString valueUnchecked = QStringLiteral("N");
+
+protected:
+    void nextCheckState() override;
+
+private:
+    void refreshValue();
+    FieldLink *link_;
+};
+
+// A picture held whole in a blob field.
+class DbImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit DbImage(QWidget *parent = nullptr);
+    void bind(DataSource *source, const QString &fieldName) { link_->bind(source, fieldName); refreshValue(); }
+    FieldLink *link() const { return link_; }
+
+private:
+    void refreshValue();
+    FieldLink *link_;
+};
+
+// A date edit with its calendar drop-down, bound to a date-time field.
+class DbDateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DbDateEdit(QWidget *parent = nullptr);
+    void bind(DataSource *source, const QString &fieldName) { link_->bind(source, fieldName); refreshValue(); }
+    FieldLink *link() const { return link_; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    void refreshValue();
+    FieldLink *link_;
+    bool refreshing_ = false;
+};
+
+// The grid: its rows are the data set's rows, its current row the data set's.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;
+        QString title;      // empty: the field's display label
+        int width = 0;
+        bool readOnly = false;
+        bool button = false;    // an ellipsis button opens a lookup
+    };
+    explicit DataSetModel(QObject *owner = nullptr);
+    void setSource(DataSource *source);
+    DataSource *source() const { return source_; }
+    void setColumns(const QVector<Column> &cols);
+    const QVector<Column> &columns() const { return columns_; }
+    Field *fieldAt(int column) const;
+    bool readOnly = false;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    void reset();
+
+private:
+    QVector<Column> effectiveColumns() const;
+    QPointer<DataSource> source_;
+    QVector<Column> columns_;
+};
+
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget *parent = nullptr);
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return model_->source(); }
+    void setColumns(const QVector<DataSetModel::Column> &cols);
+    DataSetModel *gridModel() const { return model_; }
+    void setGridReadOnly(bool ro) { model_->readOnly = ro; }
+    Field *selectedField() const;
+
+signals:
+    void titleClicked(Field *field);
+    void editButtonClicked(Field *field);
+    void gridDoubleClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void followDataSet();
+    DataSetModel *model_;
+    bool following_ = false;
+};

@@ -1,0 +1,249 @@
+#include "find_unit.h"
+#include "datamodules.h"
+#include "pub_unit.h"
+
+#include <db/errors.h>
+#include <ui/application.h>
+#include <ui/messages.h>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<Tfind> find;
+
+namespace {
+SupQueryHandler supQuery;
+}
+
+void SetSupQuery(SupQueryHandler handler) { supQuery = std::move(handler); }
+
+Tfind::Tfind(QWidget *owner) : Form(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("find"));
+    setCaption(QStringLiteral("查询"));
+    keyPreview = true;
+    Panel1 = new QWidget(this);
+    auto *tb = new QToolBar(Panel1);
+    tb->setObjectName(QStringLiteral("tb"));
+    auto tool = [tb](const char *name, const QString &caption) {
+        auto *b = new QToolButton(tb);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setAutoRaise(true);
+        tb->addWidget(b);
+        return b;
+    };
+    clear = tool("clear", QStringLiteral("清  除"));
+    go = tool("go", QStringLiteral("寻  找"));
+    print = tool("print", QStringLiteral("多条件查询"));
+    exit = tool("exit", QStringLiteral("离  开"));
+    for (QAction *a : tb->actions())
+        if (tb->widgetForAction(a) == print) a->setVisible(false);  // nothing shows it
+    Label1 = new QLabel(QStringLiteral("选取字段名称 :"), Panel1);
+    ComboBox = new QComboBox(Panel1);
+    ComboBox->setObjectName(QStringLiteral("ComboBox"));
+    ComboBox->setMaxVisibleItems(15);
+    Label2 = new QLabel(QStringLiteral("输入字段内容 :"), Panel1);
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("等于"), QStringLiteral("类似"), QStringLiteral("不等于")});
+    Edit = new QLineEdit(Panel1);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    auto *g = new QGridLayout(Panel1);
+    g->addWidget(tb, 0, 0, 1, 3);
+    g->addWidget(Label1, 1, 0);
+    g->addWidget(ComboBox, 1, 1, 1, 2);
+    g->addWidget(Label2, 2, 0);
+    g->addWidget(ComboBox1, 2, 1);
+    g->addWidget(Edit, 2, 2);
+    Panel2 = new QWidget(this);
+    DS = new DataSource(this);
+    DBGrid = new DbGrid(Panel2);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setDataSource(DS);
+    DBGrid->setGridReadOnly(true);
+    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *p2 = new QVBoxLayout(Panel2);
+    p2->setContentsMargins(0, 0, 0, 0);
+    p2->addWidget(DBGrid);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(Panel1);
+    l->addWidget(Panel2, 1);
+    resize(300, 399);
+
+    auto guarded = [](const std::function<void()> &f) {
+        try { f(); } catch (...) { ShowException(std::current_exception()); }
+    };
+    connect(clear, &QToolButton::clicked, this, [this] { clearClick(); });
+    connect(go, &QToolButton::clicked, this, [this, guarded] { guarded([this] { goClick(); }); });
+    connect(print, &QToolButton::clicked, this, [this, guarded] { guarded([this] { printClick(); }); });
+    connect(exit, &QToolButton::clicked, this, [this] { exitClick(); });
+    connect(DBGrid, &DbGrid::gridDoubleClicked, this, [this] { DBGridDblClick(); });
+    connect(DBGrid, &DbGrid::titleClicked, this, [this](Field *f) { DBGridTitleClick(f); });
+}
+
+void Tfind::FormCreate() { ComboBox1->setCurrentIndex(1); }
+
+void Tfind::FormShow()
+{
+    DS->setDataSet(QuerySet);
+    ComboBox->clear();
+    if (QuerySet) {
+        if (!QuerySet->active()) QuerySet->open();
+        for (Field *f : QuerySet->fields()) ComboBox->addItem(f->displayLabel());
+    }
+    ComboBox->setCurrentIndex(0);
+    centreOnScreen();
+}
+
+void Tfind::FormActivate() { Edit->setFocus(); }
+
+void Tfind::clearClick() { Edit->clear(); }
+
+void Tfind::goClick()
+{
+    OtherMsg.EmpFilter = QStringLiteral("%");
+    if (!QuerySet) return;
+    if (!QuerySet->active()) QuerySet->open();
+    Field *field = QuerySet->field(qMax(0, ComboBox->currentIndex()));
+    if (!field) return;
+    const QString F = field->fieldName();
+    // the value is quoted as every value that enters SQL
+    const QString V = quoted(Edit->text());
+    QString condition;
+    switch (ComboBox1->currentIndex()) {
+    case 1: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" like ") + QStringLiteral("'") + V + QStringLiteral("%'"); break;
+    case 2: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" <> ") + QStringLiteral("'") + V + QStringLiteral("'"); break;
+    default: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" = ") + QStringLiteral("'") + V + QStringLiteral("'"); break;
+    }
+    QString table;
+    TableOfSQL(QuerySet->sql(), table);
+    QString statement = QStringLiteral("select * from ") + table + QStringLiteral(" ") + condition;
+    if (OtherMsg.FindFilter == QLatin1String("pds")) statement += QStringLiteral(" and pur_mak = '制' ");
+    statement += QStringLiteral(" order by ") + F + QStringLiteral(" ASC");
+    QuerySet->close();
+    QuerySet->setSql(statement);
+    OtherMsg.FindFilter.clear();
+    QuerySet->open();
+}
+
+void Tfind::printClick()
+{
+    QString table;
+    TableOfSQL(QuerySet->sql(), table);
+    OtherMsg.SqlText = QStringLiteral("select * from ") + table;
+    QuerySet->close();
+    QuerySet->setSql(OtherMsg.SqlText);
+    if (supQuery) supQuery(QuerySet, KeyFields, QuerySet->objectName());
+}
+
+void Tfind::exitClick() { close(); }
+
+void Tfind::DBGridDblClick()
+{
+    OtherMsg.LookupChosen = QLatin1Char('Y');
+    close();
+}
+
+void Tfind::DBGridTitleClick(Field *field)
+{
+    try {
+        if (!QuerySet) return;
+        if (QuerySet->active())
+            OtherMsg.SortOrder = OtherMsg.SortOrder == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        QuerySet->setSort(field->fieldName() + OtherMsg.SortOrder);
+    } catch (...) {
+    }
+}
+
+void Tfind::FormKeyDown(int &key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        key = 0;
+        try {
+            goClick();
+        } catch (...) {
+            ShowException(std::current_exception());
+        }
+    }
+}
+
+void ShowFind(DataSet *query, const QString &keyFields, bool flag1, bool flag2)
+{
+    find = new Tfind(nullptr);
+    find->QuerySet = query;
+    find->KeyFields = keyFields;
+    find->Flag1 = flag1;
+    find->Flag2 = flag2;
+    find->create();
+    find->showModal();
+    delete find.data();
+}
+
+DataSet *LookupQuery(const QString &key, QString *keyField)
+{
+    struct Entry { const char *key; DataSet *ds; const char *field; };
+    const Entry table[] = {
+        {"uni", m0->uni, "uni_id"}, {"glo", m0->glo, "glo_id"}, {"emp", m0->emp, "emp_id"}, {"mak", m0->mak, "mak_id"},
+        {"stk", m0->stk, "stk_id"}, {"pds", m0->pds, "pds_id"}, {"cur", m0->cur, "cur_id"}, {"cus", m0->cus, "cus_id"},
+        {"pro", m0->process, "process_id"}, {"dep", m0->dep, "dep_id"}, {"ord_m", m1->ord_m, "ord_m_id"},
+        {"qto_m", m1->qto_m, "qto_m_id"}, {"sen", m0->sen, "sen_id"}, {"ned_m", m1->ned_m, "ned_m_id"},
+        {"pur_m", m1->pur_m, "pur_m_id"}, {"i_i_m", m1->i_i_m, "i_i_m_id"}, {"process", m1->process, "process_id"},
+        {"i_o_m", m1->i_o_m, "i_o_m_id"}, {"p_i_m", m1->p_i_m, "p_i_m_id"}, {"ioi_m", m1->ioi_m, "ioi_m_id"},
+        {"sta_m", m1->sta_m, "sta_m_id"}, {"pur_d", m1->pur_d, "pds_id"}, {"mou", m0->mou, "mou_id"},
+    };
+    for (const Entry &e : table)
+        if (key == QLatin1String(e.key)) {
+            if (keyField) *keyField = QLatin1String(e.field);
+            return e.ds;
+        }
+    return nullptr;
+}
+
+namespace {
+// The chosen row's code, when the user chose one.
+bool chosenCode(const QString &key, QString &code)
+{
+    QString keyField;
+    DataSet *ds = LookupQuery(key, &keyField);
+    if (!ds) {
+        ShowMessage(QStringLiteral("提醒管理员添加该表"));
+        return false;
+    }
+    ShowFind(ds, QString(), true, false);
+    Field *f = ds->active() ? ds->findField(keyField) : nullptr;
+    if (!f || f->isNull() || OtherMsg.LookupChosen != QLatin1Char('Y')) return false;
+    code = f->asString();
+    return true;
+}
+} // namespace
+
+void OpenWindow(const QString &key, QLineEdit *target)
+{
+    QString code;
+    if (!chosenCode(key, code)) return;
+    if (auto *edit = qobject_cast<DbEdit *>(target)) {
+        if (DataSet *ds = edit->link()->dataSet())
+            if (ds->state() == DataSetState::Browse) EditNoRights(ds);
+        edit->setTypedText(code);
+    } else if (target) {
+        target->setText(code);
+    }
+    OtherMsg.LookupChosen = QLatin1Char('N');
+}
+
+void OpenWindow(const QString &key, Field *target)
+{
+    QString code;
+    if (!chosenCode(key, code)) return;
+    if (target) {
+        if (target->dataSet()->state() == DataSetState::Browse) EditNoRights(target->dataSet());
+        target->setAsString(code);
+    }
+    OtherMsg.LookupChosen = QLatin1Char('N');
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The search window over a query, the lookup dispatcher that copies a chosen code
+// back into the control or field that asked for it.
+
+#include <ui/dbcontrols.h>
+#include <ui/form.h>
+#include <QPointer>
+
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+class Tfind : public Form {
+    Q_OBJECT
+public:
+    explicit Tfind(QWidget *owner = nullptr);
+    QWidget *Panel1, *Panel2;
+    QToolButton *clear, *go, *print, *exit;
+    QLabel *Label1, *Label2;
+    QComboBox *ComboBox, *ComboBox1;
+    QLineEdit *Edit;
+    DataSource *DS;
+    DbGrid *DBGrid;
+    QString KeyFields;
+    DataSet *QuerySet = nullptr;
+    bool Flag1 = false, Flag2 = false;
+
+    void clearClick();
+    void goClick();
+    void printClick();
+    void exitClick();
+    void DBGridDblClick();
+    void DBGridTitleClick(Field *field);
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormActivate() override;
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+};
+
+extern QPointer<Tfind> find;
+
+void ShowFind(DataSet *query, const QString &keyFields, bool flag1, bool flag2);
+// The lookup: target is a QLineEdit, a DbEdit or a Field.
+void OpenWindow(const QString &key, QLineEdit *target);
+void OpenWindow(const QString &key, Field *target);
+// The query a lookup key names, and the field copied back; nullptr for an unknown key.
+DataSet *LookupQuery(const QString &key, QString *keyField);
+// The ad-hoc query builder the search window's hidden button would open.
+using SupQueryHandler = std::function<void(DataSet *, const QString &, const QString &)>;
+void SetSupQuery(SupQueryHandler handler);

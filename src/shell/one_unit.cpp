@@ -1,0 +1,288 @@
+#include "one_unit.h"
+#include "windows.h"
+#include "mdi_unit.h"
+
+#include <sys/env.h>
+#include <ui/application.h>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+Tone::Tone(QWidget *owner) : Form(owner, Qt::Window)
+{
+    setCaption(QStringLiteral("单笔资料"));
+    keyPreview = true;
+    QFont f = font();
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPointSize(9);
+    setFont(f);
+    DS = new DataSource(this);
+    DS->setObjectName(QStringLiteral("DS"));
+    connect(DS, &DataSource::stateChanged, this, [this] { DSStateChange(); });
+
+    TB = new QToolBar(this);
+    TB->setObjectName(QStringLiteral("TB"));
+    TB->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    TB->setIconSize(QSize(18, 18));
+    Add = toolButton("Add", QStringLiteral("新  增"), QStyle::SP_FileIcon);
+    copy = toolButton("copy", QStringLiteral("复  制"), QStyle::SP_FileDialogNewFolder);
+    Modify = toolButton("Modify", QStringLiteral("修  改"), QStyle::SP_FileDialogDetailedView);
+    Delete = toolButton("Delete", QStringLiteral("删  除"), QStyle::SP_TrashIcon);
+    TB->addSeparator();
+    Print = toolButton("Print", QStringLiteral("列  印"), QStyle::SP_DialogSaveButton);
+    TB->addSeparator();
+    Search = toolButton("Search", QStringLiteral("查  询"), QStyle::SP_FileDialogContentsView);
+    first = toolButton("first", QStringLiteral("首  笔"), QStyle::SP_MediaSkipBackward);
+    prior = toolButton("prior", QStringLiteral("上  笔"), QStyle::SP_MediaSeekBackward);
+    next = toolButton("next", QStringLiteral("下  笔"), QStyle::SP_MediaSeekForward);
+    last = toolButton("last", QStringLiteral("末  笔"), QStyle::SP_MediaSkipForward);
+    TB->addSeparator();
+    Cancel = toolButton("Cancel", QStringLiteral("放  弃"), QStyle::SP_DialogCancelButton);
+    Post = toolButton("Post", QStringLiteral("写  入"), QStyle::SP_DialogApplyButton);
+    TB->addSeparator();
+    help = toolButton("help", QStringLiteral("帮  助"), QStyle::SP_DialogHelpButton);
+    Exit = toolButton("Exit", QStringLiteral("离  开"), QStyle::SP_DialogCloseButton);
+    // copying is never offered
+    for (QAction *a : TB->actions())
+        if (TB->widgetForAction(a) == copy) a->setVisible(false);
+    for (QToolButton *b : {first, prior, next, last, Cancel, Post}) b->setEnabled(false);
+
+    connect(Add, &QToolButton::clicked, this, [this] { Guarded([this] { AddClick(); }); });
+    connect(copy, &QToolButton::clicked, this, [this] { Guarded([this] { copyClick(); }); });
+    connect(Modify, &QToolButton::clicked, this, [this] { Guarded([this] { ModifyClick(); }); });
+    connect(Delete, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteClick(); }); });
+    connect(Print, &QToolButton::clicked, this, [this] { Guarded([this] { PrintClick(); }); });
+    connect(Search, &QToolButton::clicked, this, [this] { Guarded([this] { SearchClick(); }); });
+    connect(first, &QToolButton::clicked, this, [this] { Guarded([this] { firstClick(); }); });
+    connect(prior, &QToolButton::clicked, this, [this] { Guarded([this] { priorClick(); }); });
+    connect(next, &QToolButton::clicked, this, [this] { Guarded([this] { nextClick(); }); });
+    connect(last, &QToolButton::clicked, this, [this] { Guarded([this] { lastClick(); }); });
+    connect(Cancel, &QToolButton::clicked, this, [this] { Guarded([this] { CancelClick(); }); });
+    connect(Post, &QToolButton::clicked, this, [this] { Guarded([this] { PostClick(); }); });
+    connect(help, &QToolButton::clicked, this, [this] { Guarded([this] { helpClick(); }); });
+    connect(Exit, &QToolButton::clicked, this, [this] { Guarded([this] { ExitClick(); }); });
+
+    Panel = new QWidget(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    const int widths[6] = {200, 50, 50, 50, 50, 185};
+    for (int i = 0; i < 6; ++i) {
+        auto *l = new QLabel(StatusBar);
+        l->setMinimumWidth(widths[i]);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        StatusBar->addWidget(l, i == 5 ? 1 : 0);
+        Panels.append(l);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(TB);
+    layout->addWidget(Panel, 1);
+    layout->addWidget(StatusBar);
+    resize(689, 459);
+}
+
+QToolButton *Tone::toolButton(const char *name, const QString &caption, int icon)
+{
+    auto *b = new QToolButton(TB);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setMinimumSize(43, 35);
+    TB->addWidget(b);
+    return b;
+}
+
+void Tone::Guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+void Tone::FormCreate()
+{
+    // on an 800-pixel screen the child window is centred on the main window
+    if (QGuiApplication::primaryScreen()->size().width() == 800 && mdi) {
+        const QSize area = mdi->size();
+        QWidget *w = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+        w->move(qMax(0, qRound((area.width() - w->width()) / 2.0)), qMax(0, qRound((area.height() - w->height()) / 2.0)));
+    }
+    Cancel->setEnabled(false);
+    Post->setEnabled(false);
+    Exit->setEnabled(true);
+    refreshLockPanels();
+}
+
+void Tone::refreshLockPanels()
+{
+    setStatus(1, Env::lockKeyOn(Env::LockKey::Num) ? QStringLiteral("NUM") : QStringLiteral("   "));
+    setStatus(2, Env::lockKeyOn(Env::LockKey::Caps) ? QStringLiteral("CAP") : QStringLiteral("   "));
+    setStatus(3, Env::lockKeyOn(Env::LockKey::Scroll) ? QStringLiteral("SCROLL") : QStringLiteral("      "));
+    setStatus(4, Env::lockKeyOn(Env::LockKey::Insert) ? QStringLiteral("INSERT") : QStringLiteral("      "));
+}
+
+void Tone::setEditingButtons(bool editing)
+{
+    for (QToolButton *b : {Add, copy, Modify, Search, Delete, Print, first, prior, next, last, Exit}) b->setEnabled(!editing);
+    Cancel->setEnabled(editing);
+    Post->setEnabled(editing);
+}
+
+void Tone::AddClick()
+{
+    mode = QStringLiteral("a");
+    setEditingButtons(true);
+}
+
+void Tone::copyClick()
+{
+    mode = QStringLiteral("c");
+    setEditingButtons(true);
+}
+
+void Tone::ModifyClick()
+{
+    mode = QStringLiteral("m");
+    setEditingButtons(true);
+}
+
+void Tone::DeleteClick()
+{
+    mode = QStringLiteral("d");
+    Cancel->setEnabled(false);
+    Post->setEnabled(false);
+    Exit->setEnabled(true);
+}
+
+void Tone::SearchClick()
+{
+    mode = QStringLiteral("n");
+    Cancel->setEnabled(false);
+    Post->setEnabled(false);
+    Exit->setEnabled(true);
+}
+
+void Tone::CancelClick()
+{
+    mode = QStringLiteral("n");
+    Cancel->setEnabled(false);
+    Post->setEnabled(false);
+    Exit->setEnabled(true);
+    setStatus(0, QString());
+    setStatus(5, QString());
+}
+
+void Tone::PostClick() { CancelClick(); }
+
+void Tone::ExitClick()
+{
+    mode = QStringLiteral("n");
+    close();
+}
+
+void Tone::PrintClick() { mode = QStringLiteral("p"); }
+
+void Tone::afterNavigation()
+{
+    DataSet *ds = DS->dataSet();
+    if (!ds) return;
+    if (ds->bof()) {
+        setStatus(0, QStringLiteral("已经是第一笔资料!"));
+        first->setEnabled(false);
+        prior->setEnabled(false);
+    }
+    if (ds->eof()) {
+        setStatus(0, QStringLiteral("已经是最後一笔资料!"));
+        next->setEnabled(false);
+        last->setEnabled(false);
+    }
+}
+
+void Tone::firstClick()
+{
+    mode = QStringLiteral("n");
+    if (DataSet *ds = DS->dataSet()) ds->first();
+    next->setEnabled(true);
+    last->setEnabled(true);
+    afterNavigation();
+}
+
+void Tone::priorClick()
+{
+    mode = QStringLiteral("n");
+    if (DataSet *ds = DS->dataSet()) ds->prior();
+    for (QToolButton *b : {next, last, first, prior}) b->setEnabled(true);
+    afterNavigation();
+}
+
+void Tone::nextClick()
+{
+    mode = QStringLiteral("n");
+    if (DataSet *ds = DS->dataSet()) ds->next();
+    for (QToolButton *b : {first, prior, next, last}) b->setEnabled(true);
+    afterNavigation();
+}
+
+void Tone::lastClick()
+{
+    mode = QStringLiteral("n");
+    if (DataSet *ds = DS->dataSet()) ds->last();
+    first->setEnabled(true);
+    prior->setEnabled(true);
+    afterNavigation();
+}
+
+void Tone::helpClick() { ShowHelp(); }
+
+void Tone::DSStateChange()
+{
+    DataSet *ds = DS->dataSet();
+    if (!ds) return;
+    switch (ds->state()) {
+    case DataSetState::Browse: setStatus(5, QStringLiteral("浏览模式")); break;
+    case DataSetState::Edit: setStatus(5, QStringLiteral("修改模式")); break;
+    case DataSetState::Insert: setStatus(5, QStringLiteral("新增模式")); break;
+    default: break;
+    }
+}
+
+void Tone::FormClose(CloseAction &action) { action = caFree; }
+
+void Tone::FormKeyDown(int &key, Qt::KeyboardModifiers)
+{
+    // Enter and the arrows move between the edit boxes while the edit area is open
+    if (!Panel->isEnabled()) return;
+    moveFocusByKey(key);
+}
+
+void Tone::FormKeyPress(QChar &key)
+{
+    // codes are kept in capitals: a-z typed anywhere arrive as A-Z
+    if (key >= QLatin1Char('a') && key <= QLatin1Char('z')) key = QChar(key.unicode() - 32);
+}
+
+void Tone::keyReleaseEvent(QKeyEvent *e)
+{
+    FormKeyUp(e->key());
+    Form::keyReleaseEvent(e);
+}
+
+void Tone::FormKeyUp(int key)
+{
+    if (key == Qt::Key_CapsLock || key == Qt::Key_Insert || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
+        refreshLockPanels();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The base of every data-entry window: tool bar, status bar, edit area and edit mode.
+
+#include <db/datasource.h>
+#include <ui/form.h>
+
+#include <QLabel>
+#include <QToolButton>
+#include <functional>
+
+class QStatusBar;
+class QToolBar;
+
+class Tone : public Form {
+    Q_OBJECT
+public:
+    explicit Tone(QWidget *owner = nullptr);
+
+    DataSource *DS;
+    QStatusBar *StatusBar;
+    QVector<QLabel *> Panels;
+    QWidget *Panel;
+    QToolBar *TB;
+    QToolButton *Add, *copy, *Modify, *Delete, *Print, *Search, *first, *prior, *next, *last, *Cancel, *Post, *help, *Exit;
+    QString mode;
+
+    QString status(int panel) const { return Panels.value(panel) ? Panels[panel]->text() : QString(); }
+    void setStatus(int panel, const QString &text) { if (Panels.value(panel)) Panels[panel]->setText(text); }
+
+    // The handlers the tool bar runs; derived windows add their work around the inherited call.
+    virtual void AddClick();
+    virtual void copyClick();
+    virtual void ModifyClick();
+    virtual void DeleteClick();
+    virtual void SearchClick();
+    virtual void CancelClick();
+    virtual void PostClick();
+    virtual void ExitClick();
+    virtual void PrintClick();
+    virtual void firstClick();
+    virtual void priorClick();
+    virtual void nextClick();
+    virtual void lastClick();
+    virtual void helpClick();
+    virtual void DSStateChange();
+    void refreshLockPanels();
+
+    // Runs a handler the way the event loop would: a failure shows its own text,
+    // the silent abort nothing.
+    static void Guarded(const std::function<void()> &handler);
+
+protected:
+    void FormCreate() override;
+    void FormClose(CloseAction &action) override;
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    void FormKeyPress(QChar &key) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void FormKeyUp(int key);
+    QToolButton *toolButton(const char *name, const QString &caption, int icon);
+    void setEditingButtons(bool editing);
+    void afterNavigation();
+};

@@ -1,0 +1,519 @@
+#include "two_unit.h"
+#include "datamodules.h"
+#include "find_unit.h"
+#include "number_unit.h"
+#include "pub_unit.h"
+#include "windows.h"
+
+#include <db/errors.h>
+#include <sys/env.h>
+#include <ui/messages.h>
+#include <QApplication>
+#include <QStatusBar>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QPointer<Tnumber> number;
+
+Ttwo::Ttwo(QWidget *owner) : Tone(owner)
+{
+    setCaption(QStringLiteral("多笔资料"));
+    DS1 = new DataSource(this);
+    DS1->setObjectName(QStringLiteral("DS1"));
+
+    // upper edit pages inside the edit area, and the right-hand buttons
+    pan_main = new QWidget(Panel);
+    pan_main->setObjectName(QStringLiteral("pan_main"));
+    pgc_main = new QTabWidget(pan_main);
+    pgc_main->setObjectName(QStringLiteral("pgc_main"));
+    tbl_main_1 = new QWidget;
+    tbl_main_1->setObjectName(QStringLiteral("tbl_main_1"));
+    pgc_main->addTab(tbl_main_1, QStringLiteral("基本资料"));
+    pan_main_1 = new QWidget(tbl_main_1);
+    pan_main_1->setObjectName(QStringLiteral("pan_main_1"));
+    auto *tl = new QVBoxLayout(tbl_main_1);
+    tl->setContentsMargins(2, 2, 2, 2);
+    tl->addWidget(pan_main_1);
+    auto *ml = new QVBoxLayout(pan_main);
+    ml->setContentsMargins(0, 0, 0, 0);
+    ml->addWidget(pgc_main);
+
+    Panel3 = new QWidget(Panel);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedWidth(56);
+    pan_post = new QWidget(Panel3);
+    pan_post->setObjectName(QStringLiteral("pan_post"));
+    pan_tran = new QWidget(Panel3);
+    pan_tran->setObjectName(QStringLiteral("pan_tran"));
+    auto button = [](QWidget *parent, const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedWidth(50);
+        return b;
+    };
+    post_b = button(pan_post, "post_b", QStringLiteral("核准"));
+    post_o = button(pan_post, "post_o", QStringLiteral("取消"));
+    post_o->setEnabled(false);
+    auto *pl = new QVBoxLayout(pan_post);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(post_b);
+    pl->addWidget(post_o);
+    b1 = button(pan_tran, "b1", QString());
+    b2 = button(pan_tran, "b2", QString());
+    b3 = button(pan_tran, "b3", QString());
+    b4 = button(pan_tran, "b4", QString());
+    auto *trl = new QVBoxLayout(pan_tran);
+    trl->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *b : {b1, b2, b3, b4}) {
+        b->setEnabled(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        trl->addWidget(b);
+    }
+    auto *p3 = new QVBoxLayout(Panel3);
+    p3->setContentsMargins(2, 2, 2, 2);
+    p3->addWidget(pan_post);
+    p3->addStretch(1);
+    p3->addWidget(pan_tran);
+    auto *pal = new QHBoxLayout(Panel);
+    pal->setContentsMargins(0, 0, 0, 0);
+    pal->addWidget(pan_main, 1);
+    pal->addWidget(Panel3);
+
+    connect(post_b, &QPushButton::clicked, this, [this] { Guarded([this] { post_bClick(); }); });
+    connect(post_o, &QPushButton::clicked, this, [this] { Guarded([this] { post_oClick(); }); });
+    connect(b1, &QPushButton::clicked, this, [this] { Guarded([this] { b1Click(); }); });
+    connect(b2, &QPushButton::clicked, this, [this] { Guarded([this] { b2Click(); }); });
+    connect(b3, &QPushButton::clicked, this, [this] { Guarded([this] { b3Click(); }); });
+    connect(b4, &QPushButton::clicked, this, [this] { Guarded([this] { b4Click(); }); });
+
+    // lower pages with the grid
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    PageControl = new QTabWidget(Panel1);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl->addTab(TabSheet1, QStringLiteral("明细资料"));
+    DBGridExt = new DbGrid(TabSheet1);
+    DBGridExt->setObjectName(QStringLiteral("DBGridExt"));
+    DBGridExt->setDataSource(DS1);
+    auto *gl = new QVBoxLayout(TabSheet1);
+    gl->setContentsMargins(1, 1, 1, 1);
+    gl->addWidget(DBGridExt);
+    auto *p1l = new QVBoxLayout(Panel1);
+    p1l->setContentsMargins(0, 0, 0, 0);
+    p1l->addWidget(PageControl);
+    connect(DBGridExt, &DbGrid::titleClicked, this, [this](Field *f) { DBGridExtTitleClick(f); });
+
+    // the search button drops down its detail search
+    PopupMenu = new QMenu(this);
+    search_d = PopupMenu->addAction(QStringLiteral("明细查询"));
+    search_d->setObjectName(QStringLiteral("search_d"));
+    connect(search_d, &QAction::triggered, this, [this] { Guarded([this] { search_dClick(); }); });
+    Search->setText(QStringLiteral("查询"));
+    Search->setMenu(PopupMenu);
+    Search->setPopupMode(QToolButton::MenuButtonPopup);
+
+    // the audit line
+    Panel6 = new QWidget(this);
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    auto *al = new QHBoxLayout(Panel6);
+    al->setContentsMargins(4, 2, 4, 2);
+    auto audit = [this, al](const char *lname, const QString &caption, const char *field, QLabel *&label, DbEdit *&edit) {
+        label = new QLabel(caption, Panel6);
+        label->setObjectName(QLatin1String(lname));
+        edit = new DbEdit(Panel6);
+        edit->setObjectName(QLatin1String(field));
+        edit->setReadOnlyField(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->bind(DS, QLatin1String(field));
+        al->addWidget(label);
+        al->addWidget(edit, 1);
+    };
+    audit("lkey_man", QStringLiteral("输入者名"), "key_man", lkey_man, key_man);
+    audit("lkey_date", QStringLiteral("输入时间"), "key_date", lkey_date, key_date);
+    audit("lpost_man", QStringLiteral("核准者名"), "post_man", lpost_man, post_man);
+    audit("lpost_date", QStringLiteral("核准时间"), "post_date", lpost_date, post_date);
+
+    // the status bar's seventh panel: the record position
+    Panels[5]->setMinimumWidth(184);
+    auto *pos = new QLabel(StatusBar);
+    pos->setMinimumWidth(60);
+    pos->setAlignment(Qt::AlignCenter);
+    pos->setFrameShape(QFrame::Panel);
+    pos->setFrameShadow(QFrame::Sunken);
+    StatusBar->addWidget(pos);
+    Panels.append(pos);
+    connect(DS, &DataSource::dataChanged, this, [this] { DSDataChange(); });
+
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->setStretchFactor(Panel, 0);
+    layout->insertWidget(2, Panel1, 1);
+    layout->insertWidget(3, Panel6);
+    resize(689, 425);
+}
+
+void Ttwo::FormCreate()
+{
+    // the user's rights for this function; only an exact "Y" grants
+    if (LocateAgain(cache->pas_d, QStringLiteral("pas_m_id;fun_id"), QVariantList{AppMsg.UserId, FunCode})) {
+        auto yes = [](const char *col) { return cache->pas_d->fieldByName(QLatin1String(col))->asString() == QLatin1String("Y"); };
+        right_a = yes("a");
+        right_m = yes("m");
+        right_d = yes("d");
+        right_p = yes("p");
+        right_f = yes("f");
+        right_agree = yes("agree");
+        right_cost = yes("cost");
+        right_prc = yes("prc");
+        right_other = yes("other");
+        right_cancel = yes("cancel");
+        right_share = yes("share");
+    }
+    Add->setEnabled(right_a);
+    copy->setEnabled(false);
+    Modify->setEnabled(false);
+    Search->setEnabled(right_f);
+    search_d->setVisible(right_f);
+    for (QToolButton *b : {Delete, Print, first, prior, next, last}) b->setEnabled(false);
+    Tone::FormCreate();
+    post_b->setEnabled(false);
+    post_o->setEnabled(false);
+    conversionButtons(false);
+    pgc_main->setCurrentWidget(tbl_main_1);
+    PageControl->setCurrentWidget(TabSheet1);
+    for (QPushButton *b : {b1, b2, b3, b4})
+        if (b->text().isEmpty()) b->hide();
+}
+
+bool Ttwo::editAllowed(const DataSet *) const
+{
+    return OtherMsg.InternalEdit || mode == QLatin1String("a") || mode == QLatin1String("c") || mode == QLatin1String("m");
+}
+
+void Ttwo::conversionButtons(bool enabled)
+{
+    for (QPushButton *b : {b1, b2, b3, b4}) b->setEnabled(enabled);
+}
+
+void Ttwo::UpdateButtons()
+{
+    refreshLockPanels();
+    DataSet *q = DS->dataSet();
+    if (!q || !q->active()) return;
+    if (q->recordCount() == 0) {
+        Add->setEnabled(right_a);
+        copy->setEnabled(false);
+        for (QToolButton *b : {Modify, Delete, Print, first, prior, next, last, Cancel, Post}) b->setEnabled(false);
+        Search->setEnabled(right_f);
+        search_d->setVisible(right_f);
+        Exit->setEnabled(true);
+        post_b->setEnabled(false);
+        post_o->setEnabled(false);
+        conversionButtons(false);
+        pgc_main->setCurrentWidget(tbl_main_1);
+        PageControl->setCurrentWidget(TabSheet1);
+        return;
+    }
+    Add->setEnabled(right_a);
+    copy->setEnabled(right_a);
+    Search->setEnabled(right_f);
+    search_d->setVisible(right_f);
+    for (QToolButton *b : {first, prior, next, last}) b->setEnabled(right_f);
+    Field *post = q->findField(QStringLiteral("post"));
+    if (!post) {
+        Modify->setEnabled(right_m);
+        Delete->setEnabled(right_d);
+        Print->setEnabled(right_p);
+        return;
+    }
+    if (post->asString() == QLatin1String("1")) {
+        Modify->setEnabled(false);
+        Delete->setEnabled(false);
+        Print->setEnabled(right_p);
+        post_b->setEnabled(false);
+        post_o->setEnabled(right_cancel);
+        conversionButtons(true);
+    } else {
+        Modify->setEnabled(right_m);
+        Delete->setEnabled(right_d);
+        Print->setEnabled(false);
+        post_b->setEnabled(right_agree);
+        post_o->setEnabled(false);
+        conversionButtons(false);
+    }
+}
+
+void Ttwo::AddClick()
+{
+    Tone::AddClick();
+    post_b->setEnabled(false);
+    post_o->setEnabled(false);
+    conversionButtons(false);
+    PageControl->setCurrentWidget(TabSheet1);
+    pgc_main->setCurrentWidget(tbl_main_1);
+}
+
+void Ttwo::copyClick()
+{
+    Tone::copyClick();
+    post_b->setEnabled(false);
+    post_o->setEnabled(false);
+    conversionButtons(false);
+    PageControl->setCurrentWidget(TabSheet1);
+}
+
+void Ttwo::ModifyClick()
+{
+    Tone::ModifyClick();
+    post_b->setEnabled(false);
+    post_o->setEnabled(false);
+    conversionButtons(false);
+}
+
+void Ttwo::search_dClick()
+{
+    mode = QStringLiteral("n");
+    post_b->setEnabled(false);
+    post_o->setEnabled(false);
+    conversionButtons(false);
+    PageControl->setCurrentWidget(TabSheet1);
+}
+
+void Ttwo::CancelClick()
+{
+    Tone::CancelClick();
+    UpdateButtons();
+    setStatus(6, QString());
+}
+
+void Ttwo::PostClick()
+{
+    Tone::PostClick();
+    setStatus(6, QString());
+}
+
+void Ttwo::SearchClick()
+{
+    Tone::SearchClick();
+    UpdateButtons();
+}
+
+static void toNumberDialog()
+{
+    // the master key is the header's first field
+    number = new Tnumber(nullptr);
+    number->create();
+    number->showModal();
+    delete number.data();
+}
+
+void Ttwo::b1Click()
+{
+    DataSet *q = DS->dataSet();
+    OtherMsg.DocKey = q && q->active() && q->fieldCount() > 0 ? q->field(0)->asString() : QString();
+    toNumberDialog();
+}
+void Ttwo::b2Click() { Ttwo::b1Click(); }
+void Ttwo::b3Click() { Ttwo::b1Click(); }
+void Ttwo::b4Click() { Ttwo::b1Click(); }
+
+void Ttwo::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
+{
+    // inside a grid Enter and the arrows stay with the grid
+    if (qobject_cast<QAbstractItemView *>(QApplication::focusWidget()) ||
+        (QApplication::focusWidget() && qobject_cast<QAbstractItemView *>(QApplication::focusWidget()->parentWidget())))
+        return;
+    Tone::FormKeyDown(key, mods);
+}
+
+void Ttwo::DBGridExtTitleClick(Field *field)
+{
+    try {
+        DataSet *ds = DS1->dataSet();
+        if (!ds) return;
+        if (ds->active()) OtherMsg.SortOrder = OtherMsg.SortOrder == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        ds->setSort(field->fieldName() + OtherMsg.SortOrder);
+    } catch (...) {
+        // a sort that cannot be made leaves the grid as it was
+    }
+}
+
+void Ttwo::DSDataChange()
+{
+    DataSet *ds = DS->dataSet();
+    if (ds && ds->active()) setStatus(6, QString::number(ds->recNo()) + QStringLiteral("/") + QString::number(ds->recordCount()));
+}
+
+// ------------------------------------------------------------------ document frames
+
+void Ttwo::HeaderScrolled()
+{
+    if (!doc.header || !doc.lines) return;
+    const QString key = doc.header->active() && !doc.header->isEmpty() ? doc.header->fieldByName(doc.keyField)->asString() : QString();
+    OtherMsg.SqlText = Format(doc.linesTemplate, {key});
+    OpenSQL(doc.lines, OtherMsg.SqlText);
+    UpdateButtons();
+}
+
+void Ttwo::WithoutScroll(const std::function<void()> &step)
+{
+    DataSet::Event saved = doc.header->afterScroll;
+    doc.header->afterScroll = nullptr;
+    try {
+        step();
+    } catch (...) {
+        doc.header->afterScroll = saved;
+        throw;
+    }
+    doc.header->afterScroll = saved;
+}
+
+void Ttwo::DocAdd()
+{
+    if (doc.lines) doc.lines->close();
+    doc.header->close();
+    OtherMsg.SqlText = Format(doc.headerTemplate, {NoKey});
+    OpenSQL(doc.header, OtherMsg.SqlText);
+    doc.header->insert();
+    Ttwo::AddClick();
+}
+
+void Ttwo::DocModify()
+{
+    EditNoRights(doc.header);
+    Ttwo::ModifyClick();
+    if (doc.lines && doc.lines->active() && !doc.lines->isEmpty()) EditNoRights(doc.lines);
+}
+
+bool Ttwo::DocDelete()
+{
+    if (MessageDlg(doc.deleteQuestion, MsgType::Confirmation, mbYes | mbNo) != mrYes) return false;
+    bool ok = true;
+    WithoutScroll([&] {
+        doc.header->deleteRecord();  // its before-delete takes the loaded lines along
+        cache->conn->beginTrans();
+        try {
+            if (!doc.deleteLinesFirst) doc.header->updateBatch();
+            if (doc.lines) doc.lines->updateBatch();
+            for (DataSet *d : doc.moreLines) d->updateBatch();
+            if (doc.deleteLinesFirst) doc.header->updateBatch();
+            cache->conn->commitTrans();
+            UpdateButtons();
+            Tone::DeleteClick();
+        } catch (...) {
+            if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+            if (doc.deleteFailureCancelsLines && doc.lines) doc.lines->cancelBatch();
+            doc.header->cancelBatch();
+            MessageDlg(doc.deleteFailure, MsgType::Error, mbOK);
+            ok = false;
+        }
+    });
+    // the lines of the header now current are read again
+    if (doc.header->afterScroll) doc.header->afterScroll(doc.header);
+    return ok;
+}
+
+void Ttwo::DocSearch()
+{
+    WithoutScroll([&] {
+        ShowFind(doc.header, doc.keyField, right_other, true);
+        if (doc.header->active()) {
+            HeaderScrolled();
+            UpdateButtons();
+            Ttwo::SearchClick();
+        }
+    });
+    if (doc.header->afterScroll) doc.header->afterScroll(doc.header);
+}
+
+void Ttwo::DocCancel()
+{
+    QVector<DataSet *> order;
+    if (doc.headerFirstOnCancel) order = {doc.header, doc.lines};
+    else order = {doc.lines, doc.header};
+    for (DataSet *d : doc.moreLines) order.prepend(d);
+    for (DataSet *d : order)
+        if (d && d->active()) d->cancelBatch();
+    Ttwo::CancelClick();
+}
+
+QString Ttwo::NewNumber() const
+{
+    QDate date = doc.header->fieldByName(doc.dateField)->asDateTime().date();
+    if (!date.isValid()) date = Env::today();
+    return NextDocumentNumber(doc.numberTemplate, date);
+}
+
+bool Ttwo::DocSave(const std::function<void()> &checks)
+{
+    if (doc.lines && doc.lines->isEditing()) doc.lines->updateRecord();
+    if (checks) checks();  // a failed check has shown its box and stops here
+    EditNoRights(doc.header);
+    doc.header->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
+    doc.header->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
+    Field *key = doc.header->fieldByName(doc.keyField);
+    if (key->asString().isEmpty()) key->setAsString(NewNumber());
+    cache->conn->beginTrans();
+    try {
+        doc.header->updateBatch();
+        if (doc.lines) doc.lines->updateBatch();
+        for (DataSet *d : doc.moreLines) d->updateBatch();
+        cache->conn->commitTrans();
+    } catch (...) {
+        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        MessageDlg(doc.saveFailure, MsgType::Error, mbOK);
+        return false;
+    }
+    UpdateButtons();
+    Ttwo::PostClick();
+    return true;
+}
+
+bool Ttwo::DocApprove(bool approve, const std::function<void()> &postings)
+{
+    EditNoRights(doc.header);
+    doc.header->fieldByName(QStringLiteral("post"))->setAsString(approve ? QStringLiteral("1") : QStringLiteral("0"));
+    doc.header->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
+    doc.header->fieldByName(QStringLiteral("post_date"))->setAsDateTime(Env::now());
+    cache->conn->beginTrans();
+    try {
+        if (postings) postings();
+        doc.header->updateBatch();
+        cache->conn->commitTrans();
+    } catch (...) {
+        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        MessageDlg(approve ? doc.approveFailure : doc.withdrawFailure, MsgType::Error, mbOK);
+        return false;
+    }
+    UpdateButtons();
+    return true;
+}
+
+QString Ttwo::TargetNumber(const QString &numberTemplate) const
+{
+    if (!OtherMsg.TypedNumber.isEmpty()) return OtherMsg.TypedNumber;
+    return NextDocumentNumber(numberTemplate, Env::today());
+}
+
+void Ttwo::RaiseCounter(Field *counter)
+{
+    const QString now = counter->asString().trimmed();
+    counter->setAsString(now.isEmpty() ? QStringLiteral("1") : QString::number(now.toInt() + 1));
+}
+
+bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText)
+{
+    cache->conn->beginTrans();
+    try {
+        for (DataSet *d : writes) d->updateBatch();
+        cache->conn->commitTrans();
+    } catch (...) {
+        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        MessageDlg(failureText, MsgType::Error, mbOK);
+        return false;
+    }
+    MessageDlg(QStringLiteral("转 单 成 功 !!"), MsgType::Information, mbOK);
+    return true;
+}

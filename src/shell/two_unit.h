@@ -1,0 +1,117 @@
+#pragma once
+// The base of the 35 data-entry windows: browse or lines grid, approval and
+// conversion buttons, the audit line, the user's rights for the window's function,
+// the button states, and the frames the document windows share (save, delete,
+// approve, withdraw, convert) with their transactions and failure texts.
+
+#include "one_unit.h"
+
+#include <db/dataset.h>
+#include <ui/dbcontrols.h>
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+// What differs between the document windows that share the frames.
+struct DocumentFrame {
+    DataSet *header = nullptr;
+    DataSet *lines = nullptr;
+    QVector<DataSet *> moreLines;           // further line sets written with the lines (the _D1 sets)
+    QString keyField;                       // "ord_m_id"
+    QString dateField;                      // "ord_m_time": prefix of new numbers
+    QString headerTemplate;                 // sel_ORD_M
+    QString linesTemplate;                  // sel_ORD_D
+    QString numberTemplate;                 // like_ORD_M
+    QString deleteQuestion = QStringLiteral("是否确定要删除这笔资料？");
+    QString deleteFailure = QStringLiteral("主机删除失败 !!");
+    bool deleteFailureCancelsLines = false; // lines first, then the header
+    bool deleteLinesFirst = true;           // the order the delete writes its sets
+    QString saveFailure = QStringLiteral("主机存档失败 !!");
+    QString approveFailure = QStringLiteral("主机核准失败 !!");
+    QString withdrawFailure = QStringLiteral("主机取消失败 !!");
+    bool headerFirstOnCancel = false;       // which pending changes go first on cancel
+};
+
+class Ttwo : public Tone, public EditGuard {
+    Q_OBJECT
+public:
+    explicit Ttwo(QWidget *owner = nullptr);
+
+    DataSource *DS1;
+    QWidget *Panel1;
+    QTabWidget *PageControl;
+    QWidget *TabSheet1;
+    QMenu *PopupMenu;
+    QAction *search_d;
+    DbGrid *DBGridExt;
+    QWidget *pan_main;
+    QTabWidget *pgc_main;
+    QWidget *tbl_main_1;
+    QWidget *pan_main_1;
+    QWidget *Panel3, *pan_post, *pan_tran;
+    QPushButton *post_b, *post_o, *b1, *b2, *b3, *b4;
+    QWidget *Panel6;
+    QLabel *lkey_man, *lkey_date, *lpost_man, *lpost_date;
+    DbEdit *key_man, *key_date, *post_man, *post_date;
+
+    QString FunCode;
+    bool right_a = false, right_m = false, right_d = false, right_p = false, right_f = false, right_agree = false,
+         right_cost = false, right_prc = false, right_other = false, right_cancel = false, right_share = false;
+
+    void UpdateButtons();
+    bool editAllowed(const DataSet *ds) const override;
+
+    void AddClick() override;
+    void copyClick() override;
+    void ModifyClick() override;
+    void CancelClick() override;
+    void PostClick() override;
+    void SearchClick() override;
+    virtual void search_dClick();
+    virtual void b1Click();
+    virtual void b2Click();
+    virtual void b3Click();
+    virtual void b4Click();
+    virtual void post_bClick() {}
+    virtual void post_oClick() {}
+    void DBGridExtTitleClick(Field *field);
+    void DSDataChange();
+
+    // ---- the document frames
+    DocumentFrame doc;
+    // Lines follow the header (the header's after-scroll).
+    virtual void HeaderScrolled();
+    // The frames; each calls the inherited handler where the document windows do.
+    void DocAdd();
+    void DocModify();
+    bool DocDelete();
+    void DocSearch();
+    void DocCancel();
+    // Required checks run first (they refuse by SilentAbort); then the audit columns,
+    // the number, and the save in one transaction.
+    bool DocSave(const std::function<void()> &checks = nullptr);
+    // Approval ("1") or withdrawal ("0"): the approval columns, then the window's
+    // postings and the header in one transaction.
+    bool DocApprove(bool approve, const std::function<void()> &postings = nullptr);
+    // The number a conversion gives its target: the typed one, or the next of today.
+    QString TargetNumber(const QString &numberTemplate) const;
+    // Raises a conversion counter held as text ("" -> "1", "9" -> "10").
+    static void RaiseCounter(Field *counter);
+    // The conversion's writes, in one transaction, then "转 单 成 功 !!".
+    bool ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText);
+    // Runs a frame step with the header's after-scroll detached.
+    void WithoutScroll(const std::function<void()> &step);
+    // The key of a new document, from its date.
+    QString NewNumber() const;
+
+protected:
+    void FormCreate() override;
+    void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+    void conversionButtons(bool enabled);
+    DataSet::Event savedScroll_;
+};
+
+// The number dialog, kept where the conversion frame can reach it.
+class Tnumber;
+extern QPointer<Tnumber> number;
