@@ -1,0 +1,174 @@
+#include "stock_unit.h"
+#include "datamodules.h"
+#include "pub_unit.h"
+
+#include <sys/env.h>
+
+namespace {
+
+QString twoDigits(int n) { return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n); }
+QString yearText(const QDate &d) { return QString::number(d.year()).rightJustified(4, QLatin1Char('0')); }
+
+void openStock(const QString &pdsId, const QString &stkId, const QDate &date)
+{
+    OtherMsg.SqlText = Format(sel_STOCK, {pdsId, stkId, yearText(date)});
+    OpenSQL(m0->stock, OtherMsg.SqlText);
+}
+
+// A new row of the product, location and year, named after its location.
+void insertStockRow(const QString &pdsId, const QString &stkId, const QDate &date, const QString &column, double qty)
+{
+    DataSet *s = m0->stock;
+    s->insert();
+    s->fieldByName(QStringLiteral("yy"))->setAsString(yearText(date));
+    s->fieldByName(QStringLiteral("stk_id"))->setAsString(stkId);
+    s->fieldByName(QStringLiteral("pds_id"))->setAsString(pdsId);
+    s->fieldByName(column)->setAsFloat(qty);
+    OtherMsg.SqlText = Format(sel_STK, {stkId});
+    OpenSQL(m0->stk, OtherMsg.SqlText);
+    s->fieldByName(QStringLiteral("stk_name"))->setAsString(m0->stk->isEmpty() ? QString() : m0->stk->fieldByName(QStringLiteral("stk_name"))->asString());
+}
+
+// first_qty plus the twelve months in less out, of the current row.
+double rowOnHand(DataSet *s)
+{
+    double total = s->fieldByName(QStringLiteral("first_qty"))->asFloat();
+    for (int m = 1; m <= 12; ++m) {
+        total += s->fieldByName(QStringLiteral("qty_") + twoDigits(m))->asFloat();
+        total -= s->fieldByName(QStringLiteral("qty_") + twoDigits(m) + QLatin1Char('o'))->asFloat();
+    }
+    return total;
+}
+
+double productFigure(const QString &pdsId, const char *column)
+{
+    OtherMsg.SqlText = Format(sel_PDS, {pdsId});
+    OpenSQL(m0->pds, OtherMsg.SqlText);
+    if (m0->pds->isEmpty()) return 0;
+    return m0->pds->fieldByName(QLatin1String(column))->asFloat();
+}
+
+double yearTotal(const QString &pdsId)
+{
+    OtherMsg.SqlText = Format(sel_STOCK_year, {pdsId, yearText(Env::today())});
+    OpenSQL(m0->stock, OtherMsg.SqlText);
+    double total = 0;
+    for (m0->stock->first(); !m0->stock->eof(); m0->stock->next()) total += rowOnHand(m0->stock);
+    return total;
+}
+
+} // namespace
+
+QString StockColumn(const QDate &date, StockDirection dir)
+{
+    return QStringLiteral("qty_") + twoDigits(date.month()) + (dir == StockDirection::Out ? QStringLiteral("o") : QString());
+}
+
+void PostStockLine(const QString &pdsId, const QString &stkId, const QDate &docDate, double qty, StockDirection dir)
+{
+    const QString column = StockColumn(docDate, dir);
+    openStock(pdsId, stkId, docDate);
+    if (!m0->stock->isEmpty()) {
+        m0->stock->edit();
+        Field *f = m0->stock->fieldByName(column);
+        f->setAsFloat(f->asFloat() + qty);
+    } else {
+        insertStockRow(pdsId, stkId, docDate, column, qty);
+    }
+    m0->stock->updateBatch();
+}
+
+void WithdrawStockLine(const QString &pdsId, const QString &stkId, const QDate &docDate, double qty, StockDirection dir)
+{
+    const QString column = StockColumn(docDate, dir);
+    openStock(pdsId, stkId, docDate);
+    if (!m0->stock->isEmpty()) {
+        m0->stock->edit();
+        Field *f = m0->stock->fieldByName(column);
+        f->setAsFloat(f->asFloat() - qty);
+    }
+    m0->stock->updateBatch();
+}
+
+void PostOpeningStock(const QString &pdsId, const QString &stkId, const QDate &docDate, double qty)
+{
+    openStock(pdsId, stkId, docDate);
+    if (!m0->stock->isEmpty()) {
+        m0->stock->edit();
+        m0->stock->fieldByName(QStringLiteral("first_qty"))->setAsFloat(qty);
+    } else {
+        insertStockRow(pdsId, stkId, docDate, QStringLiteral("first_qty"), qty);
+    }
+    m0->stock->updateBatch();
+}
+
+void WithdrawOpeningStock(const QString &pdsId, const QString &stkId, const QDate &docDate)
+{
+    openStock(pdsId, stkId, docDate);
+    if (!m0->stock->isEmpty()) {
+        m0->stock->edit();
+        m0->stock->fieldByName(QStringLiteral("first_qty"))->setAsFloat(0);
+    }
+    m0->stock->updateBatch();
+}
+
+QString StandardLocation(const QString &pdsId)
+{
+    OtherMsg.SqlText = Format(sel_PDS, {pdsId});
+    OpenSQL(m0->pds, OtherMsg.SqlText);
+    return m0->pds->isEmpty() ? QString() : m0->pds->fieldByName(QStringLiteral("stk_id"))->asString();
+}
+
+void AddRunningQty(const QString &pdsId, const QString &column, double delta)
+{
+    OtherMsg.SqlText = Format(sel_PDS, {pdsId});
+    OpenSQL(m0->pds, OtherMsg.SqlText);
+    if (m0->pds->isEmpty()) return;
+    EditNoRights(m0->pds);
+    Field *f = m0->pds->fieldByName(column);
+    f->setAsFloat(f->asFloat() + delta);
+    m0->pds->updateBatch();
+}
+
+double AvailableQty(const QString &pdsId)
+{
+    // from the caller's current row on: the caller opened the product's rows of the year
+    double total = 0;
+    DataSet *s = m0->stock;
+    while (s->active() && !s->eof() && !s->isEmpty()) {
+        total += rowOnHand(s);
+        s->next();
+    }
+    const double save = productFigure(pdsId, "save_qty");
+    const double ordered = m0->pds->isEmpty() ? 0 : m0->pds->fieldByName(QStringLiteral("ord_qty"))->asFloat();
+    return total - save - ordered;
+}
+
+void FillAvailableQty(DataSet *lines)
+{
+    lines->first();
+    while (!lines->eof()) {
+        const QString pds = lines->fieldByName(QStringLiteral("pds_id"))->asString();
+        OtherMsg.SqlText = Format(sel_STOCK_year, {pds, yearText(Env::today())});
+        OpenSQL(m0->stock, OtherMsg.SqlText);
+        EditNoRights(lines);
+        lines->fieldByName(QStringLiteral("can_qty"))->setAsFloat(AvailableQty(pds));
+        lines->updateBatch();
+        lines->next();
+    }
+    lines->first();
+}
+
+double AvailableStock(const QString &pdsId)
+{
+    const double total = yearTotal(pdsId);
+    const double save = productFigure(pdsId, "save_qty");
+    const double ordered = m0->pds->isEmpty() ? 0 : m0->pds->fieldByName(QStringLiteral("ord_qty"))->asFloat();
+    return total - save - ordered;
+}
+
+double StockOfYear(const QString &pdsId)
+{
+    const double total = yearTotal(pdsId);
+    return total - productFigure(pdsId, "save_qty");
+}

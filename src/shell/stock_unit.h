@@ -1,0 +1,29 @@
+#pragma once
+// The stock ledger (monthly totals per product, location and year) and the products'
+// running quantities, as every stock-moving approval posts them.
+
+#include <QDate>
+#include <QString>
+
+class DataSet;
+
+enum class StockDirection { In, Out };
+
+// The month column a document date posts into: "qty_05" in, "qty_05o" out.
+QString StockColumn(const QDate &date, StockDirection dir);
+// Approval: adds the quantity to the month column, creating the row when missing.
+void PostStockLine(const QString &pdsId, const QString &stkId, const QDate &docDate, double qty, StockDirection dir);
+// Withdrawal: takes the quantity back where the row exists; a missing row stays missing.
+void WithdrawStockLine(const QString &pdsId, const QString &stkId, const QDate &docDate, double qty, StockDirection dir);
+// Opening stock: sets first_qty (creating the row), or back to 0 where the row exists.
+void PostOpeningStock(const QString &pdsId, const QString &stkId, const QDate &docDate, double qty);
+void WithdrawOpeningStock(const QString &pdsId, const QString &stkId, const QDate &docDate);
+// The product's standard location (PDS.stk_id), where issues and shipments post.
+QString StandardLocation(const QString &pdsId);
+// Changes one running quantity of the product (ord_qty, pur_qty, mak_qty, pre_qty) by delta.
+void AddRunningQty(const QString &pdsId, const QString &column, double delta);
+
+double AvailableQty(const QString &pdsId);
+void FillAvailableQty(DataSet *lines);
+double AvailableStock(const QString &pdsId);
+double StockOfYear(const QString &pdsId);

@@ -1,0 +1,122 @@
+// The stock ledger postings and the stock figures.
+
+#include "books_fixture.h"
+
+#include <datamodules.h>
+#include <pub_unit.h>
+#include <stock_unit.h>
+#include <sys/env.h>
+
+namespace {
+
+class StockTest : public BooksTest {
+protected:
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        Env::setClock([] { return QDateTime(QDate(2024, 6, 1), QTime(9, 0)); });
+        exec(QStringLiteral("INSERT INTO STK (stk_id, stk_name) VALUES ('S1', '成品仓')"));
+        exec(QStringLiteral("INSERT INTO STK (stk_id, stk_name) VALUES ('S2', '原料仓')"));
+        exec(QStringLiteral("INSERT INTO PDS (pds_id, stk_id, save_qty, ord_qty) VALUES ('P1', 'S1', 5, 7)"));
+    }
+    void TearDown() override
+    {
+        Env::setClock(nullptr);
+        BooksTest::TearDown();
+    }
+    QVariant cell(const QString &column, const QString &stk = QStringLiteral("S1"), const QString &yy = QStringLiteral("2024"))
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM STOCK WHERE pds_id = 'P1' AND stk_id = '%2' AND yy = '%3'").arg(column, stk, yy));
+    }
+    int rows() { return scalar(QStringLiteral("SELECT count(*) FROM STOCK")).toInt(); }
+};
+
+TEST_F(StockTest, PostingsIntoTheMonthColumns)
+{
+    EXPECT_EQ(StockColumn(QDate(2024, 5, 3), StockDirection::Out), QStringLiteral("qty_05o"));
+    EXPECT_EQ(StockColumn(QDate(2024, 11, 3), StockDirection::In), QStringLiteral("qty_11"));
+    struct Step { QDate date; double qty; StockDirection dir; bool withdraw; const char *column; double expect; int rows; } steps[] = {
+        {QDate(2024, 5, 3), 10, StockDirection::Out, false, "qty_05o", 10, 1},   // new row: only that column
+        {QDate(2024, 5, 20), 4, StockDirection::Out, false, "qty_05o", 14, 1},   // adds in the same month
+        {QDate(2024, 11, 2), 3, StockDirection::Out, false, "qty_11o", 3, 1},
+        {QDate(2024, 5, 9), 25, StockDirection::In, false, "qty_05", 25, 1},     // inbound never mixes with outbound
+        {QDate(2024, 5, 3), 10, StockDirection::Out, true, "qty_05o", 4, 1},     // withdrawal takes it back
+    };
+    for (const auto &s : steps) {
+        conn()->beginTrans();
+        if (s.withdraw) WithdrawStockLine(QStringLiteral("P1"), QStringLiteral("S1"), s.date, s.qty, s.dir);
+        else PostStockLine(QStringLiteral("P1"), QStringLiteral("S1"), s.date, s.qty, s.dir);
+        conn()->commitTrans();
+        EXPECT_DOUBLE_EQ(cell(QLatin1String(s.column)).toDouble(), s.expect) << s.column;
+        EXPECT_EQ(rows(), s.rows);
+    }
+    EXPECT_EQ(cell(QStringLiteral("stk_name")).toString(), QStringLiteral("成品仓"));
+    EXPECT_TRUE(cell(QStringLiteral("qty_04o")).isNull());
+    EXPECT_TRUE(cell(QStringLiteral("first_qty")).isNull());
+}
+
+TEST_F(StockTest, WithdrawalOnAMissingRowPostsNothing)
+{
+    WithdrawStockLine(QStringLiteral("P1"), QStringLiteral("S2"), QDate(2024, 5, 3), 10, StockDirection::Out);
+    WithdrawOpeningStock(QStringLiteral("P1"), QStringLiteral("S2"), QDate(2024, 1, 1));
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(StockTest, OpeningStockSetsAndClearsTheFirstQuantity)
+{
+    PostOpeningStock(QStringLiteral("P1"), QStringLiteral("S2"), QDate(2024, 1, 1), 40);
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("first_qty"), QStringLiteral("S2")).toDouble(), 40);
+    EXPECT_EQ(cell(QStringLiteral("stk_name"), QStringLiteral("S2")).toString(), QStringLiteral("原料仓"));
+    PostOpeningStock(QStringLiteral("P1"), QStringLiteral("S2"), QDate(2024, 1, 1), 30);  // sets, does not add
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("first_qty"), QStringLiteral("S2")).toDouble(), 30);
+    WithdrawOpeningStock(QStringLiteral("P1"), QStringLiteral("S2"), QDate(2024, 1, 1));
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("first_qty"), QStringLiteral("S2")).toDouble(), 0);
+}
+
+TEST_F(StockTest, FiguresCountOnlyThisYearAcrossLocations)
+{
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty, qty_01, qty_02o) VALUES ('P1', 'S1', '2024', 100, 20, 30)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, qty_12, qty_03o) VALUES ('P1', 'S2', '2024', 15, 5)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P1', 'S1', '2023', 1000)"));
+    // on hand this year: 100 + 20 - 30 + 15 - 5 = 100; safety 5, on order 7
+    EXPECT_DOUBLE_EQ(AvailableStock(QStringLiteral("P1")), 88);
+    EXPECT_DOUBLE_EQ(StockOfYear(QStringLiteral("P1")), 95);
+    EXPECT_DOUBLE_EQ(StockOfYear(QStringLiteral("P1")) - AvailableStock(QStringLiteral("P1")), 7);
+    EXPECT_DOUBLE_EQ(AvailableStock(QStringLiteral("NONE")), 0);
+}
+
+TEST_F(StockTest, FillAvailableQtyWritesEachLine)
+{
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P1', 'S1', '2024', 50)"));
+    exec(QStringLiteral("INSERT INTO NED_D (ned_m_id, pds_id) VALUES ('N1', 'P1')"));
+    exec(QStringLiteral("INSERT INTO NED_D (ned_m_id, pds_id) VALUES ('N1', 'P1')"));
+    OpenSQL(m1->ned_d, Format(sel_NED_D, {QStringLiteral("N1")}));
+    FillAvailableQty(m1->ned_d);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM NED_D WHERE can_qty = 38")).toInt(), 2);
+    EXPECT_EQ(m1->ned_d->recNo(), 1);
+    OpenSQL(m1->ned_d, Format(sel_NED_D, {NoKey}));
+    FillAvailableQty(m1->ned_d);  // nothing to do
+    EXPECT_TRUE(m1->ned_d->isEmpty());
+}
+
+TEST_F(StockTest, RunningQuantitiesMoveByTheLine)
+{
+    AddRunningQty(QStringLiteral("P1"), QStringLiteral("ord_qty"), 3);
+    AddRunningQty(QStringLiteral("P1"), QStringLiteral("pur_qty"), 4.5);
+    AddRunningQty(QStringLiteral("P1"), QStringLiteral("pur_qty"), -1.5);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ord_qty FROM PDS WHERE pds_id='P1'")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT pur_qty FROM PDS WHERE pds_id='P1'")).toDouble(), 3);
+    EXPECT_EQ(StandardLocation(QStringLiteral("P1")), QStringLiteral("S1"));
+}
+
+TEST_F(StockTest, AFailedApprovalRollsBackItsPostings)
+{
+    conn()->beginTrans();
+    PostStockLine(QStringLiteral("P1"), QStringLiteral("S1"), QDate(2024, 5, 3), 10, StockDirection::Out);
+    AddRunningQty(QStringLiteral("P1"), QStringLiteral("ord_qty"), -10);
+    conn()->rollbackTrans();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ord_qty FROM PDS WHERE pds_id='P1'")).toDouble(), 7);
+}
+
+} // namespace
