@@ -24,3 +24,4 @@ INSERT INTO PROCESS (process_id, process_name, dep_id) VALUES ('P02', '组装', 
 INSERT INTO PDS (pds_id, pds_name, glo_id, uni_id, stk_id, pur_mak) VALUES ('A-100', '不锈钢水壶', 'G01', 'PCS', 'S01', '制');
 INSERT INTO PDS (pds_id, pds_name, glo_id, uni_id, stk_id, pur_mak) VALUES ('M-200', '不锈钢板', 'G02', 'KG', 'S02', '购');
 INSERT INTO PDS (pds_id, pds_name, glo_id, uni_id, stk_id, pur_mak) VALUES ('M-201', '塑料手柄', 'G02', 'PCS', 'S02', '购');
+UPDATE PAS_M SET emp_id = 'E001' WHERE emp_id IS NULL;

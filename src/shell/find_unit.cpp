@@ -95,7 +95,9 @@ void Tfind::FormShow()
     ComboBox->clear();
     if (QuerySet) {
         if (!QuerySet->active()) QuerySet->open();
-        for (Field *f : QuerySet->fields()) ComboBox->addItem(f->displayLabel());
+        // a hidden field (a password hash) is neither offered nor searched
+        for (Field *f : QuerySet->fields())
+            if (f->visible()) ComboBox->addItem(f->displayLabel(), f->fieldName());
     }
     ComboBox->setCurrentIndex(0);
     centreOnScreen();
@@ -110,7 +112,8 @@ void Tfind::goClick()
     OtherMsg.EmpFilter = QStringLiteral("%");
     if (!QuerySet) return;
     if (!QuerySet->active()) QuerySet->open();
-    Field *field = QuerySet->field(qMax(0, ComboBox->currentIndex()));
+    Field *field = ComboBox->currentIndex() >= 0 ? QuerySet->findField(ComboBox->currentData().toString()) : nullptr;
+    if (!field) field = QuerySet->field(0);
     if (!field) return;
     const QString F = field->fieldName();
     // the value is quoted as every value that enters SQL

@@ -9,7 +9,7 @@
 #include <sys/password.h>
 #include <QApplication>
 #include <QDir>
-#include <QSettings>
+#include <sys/inifile.h>
 
 void ReadSettings(const QString &appDir)
 {
@@ -23,12 +23,12 @@ void ReadSettings(const QString &appDir)
     AppMsg.BmpPath = path + QStringLiteral("bmp/");
     AppMsg.UserId.clear();
     AppMsg.EmpId.clear();
-    QSettings ini(path + QStringLiteral("velta.ini"), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("connection"));
-    AppMsg.SqlUser = ini.value(QStringLiteral("veltaname"), QStringLiteral("db")).toString();
-    AppMsg.SqlPassword = ini.value(QStringLiteral("password"), QString()).toString();
-    AppMsg.SqlServer = ini.value(QStringLiteral("source"), QString()).toString();
-    AppMsg.SqlDriver = ini.value(QStringLiteral("driver"), QStringLiteral("sqlite")).toString().trimmed().toLower();
+    const QString ini = path + QStringLiteral("velta.ini");
+    const QString section = QStringLiteral("connection");
+    AppMsg.SqlUser = IniValue(ini, section, QStringLiteral("veltaname"), QStringLiteral("db"));
+    AppMsg.SqlPassword = IniValue(ini, section, QStringLiteral("password"));
+    AppMsg.SqlServer = IniValue(ini, section, QStringLiteral("source"));
+    AppMsg.SqlDriver = IniValue(ini, section, QStringLiteral("driver"), QStringLiteral("sqlite")).toLower();
 }
 
 ConnectionSettings ServerSettings()

@@ -172,7 +172,7 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info)
 {
     // Fields keep their settings and events from one open to the next; a column
     // that the new statement lacks leaves its field unbound.
-    for (Field *f : fieldList_) if (f->kind_ == FieldKind::Data) f->dataIndex_ = -1;
+    for (auto &own : ownedFields_) if (own->kind_ == FieldKind::Data) own->dataIndex_ = -1;
     QVector<Field *> ordered;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField sf = rec.field(i);
@@ -182,9 +182,12 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info)
         for (Field *g : fieldList_)
             if (g->kind_ != FieldKind::Data && g->name_.compare(name, Qt::CaseInsensitive) == 0) shadowed = true;
         if (shadowed) continue;
+        // a field seen before (or declared) keeps its settings and events
         Field *f = nullptr;
-        for (Field *g : fieldList_)
+        for (auto &own : ownedFields_) {
+            Field *g = own.get();
             if (g->kind_ == FieldKind::Data && g->dataIndex_ < 0 && g->name_.compare(name, Qt::CaseInsensitive) == 0) { f = g; break; }
+        }
         FieldType type = typeFromVariant(sf);
         int size = 0, scale = 0;
         if (const ColumnInfo *ci = info ? info->column(name) : nullptr) {
@@ -270,6 +273,19 @@ Field *DataSet::addLookupField(const QString &name, const QString &keyFields, Da
     f->lookupKeyFields = lookupKeys;
     f->lookupResultField = result;
     fieldList_.append(f);
+    return f;
+}
+
+Field *DataSet::declareField(const QString &name, const QString &label, bool visible)
+{
+    Field *f = findField(name);
+    if (!f) {
+        ownedFields_.push_back(std::make_unique<Field>(this, name, FieldType::Unknown, 0, FieldKind::Data));
+        f = ownedFields_.back().get();
+        fieldList_.append(f);
+    }
+    if (!label.isEmpty()) f->setDisplayLabel(label);
+    f->setVisible(visible);
     return f;
 }
 

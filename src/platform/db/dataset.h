@@ -99,6 +99,9 @@ public:
                           const QString &lookupKeys, const QString &result,
                           FieldType type = FieldType::String, int size = 40);
     Field *addCalculatedField(const QString &name, FieldType type, int size = 0);
+    // A column field declared before the set opens, so its label, visibility and
+    // events are in place from the first open on (it takes its type from the column).
+    Field *declareField(const QString &name, const QString &label = QString(), bool visible = true);
 
     // Searching
     bool locate(const QString &fields, const QVariant &values, LocateOptions opts = 0);

@@ -1,0 +1,672 @@
+#include "layout.h"
+#include "expression.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
+namespace {
+
+struct KindName {
+    BandKind kind;
+    const char *name;
+};
+const KindName kindNames[] = {
+    {BandKind::ReportTitle, "ReportTitle"},   {BandKind::PageHeader, "PageHeader"},
+    {BandKind::MasterHeader, "MasterHeader"}, {BandKind::MasterData, "MasterData"},
+    {BandKind::MasterFooter, "MasterFooter"}, {BandKind::DetailHeader, "DetailHeader"},
+    {BandKind::DetailData, "DetailData"},     {BandKind::DetailFooter, "DetailFooter"},
+    {BandKind::GroupHeader, "GroupHeader"},   {BandKind::GroupFooter, "GroupFooter"},
+    {BandKind::PageFooter, "PageFooter"},     {BandKind::ReportSummary, "ReportSummary"},
+};
+
+struct Paper {
+    const char *name;
+    qreal w, h;
+};
+const Paper papers[] = {
+    {"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"B5", 176, 250}, {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6},
+};
+
+struct Token {
+    QString key;                    // empty for a positional value
+    QString value;
+    bool quoted = false;
+};
+
+struct LineError {
+    QString text;
+};
+
+[[noreturn]] void fail(const QString &text) { throw LineError{text}; }
+
+QString unescape(const QString &s, int &i)
+{
+    // s[i] is the opening quote
+    QString out;
+    ++i;
+    while (i < s.size()) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('"')) {
+            ++i;
+            return out;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < s.size()) {
+            const QChar n = s[i + 1];
+            if (n == QLatin1Char('n')) out += QLatin1Char('\n');
+            else if (n == QLatin1Char('t')) out += QLatin1Char('\t');
+            else out += n;
+            i += 2;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    fail(QStringLiteral("a quoted value has no closing quote"));
+}
+
+QVector<Token> tokenize(const QString &line)
+{
+    QVector<Token> out;
+    int i = 0;
+    while (i < line.size()) {
+        if (line[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        Token t;
+        if (line[i] == QLatin1Char('"')) {
+            t.value = unescape(line, i);
+            t.quoted = true;
+        } else {
+            const int start = i;
+            while (i < line.size() && !line[i].isSpace() && line[i] != QLatin1Char('=') && line[i] != QLatin1Char('"')) ++i;
+            if (i < line.size() && line[i] == QLatin1Char('=')) {
+                t.key = line.mid(start, i - start).toLower();
+                if (t.key.isEmpty()) fail(QStringLiteral("'=' without an attribute name"));
+                ++i;
+                if (i < line.size() && line[i] == QLatin1Char('"')) {
+                    t.value = unescape(line, i);
+                    t.quoted = true;
+                } else {
+                    const int vs = i;
+                    while (i < line.size() && !line[i].isSpace()) ++i;
+                    t.value = line.mid(vs, i - vs);
+                }
+            } else {
+                while (i < line.size() && !line[i].isSpace()) ++i;
+                t.value = line.mid(start, i - start);
+            }
+        }
+        if (i < line.size() && !line[i].isSpace())
+            fail(QStringLiteral("a blank is missing after '%1'").arg(t.value));
+        out << t;
+    }
+    return out;
+}
+
+qreal number(const QString &s, const QString &what)
+{
+    bool ok = false;
+    const qreal v = s.trimmed().toDouble(&ok);
+    if (!ok) fail(QStringLiteral("%1: '%2' is not a number").arg(what, s));
+    return v;
+}
+
+QVector<qreal> numbers(const QString &s, int count, const QString &what)
+{
+    const QStringList parts = s.split(QLatin1Char(','));
+    if (parts.size() != count)
+        fail(QStringLiteral("%1 takes %2 numbers separated by commas, not '%3'").arg(what).arg(count).arg(s));
+    QVector<qreal> out;
+    for (const QString &p : parts) out << number(p, what);
+    return out;
+}
+
+bool yesNo(const QString &s, const QString &what)
+{
+    const QString v = s.toLower();
+    if (v == QLatin1String("yes") || v == QLatin1String("true") || v == QLatin1String("1")) return true;
+    if (v == QLatin1String("no") || v == QLatin1String("false") || v == QLatin1String("0")) return false;
+    fail(QStringLiteral("%1 is yes or no, not '%2'").arg(what, s));
+}
+
+QColor colour(const QString &s, const QString &what)
+{
+    if (s.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return QColor();
+    const QColor c = QColor::fromString(s);
+    if (!c.isValid()) fail(QStringLiteral("%1: '%2' is not a colour (#rrggbb or a colour name)").arg(what, s));
+    return c;
+}
+
+Qt::PenStyle penStyle(const QString &s)
+{
+    const QString v = s.toLower();
+    if (v == QLatin1String("solid")) return Qt::SolidLine;
+    if (v == QLatin1String("dash")) return Qt::DashLine;
+    if (v == QLatin1String("dot")) return Qt::DotLine;
+    if (v == QLatin1String("dashdot")) return Qt::DashDotLine;
+    if (v == QLatin1String("none")) return Qt::NoPen;
+    fail(QStringLiteral("style is solid, dash, dot, dashdot or none, not '%1'").arg(s));
+}
+
+QString penStyleName(Qt::PenStyle s)
+{
+    switch (s) {
+    case Qt::DashLine: return QStringLiteral("dash");
+    case Qt::DotLine: return QStringLiteral("dot");
+    case Qt::DashDotLine: return QStringLiteral("dashdot");
+    case Qt::NoPen: return QStringLiteral("none");
+    default: return QStringLiteral("solid");
+    }
+}
+
+Qt::Alignment alignment(const QString &s)
+{
+    Qt::Alignment h = Qt::AlignLeft, v = Qt::AlignVCenter;
+    for (const QString &p : s.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString w = p.trimmed();
+        if (w == QLatin1String("left")) h = Qt::AlignLeft;
+        else if (w == QLatin1String("center") || w == QLatin1String("centre")) h = Qt::AlignHCenter;
+        else if (w == QLatin1String("right")) h = Qt::AlignRight;
+        else if (w == QLatin1String("justify")) h = Qt::AlignJustify;
+        else if (w == QLatin1String("top")) v = Qt::AlignTop;
+        else if (w == QLatin1String("middle")) v = Qt::AlignVCenter;
+        else if (w == QLatin1String("bottom")) v = Qt::AlignBottom;
+        else fail(QStringLiteral("align: '%1' is none of left, center, right, justify, top, middle, bottom").arg(w));
+    }
+    return h | v;
+}
+
+QString alignmentName(Qt::Alignment a)
+{
+    QString h = a & Qt::AlignHCenter ? QStringLiteral("center")
+              : a & Qt::AlignRight   ? QStringLiteral("right")
+              : a & Qt::AlignJustify ? QStringLiteral("justify")
+                                     : QStringLiteral("left");
+    QString v = a & Qt::AlignTop ? QStringLiteral("top") : a & Qt::AlignBottom ? QStringLiteral("bottom") : QStringLiteral("middle");
+    return h + QLatin1Char(',') + v;
+}
+
+int frameSides(const QString &s)
+{
+    int f = 0;
+    for (const QString &p : s.toLower().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString w = p.trimmed();
+        if (w == QLatin1String("all")) f |= ReportObject::FrameAll;
+        else if (w == QLatin1String("none")) f = 0;
+        else if (w == QLatin1String("left")) f |= ReportObject::FrameLeft;
+        else if (w == QLatin1String("top")) f |= ReportObject::FrameTop;
+        else if (w == QLatin1String("right")) f |= ReportObject::FrameRight;
+        else if (w == QLatin1String("bottom")) f |= ReportObject::FrameBottom;
+        else fail(QStringLiteral("frame: '%1' is none of all, none, left, top, right, bottom").arg(w));
+    }
+    return f;
+}
+
+QString frameName(int f)
+{
+    if (f == ReportObject::FrameAll) return QStringLiteral("all");
+    QStringList l;
+    if (f & ReportObject::FrameLeft) l << QStringLiteral("left");
+    if (f & ReportObject::FrameTop) l << QStringLiteral("top");
+    if (f & ReportObject::FrameRight) l << QStringLiteral("right");
+    if (f & ReportObject::FrameBottom) l << QStringLiteral("bottom");
+    return l.isEmpty() ? QStringLiteral("none") : l.join(QLatin1Char(','));
+}
+
+void parseFont(const QString &s, ReportObject &o)
+{
+    const QStringList parts = s.split(QLatin1Char(','));
+    o.fontFamily = parts.value(0).trimmed();
+    o.fontSize = 0;
+    if (parts.size() > 1 && !parts[1].trimmed().isEmpty()) {
+        o.fontSize = number(parts[1], QStringLiteral("font size"));
+        if (o.fontSize <= 0) fail(QStringLiteral("font size must be above 0"));
+    }
+    for (int i = 2; i < parts.size(); ++i) {
+        const QString w = parts[i].trimmed().toLower();
+        if (w == QLatin1String("bold")) o.bold = true;
+        else if (w == QLatin1String("italic")) o.italic = true;
+        else if (w == QLatin1String("underline")) o.underline = true;
+        else if (!w.isEmpty()) fail(QStringLiteral("font: '%1' is none of bold, italic, underline").arg(w));
+    }
+}
+
+QString num(qreal v) { return QString::number(v, 'g', 10); }
+
+QString quote(const QString &s)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : s) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) out += QLatin1Char('\\') + QString(c);
+        else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r')) continue;
+        else out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+// Bare when the value reads back unchanged, else quoted.
+QString value(const QString &s)
+{
+    if (s.isEmpty()) return quote(s);
+    for (const QChar c : s)
+        if (c.isSpace() || c == QLatin1Char('"') || c == QLatin1Char('=') || c == QLatin1Char('\\')) return quote(s);
+    return s;
+}
+
+QString colourName(const QColor &c)
+{
+    return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb);
+}
+
+bool sameColour(const QColor &a, const QColor &b)
+{
+    if (!a.isValid() || !b.isValid()) return a.isValid() == b.isValid();
+    return a.rgba() == b.rgba();
+}
+
+bool isDataBand(BandKind k) { return k == BandKind::MasterData || k == BandKind::DetailData; }
+bool aggregatesAllowed(BandKind k)
+{
+    return k == BandKind::MasterFooter || k == BandKind::DetailFooter || k == BandKind::GroupFooter ||
+           k == BandKind::PageFooter || k == BandKind::ReportSummary;
+}
+
+using Attrs = QHash<QString, Token>;
+
+Attrs attributes(const QVector<Token> &tokens, int firstAttr, const QStringList &allowed, const QString &stmt)
+{
+    Attrs a;
+    for (int i = firstAttr; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.key.isEmpty()) fail(QStringLiteral("%1: unexpected '%2'").arg(stmt, t.value));
+        if (!allowed.contains(t.key)) fail(QStringLiteral("%1 has no attribute '%2'").arg(stmt, t.key));
+        if (a.contains(t.key)) fail(QStringLiteral("%1: attribute '%2' given twice").arg(stmt, t.key));
+        a.insert(t.key, t);
+    }
+    return a;
+}
+
+} // namespace
+
+QString bandKindName(BandKind kind)
+{
+    for (const auto &k : kindNames)
+        if (k.kind == kind) return QString::fromLatin1(k.name);
+    return QString();
+}
+
+std::optional<BandKind> bandKindFromName(const QString &name)
+{
+    for (const auto &k : kindNames)
+        if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0) return k.kind;
+    return std::nullopt;
+}
+
+QVector<BandKind> allBandKinds()
+{
+    QVector<BandKind> l;
+    for (const auto &k : kindNames) l << k.kind;
+    return l;
+}
+
+QSizeF paperSizeByName(const QString &name)
+{
+    for (const auto &p : papers)
+        if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0) return QSizeF(p.w, p.h);
+    return QSizeF();
+}
+
+bool ReportObject::operator==(const ReportObject &o) const
+{
+    return kind == o.kind && rect == o.rect && text == o.text && field == o.field && fontFamily == o.fontFamily &&
+           fontSize == o.fontSize && bold == o.bold && italic == o.italic && underline == o.underline &&
+           align == o.align && wrap == o.wrap && format == o.format && frame == o.frame && lineWidth == o.lineWidth &&
+           lineStyle == o.lineStyle && sameColour(color, o.color) && sameColour(fill, o.fill) && keepAspect == o.keepAspect;
+}
+
+bool ReportBand::operator==(const ReportBand &o) const
+{
+    return kind == o.kind && height == o.height && link == o.link && condition == o.condition &&
+           newPage == o.newPage && repeat == o.repeat && objects == o.objects;
+}
+
+bool ReportLayout::operator==(const ReportLayout &o) const
+{
+    return version == o.version && title == o.title && paperName.compare(o.paperName, Qt::CaseInsensitive) == 0 &&
+           paperSize == o.paperSize && landscape == o.landscape && margins == o.margins && fontFamily == o.fontFamily &&
+           fontSize == o.fontSize && bands == o.bands;
+}
+
+const ReportBand *ReportLayout::band(BandKind kind) const
+{
+    for (const ReportBand &b : bands)
+        if (b.kind == kind) return &b;
+    return nullptr;
+}
+
+std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *error)
+{
+    ReportLayout l;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool seenReport = false, seenPage = false, seenFont = false;
+    int lineNo = 0;
+    try {
+        for (QString line : lines) {
+            ++lineNo;
+            line.remove(QLatin1Char('\r'));
+            const QString trimmed = line.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) continue;
+            const QVector<Token> tokens = tokenize(trimmed);
+            const Token &head = tokens.first();
+            if (!head.key.isEmpty() || head.quoted) fail(QStringLiteral("a statement starts with a keyword, not '%1'").arg(head.value));
+            const QString kw = head.value.toLower();
+            if (!seenReport && kw != QLatin1String("report"))
+                fail(QStringLiteral("a layout starts with the line \"report version=1\""));
+            auto positional = [&](int count, const QString &stmt) {
+                for (int i = 1; i <= count; ++i)
+                    if (i >= tokens.size() || !tokens[i].key.isEmpty())
+                        fail(QStringLiteral("%1 needs %2 value(s) before its attributes").arg(stmt).arg(count));
+            };
+            if (kw == QLatin1String("report")) {
+                if (seenReport) fail(QStringLiteral("\"report\" appears twice"));
+                seenReport = true;
+                const Attrs a = attributes(tokens, 1, {QStringLiteral("version"), QStringLiteral("title")}, kw);
+                if (a.contains(QStringLiteral("version"))) {
+                    const qreal v = number(a[QStringLiteral("version")].value, QStringLiteral("version"));
+                    if (v != 1) fail(QStringLiteral("layout version %1 is not known (this program reads version 1)").arg(num(v)));
+                }
+                l.title = a.value(QStringLiteral("title")).value;
+            } else if (kw == QLatin1String("page")) {
+                if (seenPage) fail(QStringLiteral("\"page\" appears twice"));
+                if (!l.bands.isEmpty()) fail(QStringLiteral("\"page\" comes before the bands"));
+                seenPage = true;
+                const Attrs a = attributes(tokens, 1, {QStringLiteral("size"), QStringLiteral("width"), QStringLiteral("height"),
+                                                       QStringLiteral("orientation"), QStringLiteral("margins")}, kw);
+                const bool custom = a.contains(QStringLiteral("width")) || a.contains(QStringLiteral("height"));
+                if (custom) {
+                    if (a.contains(QStringLiteral("size"))) fail(QStringLiteral("page takes size= or width= and height=, not both"));
+                    if (!a.contains(QStringLiteral("width")) || !a.contains(QStringLiteral("height")))
+                        fail(QStringLiteral("a page of its own size needs both width= and height="));
+                    l.paperName.clear();
+                    l.paperSize = QSizeF(number(a[QStringLiteral("width")].value, QStringLiteral("width")),
+                                         number(a[QStringLiteral("height")].value, QStringLiteral("height")));
+                    if (l.paperSize.width() <= 0 || l.paperSize.height() <= 0) fail(QStringLiteral("the page size must be above 0"));
+                } else if (a.contains(QStringLiteral("size"))) {
+                    const QString name = a[QStringLiteral("size")].value;
+                    const QSizeF s = paperSizeByName(name);
+                    if (s.isEmpty()) fail(QStringLiteral("paper '%1' is not known (A3, A4, A5, B5, Letter, Legal, or width= and height=)").arg(name));
+                    for (const auto &p : papers)
+                        if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0) l.paperName = QString::fromLatin1(p.name);
+                    l.paperSize = s;
+                }
+                if (a.contains(QStringLiteral("orientation"))) {
+                    const QString o = a[QStringLiteral("orientation")].value.toLower();
+                    if (o == QLatin1String("landscape")) l.landscape = true;
+                    else if (o == QLatin1String("portrait")) l.landscape = false;
+                    else fail(QStringLiteral("orientation is portrait or landscape, not '%1'").arg(o));
+                }
+                if (a.contains(QStringLiteral("margins"))) {
+                    const auto m = numbers(a[QStringLiteral("margins")].value, 4, QStringLiteral("margins"));
+                    for (qreal v : m)
+                        if (v < 0) fail(QStringLiteral("margins cannot be below 0"));
+                    l.margins = QMarginsF(m[0], m[1], m[2], m[3]);
+                }
+            } else if (kw == QLatin1String("font")) {
+                if (seenFont) fail(QStringLiteral("\"font\" appears twice"));
+                if (!l.bands.isEmpty()) fail(QStringLiteral("\"font\" comes before the bands"));
+                seenFont = true;
+                const Attrs a = attributes(tokens, 1, {QStringLiteral("family"), QStringLiteral("size")}, kw);
+                l.fontFamily = a.value(QStringLiteral("family")).value;
+                if (a.contains(QStringLiteral("size"))) {
+                    l.fontSize = number(a[QStringLiteral("size")].value, QStringLiteral("font size"));
+                    if (l.fontSize <= 0) fail(QStringLiteral("font size must be above 0"));
+                }
+            } else if (kw == QLatin1String("band")) {
+                positional(1, kw);
+                ReportBand b;
+                b.sourceLine = lineNo;
+                const auto kind = bandKindFromName(tokens[1].value);
+                if (!kind) {
+                    QStringList names;
+                    for (const auto &k : kindNames) names << QString::fromLatin1(k.name);
+                    fail(QStringLiteral("band kind '%1' is not known (%2)").arg(tokens[1].value, names.join(QStringLiteral(", "))));
+                }
+                b.kind = *kind;
+                const Attrs a = attributes(tokens, 2, {QStringLiteral("height"), QStringLiteral("link"), QStringLiteral("condition"),
+                                                       QStringLiteral("newpage"), QStringLiteral("repeat")}, kw);
+                if (!a.contains(QStringLiteral("height"))) fail(QStringLiteral("band %1 needs height=").arg(bandKindName(b.kind)));
+                b.height = number(a[QStringLiteral("height")].value, QStringLiteral("height"));
+                if (b.height < 0) fail(QStringLiteral("a band's height cannot be below 0"));
+                if (a.contains(QStringLiteral("link"))) {
+                    if (!isDataBand(b.kind)) fail(QStringLiteral("only MasterData and DetailData bands take link="));
+                    b.link = a[QStringLiteral("link")].value;
+                }
+                if (a.contains(QStringLiteral("condition"))) {
+                    if (b.kind != BandKind::GroupHeader) fail(QStringLiteral("only GroupHeader bands take condition="));
+                    b.condition = a[QStringLiteral("condition")].value;
+                }
+                if (a.contains(QStringLiteral("newpage"))) b.newPage = yesNo(a[QStringLiteral("newpage")].value, QStringLiteral("newpage"));
+                if (a.contains(QStringLiteral("repeat"))) {
+                    if (b.kind != BandKind::MasterHeader && b.kind != BandKind::DetailHeader)
+                        fail(QStringLiteral("only MasterHeader and DetailHeader bands take repeat="));
+                    b.repeat = yesNo(a[QStringLiteral("repeat")].value, QStringLiteral("repeat"));
+                }
+                l.bands << b;
+            } else if (kw == QLatin1String("text") || kw == QLatin1String("line") || kw == QLatin1String("rect") ||
+                       kw == QLatin1String("ellipse") || kw == QLatin1String("picture")) {
+                if (l.bands.isEmpty()) fail(QStringLiteral("%1 stands before any band").arg(kw));
+                ReportObject o;
+                o.sourceLine = lineNo;
+                const bool isText = kw == QLatin1String("text");
+                positional(isText ? 2 : 1, kw);
+                const auto r = numbers(tokens[1].value, 4, kw == QLatin1String("line") ? QStringLiteral("line x1,y1,x2,y2") : kw + QStringLiteral(" x,y,w,h"));
+                if (kw == QLatin1String("line")) {
+                    o.kind = ReportObject::Line;
+                    o.rect = QRectF(QPointF(r[0], r[1]), QPointF(r[2], r[3]));
+                } else {
+                    if (r[2] < 0 || r[3] < 0) fail(QStringLiteral("%1: width and height cannot be below 0").arg(kw));
+                    o.rect = QRectF(r[0], r[1], r[2], r[3]);
+                    o.kind = isText ? ReportObject::Text
+                           : kw == QLatin1String("rect") ? ReportObject::Rect
+                           : kw == QLatin1String("ellipse") ? ReportObject::Ellipse
+                                                            : ReportObject::Picture;
+                }
+                QStringList allowed{QStringLiteral("linewidth"), QStringLiteral("color")};
+                if (isText)
+                    allowed << QStringLiteral("font") << QStringLiteral("align") << QStringLiteral("wrap") << QStringLiteral("format")
+                            << QStringLiteral("frame") << QStringLiteral("fill");
+                else if (o.kind == ReportObject::Line) allowed << QStringLiteral("style");
+                else if (o.kind == ReportObject::Picture) allowed = QStringList{QStringLiteral("field"), QStringLiteral("aspect")};
+                else allowed << QStringLiteral("fill") << QStringLiteral("style");
+                if (isText) o.text = tokens[2].value;
+                const Attrs a = attributes(tokens, isText ? 3 : 2, allowed, kw);
+                if (a.contains(QStringLiteral("font"))) parseFont(a[QStringLiteral("font")].value, o);
+                if (a.contains(QStringLiteral("align"))) o.align = alignment(a[QStringLiteral("align")].value);
+                if (a.contains(QStringLiteral("wrap"))) o.wrap = yesNo(a[QStringLiteral("wrap")].value, QStringLiteral("wrap"));
+                if (a.contains(QStringLiteral("format"))) o.format = a[QStringLiteral("format")].value;
+                if (a.contains(QStringLiteral("frame"))) o.frame = frameSides(a[QStringLiteral("frame")].value);
+                if (a.contains(QStringLiteral("linewidth"))) {
+                    o.lineWidth = number(a[QStringLiteral("linewidth")].value, QStringLiteral("linewidth"));
+                    if (o.lineWidth < 0) fail(QStringLiteral("linewidth cannot be below 0"));
+                }
+                if (a.contains(QStringLiteral("color"))) o.color = colour(a[QStringLiteral("color")].value, QStringLiteral("color"));
+                if (a.contains(QStringLiteral("fill"))) o.fill = colour(a[QStringLiteral("fill")].value, QStringLiteral("fill"));
+                if (a.contains(QStringLiteral("style"))) o.lineStyle = penStyle(a[QStringLiteral("style")].value);
+                if (o.kind == ReportObject::Picture) {
+                    if (!a.contains(QStringLiteral("field"))) fail(QStringLiteral("picture needs field=<link.field>"));
+                    o.field = a[QStringLiteral("field")].value;
+                    if (a.contains(QStringLiteral("aspect"))) {
+                        const QString v = a[QStringLiteral("aspect")].value.toLower();
+                        if (v == QLatin1String("keep")) o.keepAspect = true;
+                        else if (v == QLatin1String("stretch")) o.keepAspect = false;
+                        else fail(QStringLiteral("aspect is keep or stretch, not '%1'").arg(v));
+                    }
+                }
+                l.bands.last().objects << o;
+            } else {
+                fail(QStringLiteral("'%1' is not a statement (report, page, font, band, text, line, rect, ellipse, picture)").arg(head.value));
+            }
+        }
+    } catch (const LineError &e) {
+        if (error) *error = QStringLiteral("line %1: %2").arg(lineNo).arg(e.text);
+        return std::nullopt;
+    }
+    if (!seenReport) {
+        if (error) *error = QStringLiteral("the layout is empty (it starts with the line \"report version=1\")");
+        return std::nullopt;
+    }
+    const QString problem = l.check();
+    if (!problem.isEmpty()) {
+        if (error) *error = problem;
+        return std::nullopt;
+    }
+    return l;
+}
+
+QString ReportLayout::check() const
+{
+    auto where = [](int line, const QString &what) {
+        return line > 0 ? QStringLiteral("line %1: ").arg(line) : what + QStringLiteral(": ");
+    };
+    const QSizeF page = pageSize();
+    if (page.width() - margins.left() - margins.right() <= 0 || page.height() - margins.top() - margins.bottom() <= 0)
+        return QStringLiteral("the margins leave no room on the page");
+
+    QMap<BandKind, const ReportBand *> single;
+    int groupHeaders = 0, groupFooters = 0;
+    for (const ReportBand &b : bands) {
+        const QString bandWhere = where(b.sourceLine, QStringLiteral("band ") + bandKindName(b.kind));
+        if (b.kind == BandKind::GroupHeader) {
+            ++groupHeaders;
+            QString why;
+            QString cond = b.condition.trimmed();
+            if (cond.startsWith(QLatin1Char('[')) && cond.endsWith(QLatin1Char(']'))) cond = cond.mid(1, cond.size() - 2);
+            if (cond.isEmpty()) return bandWhere + QStringLiteral("a GroupHeader band needs condition=<expression>");
+            ExprPtr e = parseExpression(cond, &why);
+            if (!e) return bandWhere + QStringLiteral("condition: ") + why;
+            bool agg = false;
+            forEachNode(e, [&](ExprNode &n) { agg = agg || (n.type == ExprNode::Call && (n.name == QLatin1String("SUM") || n.name == QLatin1String("COUNT"))); });
+            if (agg) return bandWhere + QStringLiteral("a group condition cannot hold SUM or COUNT");
+        } else if (b.kind == BandKind::GroupFooter) {
+            ++groupFooters;
+        } else {
+            if (single.contains(b.kind))
+                return bandWhere + QStringLiteral("there is already a %1 band").arg(bandKindName(b.kind));
+            single.insert(b.kind, &b);
+        }
+        if (b.kind == BandKind::DetailData && b.link.trimmed().isEmpty())
+            return bandWhere + QStringLiteral("a DetailData band needs link=<data link>");
+        for (const ReportObject &o : b.objects) {
+            const QString objWhere = where(o.sourceLine, QStringLiteral("band ") + bandKindName(b.kind));
+            if (o.kind == ReportObject::Picture) {
+                const int dot = o.field.lastIndexOf(QLatin1Char('.'));
+                if (dot <= 0 || dot == o.field.size() - 1)
+                    return objWhere + QStringLiteral("picture field= is written link.field, not '%1'").arg(o.field);
+            }
+            if (o.kind != ReportObject::Text) continue;
+            QVector<TextSegment> segs;
+            QString why;
+            if (!parseTextTemplate(o.text, &segs, &why)) return objWhere + why;
+            for (const TextSegment &s : segs) {
+                bool agg = false;
+                forEachNode(s.expr, [&](ExprNode &n) { agg = agg || (n.type == ExprNode::Call && (n.name == QLatin1String("SUM") || n.name == QLatin1String("COUNT"))); });
+                if (agg && !aggregatesAllowed(b.kind))
+                    return objWhere + QStringLiteral("[%1]: SUM and COUNT may stand only in footers, the page footer and the summary, not in a %2 band")
+                                          .arg(s.source, bandKindName(b.kind));
+            }
+        }
+    }
+    const ReportBand *master = single.value(BandKind::MasterData);
+    const ReportBand *detail = single.value(BandKind::DetailData);
+    auto need = [&](BandKind k, const ReportBand *data, BandKind dataKind) -> QString {
+        const ReportBand *b = single.value(k);
+        if (b && !data)
+            return where(b->sourceLine, QStringLiteral("band ") + bandKindName(k)) +
+                   QStringLiteral("a %1 band needs a %2 band").arg(bandKindName(k), bandKindName(dataKind));
+        return QString();
+    };
+    for (const QString &p : {need(BandKind::MasterHeader, master, BandKind::MasterData), need(BandKind::MasterFooter, master, BandKind::MasterData),
+                             need(BandKind::DetailHeader, detail, BandKind::DetailData), need(BandKind::DetailFooter, detail, BandKind::DetailData)})
+        if (!p.isEmpty()) return p;
+    if (groupHeaders && !master && !detail) return QStringLiteral("group bands need a MasterData or DetailData band");
+    if (groupFooters > groupHeaders) return QStringLiteral("there are more GroupFooter bands (%1) than GroupHeader bands (%2)").arg(groupFooters).arg(groupHeaders);
+    if (master && detail && master->link.compare(detail->link, Qt::CaseInsensitive) == 0)
+        return where(detail->sourceLine, QStringLiteral("band DetailData")) + QStringLiteral("the detail link must differ from the master link");
+    qreal fixed = 0;
+    for (BandKind k : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::PageFooter})
+        if (const ReportBand *b = single.value(k)) fixed += b->height;
+    if (fixed >= page.height() - margins.top() - margins.bottom())
+        return QStringLiteral("the report title, page header and page footer (%1 mm) leave no room on the page").arg(num(fixed));
+    return QString();
+}
+
+QString ReportLayout::toText() const
+{
+    QStringList out;
+    out << QStringLiteral("# QuorvexERP report layout");
+    QString head = QStringLiteral("report version=1");
+    if (!title.isEmpty()) head += QStringLiteral(" title=") + value(title);
+    out << head;
+    QString page = QStringLiteral("page ");
+    if (paperName.isEmpty())
+        page += QStringLiteral("width=%1 height=%2").arg(num(paperSize.width()), num(paperSize.height()));
+    else
+        page += QStringLiteral("size=") + paperName;
+    page += QStringLiteral(" orientation=") + (landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+    page += QStringLiteral(" margins=%1,%2,%3,%4").arg(num(margins.left()), num(margins.top()), num(margins.right()), num(margins.bottom()));
+    out << page;
+    out << QStringLiteral("font family=%1 size=%2").arg(quote(fontFamily), num(fontSize));
+    for (const ReportBand &b : bands) {
+        out << QString();
+        QString s = QStringLiteral("band %1 height=%2").arg(bandKindName(b.kind), num(b.height));
+        if (!b.link.isEmpty()) s += QStringLiteral(" link=") + value(b.link);
+        if (!b.condition.isEmpty()) s += QStringLiteral(" condition=") + quote(b.condition);
+        if (b.newPage) s += QStringLiteral(" newpage=yes");
+        if (b.repeat) s += QStringLiteral(" repeat=yes");
+        out << s;
+        for (const ReportObject &o : b.objects) {
+            QString t = QStringLiteral("  ");
+            const QRectF &r = o.rect;
+            switch (o.kind) {
+            case ReportObject::Text: t += QStringLiteral("text"); break;
+            case ReportObject::Line: t += QStringLiteral("line"); break;
+            case ReportObject::Rect: t += QStringLiteral("rect"); break;
+            case ReportObject::Ellipse: t += QStringLiteral("ellipse"); break;
+            case ReportObject::Picture: t += QStringLiteral("picture"); break;
+            }
+            if (o.kind == ReportObject::Line)
+                t += QStringLiteral(" %1,%2,%3,%4").arg(num(r.left()), num(r.top()), num(r.right()), num(r.bottom()));
+            else
+                t += QStringLiteral(" %1,%2,%3,%4").arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()));
+            if (o.kind == ReportObject::Text) {
+                t += QLatin1Char(' ') + quote(o.text);
+                if (!o.fontFamily.isEmpty() || o.fontSize > 0 || o.bold || o.italic || o.underline) {
+                    QString f = o.fontFamily + QLatin1Char(',') + (o.fontSize > 0 ? num(o.fontSize) : QString());
+                    if (o.bold) f += QStringLiteral(",bold");
+                    if (o.italic) f += QStringLiteral(",italic");
+                    if (o.underline) f += QStringLiteral(",underline");
+                    t += QStringLiteral(" font=") + quote(f);
+                }
+                if (o.align != (Qt::AlignLeft | Qt::AlignVCenter)) t += QStringLiteral(" align=") + alignmentName(o.align);
+                if (o.wrap) t += QStringLiteral(" wrap=yes");
+                if (!o.format.isEmpty()) t += QStringLiteral(" format=") + quote(o.format);
+                if (o.frame) t += QStringLiteral(" frame=") + frameName(o.frame);
+            }
+            if (o.kind == ReportObject::Picture) {
+                t += QStringLiteral(" field=") + value(o.field);
+                if (!o.keepAspect) t += QStringLiteral(" aspect=stretch");
+            } else {
+                if (o.lineWidth != 0.2) t += QStringLiteral(" linewidth=") + num(o.lineWidth);
+                if (!sameColour(o.color, QColor(Qt::black))) t += QStringLiteral(" color=") + (o.color.isValid() ? colourName(o.color) : QStringLiteral("none"));
+                if (o.fill.isValid() && o.kind != ReportObject::Line) t += QStringLiteral(" fill=") + colourName(o.fill);
+                if (o.lineStyle != Qt::SolidLine && o.kind != ReportObject::Text) t += QStringLiteral(" style=") + penStyleName(o.lineStyle);
+            }
+            out << t;
+        }
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}

@@ -1,0 +1,392 @@
+#include "pages.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+// Painter units per millimetre while a page is drawn. Fonts are sized in whole
+// units, so a hundredth of a millimetre keeps their sizes exact enough that text
+// breaks into the same lines on the screen and on paper.
+constexpr qreal Units = 100.0;
+
+QRectF toUnits(const QRectF &r) { return QRectF(r.x() * Units, r.y() * Units, r.width() * Units, r.height() * Units); }
+QPointF toUnits(const QPointF &p) { return p * Units; }
+
+QPen itemPen(const PageItem &it)
+{
+    if (it.penStyle == Qt::NoPen) return QPen(Qt::NoPen);
+    QPen pen(it.color);
+    pen.setWidthF(it.penWidth * Units);   // 0 stays a cosmetic hairline
+    pen.setStyle(it.penStyle);
+    pen.setCapStyle(Qt::SquareCap);       // frame lines meet at the corners
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QImage normalised(const QImage &img)
+{
+    if (img.isNull() || img.format() == QImage::Format_ARGB32) return img;
+    return img.convertToFormat(QImage::Format_ARGB32);
+}
+
+void writeItem(QDataStream &s, const PageItem &it)
+{
+    s << quint8(it.kind) << it.rect << it.line << it.text
+      << it.font.family << double(it.font.pointSize) << it.font.bold << it.font.italic << it.font.underline
+      << qint32(it.flags) << it.color << it.fill << double(it.penWidth) << qint32(it.penStyle);
+    QByteArray png;
+    if (!it.image.isNull()) {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        it.image.save(&buf, "PNG");
+    }
+    s << png << it.keepAspect << it.tag;
+}
+
+bool readItem(QDataStream &s, PageItem &it)
+{
+    quint8 kind;
+    double size, width;
+    qint32 flags, style;
+    QByteArray png;
+    s >> kind >> it.rect >> it.line >> it.text
+      >> it.font.family >> size >> it.font.bold >> it.font.italic >> it.font.underline
+      >> flags >> it.color >> it.fill >> width >> style >> png >> it.keepAspect >> it.tag;
+    if (s.status() != QDataStream::Ok || kind > PageItem::Image) return false;
+    it.kind = PageItem::Kind(kind);
+    it.font.pointSize = size;
+    it.flags = flags;
+    it.penWidth = width;
+    it.penStyle = Qt::PenStyle(style);
+    it.image = QImage();
+    if (!png.isEmpty()) {
+        QImage img;
+        if (!img.loadFromData(png, "PNG")) return false;
+        it.image = normalised(img);
+    }
+    return true;
+}
+
+QPageLayout pageLayoutFor(const PreparedPage &p)
+{
+    // Printers know a landscape sheet as a portrait size turned round.
+    const bool landscape = p.paperSize.width() > p.paperSize.height();
+    const QSizeF portrait = landscape ? p.paperSize.transposed() : p.paperSize;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+} // namespace
+
+QString defaultReportFontFamily() { return QStringLiteral("Noto Sans CJK SC"); }
+
+QStringList reportFontFallbacks()
+{
+    return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei"),
+            QStringLiteral("Droid Sans Fallback")};
+}
+
+QFont PageFont::toFont(qreal unitsPerMm) const
+{
+    QFont f;
+    QStringList families;
+    families << (family.isEmpty() ? defaultReportFontFamily() : family);
+    for (const QString &fb : reportFontFallbacks())
+        if (!families.contains(fb, Qt::CaseInsensitive)) families << fb;
+    f.setFamilies(families);
+    // points to millimetres (1 pt = 25.4 / 72 mm), then to painter units
+    f.setPixelSize(qMax(1, qRound(pointSize * 25.4 / 72.0 * unitsPerMm)));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    // Unhinted outlines scale linearly, so a line of text is as wide on paper as in the preview.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return f;
+}
+
+PageItem PageItem::makeText(const QRectF &rect, const QString &text, const PageFont &font, int flags, const QColor &color)
+{
+    PageItem it;
+    it.kind = Text;
+    it.rect = rect;
+    it.text = text;
+    it.font = font;
+    it.flags = flags;
+    it.color = color;
+    return it;
+}
+
+PageItem PageItem::makeLine(const QLineF &line, qreal width, const QColor &color, Qt::PenStyle style)
+{
+    PageItem it;
+    it.kind = Line;
+    it.line = line;
+    it.penWidth = width;
+    it.color = color;
+    it.penStyle = style;
+    return it;
+}
+
+PageItem PageItem::makeRect(const QRectF &rect, qreal width, const QColor &color, const QColor &fill)
+{
+    PageItem it;
+    it.kind = Rect;
+    it.rect = rect;
+    it.penWidth = width;
+    it.color = color;
+    it.fill = fill;
+    return it;
+}
+
+PageItem PageItem::makeEllipse(const QRectF &rect, qreal width, const QColor &color, const QColor &fill)
+{
+    PageItem it = makeRect(rect, width, color, fill);
+    it.kind = Ellipse;
+    return it;
+}
+
+PageItem PageItem::makeImage(const QRectF &rect, const QImage &image, bool keepAspect)
+{
+    PageItem it;
+    it.kind = Image;
+    it.rect = rect;
+    it.image = normalised(image);
+    it.keepAspect = keepAspect;
+    return it;
+}
+
+bool PageItem::operator==(const PageItem &o) const
+{
+    return kind == o.kind && rect == o.rect && line == o.line && text == o.text && font == o.font &&
+           flags == o.flags && color == o.color && fill == o.fill && qFuzzyCompare(1 + penWidth, 1 + o.penWidth) &&
+           penStyle == o.penStyle && normalised(image) == normalised(o.image) && keepAspect == o.keepAspect &&
+           tag == o.tag;
+}
+
+bool PreparedPages::save(QIODevice *device) const
+{
+    QDataStream s(device);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << Magic << Version << qint32(pages_.size());
+    for (const PreparedPage &p : pages_) {
+        s << p.paperSize << p.margins.left() << p.margins.top() << p.margins.right() << p.margins.bottom()
+          << qint32(p.items.size());
+        for (const PageItem &it : p.items) writeItem(s, it);
+    }
+    if (s.status() != QDataStream::Ok) {
+        error_ = QStringLiteral("Cannot write the pages: %1").arg(device->errorString());
+        return false;
+    }
+    return true;
+}
+
+bool PreparedPages::saveToFile(const QString &path) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        error_ = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    if (!save(&f)) return false;
+    if (!f.commit()) {
+        error_ = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool PreparedPages::load(QIODevice *device)
+{
+    QDataStream s(device);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint16 version = 0;
+    qint32 n = 0;
+    s >> magic;
+    if (s.status() != QDataStream::Ok || magic != Magic) {
+        error_ = QStringLiteral("Not a file of prepared report pages");
+        return false;
+    }
+    s >> version;
+    if (s.status() != QDataStream::Ok || version == 0 || version > Version) {
+        error_ = QStringLiteral("Prepared pages of format version %1 cannot be read (this program reads up to %2)")
+                     .arg(version).arg(Version);
+        return false;
+    }
+    s >> n;
+    if (s.status() != QDataStream::Ok || n < 0) {
+        error_ = QStringLiteral("The file of prepared pages is damaged");
+        return false;
+    }
+    QVector<PreparedPage> pages;
+    for (qint32 i = 0; i < n; ++i) {
+        PreparedPage p;
+        qreal l, t, r, b;
+        qint32 items = 0;
+        s >> p.paperSize >> l >> t >> r >> b >> items;
+        if (s.status() != QDataStream::Ok || items < 0) {
+            error_ = QStringLiteral("The file of prepared pages is damaged");
+            return false;
+        }
+        p.margins = QMarginsF(l, t, r, b);
+        for (qint32 k = 0; k < items; ++k) {
+            PageItem it;
+            if (!readItem(s, it)) {
+                error_ = QStringLiteral("The file of prepared pages is damaged (page %1)").arg(i + 1);
+                return false;
+            }
+            p.items.append(it);
+        }
+        pages.append(p);
+    }
+    pages_ = pages;
+    error_.clear();
+    return true;
+}
+
+bool PreparedPages::loadFromFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return load(&f);
+}
+
+void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, const QRectF &target)
+{
+    if (page.paperSize.isEmpty() || target.isEmpty()) return;
+    painter->save();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter->translate(target.topLeft());
+    painter->scale(target.width() / (page.paperSize.width() * Units), target.height() / (page.paperSize.height() * Units));
+    for (const PageItem &it : page.items) {
+        switch (it.kind) {
+        case PageItem::Text: {
+            const QRectF r = toUnits(it.rect);
+            if (it.fill.isValid()) painter->fillRect(r, it.fill);
+            painter->save();
+            painter->setClipRect(r, Qt::IntersectClip);
+            painter->setFont(it.font.toFont(Units));
+            painter->setPen(it.color);
+            painter->drawText(r, it.flags, it.text);
+            painter->restore();
+            break;
+        }
+        case PageItem::Line:
+            painter->setPen(itemPen(it));
+            painter->drawLine(QLineF(toUnits(it.line.p1()), toUnits(it.line.p2())));
+            break;
+        case PageItem::Rect:
+        case PageItem::Ellipse:
+            painter->setPen(itemPen(it));
+            painter->setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
+            if (it.kind == PageItem::Rect) painter->drawRect(toUnits(it.rect));
+            else painter->drawEllipse(toUnits(it.rect));
+            painter->setBrush(Qt::NoBrush);
+            break;
+        case PageItem::Image: {
+            if (it.image.isNull()) break;
+            QRectF r = toUnits(it.rect);
+            if (it.keepAspect) {
+                QSizeF s = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                r = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
+            }
+            painter->drawImage(r, it.image);
+            break;
+        }
+        }
+    }
+    painter->restore();
+}
+
+bool PreparedPages::paint(QPagedPaintDevice *device, int first, int last) const
+{
+    if (pages_.isEmpty()) {
+        error_ = QStringLiteral("There are no prepared pages");
+        return false;
+    }
+    first = qBound(1, first, int(pages_.size()));
+    last = last <= 0 ? int(pages_.size()) : qBound(first, last, int(pages_.size()));
+    device->setPageLayout(pageLayoutFor(pages_.at(first - 1)));
+    QPainter painter;
+    if (!painter.begin(device)) {
+        error_ = QStringLiteral("The printer cannot be opened");
+        return false;
+    }
+    for (int i = first; i <= last; ++i) {
+        const PreparedPage &p = pages_.at(i - 1);
+        if (i > first) {
+            device->setPageLayout(pageLayoutFor(p));
+            device->newPage();
+        }
+        // the painter's origin is the paper's corner (no margins), in device pixels
+        const qreal pxPerMm = device->logicalDpiX() / 25.4;
+        const qreal pyPerMm = device->logicalDpiY() / 25.4;
+        renderPage(&painter, p, QRectF(0, 0, p.paperSize.width() * pxPerMm, p.paperSize.height() * pyPerMm));
+    }
+    painter.end();
+    return true;
+}
+
+bool PreparedPages::print(QPrinter *printer) const
+{
+    printer->setFullPage(true);
+    const int from = printer->fromPage() > 0 ? printer->fromPage() : 1;
+    const int to = printer->toPage() > 0 ? printer->toPage() : int(pages_.size());
+    if (pages_.isEmpty()) {
+        error_ = QStringLiteral("There are no prepared pages");
+        return false;
+    }
+    // A printer that cannot make copies itself gets the pages repeated.
+    const int copies = printer->supportsMultipleCopies() ? 1 : qMax(1, printer->copyCount());
+    if (copies == 1) return paint(printer, from, to);
+    QPainter painter;
+    printer->setPageLayout(pageLayoutFor(pages_.at(qBound(1, from, int(pages_.size())) - 1)));
+    if (!painter.begin(printer)) {
+        error_ = QStringLiteral("The printer cannot be opened");
+        return false;
+    }
+    bool firstPage = true;
+    for (int c = 0; c < copies; ++c) {
+        for (int i = qBound(1, from, int(pages_.size())); i <= qBound(1, to, int(pages_.size())); ++i) {
+            const PreparedPage &p = pages_.at(i - 1);
+            if (!firstPage) {
+                printer->setPageLayout(pageLayoutFor(p));
+                printer->newPage();
+            }
+            firstPage = false;
+            const qreal px = printer->logicalDpiX() / 25.4, py = printer->logicalDpiY() / 25.4;
+            renderPage(&painter, p, QRectF(0, 0, p.paperSize.width() * px, p.paperSize.height() * py));
+        }
+    }
+    painter.end();
+    return true;
+}
+
+bool PreparedPages::printToPdf(const QString &path, const QString &title) const
+{
+    QPdfWriter writer(path);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("QuorvexERP"));
+    writer.setResolution(600);
+    const bool ok = paint(&writer, 1, int(pages_.size()));
+    if (!ok) return false;
+    if (!QFile::exists(path)) {
+        error_ = QStringLiteral("Cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// Prepared pages: what a layout engine produces and what the preview, the printer,
+// the PDF writer and the page files consume. A page is a display list in
+// millimetres measured from the paper's top-left corner; nothing here knows about
+// bands, data or expressions, so every layout engine of the program can fill it.
+//
+// Page files: a QDataStream written with Qt_6_0 rules, starting with the magic
+// "QXPG" (0x51585047) and a format version (currently 1), then the page count and
+// each page with its paper size, margins and items.
+
+#include <QColor>
+#include <QImage>
+#include <QLineF>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QFont;
+class QIODevice;
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+
+// The family a report text gets when its layout names none; it holds the Chinese
+// glyphs every document prints.
+QString defaultReportFontFamily();
+// The families asked for after a text's own, so Chinese text finds glyphs whatever
+// family a layout names.
+QStringList reportFontFallbacks();
+
+// A text's font as the page keeps it: sizes in points, so a page reads the same on
+// the screen, the printer and in a file.
+struct PageFont {
+    QString family;                 // empty: the default family
+    qreal pointSize = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+
+    // A font for drawing at `unitsPerMm` painter units per millimetre.
+    QFont toFont(qreal unitsPerMm) const;
+    bool operator==(const PageFont &o) const = default;
+};
+
+struct PageItem {
+    enum Kind : quint8 { Text, Line, Rect, Ellipse, Image };
+
+    Kind kind = Text;
+    QRectF rect;                    // Text, Rect, Ellipse, Image: the box (mm)
+    QLineF line;                    // Line: from p1 to p2 (mm)
+    QString text;                   // Text
+    PageFont font;                  // Text
+    int flags = Qt::AlignLeft | Qt::AlignTop;  // Text: Qt::Alignment, optionally Qt::TextWordWrap
+    QColor color = Qt::black;       // text colour, or the outline's colour
+    QColor fill;                    // the brush behind the item; invalid: none
+    qreal penWidth = 0.2;           // outline or line width (mm); 0: a hairline
+    Qt::PenStyle penStyle = Qt::SolidLine;  // Qt::NoPen: no outline (Rect, Ellipse)
+    QImage image;                   // Image, kept as ARGB32
+    bool keepAspect = true;         // Image: fit inside the box without distortion
+    QString tag;                    // free for an engine to find an item again
+
+    static PageItem makeText(const QRectF &rect, const QString &text, const PageFont &font,
+                             int flags = Qt::AlignLeft | Qt::AlignVCenter, const QColor &color = Qt::black);
+    static PageItem makeLine(const QLineF &line, qreal width = 0.2, const QColor &color = Qt::black,
+                             Qt::PenStyle style = Qt::SolidLine);
+    static PageItem makeRect(const QRectF &rect, qreal width = 0.2, const QColor &color = Qt::black,
+                             const QColor &fill = QColor());
+    static PageItem makeEllipse(const QRectF &rect, qreal width = 0.2, const QColor &color = Qt::black,
+                                const QColor &fill = QColor());
+    static PageItem makeImage(const QRectF &rect, const QImage &image, bool keepAspect = true);
+
+    bool operator==(const PageItem &o) const;
+    bool operator!=(const PageItem &o) const { return !(*this == o); }
+};
+
+struct PreparedPage {
+    QSizeF paperSize{210, 297};     // mm, as the paper lies: landscape is wider than tall
+    QMarginsF margins;              // mm; the layout's margins, kept for the printer set-up
+    QVector<PageItem> items;
+
+    bool operator==(const PreparedPage &o) const = default;
+};
+
+class PreparedPages {
+public:
+    static constexpr quint32 Magic = 0x51585047;   // "QXPG"
+    static constexpr quint16 Version = 1;
+
+    int count() const { return pages_.size(); }
+    bool isEmpty() const { return pages_.isEmpty(); }
+    const PreparedPage &page(int index) const { return pages_.at(index); }
+    PreparedPage &page(int index) { return pages_[index]; }
+    const QVector<PreparedPage> &pages() const { return pages_; }
+    void append(const PreparedPage &p) { pages_.append(p); }
+    void clear() { pages_.clear(); }
+
+    // Page files. A failed load leaves the pages as they were; errorText() says why.
+    bool save(QIODevice *device) const;
+    bool saveToFile(const QString &path) const;
+    bool load(QIODevice *device);
+    bool loadFromFile(const QString &path);
+    QString errorText() const { return error_; }
+
+    // Draws a page so that its paper fills `target`, given in the painter's current
+    // coordinates; any scale works, text wraps the same at every scale.
+    static void renderPage(QPainter *painter, const PreparedPage &page, const QRectF &target);
+    void render(QPainter *painter, int index, const QRectF &target) const { renderPage(painter, page(index), target); }
+
+    // Draws pages first..last (1-based, inclusive) onto a paged device, each page on
+    // its own paper size with the origin at the paper's corner.
+    bool paint(QPagedPaintDevice *device, int first, int last) const;
+    // Prints through a printer that is set up already; honours its page range and copies.
+    bool print(QPrinter *printer) const;
+    // Writes every page into a PDF file.
+    bool printToPdf(const QString &path, const QString &title = QString()) const;
+
+    bool operator==(const PreparedPages &o) const { return pages_ == o.pages_; }
+    bool operator!=(const PreparedPages &o) const { return !(*this == o); }
+
+private:
+    QVector<PreparedPage> pages_;
+    mutable QString error_;
+};

@@ -1,0 +1,756 @@
+#include "report.h"
+#include "designer.h"
+#include "expression.h"
+#include "preview.h"
+
+#include <db/dataset.h>
+#include <db/errors.h>
+#include <sys/env.h>
+#include <ui/messages.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QHash>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSet>
+#include <QVBoxLayout>
+#include <map>
+
+namespace {
+
+constexpr qreal Eps = 1e-6;
+// Room between a text and its frame, so frame lines never touch the glyphs.
+constexpr qreal TextPadding = 0.5;
+
+QString where(int line) { return line > 0 ? QStringLiteral("line %1: ").arg(line) : QString(); }
+
+// Walks the rows of one link for one loop and puts the data set back where it stood.
+class LinkWalk {
+public:
+    LinkWalk(ReportDataLink *link) : link_(link)
+    {
+        if (!link_) return;
+        if (link_->onRefresh) link_->onRefresh(link_);
+        ds_ = link_->dataSet();
+        if (!ds_) throw ReportError(QStringLiteral("data link '%1' has no data set").arg(link_->name()));
+        if (!ds_->active()) throw ReportError(QStringLiteral("the data set of link '%1' is not open").arg(link_->name()));
+        all_ = link_->range() == ReportDataLink::AllRecords;
+        if (all_ && !ds_->isEmpty()) {
+            mark_ = ds_->bookmark();
+            marked_ = true;
+        }
+        ds_->disableControls();
+    }
+    ~LinkWalk()
+    {
+        if (!ds_) return;
+        try {
+            if (marked_ && ds_->active() && ds_->bookmarkValid(mark_)) ds_->gotoBookmark(mark_);
+        } catch (...) {
+            // putting the cursor back must not hide the error that ended the walk
+        }
+        ds_->enableControls();
+    }
+    LinkWalk(const LinkWalk &) = delete;
+    LinkWalk &operator=(const LinkWalk &) = delete;
+
+    bool first()
+    {
+        if (!ds_) return true;          // a band without a link prints once
+        if (ds_->isEmpty()) return false;
+        if (all_) ds_->first();
+        return true;
+    }
+    bool next()
+    {
+        if (!ds_ || !all_) return false;
+        ds_->next();
+        return !ds_->eof();
+    }
+    // Group footers print with the values of the group's last row.
+    void stepBack()
+    {
+        if (ds_ && all_) ds_->prior();
+    }
+    void stepForward()
+    {
+        if (ds_ && all_) ds_->next();
+    }
+
+private:
+    ReportDataLink *link_;
+    DataSet *ds_ = nullptr;
+    bool all_ = true;
+    bool marked_ = false;
+    Bookmark mark_ = 0;
+};
+
+enum class Scope { Report, Page, InnerLoop, Group };
+
+struct Accumulator {
+    ExprPtr arg;                    // null: COUNT()
+    bool count = false;
+    int source = 0;                 // 0: the top loop's rows, 1: the inner loop's rows
+    Scope scope = Scope::Report;
+    int group = -1;
+    Decimal dsum;
+    double fsum = 0;
+    bool isFloat = false;
+    qint64 n = 0;
+
+    void reset()
+    {
+        dsum = Decimal();
+        fsum = 0;
+        isFloat = false;
+        n = 0;
+    }
+    QVariant value() const
+    {
+        if (count) return QVariant(qlonglong(n));
+        return isFloat ? QVariant(fsum) : QVariant::fromValue(dsum);
+    }
+};
+
+struct CompiledObject {
+    const ReportObject *obj = nullptr;
+    QVector<TextSegment> segments;
+    ExprPtr picture;                // the blob field, as a field reference
+};
+
+struct CompiledBand {
+    const ReportBand *band = nullptr;
+    QVector<CompiledObject> objects;
+    ExprPtr condition;
+    bool inner = false;             // reads LINE# of the inner loop
+};
+
+class Engine : public ExprContext {
+public:
+    Engine(const ReportLayout &layout, const QHash<QString, ReportDataLink *> &links) : layout_(layout), links_(links) {}
+
+    void compile();
+    PreparedPages run(int totalPages);
+    void setClock(const QDateTime &now) { now_ = now; }
+
+    QVariant fieldValue(const ExprNode &ref) override { return field(ref)->value(); }
+    QVariant variable(const QString &name) override;
+    QVariant aggregate(const ExprNode &call) override { return accs_.at(call.slot).value(); }
+
+private:
+    Field *field(const ExprNode &ref);
+    ReportDataLink *linkOf(const QString &name, int line);
+    CompiledBand *compileBand(BandKind kind, bool inner = false);
+    void compileInto(CompiledBand &cb);
+    void checkRefs(const ExprPtr &e, int line);
+
+    void startPage();
+    void finishPage();
+    void newPage()
+    {
+        finishPage();
+        startPage();
+    }
+    void ensureRoom(const CompiledBand *b);
+    void placeBand(const CompiledBand *b)
+    {
+        if (!b) return;
+        ensureRoom(b);
+        renderBand(b);
+    }
+    void renderBand(const CompiledBand *b);
+    QString evalText(const CompiledObject &co);
+    void accumulate(int source);
+    void resetScope(Scope s, int fromGroup = 0);
+    void walkTop();
+    void walkInner();
+    void openGroups(int from);
+    void closeGroups(int from);
+
+    const ReportLayout &layout_;
+    QHash<QString, ReportDataLink *> links_;      // by lower-case name
+    QDateTime now_;
+
+    std::map<int, CompiledBand> bands_;            // single bands by kind; node-based, so pointers stay valid
+    QVector<CompiledBand> groupHeaders_;
+    QVector<CompiledBand> groupFootersInOrder_;
+    QVector<CompiledBand *> footerOfGroup_;
+    const CompiledBand *title_ = nullptr, *pageHeader_ = nullptr, *pageFooter_ = nullptr, *summary_ = nullptr;
+    const CompiledBand *top_ = nullptr, *topHeader_ = nullptr, *topFooter_ = nullptr;
+    const CompiledBand *inner_ = nullptr, *innerHeader_ = nullptr, *innerFooter_ = nullptr;
+    ReportDataLink *topLink_ = nullptr, *innerLink_ = nullptr;
+    QVector<Accumulator> accs_;
+
+    // per run
+    PreparedPages out_;
+    PreparedPage page_;
+    int pageNo_ = 0, totalPages_ = 0;
+    qreal y_ = 0, bodyTop_ = 0, footerTop_ = 0;
+    bool inTop_ = false, inInner_ = false;
+    int topLine_ = 0, innerLine_ = 0;
+    bool renderingInner_ = false;
+};
+
+ReportDataLink *Engine::linkOf(const QString &name, int line)
+{
+    ReportDataLink *l = links_.value(name.toLower());
+    if (!l) throw ReportError(where(line) + QStringLiteral("there is no data link named '%1'").arg(name));
+    return l;
+}
+
+Field *Engine::field(const ExprNode &ref)
+{
+    ReportDataLink *l = linkOf(ref.link, 0);
+    DataSet *ds = l->dataSet();
+    if (!ds) throw ReportError(QStringLiteral("data link '%1' has no data set").arg(l->name()));
+    if (!ds->active()) throw ReportError(QStringLiteral("the data set of link '%1' is not open").arg(l->name()));
+    Field *f = ds->findField(ref.field);
+    if (!f) throw ReportError(QStringLiteral("data link '%1' has no field '%2'").arg(l->name(), ref.field));
+    return f;
+}
+
+QVariant Engine::variable(const QString &name)
+{
+    if (name == QLatin1String("PAGE#")) return QVariant(qlonglong(pageNo_));
+    if (name == QLatin1String("TOTALPAGES")) return QVariant(qlonglong(totalPages_));
+    if (name == QLatin1String("LINE#")) return QVariant(qlonglong(renderingInner_ ? innerLine_ : topLine_));
+    if (name == QLatin1String("DATE")) return QDateTime(now_.date(), QTime(0, 0));
+    if (name == QLatin1String("TIME")) return now_.time().toString(QStringLiteral("HH:mm:ss"));
+    return QVariant();
+}
+
+void Engine::checkRefs(const ExprPtr &e, int line)
+{
+    forEachNode(e, [&](ExprNode &n) {
+        if (n.type == ExprNode::FieldRef) linkOf(n.link, line);
+    });
+}
+
+void Engine::compileInto(CompiledBand &cb)
+{
+    const ReportBand &b = *cb.band;
+    if (b.kind == BandKind::GroupHeader) {
+        QString cond = b.condition.trimmed();
+        if (cond.startsWith(QLatin1Char('[')) && cond.endsWith(QLatin1Char(']'))) cond = cond.mid(1, cond.size() - 2);
+        QString why;
+        cb.condition = parseExpression(cond, &why);
+        if (!cb.condition) throw ReportError(where(b.sourceLine) + QStringLiteral("condition: ") + why);
+        checkRefs(cb.condition, b.sourceLine);
+    }
+    for (const ReportObject &o : b.objects) {
+        CompiledObject co;
+        co.obj = &o;
+        if (o.kind == ReportObject::Text) {
+            QString why;
+            if (!parseTextTemplate(o.text, &co.segments, &why)) throw ReportError(where(o.sourceLine) + why);
+            for (const TextSegment &s : co.segments) checkRefs(s.expr, o.sourceLine);
+        } else if (o.kind == ReportObject::Picture) {
+            QString why;
+            co.picture = parseExpression(o.field, &why);
+            if (!co.picture || co.picture->type != ExprNode::FieldRef)
+                throw ReportError(where(o.sourceLine) + QStringLiteral("picture field= is written link.field, not '%1'").arg(o.field));
+            checkRefs(co.picture, o.sourceLine);
+        }
+        cb.objects << co;
+    }
+}
+
+CompiledBand *Engine::compileBand(BandKind kind, bool inner)
+{
+    const ReportBand *b = layout_.band(kind);
+    if (!b) return nullptr;
+    CompiledBand &cb = bands_[int(kind)];
+    cb.band = b;
+    cb.inner = inner;
+    compileInto(cb);
+    return &cb;
+}
+
+void Engine::compile()
+{
+    const QString problem = layout_.check();
+    if (!problem.isEmpty()) throw ReportError(problem);
+    const bool hasMaster = layout_.band(BandKind::MasterData) != nullptr;
+    title_ = compileBand(BandKind::ReportTitle);
+    pageHeader_ = compileBand(BandKind::PageHeader);
+    pageFooter_ = compileBand(BandKind::PageFooter);
+    summary_ = compileBand(BandKind::ReportSummary);
+    if (hasMaster) {
+        top_ = compileBand(BandKind::MasterData);
+        topHeader_ = compileBand(BandKind::MasterHeader);
+        topFooter_ = compileBand(BandKind::MasterFooter);
+        inner_ = compileBand(BandKind::DetailData, true);
+        innerHeader_ = compileBand(BandKind::DetailHeader, true);
+        innerFooter_ = compileBand(BandKind::DetailFooter, true);
+    } else {
+        top_ = compileBand(BandKind::DetailData);
+        topHeader_ = compileBand(BandKind::DetailHeader);
+        topFooter_ = compileBand(BandKind::DetailFooter);
+    }
+    if (top_ && !top_->band->link.isEmpty()) topLink_ = linkOf(top_->band->link, top_->band->sourceLine);
+    if (inner_) innerLink_ = linkOf(inner_->band->link, inner_->band->sourceLine);
+
+    for (const ReportBand &b : layout_.bands) {
+        if (b.kind != BandKind::GroupHeader && b.kind != BandKind::GroupFooter) continue;
+        CompiledBand cb;
+        cb.band = &b;
+        compileInto(cb);
+        (b.kind == BandKind::GroupHeader ? groupHeaders_ : groupFootersInOrder_) << cb;
+    }
+    // the first footer written closes the innermost group
+    const int groups = groupHeaders_.size();
+    footerOfGroup_.fill(nullptr, groups);
+    for (int j = 0; j < groupFootersInOrder_.size(); ++j) footerOfGroup_[groups - 1 - j] = &groupFootersInOrder_[j];
+
+    // SUM and COUNT: which rows feed them and when they start again
+    auto addAccumulators = [&](CompiledBand &cb, Scope scope, int group) {
+        const BandKind kind = cb.band->kind;
+        for (CompiledObject &co : cb.objects) {
+            for (TextSegment &s : co.segments) {
+                forEachNode(s.expr, [&](ExprNode &n) {
+                    if (n.type != ExprNode::Call || (n.name != QLatin1String("SUM") && n.name != QLatin1String("COUNT"))) return;
+                    Accumulator a;
+                    a.count = n.name == QLatin1String("COUNT");
+                    a.arg = n.args.value(0);
+                    a.scope = scope;
+                    a.group = group;
+                    QSet<QString> read;
+                    forEachNode(a.arg, [&](ExprNode &r) {
+                        if (r.type == ExprNode::FieldRef) read.insert(r.link.toLower());
+                    });
+                    const QString line = where(co.obj->sourceLine);
+                    if (innerLink_ && read.contains(innerLink_->name().toLower())) a.source = 1;
+                    else if (topLink_ && read.contains(topLink_->name().toLower())) a.source = 0;
+                    else if (!read.isEmpty())
+                        throw ReportError(line + QStringLiteral("[%1]: no data band walks link '%2'").arg(s.source, *read.begin()));
+                    else if (kind == BandKind::DetailFooter && inner_) a.source = 1;
+                    else if (top_) a.source = 0;
+                    else throw ReportError(line + QStringLiteral("[%1]: there is no data band whose rows it could count").arg(s.source));
+                    n.slot = accs_.size();
+                    accs_ << a;
+                });
+            }
+        }
+    };
+    for (auto &[k, cb] : bands_) {
+        const BandKind kind = cb.band->kind;
+        if (kind == BandKind::PageFooter) addAccumulators(cb, Scope::Page, -1);
+        else if (kind == BandKind::DetailFooter && inner_) addAccumulators(cb, Scope::InnerLoop, -1);
+        else if (kind == BandKind::DetailFooter || kind == BandKind::MasterFooter || kind == BandKind::ReportSummary)
+            addAccumulators(cb, Scope::Report, -1);
+    }
+    for (int g = 0; g < groups; ++g)
+        if (footerOfGroup_[g]) addAccumulators(*footerOfGroup_[g], Scope::Group, g);
+}
+
+void Engine::resetScope(Scope s, int fromGroup)
+{
+    for (Accumulator &a : accs_)
+        if (a.scope == s && (s != Scope::Group || a.group >= fromGroup)) a.reset();
+}
+
+void Engine::accumulate(int source)
+{
+    renderingInner_ = source == 1;
+    for (Accumulator &a : accs_) {
+        if (a.source != source) continue;
+        if (a.count) {
+            if (!a.arg) ++a.n;
+            else {
+                const QVariant v = evaluateExpression(*a.arg, *this);
+                if (v.isValid() && !v.isNull()) ++a.n;
+            }
+            continue;
+        }
+        const QVariant v = evaluateExpression(*a.arg, *this);
+        if (!v.isValid() || v.isNull()) continue;
+        if (v.metaType() == QMetaType::fromType<Decimal>()) {
+            a.dsum += v.value<Decimal>();
+            a.fsum += v.value<Decimal>().toDouble();
+        } else if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+            a.isFloat = true;
+            a.fsum += v.toDouble();
+        } else if (v.metaType().id() == QMetaType::Int || v.metaType().id() == QMetaType::LongLong ||
+                   v.metaType().id() == QMetaType::Short || v.metaType().id() == QMetaType::UInt) {
+            a.dsum += Decimal::fromVariant(v);
+            a.fsum += v.toDouble();
+        } else {
+            throw ReportError(QStringLiteral("SUM cannot add up the text '%1'").arg(valueText(v)));
+        }
+        ++a.n;
+    }
+}
+
+void Engine::startPage()
+{
+    page_ = PreparedPage();
+    page_.paperSize = layout_.pageSize();
+    page_.margins = layout_.margins;
+    ++pageNo_;
+    y_ = layout_.margins.top();
+    footerTop_ = page_.paperSize.height() - layout_.margins.bottom() - (pageFooter_ ? pageFooter_->band->height : 0);
+    resetScope(Scope::Page);
+    if (pageNo_ == 1 && title_) renderBand(title_);
+    if (pageHeader_) renderBand(pageHeader_);
+    if (inTop_ && topHeader_ && topHeader_->band->repeat) renderBand(topHeader_);
+    if (inInner_ && innerHeader_ && innerHeader_->band->repeat) renderBand(innerHeader_);
+    bodyTop_ = y_;
+}
+
+void Engine::finishPage()
+{
+    if (pageFooter_) {
+        y_ = footerTop_;
+        renderBand(pageFooter_);
+    }
+    out_.append(page_);
+}
+
+void Engine::ensureRoom(const CompiledBand *b)
+{
+    const bool pageHasRows = y_ > bodyTop_ + Eps;
+    if (b->band->newPage && pageHasRows) newPage();
+    else if (y_ + b->band->height > footerTop_ + Eps && pageHasRows) newPage();
+}
+
+QString Engine::evalText(const CompiledObject &co)
+{
+    QString s;
+    for (const TextSegment &seg : co.segments) {
+        if (!seg.expr) {
+            s += seg.literal;
+            continue;
+        }
+        const QString mask = seg.mask.isEmpty() ? co.obj->format : seg.mask;
+        if (seg.expr->type == ExprNode::FieldRef && mask.isEmpty()) {
+            // a bare field prints as its data set shows it, with the field's own display format
+            s += field(*seg.expr)->displayText();
+            continue;
+        }
+        s += valueText(evaluateExpression(*seg.expr, *this), mask);
+    }
+    return s;
+}
+
+void Engine::renderBand(const CompiledBand *b)
+{
+    renderingInner_ = b->inner;
+    const QPointF origin(layout_.margins.left(), y_);
+    for (const CompiledObject &co : b->objects) {
+        const ReportObject &o = *co.obj;
+        const QRectF r = o.rect.translated(origin);
+        const QColor colour = o.color.isValid() ? o.color : QColor(Qt::black);
+        switch (o.kind) {
+        case ReportObject::Text: {
+            const QString text = evalText(co);
+            if (o.fill.isValid()) {
+                PageItem bg = PageItem::makeRect(r, 0, colour, o.fill);
+                bg.penStyle = Qt::NoPen;
+                page_.items << bg;
+            }
+            if (!text.isEmpty()) {
+                PageFont f;
+                f.family = o.fontFamily.isEmpty() ? layout_.fontFamily : o.fontFamily;
+                f.pointSize = o.fontSize > 0 ? o.fontSize : layout_.fontSize;
+                f.bold = o.bold;
+                f.italic = o.italic;
+                f.underline = o.underline;
+                const QRectF tr = r.width() > 2 * TextPadding ? r.adjusted(TextPadding, 0, -TextPadding, 0) : r;
+                page_.items << PageItem::makeText(tr, text, f, int(o.align) | (o.wrap ? int(Qt::TextWordWrap) : 0), colour);
+            }
+            auto side = [&](int bit, QPointF a, QPointF c) {
+                if (o.frame & bit) page_.items << PageItem::makeLine(QLineF(a, c), o.lineWidth, Qt::black);
+            };
+            side(ReportObject::FrameLeft, r.topLeft(), r.bottomLeft());
+            side(ReportObject::FrameTop, r.topLeft(), r.topRight());
+            side(ReportObject::FrameRight, r.topRight(), r.bottomRight());
+            side(ReportObject::FrameBottom, r.bottomLeft(), r.bottomRight());
+            break;
+        }
+        case ReportObject::Line:
+            page_.items << PageItem::makeLine(QLineF(o.rect.topLeft() + origin, o.rect.bottomRight() + origin), o.lineWidth,
+                                              colour, o.lineStyle);
+            break;
+        case ReportObject::Rect:
+        case ReportObject::Ellipse: {
+            PageItem it = o.kind == ReportObject::Rect ? PageItem::makeRect(r, o.lineWidth, colour, o.fill)
+                                                       : PageItem::makeEllipse(r, o.lineWidth, colour, o.fill);
+            it.penStyle = o.lineStyle;
+            page_.items << it;
+            break;
+        }
+        case ReportObject::Picture: {
+            const QByteArray bytes = field(*co.picture)->asBytes();
+            if (bytes.isEmpty()) break;
+            const QImage img = QImage::fromData(bytes);
+            if (!img.isNull()) page_.items << PageItem::makeImage(r, img, o.keepAspect);
+            break;
+        }
+        }
+    }
+    y_ += b->band->height;
+}
+
+void Engine::openGroups(int from)
+{
+    resetScope(Scope::Group, from);
+    for (int g = from; g < groupHeaders_.size(); ++g) placeBand(&groupHeaders_[g]);
+}
+
+void Engine::closeGroups(int from)
+{
+    for (int g = groupHeaders_.size() - 1; g >= from; --g) placeBand(footerOfGroup_[g]);
+}
+
+void Engine::walkTop()
+{
+    LinkWalk walk(topLink_);
+    topLine_ = 0;
+    placeBand(topHeader_);
+    inTop_ = true;
+    QVector<QVariant> keys;
+    bool started = false;
+    for (bool more = walk.first(); more; more = walk.next()) {
+        ++topLine_;
+        renderingInner_ = false;
+        QVector<QVariant> now;
+        for (const CompiledBand &g : groupHeaders_) now << evaluateExpression(*g.condition, *this);
+        if (!started) {
+            openGroups(0);
+            started = true;
+        } else {
+            int level = -1;
+            for (int g = 0; g < now.size() && level < 0; ++g)
+                if (!sameValue(keys[g], now[g], true)) level = g;
+            if (level >= 0) {
+                walk.stepBack();
+                --topLine_;
+                closeGroups(level);
+                walk.stepForward();
+                ++topLine_;
+                openGroups(level);
+            }
+        }
+        keys = now;
+        ensureRoom(top_);
+        accumulate(0);
+        renderBand(top_);
+        if (inner_) walkInner();
+    }
+    if (started) closeGroups(0);
+    inTop_ = false;
+    placeBand(topFooter_);
+}
+
+void Engine::walkInner()
+{
+    LinkWalk walk(innerLink_);
+    resetScope(Scope::InnerLoop);
+    innerLine_ = 0;
+    placeBand(innerHeader_);
+    inInner_ = true;
+    for (bool more = walk.first(); more; more = walk.next()) {
+        ++innerLine_;
+        ensureRoom(inner_);
+        accumulate(1);
+        renderBand(inner_);
+    }
+    inInner_ = false;
+    placeBand(innerFooter_);
+}
+
+PreparedPages Engine::run(int totalPages)
+{
+    out_.clear();
+    pageNo_ = 0;
+    totalPages_ = totalPages;
+    inTop_ = inInner_ = false;
+    topLine_ = innerLine_ = 0;
+    for (Accumulator &a : accs_) a.reset();
+    startPage();
+    if (top_) walkTop();
+    placeBand(summary_);
+    finishPage();
+    return out_;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ReportDataLink
+
+ReportDataLink::ReportDataLink(const QString &name, DataSet *dataSet, QObject *parent)
+    : QObject(parent), name_(name), dataSet_(dataSet)
+{
+    setObjectName(name);
+}
+
+// ---------------------------------------------------------------- Report
+
+Report::Report(QObject *parent) : QObject(parent)
+{
+    // a new report object holds an empty, valid layout, as a report placed on a window does
+    loadFromText(QStringLiteral("report version=1\n"));
+}
+
+Report::~Report() = default;
+
+bool Report::loadFromText(const QString &text)
+{
+    text_ = text;
+    pages_.clear();
+    layout_ = ReportLayout::parse(text, &layoutError_);
+    if (layout_) layoutError_.clear();
+    return layout_.has_value();
+}
+
+bool Report::loadFromFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        // as with a text that does not parse, the report is left without a layout
+        text_.clear();
+        layout_.reset();
+        pages_.clear();
+        layoutError_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return loadFromText(QString::fromUtf8(f.readAll()));
+}
+
+bool Report::loadFromBlob(const QByteArray &data) { return loadFromText(QString::fromUtf8(data)); }
+
+bool Report::saveToFile(const QString &path) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(text_.toUtf8());
+    return f.commit();
+}
+
+const ReportLayout &Report::layout() const
+{
+    static const ReportLayout empty;
+    return layout_ ? *layout_ : empty;
+}
+
+void Report::setLayout(const ReportLayout &layout)
+{
+    loadFromText(layout.toText());
+}
+
+void Report::addDataLink(ReportDataLink *link)
+{
+    if (link && !links_.contains(link)) links_ << link;
+}
+
+void Report::removeDataLink(ReportDataLink *link) { links_.removeAll(link); }
+
+ReportDataLink *Report::dataLink(const QString &name) const
+{
+    for (const auto &l : links_)
+        if (l && l->name().compare(name, Qt::CaseInsensitive) == 0) return l;
+    return nullptr;
+}
+
+QList<ReportDataLink *> Report::dataLinks() const
+{
+    QList<ReportDataLink *> out;
+    for (const auto &l : links_)
+        if (l) out << l;
+    return out;
+}
+
+bool Report::prepare()
+{
+    pages_.clear();
+    error_.clear();
+    if (!layout_) {
+        error_ = layoutError_;
+        return false;
+    }
+    QHash<QString, ReportDataLink *> links;
+    for (ReportDataLink *l : dataLinks()) links.insert(l->name().toLower(), l);
+    try {
+        Engine engine(*layout_, links);
+        engine.compile();
+        engine.setClock(Env::now());
+        const PreparedPages counted = engine.run(0);
+        pages_ = engine.run(counted.count());
+        return true;
+    } catch (const ReportError &e) {
+        error_ = e.text();
+    } catch (const DbError &e) {
+        error_ = e.text();
+    } catch (const SilentAbort &) {
+        error_ = QStringLiteral("the preparation was aborted");
+    } catch (const std::exception &e) {
+        error_ = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        error_ = QStringLiteral("the report could not be prepared");
+    }
+    pages_.clear();
+    return false;
+}
+
+void Report::setPreview(ReportPreview *preview) { preview_ = preview; }
+
+void Report::showPreparedReport()
+{
+    if (preview_) {
+        preview_->setPages(pages_);
+        return;
+    }
+    QDialog dlg;
+    dlg.setWindowTitle(layout().title.isEmpty() ? QStringLiteral("报表预览") : layout().title);
+    auto *box = new QVBoxLayout(&dlg);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto *pv = new ReportPreview(&dlg);
+    box->addWidget(pv);
+    pv->setPages(pages_);
+    dlg.resize(900, 700);
+    ShowModal(&dlg);
+}
+
+bool Report::ensurePrepared() { return !pages_.isEmpty() || prepare(); }
+
+bool Report::print(QPrinter *printer)
+{
+    if (!ensurePrepared()) return false;
+    if (!layout().title.isEmpty() && printer->docName().isEmpty()) printer->setDocName(layout().title);
+    if (!pages_.print(printer)) {
+        error_ = pages_.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool Report::printToPdf(const QString &path)
+{
+    if (!ensurePrepared()) return false;
+    if (!pages_.printToPdf(path, layout().title)) {
+        error_ = pages_.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool Report::showPrintDialog(QWidget *parent)
+{
+    if (!ensurePrepared()) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer, parent);
+    dlg.setMinMax(1, pages_.count());
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (ShowModal(&dlg) != mrOk) return false;
+    return print(&printer);
+}
+
+bool Report::design(QWidget *parent)
+{
+    ReportDesigner dlg(text_, dataLinks(), parent);
+    if (ShowModal(&dlg) != mrOk) return false;
+    loadFromText(dlg.layoutText());
+    return true;
+}

@@ -1,0 +1,1131 @@
+// The report layer: layouts, preparation over real tables, prepared pages and
+// their files, PDF output, drawing, the preview control and the designer.
+
+#include "books_fixture.h"
+
+#include <db/dataset.h>
+#include <db/errors.h>
+#include <report/designer.h>
+#include <report/expression.h>
+#include <report/preview.h>
+#include <report/report.h>
+#include <sys/env.h>
+#include <ui/messages.h>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+QStringList pageTexts(const PreparedPage &p)
+{
+    QStringList l;
+    for (const PageItem &it : p.items)
+        if (it.kind == PageItem::Text) l << it.text;
+    return l;
+}
+
+QStringList allTexts(const PreparedPages &pages)
+{
+    QStringList l;
+    for (const PreparedPage &p : pages.pages()) l << pageTexts(p);
+    return l;
+}
+
+const PageItem *findText(const PreparedPage &p, const QString &text)
+{
+    for (const PageItem &it : p.items)
+        if (it.kind == PageItem::Text && it.text == text) return &it;
+    return nullptr;
+}
+
+int countKind(const PreparedPages &pages, PageItem::Kind kind)
+{
+    int n = 0;
+    for (const PreparedPage &p : pages.pages())
+        for (const PageItem &it : p.items) n += it.kind == kind;
+    return n;
+}
+
+// Page objects of a PDF file ("/Type /Page", not the "/Type /Pages" tree).
+int pdfPageCount(const QByteArray &pdf)
+{
+    static const QRegularExpression re(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    int n = 0;
+    auto it = re.globalMatch(QString::fromLatin1(pdf));
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The standard order print: every order on its own page, its lines, their total,
+// the grand total and the page numbers.
+const char *orderLayout = R"L(# customer order
+report version=1 title="客户订单"
+page size=A4 margins=10,10,10,10
+font family="Noto Sans CJK SC" size=10
+band PageHeader height=10
+  text 0,0,190,10 "客  户  订  单" font=",16,bold" align=center
+band MasterData height=14 link=ord_m newpage=yes
+  text 0,0,95,7 "订单编号：[ord_m.ord_m_id]"
+  text 95,0,95,7 "下单日期：[ord_m.ord_m_time]" format="yyyy/mm/dd"
+  text 0,7,190,7 "第[LINE#]张"
+band DetailHeader height=7
+  text 0,0,40,7 "产品编号" frame=all
+  text 40,0,60,7 "金额([ord_m.cur_id])" frame=all
+band DetailData height=7 link=ord_d
+  text 0,0,40,7 "[ord_d.pds_id]" frame=all
+  text 40,0,30,7 "[ord_d.qty]" format="#,##0.00" align=right
+  text 70,0,30,7 "[ord_d.qty * ord_d.price + ord_d.other_outlay|#,##0.00]" align=right
+  text 100,0,10,7 "[LINE#]"
+band DetailFooter height=8
+  text 0,0,100,8 "合计: [SUM(ord_d.qty * ord_d.price + ord_d.other_outlay)|#,##0.00] ([COUNT()]行)"
+band PageFooter height=8
+  text 0,0,190,8 "第[PAGE#]页,共[TOTALPAGES]页" align=center
+band ReportSummary height=8
+  text 0,0,190,8 "总计 [SUM(ord_d.qty * ord_d.price + ord_d.other_outlay)|#,##0.00]"
+)L";
+
+class ReportTest : public BooksTest {
+protected:
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        messages = std::make_unique<ScriptedMessages>();
+    }
+    void TearDown() override
+    {
+        // no report operation may ever put up a message box
+        EXPECT_TRUE(messages->shown().isEmpty()) << messages->texts().join(QStringLiteral(" | ")).toStdString();
+        messages.reset();
+        Env::setClock(nullptr);
+        links.clear();
+        sets.clear();
+        BooksTest::TearDown();
+    }
+
+    DataSet *open(const QString &sql, LockType lock = LockType::BatchOptimistic)
+    {
+        sets.push_back(std::make_unique<DataSet>(nullptr, conn()));
+        DataSet *ds = sets.back().get();
+        ds->setLockType(lock);
+        ds->setSql(sql);
+        ds->open();
+        return ds;
+    }
+    ReportDataLink *link(const QString &name, DataSet *ds, ReportDataLink::Range range = ReportDataLink::AllRecords)
+    {
+        links.push_back(std::make_unique<ReportDataLink>(name, ds));
+        links.back()->setRange(range);
+        return links.back().get();
+    }
+
+    void addOrder(const char *id, const char *date, const char *cur)
+    {
+        exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, ord_m_time, cur_id) VALUES ('%1', '%2', '%3')")
+                 .arg(QString::fromUtf8(id), QString::fromUtf8(date), QString::fromUtf8(cur)));
+    }
+    void addLine(const char *order, const QString &pds, const char *qty, const char *price, const char *other,
+                 const char *cus = nullptr)
+    {
+        auto v = [](const char *s) { return s ? QString::fromLatin1(s) : QStringLiteral("NULL"); };
+        exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty, price, other_outlay, cus_id) VALUES ('%1', '%2', %3, %4, %5, %6)")
+                 .arg(QString::fromLatin1(order), pds, v(qty), v(price), v(other),
+                      cus ? QStringLiteral("'%1'").arg(QString::fromLatin1(cus)) : QStringLiteral("NULL")));
+    }
+    // O1: 2 x 10.5 + 1 = 22, 1000 x 1.25 = 1250, 3 x 0.1 + 0.2 = 0.5  -> 1272.50
+    // O2: 4 x 250 = 1000, 1 x 0.3 = 0.3                               -> 1000.30
+    void twoOrders()
+    {
+        addOrder("O1", "2024-03-05 00:00:00", "RMB");
+        addOrder("O2", "2024-03-06 00:00:00", "USD");
+        addLine("O1", QStringLiteral("P1"), "2", "10.5", "1");
+        addLine("O1", QStringLiteral("P2"), "1000", "1.25", "0");
+        addLine("O1", QStringLiteral("P3"), "3", "0.1", "0.2");
+        addLine("O2", QStringLiteral("P4"), "4", "250", "0");
+        addLine("O2", QStringLiteral("P5"), "1", "0.3", "0");
+    }
+
+    // The header and lines links of an order window: the lines are read again for
+    // every header row, as the windows re-issue their SQL.
+    struct OrderSets {
+        DataSet *m = nullptr, *d = nullptr;
+        ReportDataLink *head = nullptr, *lines = nullptr;
+        int refreshes = 0;
+    };
+    std::unique_ptr<OrderSets> orderSets(ReportDataLink::Range range = ReportDataLink::AllRecords)
+    {
+        auto s = std::make_unique<OrderSets>();
+        s->m = open(QStringLiteral("select * from ORD_M order by ord_m_id"));
+        s->d = open(QStringLiteral("select * from ORD_D where 1=2"));
+        s->head = link(QStringLiteral("ord_m"), s->m, range);
+        s->lines = link(QStringLiteral("ord_d"), s->d);
+        OrderSets *raw = s.get();
+        s->lines->onRefresh = [raw](ReportDataLink *) {
+            raw->d->close();
+            raw->d->setSql(QStringLiteral("select * from ORD_D where ord_m_id = '%1' order by pds_id")
+                               .arg(raw->m->fieldByName(QStringLiteral("ord_m_id"))->asString()));
+            raw->d->open();
+            ++raw->refreshes;
+        };
+        return s;
+    }
+    void attach(Report &r, const OrderSets &s)
+    {
+        r.addDataLink(s.head);
+        r.addDataLink(s.lines);
+    }
+
+    std::unique_ptr<ScriptedMessages> messages;
+    std::vector<std::unique_ptr<ReportDataLink>> links;
+    std::vector<std::unique_ptr<DataSet>> sets;
+};
+
+// ---------------------------------------------------------------- preparation
+
+TEST_F(ReportTest, MasterDetailPrintsEachOrderWithItsLinesTotalsAndPageNumbers)
+{
+    twoOrders();
+    auto s = orderSets();
+    s->m->first();                                  // the window stands on O1; the walk ends on O2
+    Report r;
+    ASSERT_TRUE(r.loadFromText(u8(orderLayout))) << r.layoutError().toStdString();
+    attach(r, *s);
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    const PreparedPages &pages = r.preparedPages();
+    ASSERT_EQ(pages.count(), 2);
+    const QStringList page1{
+        u8("客  户  订  单"), u8("订单编号：O1"), u8("下单日期：2024/03/05"), u8("第1张"), u8("产品编号"), u8("金额(RMB)"),
+        u8("P1"), u8("2.00"), u8("22.00"), u8("1"),
+        u8("P2"), u8("1,000.00"), u8("1,250.00"), u8("2"),
+        u8("P3"), u8("3.00"), u8("0.50"), u8("3"),
+        u8("合计: 1,272.50 (3行)"), u8("第1页,共2页")};
+    const QStringList page2{
+        u8("客  户  订  单"), u8("订单编号：O2"), u8("下单日期：2024/03/06"), u8("第2张"), u8("产品编号"), u8("金额(USD)"),
+        u8("P4"), u8("4.00"), u8("1,000.00"), u8("1"),
+        u8("P5"), u8("1.00"), u8("0.30"), u8("2"),
+        u8("合计: 1,000.30 (2行)"), u8("总计 2,272.80"), u8("第2页,共2页")};
+    EXPECT_EQ(pageTexts(pages.page(0)), page1);
+    EXPECT_EQ(pageTexts(pages.page(1)), page2);
+
+    // placement: bands stack from the top margin, the page footer sits on the bottom margin
+    const PreparedPage &p = pages.page(0);
+    EXPECT_EQ(p.paperSize, QSizeF(210, 297));
+    const PageItem *title = findText(p, u8("客  户  订  单"));
+    const PageItem *first = findText(p, u8("P1"));
+    const PageItem *second = findText(p, u8("P2"));
+    const PageItem *footer = findText(p, u8("第1页,共2页"));
+    ASSERT_TRUE(title && first && second && footer);
+    EXPECT_DOUBLE_EQ(title->rect.top(), 10);
+    EXPECT_DOUBLE_EQ(first->rect.top(), 10 + 10 + 14 + 7);      // page header, master row, column titles
+    EXPECT_DOUBLE_EQ(second->rect.top() - first->rect.top(), 7);
+    EXPECT_DOUBLE_EQ(footer->rect.top(), 297 - 10 - 8);
+    EXPECT_NEAR(first->rect.left(), 10, 1.0);                   // on the left margin, inside its frame
+    EXPECT_EQ(title->font.pointSize, 16);
+    EXPECT_TRUE(title->font.bold);
+    EXPECT_EQ(title->flags & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
+    EXPECT_EQ(first->font.family, u8("Noto Sans CJK SC"));
+    // each framed cell brings its four frame lines: 2 column titles + 3 product cells
+    int lines = 0;
+    for (const PageItem &it : p.items) lines += it.kind == PageItem::Line;
+    EXPECT_EQ(lines, (2 + 3) * 4);
+
+    // the lines were read again for every order in both passes, and the window's row is kept
+    EXPECT_EQ(s->refreshes, 2 * 2);
+    EXPECT_EQ(s->m->fieldByName(QStringLiteral("ord_m_id"))->asString(), QStringLiteral("O1"));
+}
+
+TEST_F(ReportTest, CurrentRecordRangePrintsOnlyTheRowTheWindowStandsOn)
+{
+    twoOrders();
+    struct Case {
+        int recNo;
+        const char *order, *date, *total;
+        QStringList products;
+    } cases[] = {
+        {1, "O1", "2024/03/05", "1,272.50", {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")}},
+        {2, "O2", "2024/03/06", "1,000.30", {QStringLiteral("P4"), QStringLiteral("P5")}},
+    };
+    for (const Case &c : cases) {
+        auto s = orderSets(ReportDataLink::CurrentRecord);
+        s->m->setRecNo(c.recNo);
+        Report r;
+        ASSERT_TRUE(r.loadFromText(u8(orderLayout)));
+        attach(r, *s);
+        ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+        ASSERT_EQ(r.preparedPages().count(), 1) << c.order;
+        const QStringList texts = pageTexts(r.preparedPages().page(0));
+        EXPECT_TRUE(texts.contains(u8("订单编号：") + QString::fromLatin1(c.order))) << c.order;
+        EXPECT_TRUE(texts.contains(u8("下单日期：") + QString::fromLatin1(c.date))) << c.order;
+        EXPECT_TRUE(texts.contains(u8("总计 ") + QString::fromLatin1(c.total))) << c.order;
+        EXPECT_TRUE(texts.contains(u8("第1页,共1页"))) << c.order;
+        QStringList products;
+        for (const QString &t : texts)
+            if (QRegularExpression(QStringLiteral("^P\\d$")).match(t).hasMatch()) products << t;
+        EXPECT_EQ(products, c.products) << c.order;
+        for (const Case &other : cases)
+            if (other.order != c.order) {
+                EXPECT_FALSE(texts.contains(u8("订单编号：") + QString::fromLatin1(other.order)));
+            }
+        EXPECT_EQ(s->m->recNo(), c.recNo);
+        EXPECT_EQ(s->refreshes, 2);                             // one order, two passes
+    }
+}
+
+TEST_F(ReportTest, RowsBreakOntoNewPagesWithRepeatedTitlesPageSumsAndTotals)
+{
+    const char *layout = R"L(report version=1
+page size=A5 margins=10,10,10,10
+band PageHeader height=10
+  text 0,0,128,10 "出货明细"
+band MasterData height=10 link=ord_m
+  text 0,0,128,10 "单号 [ord_m.ord_m_id]"
+band DetailHeader height=6 repeat=yes
+  text 0,0,60,6 "产品编号"
+band DetailData height=6 link=ord_d
+  text 0,0,60,6 "[ord_d.pds_id]"
+band DetailFooter height=8
+  text 0,0,128,8 "合计 [SUM(ord_d.qty)|0]"
+band PageFooter height=8
+  text 0,0,64,8 "[PAGE#]/[TOTALPAGES]"
+  text 64,0,64,8 "本页 [SUM(ord_d.qty)|0]"
+)L";
+    // geometry of the layout above, in millimetres
+    const double pageBottom = 210 - 10, footerTop = pageBottom - 8, top = 10, pageHeader = 10, master = 10, titles = 6,
+                 row = 6, total = 8;
+    for (int n : {1, 26, 27, 45, 53}) {
+        testing_support::resetBooks(conn());
+        addOrder("O1", "2024-03-05 00:00:00", "RMB");
+        for (int i = 1; i <= n; ++i)
+            addLine("O1", QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0')), QByteArray::number(i).constData(), "1", "0");
+
+        // what a fault would break: the rows each page holds, and where the total lands
+        QVector<int> rowsPerPage;
+        double y = top + pageHeader + master + titles;
+        int left = n;
+        while (left > 0) {
+            const int fit = int(std::floor((footerTop - y) / row + 1e-9));
+            const int take = std::min(fit, left);
+            rowsPerPage << take;
+            left -= take;
+            y += take * row;
+            if (left > 0) y = top + pageHeader + titles;
+        }
+        if (y + total > footerTop + 1e-9) rowsPerPage << 0;      // the total goes on a page of its own
+
+        auto s = orderSets();
+        Report r;
+        ASSERT_TRUE(r.loadFromText(u8(layout))) << r.layoutError().toStdString();
+        attach(r, *s);
+        ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+        const PreparedPages &pages = r.preparedPages();
+        ASSERT_EQ(pages.count(), rowsPerPage.size()) << n << " lines";
+        int next = 1;
+        for (int pg = 0; pg < pages.count(); ++pg) {
+            const QStringList texts = pageTexts(pages.page(pg));
+            QStringList rows;
+            int pageSum = 0;
+            for (const QString &t : texts)
+                if (t.startsWith(QLatin1Char('L'))) {
+                    rows << t;
+                    pageSum += t.mid(1).toInt();
+                }
+            EXPECT_EQ(rows.size(), rowsPerPage[pg]) << n << " lines, page " << pg + 1;
+            for (const QString &t : rows) EXPECT_EQ(t, QStringLiteral("L%1").arg(next++, 2, 10, QLatin1Char('0')));
+            EXPECT_TRUE(texts.contains(QStringLiteral("%1/%2").arg(pg + 1).arg(pages.count()))) << n << " lines, page " << pg + 1;
+            EXPECT_TRUE(texts.contains(u8("本页 %1").arg(pageSum))) << n << " lines, page " << pg + 1;
+            EXPECT_EQ(texts.count(u8("出货明细")), 1);
+            // column titles head every page that holds rows
+            EXPECT_EQ(texts.count(u8("产品编号")), rowsPerPage[pg] > 0 ? 1 : 0) << n << " lines, page " << pg + 1;
+            EXPECT_EQ(texts.count(u8("合计 %1").arg(n * (n + 1) / 2)), pg == pages.count() - 1 ? 1 : 0);
+            // nothing but the page footer reaches into the page footer's room
+            for (const PageItem &it : pages.page(pg).items) {
+                if (it.rect.top() >= footerTop - 1e-9) continue;
+                EXPECT_LE(it.rect.bottom(), footerTop + 1e-9) << it.text.toStdString() << " on page " << pg + 1;
+            }
+        }
+        EXPECT_EQ(next, n + 1) << "every line printed once";
+        links.clear();
+        sets.clear();
+    }
+}
+
+TEST_F(ReportTest, GroupsNestAndTheirFootersShowTheGroupsOwnValuesAndSums)
+{
+    addLine("O1", QStringLiteral("P1"), "1", "1", "0", "C1");
+    addLine("O1", QStringLiteral("P2"), "2", "1", "0", "C1");
+    addLine("O2", QStringLiteral("P3"), "4", "1", "0", "C1");
+    addLine("O3", QStringLiteral("P4"), "8", "1", "0", "C2");
+    addLine("O3", QStringLiteral("P5"), "16", "1", "0", "C2");
+    DataSet *d = open(QStringLiteral("select * from ORD_D order by cus_id, ord_m_id, pds_id"));
+    d->setRecNo(3);
+    Report r;
+    ASSERT_TRUE(r.loadFromText(u8(R"L(report version=1
+band GroupHeader height=6 condition="ord_d.cus_id"
+  text 0,0,100,6 "客户 [ord_d.cus_id]"
+band GroupHeader height=6 condition="[ord_d.ord_m_id]"
+  text 0,0,100,6 "订单 [ord_d.ord_m_id]"
+band MasterData height=6 link=ord_d
+  text 0,0,100,6 "[ord_d.pds_id] [ord_d.qty|0]"
+band GroupFooter height=6
+  text 0,0,100,6 "订单 [ord_d.ord_m_id] 小计 [SUM(ord_d.qty)|0] / [COUNT()]"
+band GroupFooter height=6
+  text 0,0,100,6 "客户 [ord_d.cus_id] 合计 [SUM(ord_d.qty)|0]"
+band ReportSummary height=6
+  text 0,0,100,6 "总计 [SUM(ord_d.qty)|0] / [COUNT()]"
+)L"))) << r.layoutError().toStdString();
+    r.addDataLink(link(QStringLiteral("ord_d"), d));
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    const QStringList expected{
+        u8("客户 C1"), u8("订单 O1"), u8("P1 1"), u8("P2 2"), u8("订单 O1 小计 3 / 2"),
+        u8("订单 O2"), u8("P3 4"), u8("订单 O2 小计 4 / 1"), u8("客户 C1 合计 7"),
+        u8("客户 C2"), u8("订单 O3"), u8("P4 8"), u8("P5 16"), u8("订单 O3 小计 24 / 2"), u8("客户 C2 合计 24"),
+        u8("总计 31 / 5")};
+    EXPECT_EQ(allTexts(r.preparedPages()), expected);
+    EXPECT_EQ(d->recNo(), 3);
+}
+
+TEST_F(ReportTest, ExpressionsComputeAndFormatValues)
+{
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty, price, other_outlay, cost_nw, ord_d_time) "
+                        "VALUES ('O1', 'AbC', 2.5, 0.1, NULL, 1.25, '2024-01-02 13:45:00')"));
+    DataSet *d = open(QStringLiteral("select * from ORD_D"));
+    Env::setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(9, 8, 7)); });
+    struct Case {
+        const char *text, *format, *expected;
+    } cases[] = {
+        {"[ord_d.qty * ord_d.price]", "", "0.25"},                    // fixed point, not 0.25000000000000006
+        {"[0.1 + 0.2]", "", "0.3"},
+        {"[ord_d.qty + ord_d.other_outlay]", "", "2.5"},             // null adds as 0
+        {"[ord_d.qty * ord_d.price|#,##0.00]", "", "0.25"},
+        {"[1234567.891|#,##0.00]", "", "1,234,567.89"},
+        {"[-ord_d.qty|0.00]", "", "-2.50"},
+        {"[ord_d.cost_nw * 2]", "", "2.5"},                          // a float column stays a float
+        {"[ord_d.qty / 0]", "", ""},                                 // no value rather than a failed print
+        {"[ord_d.pds_id + '-' + ord_d.qty]", "", "AbC-2.5"},
+        {"[IIF(ord_d.pds_id = 'abc', '同', '异')]", "", "同"},        // text compares as the server does
+        {"[IIF(ord_d.qty > 2 AND NOT ord_d.qty > 3, 'in', 'out')]", "", "in"},
+        {"[IIF(ord_d.remark = 'x' OR ord_d.qty < 1, 'yes', 'no')]", "", "no"},
+        {"[TRIM('  x  ')][UPPER(ord_d.pds_id)][LOWER(ord_d.pds_id)]", "", "xABCabc"},
+        {"[ord_d.ord_d_time|yyyy-mm-dd hh:nn]", "", "2024-01-02 13:45"},
+        {"[ord_d.ord_d_time]", "yyyy/mm/dd", "2024/01/02"},
+        {"[ord_d.qty]x[ord_d.price]", "#,##0.000", "2.500x0.100"},    // format= reaches every value
+        {"[ord_d.qty]x[ord_d.price|0.0]", "#,##0.000", "2.500x0.1"},  // a mask of its own wins
+        {"[[ord_d.qty] [ord_d.pds_id]", "", "[ord_d.qty] AbC"},
+        {"[DATE|yyyy年mm月dd日] [TIME]", "", "2024年05月06日 09:08:07"},
+        {"[IIF(ord_d.pds_id = '[x]', 1, 2)]", "", "2"},              // a quoted bracket does not end the expression
+        {"'单引号' \"双引号\"", "", "'单引号' \"双引号\""},
+    };
+    for (const Case &c : cases) {
+        ReportLayout l;
+        ReportBand b;
+        b.kind = BandKind::MasterData;
+        b.link = QStringLiteral("ord_d");
+        ReportObject o;
+        o.rect = QRectF(0, 0, 100, 6);
+        o.text = u8(c.text);
+        o.format = u8(c.format);
+        b.objects << o;
+        l.bands << b;
+        Report r;
+        r.setLayout(l);                                          // through the text form and back
+        ASSERT_TRUE(r.layoutValid()) << c.text << ": " << r.layoutError().toStdString();
+        r.addDataLink(link(QStringLiteral("ord_d"), d));
+        ASSERT_TRUE(r.prepare()) << c.text << ": " << r.errorText().toStdString();
+        const QStringList texts = allTexts(r.preparedPages());
+        const QString expected = u8(c.expected);
+        EXPECT_EQ(texts, expected.isEmpty() ? QStringList() : QStringList{expected}) << c.text;
+    }
+}
+
+TEST_F(ReportTest, BareFieldsPrintWithTheFieldsOwnDisplayFormat)
+{
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty) VALUES ('O1', 'P1', 1234.56)"));
+    DataSet *d = open(QStringLiteral("select * from ORD_D"));
+    struct Case {
+        const char *fieldFormat, *objectFormat, *expected;
+    } cases[] = {{"", "", "1234.56"}, {"#,##0.000", "", "1,234.560"}, {"#,##0.000", "0", "1235"}};
+    for (const Case &c : cases) {
+        d->fieldByName(QStringLiteral("qty"))->setDisplayFormat(QString::fromLatin1(c.fieldFormat));
+        Report r;
+        ASSERT_TRUE(r.loadFromText(QStringLiteral("report version=1\nband MasterData height=6 link=ord_d\n"
+                                                  "  text 0,0,50,6 \"[ord_d.qty]\" format=\"%1\"\n").arg(QString::fromLatin1(c.objectFormat))));
+        r.addDataLink(link(QStringLiteral("ord_d"), d));
+        ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+        EXPECT_EQ(allTexts(r.preparedPages()), QStringList{QString::fromLatin1(c.expected)}) << c.fieldFormat << " / " << c.objectFormat;
+    }
+}
+
+TEST_F(ReportTest, LayoutErrorsFailPreparationWithoutPagesOrMessages)
+{
+    twoOrders();
+    struct Case {
+        const char *layout, *error;
+    } cases[] = {
+        {"", "the layout is empty"},
+        {"page size=A4", "line 1: a layout starts with the line \"report version=1\""},
+        {"report version=2", "line 1: layout version 2 is not known"},
+        {"report version=1\npage size=A9", "line 2: paper 'A9' is not known"},
+        {"report version=1\n\n# note\nband Nonsense height=5", "line 4: band kind 'Nonsense' is not known"},
+        {"report version=1\nband MasterData link=ord_m", "line 2: band MasterData needs height="},
+        {"report version=1\nband MasterData height=abc", "line 2: height: 'abc' is not a number"},
+        {"report version=1\ntext 0,0,10,5 \"x\"", "line 2: text stands before any band"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10 \"x\"", "line 3: text x,y,w,h takes 4 numbers"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"abc", "line 3: a quoted value has no closing quote"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"x\" colour=red", "line 3: text has no attribute 'colour'"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"x\" align=sideways", "line 3: align: 'sideways'"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"[ord_m.ord_m_id\"", "line 3: '[' at position 1 has no closing ']'"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"a[1 +]\"", "line 3: [1 +]: the expression ends too early"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"[FOO(1)]\"", "line 3: [FOO(1)]: unknown function 'FOO'"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"[qty]\"", "line 3: [qty]: unknown name 'qty'"},
+        {"report version=1\nband MasterData height=5 link=ord_m\n  text 0,0,10,5 \"[SUM(ord_m.cur2)]\"",
+         "line 3: [SUM(ord_m.cur2)]: SUM and COUNT may stand only in footers"},
+        {"report version=1\nband MasterData height=5\nband MasterData height=6", "line 3: there is already a MasterData band"},
+        {"report version=1\nband DetailData height=5", "line 2: a DetailData band needs link="},
+        {"report version=1\nband GroupFooter height=5\nband MasterData height=5", "more GroupFooter bands (1) than GroupHeader bands (0)"},
+        {"report version=1\nband DetailFooter height=5", "line 2: a DetailFooter band needs a DetailData band"},
+        {"report version=1\nband PageHeader height=150\nband PageFooter height=150", "leave no room on the page"},
+        {"report version=1\nband MasterData height=5 condition=x.y", "line 2: only GroupHeader bands take condition="},
+    };
+    for (const Case &c : cases) {
+        auto s = orderSets();
+        Report r;
+        // a report that printed before keeps nothing of it after a bad layout
+        ASSERT_TRUE(r.loadFromText(u8(orderLayout)));
+        attach(r, *s);
+        ASSERT_TRUE(r.prepare());
+        ASSERT_GT(r.preparedPages().count(), 0);
+        EXPECT_FALSE(r.loadFromText(u8(c.layout))) << c.layout;
+        EXPECT_TRUE(r.layoutError().contains(u8(c.error))) << c.layout << "\n -> " << r.layoutError().toStdString();
+        EXPECT_EQ(r.preparedPages().count(), 0) << c.layout;
+        EXPECT_FALSE(r.prepare()) << c.layout;
+        EXPECT_EQ(r.preparedPages().count(), 0) << c.layout;
+        EXPECT_EQ(r.errorText(), r.layoutError()) << c.layout;
+        EXPECT_EQ(r.layoutText(), u8(c.layout));                 // kept, for the designer to put right
+    }
+}
+
+TEST_F(ReportTest, DataErrorsFailPreparationWithoutPagesOrMessages)
+{
+    twoOrders();
+    struct Case {
+        const char *name, *text, *error;
+        bool closeMaster, failRefresh;
+    } cases[] = {
+        {"unknown link", "[nolink.x]", "line 6: there is no data link named 'nolink'", false, false},
+        {"unknown field", "[ord_d.no_such]", "data link 'ord_d' has no field 'no_such'", false, false},
+        {"closed data set", "[ord_d.pds_id]", "the data set of link 'ord_m' is not open", true, false},
+        {"failing re-read", "[ord_d.pds_id]", "连线中断", false, true},
+        {"sum of text", "[SUM(ord_d.pds_id)]", "SUM cannot add up the text 'P1'", false, false},
+    };
+    for (const Case &c : cases) {
+        auto s = orderSets();
+        s->m->last();
+        if (c.failRefresh) s->lines->onRefresh = [](ReportDataLink *) { throw DbError(u8("连线中断")); };
+        Report r;
+        ASSERT_TRUE(r.loadFromText(QStringLiteral("report version=1\n"
+                                                  "band MasterData height=6 link=ord_m\n"
+                                                  "band DetailData height=6 link=ord_d\n"
+                                                  "band DetailFooter height=6\n"
+                                                  "  text 0,0,50,6 \"x\"\n"
+                                                  "  text 0,0,50,6 \"%1\"\n").arg(QString::fromUtf8(c.text))))
+            << c.name << ": " << r.layoutError().toStdString();
+        attach(r, *s);
+        if (c.closeMaster) s->m->close();
+        EXPECT_FALSE(r.prepare()) << c.name;
+        EXPECT_TRUE(r.errorText().contains(u8(c.error))) << c.name << " -> " << r.errorText().toStdString();
+        EXPECT_EQ(r.preparedPages().count(), 0) << c.name;
+        if (!c.closeMaster) {
+            EXPECT_EQ(s->m->recNo(), 2) << c.name << ": the window's row is kept";
+        }
+        links.clear();
+        sets.clear();
+    }
+}
+
+// ---------------------------------------------------------------- pages, files, PDF
+
+class ReportPagesTest : public ReportTest {
+protected:
+    // A report with every kind of page item, the picture from the company's logo.
+    void companyReport(Report &r, QImage *logo = nullptr)
+    {
+        QImage img(8, 4, QImage::Format_ARGB32);
+        img.fill(Qt::blue);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        if (logo) *logo = img;
+        DataSet *com = open(QStringLiteral("select * from COM"), LockType::Optimistic);
+        com->append();
+        com->fieldByName(QStringLiteral("com_id"))->setAsString(QStringLiteral("01"));
+        com->fieldByName(QStringLiteral("name_ch"))->setAsString(u8("青岛某某食品有限公司"));
+        com->fieldByName(QStringLiteral("image"))->setAsBytes(png);
+        com->post();
+        com->requery();
+        ASSERT_TRUE(r.loadFromText(u8(R"L(report version=1 title="公司"
+page size=A5 orientation=landscape margins=5,5,5,5
+band MasterData height=40 link=com
+  text 0,0,80,8 "[com.name_ch]" font=",12,bold,italic" align=center,top frame=all fill=#ffff00 color=#0000ff
+  line 0,10,100,10 linewidth=0.5 style=dash
+  rect 0,12,30,10 fill=#00ff00
+  ellipse 35,12,30,10 color=#ff0000
+  picture 70,12,40,20 field=com.image
+)L"))) << r.layoutError().toStdString();
+        r.addDataLink(link(QStringLiteral("com"), com));
+        ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    }
+};
+
+TEST_F(ReportPagesTest, SavedPagesLoadBackEqual)
+{
+    QImage logo;
+    Report r;
+    companyReport(r, &logo);
+    const PreparedPages &pages = r.preparedPages();
+    ASSERT_EQ(pages.count(), 1);
+    EXPECT_EQ(pages.page(0).paperSize, QSizeF(210, 148));     // landscape A5
+    for (PageItem::Kind k : {PageItem::Text, PageItem::Line, PageItem::Rect, PageItem::Ellipse, PageItem::Image})
+        EXPECT_GT(countKind(pages, k), 0) << "kind " << int(k);
+    for (const PageItem &it : pages.page(0).items)
+        if (it.kind == PageItem::Image) {
+            EXPECT_EQ(it.image.pixel(0, 0), qRgb(255, 0, 0));
+            EXPECT_EQ(it.image.pixel(7, 3), qRgb(0, 0, 255));
+            EXPECT_EQ(it.rect, QRectF(75, 17, 40, 20));       // band origin (5,5) + object position
+        }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.qxp"));
+    ASSERT_TRUE(pages.saveToFile(path)) << pages.errorText().toStdString();
+    PreparedPages loaded;
+    ASSERT_TRUE(loaded.loadFromFile(path)) << loaded.errorText().toStdString();
+    EXPECT_TRUE(loaded == pages);
+    // equality looks at the items: a changed text is a different page
+    PreparedPages changed = loaded;
+    for (PageItem &it : changed.page(0).items)
+        if (it.kind == PageItem::Text) it.text += QLatin1Char('!');
+    EXPECT_FALSE(changed == pages);
+
+    // the preview control saves and loads the same files
+    ReportPreview preview;
+    ASSERT_TRUE(preview.loadFromFile(path));
+    EXPECT_TRUE(preview.pages() == pages);
+    const QString again = dir.filePath(QStringLiteral("again.qxp"));
+    ASSERT_TRUE(preview.saveToFile(again));
+    EXPECT_EQ(readFile(again), readFile(path));
+}
+
+TEST_F(ReportPagesTest, DamagedOrForeignPageFilesAreRefusedAndChangeNothing)
+{
+    Report r;
+    companyReport(r);
+    QByteArray good;
+    {
+        QBuffer b(&good);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(r.preparedPages().save(&b));
+    }
+    QByteArray newer = good;
+    newer[5] = char(PreparedPages::Version + 1);               // the version follows the 4-byte magic
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *error;
+    } cases[] = {
+        {"empty", QByteArray(), "Not a file of prepared report pages"},
+        {"foreign", QByteArray("%PDF-1.4 something else"), "Not a file of prepared report pages"},
+        {"newer version", newer, "cannot be read"},
+        {"cut short", good.left(good.size() / 2), "damaged"},
+    };
+    for (const Case &c : cases) {
+        PreparedPages pages = r.preparedPages();
+        QByteArray bytes = c.bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(pages.load(&b)) << c.name;
+        EXPECT_TRUE(pages.errorText().contains(QString::fromLatin1(c.error))) << c.name << " -> " << pages.errorText().toStdString();
+        EXPECT_TRUE(pages == r.preparedPages()) << c.name;
+    }
+    PreparedPages missing;
+    EXPECT_FALSE(missing.loadFromFile(QStringLiteral("/nonexistent/dir/x.qxp")));
+}
+
+TEST_F(ReportPagesTest, PdfHasOnePagePerPreparedPageOnTheLayoutsPaper)
+{
+    struct Case {
+        int orders;
+        const char *page;
+        double width, height;                                  // points
+    } cases[] = {
+        {1, "size=A4", 595.3, 841.9},
+        {3, "size=A4 orientation=landscape", 841.9, 595.3},
+        {2, "width=241 height=140", 683.1, 396.9},             // continuous form paper
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        testing_support::resetBooks(conn());
+        for (int i = 1; i <= c.orders; ++i) {
+            addOrder(QByteArray("O").append(QByteArray::number(i)).constData(), "2024-03-05 00:00:00", "RMB");
+            addLine(QByteArray("O").append(QByteArray::number(i)).constData(), QStringLiteral("P1"), "1", "1", "0");
+        }
+        auto s = orderSets();
+        Report r;
+        ASSERT_TRUE(r.loadFromText(QStringLiteral("report version=1 title=\"订单\"\npage %1 margins=10,10,10,10\n"
+                                                  "band MasterData height=10 link=ord_m newpage=yes\n"
+                                                  "  text 0,0,100,10 \"订单 [ord_m.ord_m_id] 第[PAGE#]页\"\n")
+                                       .arg(QString::fromLatin1(c.page))))
+            << r.layoutError().toStdString();
+        attach(r, *s);
+        const QString path = dir.filePath(QStringLiteral("r%1.pdf").arg(c.orders));
+        ASSERT_TRUE(r.printToPdf(path)) << r.errorText().toStdString();   // prepares first
+        EXPECT_EQ(r.preparedPages().count(), c.orders);
+        const QByteArray pdf = readFile(path);
+        ASSERT_TRUE(pdf.startsWith("%PDF")) << c.page;
+        EXPECT_EQ(pdfPageCount(pdf), c.orders) << c.page;
+        const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+        auto m = box.globalMatch(QString::fromLatin1(pdf));
+        int boxes = 0;
+        while (m.hasNext()) {
+            auto hit = m.next();
+            ++boxes;
+            EXPECT_NEAR(hit.captured(1).toDouble(), c.width, 1.0) << c.page;
+            EXPECT_NEAR(hit.captured(2).toDouble(), c.height, 1.0) << c.page;
+        }
+        EXPECT_EQ(boxes, c.orders) << c.page;
+        links.clear();
+        sets.clear();
+    }
+}
+
+TEST_F(ReportPagesTest, PrintDialogPrintsThroughTheModalServiceAndCancelPrintsNothing)
+{
+    Report r;
+    companyReport(r);
+    QTemporaryDir dir;
+    for (bool ok : {false, true}) {
+        const QString path = dir.filePath(ok ? QStringLiteral("ok.pdf") : QStringLiteral("cancel.pdf"));
+        ScriptedModals modals;
+        modals.onNext([&](QWidget *w) {
+            auto *dlg = qobject_cast<QPrintDialog *>(w);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg) return int(mrCancel);
+            dlg->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dlg->printer()->setOutputFileName(path);
+            return ok ? int(mrOk) : int(mrCancel);
+        });
+        EXPECT_EQ(r.showPrintDialog(), ok);
+        EXPECT_EQ(modals.shownClasses().size(), 1);
+        EXPECT_EQ(QFile::exists(path), ok);
+        if (ok) {
+            EXPECT_EQ(pdfPageCount(readFile(path)), 1);
+        }
+    }
+}
+
+TEST(ReportDrawing, PagesDrawAtAnyScaleAndChineseTextHasGlyphs)
+{
+    PreparedPage page;
+    page.paperSize = QSizeF(100, 80);
+    page.items << PageItem::makeRect(QRectF(20, 30, 40, 20), 0.2, Qt::black, Qt::black);
+    page.items << PageItem::makeEllipse(QRectF(70, 5, 20, 20), 0.2, Qt::red, Qt::red);
+    PageFont font;
+    font.pointSize = 20;
+    page.items << PageItem::makeText(QRectF(5, 60, 60, 15), u8("中文报表"), font, Qt::AlignLeft | Qt::AlignVCenter);
+    // the default family has the glyphs of the documents' Chinese text
+    EXPECT_EQ(QFontInfo(font.toFont(10)).family(), u8("Noto Sans CJK SC"));
+    const QFontMetricsF fm(font.toFont(10));
+    for (QChar ch : u8("中文报表合计第页共")) EXPECT_TRUE(fm.inFont(ch)) << int(ch.unicode());
+
+    for (double pxPerMm : {2.0, 5.0}) {
+        QImage img(QSize(int(100 * pxPerMm), int(80 * pxPerMm)), QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        PreparedPages::renderPage(&p, page, QRectF(0, 0, img.width(), img.height()));
+        p.end();
+        auto at = [&](double xmm, double ymm) { return QColor(img.pixel(int(xmm * pxPerMm), int(ymm * pxPerMm))); };
+        EXPECT_EQ(at(40, 40), QColor(Qt::black)) << pxPerMm;      // inside the rectangle
+        EXPECT_EQ(at(10, 10), QColor(Qt::white)) << pxPerMm;      // nothing drawn there
+        EXPECT_EQ(at(80, 15), QColor(Qt::red)) << pxPerMm;        // the ellipse's middle
+        EXPECT_EQ(at(71, 6), QColor(Qt::white)) << pxPerMm;       // outside the ellipse, inside its box
+        int ink = 0, outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const bool dark = qGray(img.pixel(x, y)) < 128;
+                const QPointF mm(x / pxPerMm, y / pxPerMm);
+                if (QRectF(5, 60, 60, 15).contains(mm)) ink += dark;
+                else if (!QRectF(20, 30, 40, 20).adjusted(-1, -1, 1, 1).contains(mm) && mm.y() > 30) outside += dark;
+            }
+        EXPECT_GT(ink, 0) << pxPerMm;                              // the text was drawn inside its box
+        EXPECT_EQ(outside, 0) << pxPerMm;                          // and clipped to it
+    }
+}
+
+// ---------------------------------------------------------------- layout text
+
+TEST(ReportLayoutText, WrittenLayoutsReadBackEqual)
+{
+    const char *layouts[] = {
+        orderLayout,
+        R"L(report version=1 title="带 \"引号\" 的标题"
+page width=241 height=140 orientation=landscape margins=5,6,7,8
+font family="SimSun" size=9.5
+band ReportTitle height=12.5
+  text 1.5,2,100,10 "第一行\n第二行 [DATE|yyyy-mm-dd]" font="Noto Serif CJK SC,14,bold,italic,underline" align=right,bottom wrap=yes frame=left,bottom linewidth=0.3 color=#123456 fill=#abcdef
+  line 0,12,241,12 linewidth=0.8 color=#ff0000 style=dot
+  rect 0,0,10,10 linewidth=0 fill=#00ff00 style=dash
+  ellipse 5,5,3,3 color=#0000ff
+band MasterData height=30 link=cache.emp newpage=yes
+  picture 0,0,30,30 field=cache.emp.image aspect=stretch
+band GroupHeader height=5 condition="[cache.emp.dep_id]"
+band MasterHeader height=5 repeat=yes
+band GroupFooter height=5
+  text 0,0,50,5 "[SUM(cache.emp.wage)]"
+)L",
+        // the example the layout format's description gives
+        R"L(report version=1 title="送货单"
+page size=A4 margins=10,10,10,10
+band MasterData height=20 link=i_o_m newpage=yes
+  text 0,0,190,10 "送    货    单" font=",16,bold" align=center
+  text 0,12,90,6 "出货单号:[i_o_m.i_o_m_id]"
+band DetailData height=6 link=i_o_d
+  text 0,0,40,6 "[i_o_d.pds_id]" frame=all
+  text 40,0,30,6 "[i_o_d.qty]" format="#,##0.00" align=right frame=all
+band DetailFooter height=8
+  text 0,0,70,8 "合计:[SUM(i_o_d.amount)|#,##0.00]" align=right
+band PageFooter height=8
+  text 0,0,190,8 "第[PAGE#]页,共[TOTALPAGES]页" align=center
+)L",
+    };
+    for (const char *text : layouts) {
+        QString error;
+        auto first = ReportLayout::parse(u8(text), &error);
+        ASSERT_TRUE(first.has_value()) << error.toStdString();
+        const QString written = first->toText();
+        auto second = ReportLayout::parse(written, &error);
+        ASSERT_TRUE(second.has_value()) << error.toStdString() << "\n" << written.toStdString();
+        EXPECT_TRUE(*first == *second) << written.toStdString();
+        EXPECT_EQ(second->toText(), written);
+    }
+    // and the values read are the ones written
+    auto l = ReportLayout::parse(u8(layouts[1]), nullptr);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->title, u8("带 \"引号\" 的标题"));
+    EXPECT_EQ(l->pageSize(), QSizeF(140, 241));
+    EXPECT_EQ(l->margins, QMarginsF(5, 6, 7, 8));
+    const ReportObject &t = l->bands[0].objects[0];
+    EXPECT_EQ(t.text, u8("第一行\n第二行 [DATE|yyyy-mm-dd]"));
+    EXPECT_EQ(t.align, Qt::AlignRight | Qt::AlignBottom);
+    EXPECT_EQ(t.frame, ReportObject::FrameLeft | ReportObject::FrameBottom);
+    EXPECT_TRUE(t.bold && t.italic && t.underline && t.wrap);
+    EXPECT_EQ(t.fontSize, 14);
+    EXPECT_EQ(t.fill, QColor(0xab, 0xcd, 0xef));
+    EXPECT_EQ(l->bands[0].objects[1].rect, QRectF(QPointF(0, 12), QPointF(241, 12)));
+    EXPECT_EQ(l->bands[1].link, QStringLiteral("cache.emp"));
+    EXPECT_EQ(l->bands[1].objects[0].field, QStringLiteral("cache.emp.image"));
+    EXPECT_FALSE(l->bands[1].objects[0].keepAspect);
+}
+
+TEST_F(ReportTest, DottedLinkNamesReadTheirFields)
+{
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('KG', '公斤', 1)"));
+    DataSet *uni = open(QStringLiteral("select * from UNI"));
+    Report r;
+    ASSERT_TRUE(r.loadFromText(QStringLiteral("report version=1\nband ReportTitle height=6\n  text 0,0,50,6 \"[cache.uni.name1]/[CACHE.UNI.UNI_ID]\"\n")));
+    r.addDataLink(link(QStringLiteral("cache.uni"), uni));
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    EXPECT_EQ(allTexts(r.preparedPages()), QStringList{u8("公斤/KG")});
+}
+
+TEST_F(ReportTest, LayoutsLoadFromABinaryColumnAndFromFiles)
+{
+    // a user's layout as it is kept in the table of custom layouts
+    DataSet *cust = open(QStringLiteral("select * from RPT_CUST"), LockType::Optimistic);
+    cust->append();
+    cust->fieldByName(QStringLiteral("func_id"))->setAsString(QStringLiteral("303"));
+    cust->fieldByName(QStringLiteral("report_id"))->setAsInteger(1);
+    cust->fieldByName(QStringLiteral("template"))->setAsBytes(QByteArray(orderLayout));
+    cust->post();
+    cust->requery();
+    twoOrders();
+    auto s = orderSets();
+    Report r;
+    attach(r, *s);
+    ASSERT_TRUE(r.loadFromBlob(cust->fieldByName(QStringLiteral("template"))->asBytes())) << r.layoutError().toStdString();
+    EXPECT_EQ(r.layoutText(), u8(orderLayout));
+    EXPECT_EQ(r.layout().title, u8("客户订单"));
+    ASSERT_TRUE(r.prepare());
+    const PreparedPages fromBlob = r.preparedPages();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("order.qxr"));
+    ASSERT_TRUE(r.saveToFile(path));
+    Report other;
+    attach(other, *s);
+    ASSERT_TRUE(other.loadFromFile(path));
+    EXPECT_EQ(other.layoutText(), r.layoutText());
+    ASSERT_TRUE(other.prepare());
+    EXPECT_TRUE(other.preparedPages() == fromBlob);
+    // a missing file leaves a report that does not prepare
+    EXPECT_FALSE(other.loadFromFile(dir.filePath(QStringLiteral("missing.qxr"))));
+    EXPECT_TRUE(other.layoutError().contains(QStringLiteral("missing.qxr")));
+    EXPECT_EQ(other.preparedPages().count(), 0);
+    EXPECT_FALSE(other.prepare());
+    EXPECT_EQ(other.errorText(), other.layoutError());
+}
+
+// ---------------------------------------------------------------- preview
+
+TEST(ReportPreviewControl, NavigatesZoomsAndShowsThePageNumber)
+{
+    PreparedPages pages;
+    for (int i = 0; i < 3; ++i) {
+        PreparedPage p;
+        p.paperSize = QSizeF(210, 297);
+        p.items << PageItem::makeText(QRectF(10, 10, 50, 10), QString::number(i + 1), PageFont());
+        pages.append(p);
+    }
+    ReportPreview pv;
+    pv.resize(800, 600);
+    pv.show();
+    EXPECT_EQ(pv.pageNumber(), 0);
+    pv.setPages(pages);
+    EXPECT_EQ(pv.pageNumber(), 1);
+    EXPECT_EQ(pv.pageText(), u8("第 1 页 / 共 3 页"));
+
+    struct Step {
+        const char *action;
+        int page;
+    } steps[] = {{"priorPage", 1}, {"nextPage", 2}, {"nextPage", 3}, {"nextPage", 3}, {"firstPage", 1}, {"lastPage", 3}, {"priorPage", 2}};
+    for (const Step &s : steps) {
+        QAction *a = pv.toolBar()->findChild<QAction *>(QString::fromLatin1(s.action));
+        if (!a)
+            for (QAction *x : pv.toolBar()->actions())
+                if (x->objectName() == QLatin1String(s.action)) a = x;
+        ASSERT_NE(a, nullptr) << s.action;
+        a->trigger();
+        EXPECT_EQ(pv.pageNumber(), s.page) << s.action;
+        EXPECT_EQ(pv.pageText(), u8("第 %1 页 / 共 3 页").arg(s.page));
+    }
+    // keys the preview window hands on
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int page;
+    } keys[] = {{Qt::Key_End, Qt::ControlModifier, 3}, {Qt::Key_Home, Qt::ControlModifier, 1}};
+    for (const Key &k : keys) {
+        QKeyEvent e(QEvent::KeyPress, k.key, k.mods);
+        QCoreApplication::sendEvent(&pv, &e);
+        EXPECT_EQ(pv.pageNumber(), k.page);
+    }
+    EXPECT_TRUE(pv.handleKey(Qt::Key_End, Qt::ControlModifier));
+    EXPECT_EQ(pv.pageNumber(), 3);
+    EXPECT_FALSE(pv.handleKey(Qt::Key_F5, Qt::NoModifier));
+    pv.firstPage();
+
+    const qreal px = pv.logicalDpiX() / 25.4;
+    pv.setZoom(100);
+    EXPECT_NEAR(pv.pageSizeOnScreen().width(), 210 * px, 1);
+    EXPECT_NEAR(pv.pageSizeOnScreen().height(), 297 * px, 1);
+    pv.setZoom(50);
+    EXPECT_NEAR(pv.pageSizeOnScreen().width(), 105 * px, 1);
+
+    const QSize vp = pv.scrollArea()->maximumViewportSize();
+    pv.zoomWholePage();
+    EXPECT_EQ(pv.fit(), ReportPreview::Fit::WholePage);
+    QSize s = pv.pageSizeOnScreen();
+    EXPECT_LE(s.width(), vp.width());
+    EXPECT_LE(s.height(), vp.height());
+    EXPECT_GE(s.height(), vp.height() - 2 * 10 - 2);            // tall page: the height fills the window
+    pv.zoomPageWidth();
+    EXPECT_EQ(pv.fit(), ReportPreview::Fit::PageWidth);
+    s = pv.pageSizeOnScreen();
+    EXPECT_LE(s.width(), vp.width());
+    EXPECT_GT(s.width(), vp.width() - 2 * 10 - 40);
+    EXPECT_GT(s.height(), vp.height());                          // so it scrolls
+    // a fit follows the window; a zoom set by hand does not
+    pv.resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pv.pageSizeOnScreen().width(), s.width());
+    pv.setZoom(100);
+    EXPECT_EQ(pv.fit(), ReportPreview::Fit::None);
+    pv.resize(600, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pv.zoom(), 100);
+}
+
+TEST_F(ReportTest, PreparedReportGoesIntoTheAssignedPreviewControl)
+{
+    twoOrders();
+    auto s = orderSets();
+    Report r;
+    ASSERT_TRUE(r.loadFromText(u8(orderLayout)));
+    attach(r, *s);
+    ReportPreview pv;
+    r.setPreview(&pv);
+    ASSERT_TRUE(r.prepare());
+    r.showPreparedReport();
+    EXPECT_TRUE(pv.pages() == r.preparedPages());
+    EXPECT_EQ(pv.pageCount(), 2);
+    EXPECT_EQ(pv.pageNumber(), 1);
+}
+
+// ---------------------------------------------------------------- designer
+
+TEST_F(ReportTest, DesignerEditsTheLayoutAndOkHandsItBack)
+{
+    twoOrders();
+    auto s = orderSets();
+    Report r;
+    ASSERT_TRUE(r.loadFromText(u8(orderLayout)));
+    attach(r, *s);
+    const int bands = r.layout().bands.size();
+    ScriptedModals modals;
+    modals.onNext([&](QWidget *w) {
+        auto *d = qobject_cast<ReportDesigner *>(w);
+        EXPECT_NE(d, nullptr);
+        if (!d) return int(mrCancel);
+        // the page set-up, then every band
+        EXPECT_EQ(d->tree()->topLevelItemCount(), 1 + bands);
+        EXPECT_EQ(d->preview()->pageCount(), 2);                // the live preview of the layout as loaded
+        int footer = -1, detail = -1;
+        for (int i = 0; i < d->layout().bands.size(); ++i) {
+            if (d->layout().bands[i].kind == BandKind::DetailFooter) footer = i;
+            if (d->layout().bands[i].kind == BandKind::DetailData) detail = i;
+        }
+        d->select(footer, 0);
+        d->findChild<QLineEdit *>(QStringLiteral("objText"))->setText(u8("小计 [SUM(ord_d.qty)|#,##0.0]"));
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("objW"))->setValue(120);
+        d->findChild<QCheckBox *>(QStringLiteral("objBold"))->setChecked(true);
+        d->select(detail);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("bandHeight"))->setValue(9);
+        d->select(detail, 3);                                    // the LINE# column goes
+        d->removeSelected();
+        const int added = d->addBand(BandKind::ReportTitle);
+        EXPECT_EQ(d->selectedBand(), added);
+        EXPECT_EQ(d->addObject(ReportObject::Text), 0);
+        d->findChild<QLineEdit *>(QStringLiteral("objText"))->setText(u8("打印于 [DATE|yyyy-mm-dd]"));
+        d->updatePreview();
+        EXPECT_TRUE(d->problem().isEmpty()) << d->problem().toStdString();
+        EXPECT_TRUE(allTexts(d->preview()->pages()).contains(u8("小计 1,005.0")));
+        d->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+        return d->result();
+    });
+    Env::setClock([] { return QDateTime(QDate(2024, 7, 1), QTime(8, 0)); });
+    ASSERT_TRUE(r.design());
+    ASSERT_TRUE(r.layoutValid()) << r.layoutError().toStdString();
+    const ReportBand *detail = r.layout().band(BandKind::DetailData);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->height, 9);
+    EXPECT_EQ(detail->objects.size(), 3);
+    const ReportObject &sum = r.layout().band(BandKind::DetailFooter)->objects[0];
+    EXPECT_EQ(sum.rect.width(), 120);
+    EXPECT_TRUE(sum.bold);
+    ASSERT_NE(r.layout().band(BandKind::ReportTitle), nullptr);
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    const QStringList texts = allTexts(r.preparedPages());
+    EXPECT_TRUE(texts.contains(u8("小计 1,005.0")));             // 2 + 1000 + 3
+    EXPECT_TRUE(texts.contains(u8("小计 5.0")));                 // 4 + 1
+    EXPECT_TRUE(texts.contains(u8("打印于 2024-07-01")));
+    EXPECT_FALSE(texts.contains(u8("合计: 1,272.50 (3行)")));
+    const PageItem *p1 = findText(r.preparedPages().page(0), QStringLiteral("P1"));
+    const PageItem *p2 = findText(r.preparedPages().page(0), QStringLiteral("P2"));
+    ASSERT_TRUE(p1 && p2);
+    EXPECT_DOUBLE_EQ(p2->rect.top() - p1->rect.top(), 9);
+}
+
+TEST_F(ReportTest, DesignerKeepsTheLayoutWhenCancelledOrWhenTheEditIsWrong)
+{
+    twoOrders();
+    auto s = orderSets();
+    Report r;
+    ASSERT_TRUE(r.loadFromText(u8(orderLayout)));
+    attach(r, *s);
+    const QString before = r.layoutText();
+    struct Case {
+        const char *name;
+        std::function<int(ReportDesigner *)> act;
+    } cases[] = {
+        {"cancel", [](ReportDesigner *d) {
+             d->select(1, 0);
+             d->findChild<QLineEdit *>(QStringLiteral("objText"))->setText(QStringLiteral("changed"));
+             d->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+             return d->result();
+         }},
+        {"bad expression", [](ReportDesigner *d) {
+             d->select(1, 0);
+             d->findChild<QLineEdit *>(QStringLiteral("objText"))->setText(QStringLiteral("[1 +]"));
+             EXPECT_TRUE(d->problem().contains(QStringLiteral("the expression ends too early"))) << d->problem().toStdString();
+             d->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+             EXPECT_TRUE(d->isVisible() || d->result() == 0);     // OK refused
+             return d->result();
+         }},
+        {"bad text", [](ReportDesigner *d) {
+             d->findChild<QPlainTextEdit *>(QStringLiteral("layoutEdit"))->setPlainText(QStringLiteral("report version=1\nband Nope height=3\n"));
+             d->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+             EXPECT_TRUE(d->problem().contains(QStringLiteral("line 2: band kind 'Nope'"))) << d->problem().toStdString();
+             return d->result();
+         }},
+    };
+    for (const Case &c : cases) {
+        ScriptedModals modals;
+        modals.onNext([&](QWidget *w) { return c.act(qobject_cast<ReportDesigner *>(w)); });
+        EXPECT_FALSE(r.design()) << c.name;
+        EXPECT_EQ(r.layoutText(), before) << c.name;
+    }
+}
+
+TEST_F(ReportTest, DesignerTakesAWholeLayoutTextAndOpensOnABrokenOne)
+{
+    ReportDesigner d(QStringLiteral("report version=1\nband MasterData height=x\n"));
+    EXPECT_TRUE(d.problem().contains(QStringLiteral("line 2: height: 'x' is not a number"))) << d.problem().toStdString();
+    EXPECT_EQ(d.findChild<QPlainTextEdit *>(QStringLiteral("layoutEdit"))->toPlainText(),
+              QStringLiteral("report version=1\nband MasterData height=x\n"));
+    d.findChild<QPlainTextEdit *>(QStringLiteral("layoutEdit"))
+        ->setPlainText(QStringLiteral("report version=1\nband PageHeader height=8\n  text 0,0,50,8 \"页首\"\nband PageFooter height=8\n"));
+    d.findChild<QPushButton *>(QStringLiteral("applyText"))->click();
+    EXPECT_TRUE(d.problem().isEmpty()) << d.problem().toStdString();
+    EXPECT_EQ(d.tree()->topLevelItemCount(), 3);
+    EXPECT_EQ(d.tree()->topLevelItem(1)->childCount(), 1);
+    d.updatePreview();
+    ASSERT_EQ(d.preview()->pageCount(), 1);
+    EXPECT_EQ(pageTexts(d.preview()->pages().page(0)), QStringList{u8("页首")});
+    d.findChild<QPushButton *>(QStringLiteral("ok"))->click();
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    auto l = ReportLayout::parse(d.layoutText(), nullptr);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->bands.size(), 2);
+}
+
+} // namespace
