@@ -6,6 +6,7 @@
 
 class DataSet;
 class Report;
+class ReportDataLink;
 
 struct TAppMsg {
     QString BmpPath;        // AppPath + "bmp/": pictures and the chat animation
@@ -38,8 +39,8 @@ struct TotherMsg {
 
 struct TreportMSG {
     QString PrintAll;           // "y" all records, "n" the current one
-    Report *Report_ = nullptr;  // the report object of the print in progress
-    DataSet *ReportDataSet = nullptr;
+    class Report *Report = nullptr;     // the report object of the print in progress
+    ReportDataLink *ReportDataSet = nullptr;  // its master data link
 };
 
 extern TAppMsg AppMsg;

@@ -85,6 +85,8 @@ public:
     int showModal(QWidget *form) override;
     void onNext(Handler h) { handlers_.append(std::move(h)); }
     void onEvery(Handler h) { every_ = std::move(h); }
+    // Drops the answers no window took.
+    void clearPending() { handlers_.clear(); }
     const QStringList &shownClasses() const { return shown_; }
 
 private:

@@ -1,0 +1,134 @@
+// The print service: all records or the current one, standard or custom layout,
+// preview, and the quiet failure of a report that cannot be made.
+
+#include "books_fixture.h"
+
+#include <datamodules.h>
+#include <prnp_unit.h>
+#include <pub_unit.h>
+#include <report/preview.h>
+#include <report/report.h>
+#include <ui/messages.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const char *Standard = R"(report version=1
+page size=A4 margins=10,10,10,10
+band MasterData height=12 link=ord_m newpage=yes
+  text 0,0,190,8 "标准订单 [ord_m.ord_m_id]"
+band PageFooter height=8
+  text 0,0,190,8 "第[PAGE#]页,共[TOTALPAGES]页" align=center
+)";
+
+class PrintTest : public BooksTest {
+protected:
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        for (const char *k : {"A1", "A2", "A3"}) exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('%1')").arg(QLatin1String(k)));
+        orders = new DataSet(nullptr, conn());
+        orders->setSql(QStringLiteral("select * from ORD_M order by ord_m_id"));
+        orders->open();
+        orders->next();  // the current record is A2
+        report = new Report;
+        ASSERT_TRUE(report->loadFromText(QString::fromUtf8(Standard)));
+        link = new ReportDataLink(QStringLiteral("ord_m"), orders, report);
+        report->addDataLink(link);
+    }
+    void TearDown() override
+    {
+        delete report;
+        delete orders;
+        BooksTest::TearDown();
+    }
+    // Runs a print; the dialog is answered by `choose`; returns every text of every page previewed.
+    QStringList print(const std::function<void(Tprnp *)> &choose, int *pages = nullptr)
+    {
+        QStringList texts;
+        modals.onNext([choose](QWidget *w) {
+            choose(static_cast<Tprnp *>(w));
+            return int(mrOk);
+        });
+        modals.onNext([&texts, pages](QWidget *w) {
+            auto *p = static_cast<Tpreview *>(w);
+            if (pages) *pages = p->frPreview->pageCount();
+            for (int i = 0; i < p->frPreview->pages().count(); ++i)
+                for (const PageItem &it : p->frPreview->pages().page(i).items)
+                    if (it.kind == PageItem::Text) texts << it.text;
+            return int(mrOk);
+        });
+        PrintReport(report, link, QStringLiteral("303"), 1);
+        modals.clearPending();
+        return texts;
+    }
+    DataSet *orders = nullptr;
+    Report *report = nullptr;
+    ReportDataLink *link = nullptr;
+    ScriptedModals modals;
+    ScriptedMessages boxes;
+};
+
+TEST_F(PrintTest, CurrentRecordOrAllRecords)
+{
+    int pages = 0;
+    QStringList texts = print([](Tprnp *d) { d->ok->click(); }, &pages);
+    EXPECT_EQ(ReportMsg.PrintAll, QStringLiteral("n"));
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("标准订单 A2")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("第1页,共1页")));
+    texts = print([](Tprnp *d) { d->all->setChecked(true); d->ok->click(); }, &pages);
+    EXPECT_EQ(ReportMsg.PrintAll, QStringLiteral("y"));
+    EXPECT_EQ(pages, 3);
+    EXPECT_TRUE(texts.contains(QStringLiteral("标准订单 A3")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("第3页,共3页")));
+    EXPECT_EQ(orders->fieldByName(QStringLiteral("ord_m_id"))->asString(), QStringLiteral("A2"));
+}
+
+TEST_F(PrintTest, CustomLayoutReplacesTheStandardOne)
+{
+    // no custom layout for the function: the choice is off
+    bool customEnabled = true;
+    print([&customEnabled](Tprnp *d) { customEnabled = d->rdb_cust->isEnabled(); d->exitClick(); });
+    EXPECT_FALSE(customEnabled);
+    EXPECT_EQ(m0->rpt_cust->sql(), QStringLiteral("select * from RPT_CUST where func_id='303' and report_id=1"));
+    DataSet rows(nullptr, conn());
+    rows.setSql(QStringLiteral("select * from RPT_CUST"));
+    rows.open();
+    rows.append();
+    rows.fieldByName(QStringLiteral("no_id"))->setAsInteger(1);
+    rows.fieldByName(QStringLiteral("caption"))->setAsString(QStringLiteral("客户专用"));
+    rows.fieldByName(QStringLiteral("func_id"))->setAsString(QStringLiteral("303"));
+    rows.fieldByName(QStringLiteral("report_id"))->setAsInteger(1);
+    rows.fieldByName(QStringLiteral("template"))->setAsBytes(QString::fromUtf8(Standard).replace(QStringLiteral("标准订单"), QStringLiteral("客户订单")).toUtf8());
+    rows.updateBatch();
+    const QStringList texts = print([](Tprnp *d) {
+        EXPECT_TRUE(d->rdb_cust->isEnabled());
+        d->rdb_cust->setChecked(true);
+        d->ok->click();
+    });
+    EXPECT_TRUE(texts.contains(QStringLiteral("客户订单 A2"))) << texts.join(QLatin1Char('|')).toStdString() << report->layoutError().toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("标准订单 A2")));
+}
+
+TEST_F(PrintTest, ExitPrintsNothing)
+{
+    const QStringList texts = print([](Tprnp *d) { d->exit->click(); });
+    EXPECT_TRUE(ReportMsg.PrintAll.isEmpty());
+    EXPECT_EQ(modals.shownClasses(), QStringList{QStringLiteral("Tprnp")});
+    EXPECT_TRUE(texts.isEmpty());
+}
+
+TEST_F(PrintTest, AReportThatCannotBeMadeShowsNothingAndSaysNothing)
+{
+    ASSERT_TRUE(report->loadFromText(QStringLiteral("report version=1\nband MasterData height=10 link=ord_m\n  text 0,0,10,5 \"[ord_m.no_such_field]\"\n")));
+    print([](Tprnp *d) { d->ok->click(); });
+    EXPECT_EQ(modals.shownClasses(), QStringList{QStringLiteral("Tprnp")});
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(preview.isNull());
+}
+
+} // namespace
