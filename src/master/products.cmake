@@ -1,0 +1,1 @@
+# products, dish menu, nutrition query

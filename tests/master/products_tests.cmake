@@ -1,0 +1,1 @@
+# list(APPEND QX_PRODUCT_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/master/xxx_test.cpp)
