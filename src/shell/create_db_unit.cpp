@@ -76,13 +76,7 @@ Tcreate_db_f::Tcreate_db_f(QWidget *owner) : Form(owner, Qt::Dialog | Qt::Custom
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        try {
-            Button1Click();
-        } catch (...) {
-            ShowException(std::current_exception());
-        }
-    });
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { close(); });
     resize(460, 260);
 }

@@ -31,13 +31,9 @@ Tdateget::Tdateget(QWidget *owner) : Form(owner, Qt::Dialog | Qt::CustomizeWindo
     l->addLayout(buttons);
     resize(267, 187);
     connect(ok, &QPushButton::clicked, this, [this] {
-        try {
-            okClick();
-        } catch (...) {
-            ShowException(std::current_exception());
-            return;
-        }
-        setModalResult(mrOk);
+        bool done = false;
+        Guarded([this, &done] { okClick(); done = true; });
+        if (done) setModalResult(mrOk);
     });
     connect(cancel, &QPushButton::clicked, this, [this] { setModalResult(mrCancel); });
     connect(MonthCalendar, &QCalendarWidget::activated, ok, &QPushButton::click);

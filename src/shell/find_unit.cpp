@@ -76,12 +76,9 @@ Tfind::Tfind(QWidget *owner) : Form(owner, Qt::Dialog | Qt::CustomizeWindowHint 
     l->addWidget(Panel2, 1);
     resize(300, 399);
 
-    auto guarded = [](const std::function<void()> &f) {
-        try { f(); } catch (...) { ShowException(std::current_exception()); }
-    };
     connect(clear, &QToolButton::clicked, this, [this] { clearClick(); });
-    connect(go, &QToolButton::clicked, this, [this, guarded] { guarded([this] { goClick(); }); });
-    connect(print, &QToolButton::clicked, this, [this, guarded] { guarded([this] { printClick(); }); });
+    connect(go, &QToolButton::clicked, this, [this] { Guarded([this] { goClick(); }); });
+    connect(print, &QToolButton::clicked, this, [this] { Guarded([this] { printClick(); }); });
     connect(exit, &QToolButton::clicked, this, [this] { exitClick(); });
     connect(DBGrid, &DbGrid::gridDoubleClicked, this, [this] { DBGridDblClick(); });
     connect(DBGrid, &DbGrid::titleClicked, this, [this](Field *f) { DBGridTitleClick(f); });
@@ -168,11 +165,7 @@ void Tfind::FormKeyDown(int &key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
-        try {
-            goClick();
-        } catch (...) {
-            ShowException(std::current_exception());
-        }
+        Guarded([this] { goClick(); });
     }
 }
 

@@ -123,14 +123,7 @@ void Tlogo::FillUserList()
     }
 }
 
-void Tlogo::ComboBoxChange()
-{
-    try {
-        FillUserList();
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-}
+void Tlogo::ComboBoxChange() { Guarded([this] { FillUserList(); }); }
 
 void Tlogo::okClick()
 {

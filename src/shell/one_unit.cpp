@@ -104,14 +104,7 @@ QToolButton *Tone::toolButton(const char *name, const QString &caption, int icon
     return b;
 }
 
-void Tone::Guarded(const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-}
+void Tone::Guarded(const std::function<void()> &handler) { ::Guarded(handler); }
 
 void Tone::FormCreate()
 {

@@ -29,3 +29,12 @@ bool ShowException(std::exception_ptr e)
     }
     return true;
 }
+
+void Guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}

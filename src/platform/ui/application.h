@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <functional>
 
 class Application : public QApplication {
 public:
@@ -14,3 +15,7 @@ public:
 // Shows the error box for a caught exception (nothing for the silent abort).
 // Returns false when the exception was the silent abort.
 bool ShowException(std::exception_ptr e);
+
+// Runs a handler the way the event loop would: a failure shows its own text, the
+// silent abort nothing.
+void Guarded(const std::function<void()> &handler);
