@@ -397,6 +397,7 @@ void DataSetModel::setColumns(const QVector<Column> &cols)
 {
     beginResetModel();
     columns_ = cols;
+    shownCols_ = -1;
     endResetModel();
 }
 
@@ -489,7 +490,18 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 void DataSetModel::reset()
 {
+    // a scroll or an edit keeps the shape: repaint the cells and keep the view where it is
+    const int rows = rowCount();
+    const int cols = columnCount();
+    if (rows == shownRows_ && cols == shownCols_ && rows > 0 && cols > 0) {
+        emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        emit currentRowMoved();
+        return;
+    }
     beginResetModel();
+    shownRows_ = rows;
+    shownCols_ = cols;
     endResetModel();
 }
 
@@ -508,6 +520,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), model_(new DataSetModel(th
         if (Field *f = model_->fieldAt(section)) emit titleClicked(f);
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { followDataSet(); });
+    connect(model_, &DataSetModel::currentRowMoved, this, [this] { followDataSet(); });
 }
 
 void DbGrid::setDataSource(DataSource *source) { model_->setSource(source); }

@@ -183,10 +183,14 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     void reset();
 
+signals:
+    void currentRowMoved();
+
 private:
     QVector<Column> effectiveColumns() const;
     QPointer<DataSource> source_;
     QVector<Column> columns_;
+    int shownRows_ = -1, shownCols_ = -1;
 };
 
 class DbGrid : public QTableView {
