@@ -1,13 +1,20 @@
 #include "mdi_unit.h"
 #include "about_unit.h"
+#include "chat_unit.h"
 #include "datamodules.h"
+#include "dxchart_unit.h"
 #include "logo_unit.h"
 #include "pub_unit.h"
 #include "windows.h"
 
+#include <flowchart/flowchart.h>
 #include <sys/env.h>
+#include <ui/application.h>
 #include <ui/messages.h>
 #include <QAction>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QTreeWidget>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -211,6 +218,19 @@ Tmdi::Tmdi(QWidget *owner) : Form(owner, Qt::Window)
     mdiArea = new ClientArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setBackground(QColor(0x3a, 0x6e, 0xa5));
+    // the desktop lies on the client area under the child windows; it shows once loaded
+    dxFlowChart1 = new FlowChart(mdiArea->viewport());
+    dxFlowChart1->setObjectName(QStringLiteral("dxFlowChart1"));
+    dxFlowChart1->setOptions(FlowChart::CanSelect | FlowChart::HideSelection);
+    dxFlowChart1->setFrameShape(QFrame::NoFrame);
+    dxFlowChart1->hide();
+    dxFlowChart1->lower();
+    connect(dxFlowChart1, &FlowChart::clicked, this, [this] { dxFlowChart1Click(); });
+    mdiArea->viewport()->setMouseTracking(true);
+    dxFlowChart1->viewport()->setMouseTracking(true);
+    mdiArea->viewport()->installEventFilter(this);
+    dxFlowChart1->viewport()->installEventFilter(this);
+    Panel1 = new Tchat(this);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     const int widths[3] = {180, 130, 50};
@@ -224,7 +244,12 @@ Tmdi::Tmdi(QWidget *owner) : Form(owner, Qt::Window)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     l->setMenuBar(MainMenu);
-    l->addWidget(mdiArea, 1);
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    middle->addWidget(mdiArea, 1);
+    middle->addWidget(Panel1);
+    l->addLayout(middle, 1);
     l->addWidget(StatusBar);
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -281,8 +306,44 @@ void Tmdi::FormCreate()
     if (width == 800 || width == 1024)
         background.load(AppMsg.BmpPath + QString::number(width) + QStringLiteral(".bmp"));
     LoadSkin(this);
+    // a database that refuses the presence row leaves the chat unavailable; the
+    // main window opens all the same
+    try {
+        ChatLogin();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+    Panel1->Quiet = 5;
+    Panel1->PlaceNotice(this->width(), MainMenu->sizeHint().height() + 4);
+    Panel1->OwnChange = false;
+    // without the movie file the notice draws its own animation
+    Panel1->swf->load(AppMsg.BmpPath + QStringLiteral("chat.gif"));
+    Panel1->swf->play();
     Timer->start();
+    Panel1->Timer1->start();
     setWindowState(Qt::WindowMaximized);
+}
+
+void Tmdi::ChatLogin() { Panel1->ChatLogin(); }
+void Tmdi::ChatLogout() { Panel1->ChatLogout(); }
+
+void Tmdi::ImageMouseMove(int x) { Panel1->PointerMoved(x, width()); }
+
+bool Tmdi::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::MouseMove && (watched == mdiArea->viewport() || watched == dxFlowChart1->viewport())) {
+        const QPoint at = static_cast<QWidget *>(watched)->mapTo(this, static_cast<QMouseEvent *>(e)->position().toPoint());
+        ImageMouseMove(at.x());
+    } else if (e->type() == QEvent::Resize && watched == mdiArea->viewport() && desktopAligned_) {
+        alignDesktop();
+    }
+    return Form::eventFilter(watched, e);
+}
+
+void Tmdi::resizeEvent(QResizeEvent *e)
+{
+    Form::resizeEvent(e);
+    Panel1->PlaceNotice(width(), MainMenu->sizeHint().height() + 4);
 }
 
 void Tmdi::FormActivate() { Activate(); }
@@ -292,7 +353,12 @@ void Tmdi::Activate()
     setCaption(QStringLiteral("Quorvex软件科技有限公司ERP(H0)资源管理系统") + QStringLiteral("  ") + AppMsg.DbName +
                QStringLiteral("/") + AppMsg.UserId);
     for (const MenuEntry &e : MainMenuEntries())
-        if (e.rights) items_.value(QLatin1String(e.name))->setEnabled(HasRight(AppMsg.UserId, QLatin1String(e.rightCode)));
+        if (e.rights) {
+            QAction *a = items_.value(QLatin1String(e.name));
+            const bool enabled = HasRight(AppMsg.UserId, QLatin1String(e.rightCode));
+            a->setEnabled(enabled);
+            a->setProperty("Enabled", enabled);
+        }
     ReloadDesktop();
     // items named in DISMENU are hidden for the rest of the run
     DataSet *hidden = cache->dismenu;
@@ -386,6 +452,12 @@ bool Tmdi::FormCloseQuery()
 void Tmdi::FormClose(CloseAction &action)
 {
     action = caHide;
+    // offline in CHAT; a database that does not answer now does not keep the program open
+    try {
+        ChatLogout();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
     Env::quit();
 }
 
@@ -395,5 +467,104 @@ void Tmdi::ChildClosed()
     if (mdiArea->subWindowList().size() < 1) ReloadDesktop();
 }
 
-void Tmdi::CollapseDesktop() {}
-void Tmdi::ReloadDesktop() {}
+bool Tmdi::ItemEnabled(const QString &name) const
+{
+    QAction *a = items_.value(name);
+    if (!a) return false;
+    const QVariant v = a->property("Enabled");
+    return v.isValid() ? v.toBool() : true;
+}
+
+void Tmdi::alignDesktop()
+{
+    desktopAligned_ = true;
+    dxFlowChart1->setGeometry(mdiArea->viewport()->rect());
+    dxFlowChart1->lower();
+}
+
+void Tmdi::CollapseDesktop()
+{
+    desktopAligned_ = false;
+    dxFlowChart1->setGeometry(dxFlowChart1->x(), dxFlowChart1->y(), 0, 0);
+}
+
+void Tmdi::LoadDesktop(const QByteArray &stream, const QColor &background, int zoom)
+{
+    dxFlowChart1->load(stream);
+    dxFlowChart1->setBackgroundColor(background);
+    dxFlowChart1->show();
+    // While child windows are open the desktop stays out of their way (the main
+    // window is activated again with every dialog that closes); it comes back
+    // with the last of them.
+    if (mdiArea->subWindowList().isEmpty()) alignDesktop();
+    else CollapseDesktop();
+    dxFlowChart1->setZoom(zoom);
+    dxFlowChart1->viewport()->update();
+}
+
+void Tmdi::ReloadDesktop()
+{
+    DataSet *pas_m = m0->pas_m;
+    OpenSQL(pas_m, Format(QStringLiteral("select * from PAS_M where pas_m_id='%s'"), {AppMsg.UserId}));
+    if (!pas_m->isEmpty()) {
+        Field *desk = pas_m->fieldByName(QStringLiteral("Cust_DeskTop"));
+        if (desk->isNull()) {
+            dxFlowChart1->hide();
+        } else {
+            Field *bk = pas_m->fieldByName(QStringLiteral("Cust_BKColor"));
+            LoadDesktop(desk->asBytes(), bk->isNull() ? QColor(Qt::white) : TColorToColor(bk->asInteger()), 100);
+        }
+    }
+    pas_m->close();
+}
+
+bool Tmdi::MenuHasWork(const QString &name) const
+{
+    static const QStringList own = {QStringLiteral("cas"), QStringLiteral("til"), QStringLiteral("arr"), QStringLiteral("min"),
+                                    QStringLiteral("clo"), QStringLiteral("N17"), QStringLiteral("N962"), QStringLiteral("N16"),
+                                    QStringLiteral("N981"), QStringLiteral("N14")};
+    if (own.contains(name)) return true;
+    if (name == QLatin1String("N971")) return bool(WindowFor(QStringLiteral("TFrmDxChart")));
+    for (const MenuEntry &e : MainMenuEntries())
+        if (name == QLatin1String(e.name)) return e.window[0] && bool(WindowFor(QLatin1String(e.window)));
+    return false;
+}
+
+void Tmdi::dxFlowChart1Click()
+{
+    FlowShape *shape = dxFlowChart1->selectedShape();
+    if (!shape) return;
+    // only an item of the menu runs, and only when the user may use it
+    const QString name = shape->tag();
+    if (!items_.contains(name) || !ItemEnabled(name) || !MenuHasWork(name)) return;
+    try {
+        MenuClick(name);
+    } catch (...) {
+        return;
+    }
+    CollapseDesktop();
+}
+
+void Tmdi::MenuItemSetDeskClick()
+{
+    if (FrmDxChart) return;
+    FrmDxChart = new TFrmDxChart(nullptr);
+    FrmDxChart->create();
+    FrmDxChart->TreeView1->clear();
+    FillMenuTree(FrmDxChart->TreeView1, nullptr, MainMenu->actions());
+    // the whole screen, also where no window manager maximises it
+    if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) FrmDxChart->setGeometry(s->availableGeometry());
+    FrmDxChart->showMaximized();
+}
+
+void Tmdi::FillMenuTree(QTreeWidget *tree, QTreeWidgetItem *parent, const QList<QAction *> &actions) const
+{
+    for (QAction *a : actions) {
+        if (a->isSeparator() || a->text() == QLatin1String("-")) continue;
+        if (!a->isVisible() || !ItemEnabled(a->objectName())) continue;
+        auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        node->setText(0, a->text());
+        node->setData(0, Qt::UserRole, a->objectName());
+        if (a->menu()) FillMenuTree(tree, node, a->menu()->actions());
+    }
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The workstation chat at the right edge of the main window: who is online (table
+// CHAT), the messages that came in, and a typed line sent as one UDP datagram on
+// port 8888 to one workstation, to this one, or to every workstation online. The
+// lines travel in the Simplified Chinese code page. A small animation and a beep
+// announce a message that came in. A workstation is known by its computer name.
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QHash>
+#include <QHostAddress>
+#include <QPointer>
+#include <QStringList>
+
+class DataSet;
+class DataSource;
+class DbGrid;
+class QLabel;
+class QLineEdit;
+class QMovie;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QUdpSocket;
+
+// The notice's animation: the movie file when it can be read, otherwise an
+// envelope drawn frame by frame.
+class NoticeMovie : public QWidget {
+public:
+    explicit NoticeMovie(QWidget *parent = nullptr);
+    // False when the file is no movie; the drawn animation plays then.
+    bool load(const QString &file);
+    bool hasMovie() const { return movie_ != nullptr; }
+    void play();
+    void stop();
+    bool playing() const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QMovie *movie_ = nullptr;
+    QTimer *timer_;
+    int frame_ = 0;
+};
+
+class Tchat : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr quint16 Port = 8888;
+    static constexpr int PanelWidth = 182;
+    static constexpr int MaxDatagram = 4096;   // bytes; a longer datagram is dropped unread
+    static constexpr int MaxTyped = 1000;      // characters of one typed text: a line never exceeds a datagram
+    static constexpr int MaxLines = 2000;      // lines the message box keeps
+
+    // The panel and its notice are placed on `host`; the socket listens from here on.
+    explicit Tchat(QWidget *host);
+    ~Tchat() override;
+
+    QLabel *Label1;          // heading
+    QLabel *StaticText1;     // " x ": hides the panel
+    QLabel *Label2;
+    DbGrid *DBGrid1;
+    DataSource *DataSource1;
+    DataSet *chat;           // table CHAT
+    QPlainTextEdit *Memo1;
+    QLabel *Label3;
+    QLineEdit *Edit1;
+    QPushButton *BitBtn1;    // 发 送
+    QPushButton *BitBtn2;    // 清 空
+    QTimer *Timer1;          // 1000 ms; the main window starts it
+    QUdpSocket *NMUDP1;
+    QFrame *Panel5;          // the notice, on the host
+    NoticeMovie *swf;
+
+    QString ComputerName;    // this workstation, read once
+    QString OwnName;         // its display name in CHAT
+    QString Prefix;          // what the next line starts with
+    QString ChosenComputer;  // the row chosen last (its key), found again after each re-query
+    QString ChosenName;
+    bool ChatAvailable = false;
+    bool OwnChange = false;  // this workstation is about to change the message box itself
+    int Quiet = 5;           // ticks since the message box last changed
+    int Refresh = 0;         // ticks toward the next re-query
+
+    void ChatLogin();
+    void ChatSend();
+    void ChatLogout();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void Edit1KeyPress(QChar &key);
+    void DBGrid1CellClick();
+    void StaticText1Click();
+    void Timer1Timer();
+    void Memo1Change();
+    void NMUDP1DataReceived();
+    // The mouse moved over the main window's background or desktop at x of a host
+    // `hostWidth` wide: near its right edge the panel shows, elsewhere it hides.
+    void PointerMoved(int x, int hostWidth);
+    // The notice sits left of the panel, `top` pixels down the host.
+    void PlaceNotice(int hostWidth, int top);
+
+    bool listening() const;
+    QStringList lines() const;   // the message box, line by line
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    bool Reload();               // re-query CHAT; false when the chosen row is gone
+    void Send(bool fromButton);
+    bool SendTo(const QString &computer, const QByteArray &bytes);
+    bool KnownSender(const QHostAddress &from);
+    bool SenderListed(const QHostAddress &from);
+
+    QPointer<QFrame> notice_;
+    bool chosenFound_ = true;
+    bool sentToSelf_ = false;
+    QHash<QString, QHostAddress> addresses_;   // workstation addresses resolved for the sender check
+    QElapsedTimer lastSenderReload_;
+};
