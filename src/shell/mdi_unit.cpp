@@ -24,7 +24,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
-#include <QSettings>
+#include <sys/inifile.h>
+#include <QShortcut>
+#include "dismenu_unit.h"
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -208,6 +210,9 @@ QString twoDigits(int n) { return n < 10 ? QStringLiteral("0") + QString::number
 Tmdi::Tmdi(QWidget *owner) : Form(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("mdi"));
+    // the developer's way to the menu-hiding window: no menu item, a key and a password
+    auto *hiding = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), this);
+    connect(hiding, &QShortcut::activated, this, [this] { Guarded([this] { OpenMenuHiding(this); }); });
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     f.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
@@ -413,11 +418,10 @@ void Tmdi::ChangeUser()
 
 void Tmdi::UpdateCheck()
 {
-    QSettings local(AppMsg.AppPath + QStringLiteral("update.ini"), QSettings::IniFormat);
-    const QString mine = local.value(QStringLiteral("update/ver"), QStringLiteral("v0.0.0")).toString();
-    const QString folder = local.value(QStringLiteral("update/updatePath"), QStringLiteral("/srv/quorvex/update")).toString();
-    QSettings remote(folder + QStringLiteral("/update.ini"), QSettings::IniFormat);
-    const QString theirs = remote.value(QStringLiteral("update/ver"), QStringLiteral("v0.0.0")).toString();
+    const QString localIni = AppMsg.AppPath + QStringLiteral("update.ini");
+    const QString mine = IniValue(localIni, QStringLiteral("update"), QStringLiteral("ver"), QStringLiteral("v0.0.0"));
+    const QString folder = IniValue(localIni, QStringLiteral("update"), QStringLiteral("updatePath"), QStringLiteral("/srv/quorvex/update"));
+    const QString theirs = IniValue(folder + QStringLiteral("/update.ini"), QStringLiteral("update"), QStringLiteral("ver"), QStringLiteral("v0.0.0"));
     if (theirs == QLatin1String("v0.0.0")) {
         MessageDlg(QStringLiteral("系统不能连接到服务器，请确保服务器是否打开或您的网络是否畅通！！"), MsgType::Error, mbOK);
         return;

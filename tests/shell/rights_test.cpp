@@ -252,6 +252,21 @@ TEST_F(RightsTest, DeveloperPasswordComesFromTheSettings)
     ini.close();
     EXPECT_TRUE(DeveloperPasswordMatches(QStringLiteral("dev pw")));
     EXPECT_FALSE(DeveloperPasswordMatches(QStringLiteral("dev")));
+    // the way in: the prompt, then the window only for the right password
+    auto answer = [this](const QString &typed) {
+        modals.onNext([typed](QWidget *w) {
+            static_cast<Tpass *>(w)->edit1->setText(typed);
+            return int(mrOk);
+        });
+    };
+    answer(QStringLiteral("wrong"));
+    OpenMenuHiding(nullptr);
+    EXPECT_TRUE(DisMenu.isNull());
+    answer(QStringLiteral("dev pw"));
+    OpenMenuHiding(nullptr);
+    ASSERT_FALSE(DisMenu.isNull());
+    EXPECT_EQ(DisMenu->caption(), QStringLiteral("菜单隐现管理(只限开发人员)"));
+    delete DisMenu.data();
 }
 
 class CreateBooksTest : public RightsTest {
