@@ -167,6 +167,21 @@ double AvailableStock(const QString &pdsId)
     return total - save - ordered;
 }
 
+Decimal StockOnHand(DataSet *stock)
+{
+    Decimal total;
+    if (!stock->active()) return total;
+    auto qty = [stock](const QString &column) { return Decimal::fromDouble(stock->fieldByName(column)->asFloat()); };
+    for (stock->first(); !stock->eof(); stock->next()) {
+        total += qty(QStringLiteral("first_qty"));
+        for (int m = 1; m <= 12; ++m) {
+            total += qty(QStringLiteral("qty_") + twoDigits(m));
+            total -= qty(QStringLiteral("qty_") + twoDigits(m) + QLatin1Char('o'));
+        }
+    }
+    return total;
+}
+
 double StockOfYear(const QString &pdsId)
 {
     const double total = yearTotal(pdsId);

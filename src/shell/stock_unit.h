@@ -2,6 +2,7 @@
 // The stock ledger (monthly totals per product, location and year) and the products'
 // running quantities, as every stock-moving approval posts them.
 
+#include <db/decimal.h>
 #include <QDate>
 #include <QString>
 
@@ -27,3 +28,7 @@ double AvailableQty(const QString &pdsId);
 void FillAvailableQty(DataSet *lines);
 double AvailableStock(const QString &pdsId);
 double StockOfYear(const QString &pdsId);
+// The on-hand stock of every row an open STOCK query holds (all its locations):
+// first_qty plus the twelve months in less out, added up to four places. The
+// query's cursor ends after its last row.
+Decimal StockOnHand(DataSet *stock);

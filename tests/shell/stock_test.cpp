@@ -85,6 +85,18 @@ TEST_F(StockTest, FiguresCountOnlyThisYearAcrossLocations)
     EXPECT_DOUBLE_EQ(AvailableStock(QStringLiteral("NONE")), 0);
 }
 
+TEST_F(StockTest, OnHandOfTheRowsAddsUpToFourPlaces)
+{
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty, qty_01) VALUES ('P1', 'S1', '2024', 0.1, 0.2)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, qty_12, qty_06o) VALUES ('P1', 'S2', '2024', 2.5, 1.3)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P1', 'S1', '2023', 1000)"));
+    EXPECT_EQ(StockOnHand(m0->stock), Decimal(0));  // not open
+    OpenSQL(m0->stock, Format(sel_STOCK_year, {QStringLiteral("P1"), QStringLiteral("2024")}));
+    EXPECT_EQ(StockOnHand(m0->stock).toString(), QStringLiteral("1.5"));
+    OpenSQL(m0->stock, Format(sel_STOCK_year, {QStringLiteral("P1"), QStringLiteral("2022")}));
+    EXPECT_EQ(StockOnHand(m0->stock), Decimal(0));
+}
+
 TEST_F(StockTest, FillAvailableQtyWritesEachLine)
 {
     exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P1', 'S1', '2024', 50)"));
