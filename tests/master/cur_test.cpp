@@ -1,0 +1,250 @@
+// Currencies and their dated rates: the rates a save gives the currency, the one
+// box of the save check, the code that cannot change, the lines a delete takes
+// along, approval and the standard print.
+
+#include "master_fixture.h"
+
+#include <cur_unit.h>
+#include <prnp_unit.h>
+#include <report/pages.h>
+#include <report/preview.h>
+#include <report/report.h>
+
+namespace {
+
+class CurTest : public MasterTest {
+protected:
+    void SetUp() override
+    {
+        MasterTest::SetUp();
+        rights(QStringLiteral("201"));
+    }
+    // A currency with two dated lines, as another session saved it.
+    void usdWithTwoLines()
+    {
+        exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name, cur1, cur2) VALUES ('USD', '美元', 7, 7)"));
+        exec(QStringLiteral("INSERT INTO CUR_D (cur_id, cur_time, cur1, cur2, remark) VALUES ('USD', '%1', 7.25, 7.30, '三月')")
+                 .arg(Connection::dateText(QDate(2024, 3, 1))));
+        exec(QStringLiteral("INSERT INTO CUR_D (cur_id, cur_time, cur1, cur2, remark) VALUES ('USD', '%1', 7.10, 7.20, '一月')")
+                 .arg(Connection::dateText(QDate(2024, 1, 5))));
+    }
+    // A new line in the grid: its date, then (optionally) its rates.
+    void addLine(Tcur *w, const QDate &date, const QVariant &r1 = QVariant(), const QVariant &r2 = QVariant())
+    {
+        w->cur_d->append();
+        w->cur_d->fieldByName(QStringLiteral("cur_time"))->setAsDateTime(QDateTime(date, QTime(0, 0)));
+        if (r1.isValid()) w->cur_d->fieldByName(QStringLiteral("cur1"))->setValue(r1);
+        if (r2.isValid()) w->cur_d->fieldByName(QStringLiteral("cur2"))->setValue(r2);
+    }
+    double rate(const char *col) { return scalar(QStringLiteral("SELECT %1 FROM CUR WHERE cur_id = 'USD'").arg(QLatin1String(col))).toDouble(); }
+};
+
+TEST_F(CurTest, ANewCurrencyWithoutLinesIsRefusedInOneBox)
+{
+    auto *w = open<Tcur>();
+    w->Add->click();
+    EXPECT_EQ(w->cur->fieldByName(QStringLiteral("cur1"))->asFloat(), 1.0);
+    EXPECT_EQ(w->cur->fieldByName(QStringLiteral("cur2"))->asFloat(), 1.0);
+    EXPECT_TRUE(w->cur_d->active());
+    EXPECT_EQ(w->cur_d->recordCount(), 0);
+    type(w->cur_id, QStringLiteral("usd"));
+    EXPECT_EQ(w->cur->fieldByName(QStringLiteral("cur_name"))->asString(), QStringLiteral("USD"));
+    w->Post->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].type, MsgType::Warning);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("当前汇率不可为 0 !!\n预估汇率不可为 0 !!\n"));
+    EXPECT_EQ(w->mode, QStringLiteral("a"));
+    EXPECT_EQ(count(QStringLiteral("CUR")), 0);
+}
+
+TEST_F(CurTest, AnEmptyNameAndAZeroRateShowTogetherOnSeparateLines)
+{
+    auto *w = open<Tcur>();
+    w->Add->click();
+    type(w->cur_id, QStringLiteral("USD"));
+    w->cur_name->setText(QString());
+    addLine(w, QDate(2024, 1, 5), 0, 7.2);
+    w->Post->click();
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("币别全称一定要输入!!\n当前汇率不可为 0 !!\n")});
+    EXPECT_EQ(count(QStringLiteral("CUR")), 0);
+}
+
+TEST_F(CurTest, SavingGivesTheCurrencyTheRatesOfTheLatestLineWhicheverIsSelected)
+{
+    usdWithTwoLines();
+    auto *w = open<Tcur>();
+    search(w, QStringLiteral("USD"));
+    ASSERT_EQ(w->cur_d->recordCount(), 2);
+    w->Modify->click();
+    ASSERT_TRUE(w->cur_d->locate(QStringLiteral("remark"), QStringLiteral("一月")));  // the older line selected
+    EXPECT_EQ(w->cur_d->fieldByName(QStringLiteral("remark"))->asString(), QStringLiteral("一月"));
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(rate("cur1"), 7.25);
+    EXPECT_DOUBLE_EQ(rate("cur2"), 7.30);
+    EXPECT_EQ(column(QStringLiteral("SELECT key_man FROM CUR")), QStringLiteral("CLERK"));
+    EXPECT_EQ(count(QStringLiteral("CUR_D")), 2);
+}
+
+// The check reads the rates the save copies, those of the latest line, not the
+// selected one: a zero there never reaches the currency.
+TEST_F(CurTest, AZeroRateOnTheLatestLineNeverReachesTheCurrency)
+{
+    usdWithTwoLines();
+    auto *w = open<Tcur>();
+    search(w, QStringLiteral("USD"));
+    w->Modify->click();
+    addLine(w, QDate(2024, 6, 1), 0.0, 7.5);
+    ASSERT_TRUE(w->cur_d->locate(QStringLiteral("remark"), QStringLiteral("三月")));  // a sound line selected
+    w->Post->click();
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("当前汇率不可为 0 !!\n")});
+    EXPECT_EQ(w->mode, QStringLiteral("m"));
+    EXPECT_DOUBLE_EQ(rate("cur1"), 7.0);
+    // a zero on an older line, with a sound latest one, is saved with the latest rates
+    ASSERT_TRUE(w->cur_d->locate(QStringLiteral("cur_time"), QDateTime(QDate(2024, 6, 1), QTime(0, 0))));
+    w->cur_d->edit();
+    w->cur_d->fieldByName(QStringLiteral("cur1"))->setAsFloat(7.6);
+    ASSERT_TRUE(w->cur_d->locate(QStringLiteral("remark"), QStringLiteral("一月")));
+    w->cur_d->edit();
+    w->cur_d->fieldByName(QStringLiteral("cur2"))->setAsFloat(0);
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(rate("cur1"), 7.6);
+    EXPECT_DOUBLE_EQ(rate("cur2"), 7.5);
+}
+
+TEST_F(CurTest, ANewLineTakesTheRatesNowInForce)
+{
+    auto *w = open<Tcur>();
+    w->Add->click();
+    type(w->cur_id, QStringLiteral("HKD"));
+    type(w->cur1, QStringLiteral("0.92"));
+    type(w->cur2, QStringLiteral("0.93"));
+    addLine(w, QDate(2024, 2, 1));
+    EXPECT_EQ(w->cur_d->fieldByName(QStringLiteral("cur_id"))->asString(), QStringLiteral("HKD"));
+    EXPECT_DOUBLE_EQ(w->cur_d->fieldByName(QStringLiteral("cur1"))->asFloat(), 0.92);
+    EXPECT_DOUBLE_EQ(w->cur_d->fieldByName(QStringLiteral("cur2"))->asFloat(), 0.93);
+    // rates typed first are kept
+    addLine(w, QDate(2024, 3, 1), 0.95);
+    w->cur_d->fieldByName(QStringLiteral("cur_time"))->setAsDateTime(QDateTime(QDate(2024, 3, 2), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(w->cur_d->fieldByName(QStringLiteral("cur1"))->asFloat(), 0.95);
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("cur_id = 'HKD'")), 2);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT cur1 FROM CUR WHERE cur_id = 'HKD'")).toDouble(), 0.95);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT cur2 FROM CUR WHERE cur_id = 'HKD'")).toDouble(), 0.93);
+}
+
+TEST_F(CurTest, LinesEnteredBeforeTheCodeFollowIt)
+{
+    auto *w = open<Tcur>();
+    w->Add->click();
+    addLine(w, QDate(2024, 2, 1), 1.1, 1.2);
+    addLine(w, QDate(2024, 2, 2), 1.3, 1.4);
+    type(w->cur_id, QStringLiteral("EUR"));
+    type(w->cur_name, QStringLiteral("欧元"));
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("cur_id = 'EUR'")), 2);
+}
+
+TEST_F(CurTest, TheCodeOfASavedCurrencyCannotChange)
+{
+    usdWithTwoLines();
+    exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name, cur1, cur2) VALUES ('HKD', '港币', 1, 1)"));
+    auto *w = open<Tcur>();
+    search(w, QStringLiteral("USD"));
+    w->Modify->click();
+    type(w->cur_id, QStringLiteral("JPY"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("使用代号不可修改 !!!"));
+    type(w->cur_id, QStringLiteral("HKD"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("本代号重复 !!!"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Custom);
+    EXPECT_EQ(w->cur->fieldByName(QStringLiteral("cur_id"))->asString(), QStringLiteral("USD"));
+}
+
+TEST_F(CurTest, ACurrencyWithoutLinesStartsAnEmptyOneInModify)
+{
+    exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name, cur1, cur2) VALUES ('HKD', '港币', 1, 1)"));
+    auto *w = open<Tcur>();
+    search(w);
+    w->Modify->click();
+    EXPECT_EQ(w->cur_d->state(), DataSetState::Insert);
+    // untouched, it is dropped; with no line the save is refused
+    w->Post->click();
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("当前汇率不可为 0 !!\n预估汇率不可为 0 !!\n")});
+    EXPECT_EQ(count(QStringLiteral("CUR_D")), 0);
+}
+
+TEST_F(CurTest, DeletingACurrencyDeletesItsLinesInTheSameTransaction)
+{
+    usdWithTwoLines();
+    exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name, cur1, cur2) VALUES ('HKD', '港币', 1, 1)"));
+    exec(QStringLiteral("INSERT INTO CUR_D (cur_id, cur_time, cur1, cur2) VALUES ('HKD', '%1', 1, 1)").arg(Connection::dateText(QDate(2024, 1, 1))));
+    auto *w = open<Tcur>();
+    search(w);
+    ASSERT_TRUE(w->cur->locate(QStringLiteral("cur_id"), QStringLiteral("USD")));
+    EXPECT_EQ(w->cur_d->recordCount(), 2);
+    w->Delete->click();
+    EXPECT_EQ(count(QStringLiteral("CUR"), QStringLiteral("cur_id = 'USD'")), 0);
+    EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("cur_id = 'USD'")), 0);
+    EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("cur_id = 'HKD'")), 1);
+    // the lines shown are those of the currency now current
+    EXPECT_EQ(w->cur->fieldByName(QStringLiteral("cur_id"))->asString(), QStringLiteral("HKD"));
+    EXPECT_EQ(w->cur_d->recordCount(), 1);
+
+    // a currency removed meanwhile by another workstation: nothing of it is deleted
+    exec(QStringLiteral("DELETE FROM CUR WHERE cur_id = 'HKD'"));
+    boxes.clear();
+    w->Delete->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机删除失败 !!"));
+    EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("cur_id = 'HKD'")), 1);
+    EXPECT_EQ(w->cur->recordCount(), 1);
+    EXPECT_EQ(w->cur_d->recordCount(), 1);
+}
+
+TEST_F(CurTest, ApproveAndWithdraw)
+{
+    usdWithTwoLines();
+    auto *w = open<Tcur>();
+    search(w);
+    EXPECT_EQ(approvalButtons(w), QStringLiteral("11010"));
+    w->post_b->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT post || post_man FROM CUR")), QStringLiteral("1CLERK"));
+    EXPECT_EQ(approvalButtons(w), QStringLiteral("00101"));
+    w->post_o->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT post FROM CUR")), QStringLiteral("0"));
+    EXPECT_EQ(approvalButtons(w), QStringLiteral("11010"));
+    EXPECT_EQ(count(QStringLiteral("CUR_D")), 2);
+}
+
+TEST_F(CurTest, PrintShowsTheCurrencyAndItsLinesWithTheStandardLayout)
+{
+    usdWithTwoLines();
+    exec(QStringLiteral("UPDATE CUR SET post = '1'"));
+    auto *w = open<Tcur>();
+    search(w);
+    ASSERT_TRUE(w->Print->isEnabled());
+    QStringList texts;
+    modals.onNext([](QWidget *x) {
+        static_cast<Tprnp *>(x)->ok->click();
+        return int(mrOk);
+    });
+    modals.onNext([&texts](QWidget *x) {
+        auto *p = static_cast<Tpreview *>(x);
+        for (int i = 0; i < p->frPreview->pages().count(); ++i)
+            for (const PageItem &it : p->frPreview->pages().page(i).items)
+                if (it.kind == PageItem::Text) texts << it.text;
+        return int(mrOk);
+    });
+    w->Print->click();
+    EXPECT_EQ(w->mode, QStringLiteral("p"));
+    EXPECT_EQ(m0->rpt_cust->sql(), QStringLiteral("select * from RPT_CUST where func_id='201' and report_id=1"));
+    EXPECT_TRUE(w->frReport->layoutValid()) << w->frReport->layoutError().toStdString();
+    EXPECT_EQ(w->frReport->layout().title, QStringLiteral("幣別標準列印"));
+    for (const char *t : {"币别资料", "币别代号", "汇率日期", "USD", "美元", "7.0000", "2024/01/05", "2024/03/01", "7.2500", "三月"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#pragma once
+// Driving the master-data windows: a clerk with chosen rights, a window opened as
+// the menu opens it, typing into boxes, answering the search, picture and date
+// dialogs, and reading back rows, boxes and buttons.
+
+#include "books_fixture.h"
+
+#include <datamodules.h>
+#include <dateget_unit.h>
+#include <find_unit.h>
+#include <master_form.h>
+#include <pub_unit.h>
+#include <db/errors.h>
+#include <sys/env.h>
+#include <ui/form.h>
+#include <ui/messages.h>
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+class MasterTest : public BooksTest {
+protected:
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        AppMsg.UserId = QStringLiteral("CLERK");
+        OtherMsg.SortOrder.clear();
+        Env::setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(10, 30)); });
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        Env::setClock(nullptr);
+        BooksTest::TearDown();
+    }
+
+public:
+    // The clerk's rights for a function, a letter each for: a m d p f agree cancel other.
+    void rights(const QString &code, const QString &letters = QStringLiteral("YYYYYYYY"))
+    {
+        auto l = [&](int i) { return QStringLiteral("'%1'").arg(letters.mid(i, 1)); };
+        exec(QStringLiteral("DELETE FROM PAS_D WHERE pas_m_id = 'CLERK' AND fun_id = '%1'").arg(code));
+        exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable, a, m, d, p, f, agree, cancel, other) VALUES "
+                            "('CLERK', '%1', 'Y', %2, %3, %4, %5, %6, %7, %8, %9)")
+                 .arg(code, l(0), l(1), l(2), l(3), l(4), l(5), l(6), l(7)));
+        OpenSQL(cache->pas_d, QStringLiteral("select * from PAS_D "));
+    }
+    template <class T>
+    T *open()
+    {
+        auto *w = new T(nullptr);
+        window = w;
+        w->create();
+        return w;
+    }
+    // Typed key by key (through the window's key preview), then the box is left.
+    static void type(DbEdit *box, const QString &text)
+    {
+        box->selectAll();
+        if (!box->text().isEmpty()) TypeKey(box, Qt::Key_Backspace);
+        // the key code of a printable character is its upper-case code point
+        for (QChar c : text) TypeKey(box, c.toUpper().unicode(), QString(c));
+        box->pushText();
+    }
+    // A box emptied by the user.
+    static void clear(DbEdit *box)
+    {
+        box->selectAll();
+        TypeKey(box, Qt::Key_Backspace);
+        box->pushText();
+    }
+    // The search window finds the rows whose key begins with `code` (all for "").
+    void search(Ttwo *w, const QString &code = QString())
+    {
+        modals.onNext([code](QWidget *x) {
+            auto *f = static_cast<Tfind *>(x);
+            f->ComboBox->setCurrentIndex(0);
+            f->ComboBox1->setCurrentIndex(1);
+            f->Edit->setText(code);
+            f->goClick();
+            return int(mrOk);
+        });
+        w->Search->click();
+        modals.clearPending();
+    }
+    // The picture dialog chooses this file (or is cancelled for an empty path).
+    void choosePicture(const QString &path)
+    {
+        modals.onNext([path](QWidget *x) {
+            auto *d = qobject_cast<QFileDialog *>(x);
+            if (!d || path.isEmpty()) return int(QDialog::Rejected);
+            d->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+    // The date dialog chooses this date.
+    void chooseDate(const QDate &date)
+    {
+        modals.onNext([date](QWidget *x) {
+            auto *d = static_cast<Tdateget *>(x);
+            d->MonthCalendar->setSelectedDate(date);
+            d->ok->click();
+            return int(mrOk);
+        });
+    }
+    int count(const QString &table, const QString &where = QString())
+    {
+        return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
+    }
+    QString column(const QString &sql) { return scalar(sql).toString(); }
+    // Modify, Delete, Print, approve, withdraw: "1" enabled, "0" not.
+    static QString approvalButtons(Ttwo *w)
+    {
+        QString s;
+        for (QWidget *b : std::initializer_list<QWidget *>{w->Modify, w->Delete, w->Print, w->post_b, w->post_o})
+            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+    QStringList warnings() const
+    {
+        QStringList l;
+        for (const ShownMessage &m : boxes.shown())
+            if (m.type == MsgType::Warning) l << m.text;
+        return l;
+    }
+
+    QPointer<QWidget> window;
+    ScriptedMessages boxes;
+    ScriptedModals modals;
+};
