@@ -8,9 +8,7 @@ class Tcus : public TpartnerForm {
 public:
     explicit Tcus(QWidget *owner = nullptr);
     DataSet *cus;
-    DbEdit *cus_id, *cus_name, *style, *name_ch, *com_id, *add_ch1, *add_ch2, *add_ch3, *add_ch4, *name_en1, *name_en2,
-        *add_en1, *add_en2, *add_en3, *add_en4, *tel_1, *tel_2, *fax_1, *fax_2, *email_1, *email_2, *domain, *emp_id,
-        *contact_1, *contact_2;
+    DbEdit *cus_id, *cus_name, *style, *com_id, *emp_id, *contact_1, *contact_2;
     DbComboBox *glo;
     DbMemo *text;
     QLabel *emp_name;

@@ -8,9 +8,7 @@ class Tmak : public TpartnerForm {
 public:
     explicit Tmak(QWidget *owner = nullptr);
     DataSet *mak;
-    DbEdit *mak_id, *mak_name, *name_ch, *add_ch1, *add_ch2, *add_ch3, *add_ch4, *name_en1, *name_en2, *add_en1, *add_en2,
-        *add_en3, *add_en4, *tel_1, *tel_2, *fax_1, *fax_2, *email_1, *email_2, *domain, *postid, *emp_id, *contact_1,
-        *con1mobil, *contact_2, *con2mobil;
+    DbEdit *mak_id, *mak_name, *postid, *emp_id, *contact_1, *con1mobil, *contact_2, *con2mobil;
     DbComboBox *style, *pur_mak, *glo;
     DbMemo *text;
     QLabel *emp_name;

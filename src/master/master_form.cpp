@@ -381,39 +381,6 @@ QWidget *TmasterForm::AddPage(const QString &caption)
 
 // ------------------------------------------------------------------ shared routines
 
-void CopyColumns(DataSet *query, const QStringList &fields, bool all)
-{
-    QVector<Field *> source;
-    for (const QString &name : fields) source << query->fieldByName(name);
-    auto rowValues = [&] {
-        QVariantList v;
-        for (Field *f : source) v << f->value();
-        return v;
-    };
-    QList<QVariantList> saved;
-    if (!all) {
-        saved << rowValues();
-    } else {
-        const int n = query->recordCount();
-        query->first();
-        for (int k = 0; k < n; ++k) {
-            saved << rowValues();
-            query->next();
-        }
-    }
-    QString table;
-    TableOfSQL(query->sql(), table);
-    OtherMsg.SqlText = QStringLiteral("select * from ") + table + QStringLiteral(" where 1=2 ");
-    OpenSQL(query, OtherMsg.SqlText);
-    for (const QVariantList &row : saved) {
-        query->append();
-        // a new record starts empty: only values are carried, so an empty code is not
-        // put to the test that refuses an emptied one
-        for (int i = 0; i < fields.size(); ++i)
-            if (row[i].isValid() && !row[i].isNull()) query->fieldByName(fields[i])->setValue(row[i]);
-    }
-}
-
 void SetPickList(DbComboBox *box, const QStringList &items)
 {
     box->clear();

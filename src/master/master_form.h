@@ -144,7 +144,6 @@ private:
 // records of an empty re-query of the same table, in the order of their originals.
 // The columns are found by name, so the copy carries the same data whatever the
 // order of the table's columns; empty values are left empty.
-void CopyColumns(DataSet *query, const QStringList &fields, bool all);
 
 // A pick list: the box shows the entry whose code the field holds ("5" shows
 // "5.月结90天"); a chosen entry is stored cut to the field's width, its code.

@@ -29,15 +29,6 @@ const QString del_MENU_dish = QStringLiteral("delete from MENU where pds_id = '%
 
 bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-void guarded(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-}
-
 } // namespace
 
 QString CutToBytes(const QString &text, int bytes)
@@ -127,11 +118,11 @@ Tmenu::Tmenu(QWidget *owner) : Form(owner, Qt::Window)
         tvMenuClick();
         PopupMenu1->popup(tvMenu->viewport()->mapToGlobal(at));
     });
-    connect(N3, &QAction::triggered, this, [this] { guarded([this] { N3Click(); }); });
-    connect(N1, &QAction::triggered, this, [this] { guarded([this] { N1Click(); }); });
-    connect(N2, &QAction::triggered, this, [this] { guarded([this] { N2Click(); }); });
-    connect(btnSave, &QPushButton::clicked, this, [this] { guarded([this] { btnSaveClick(); }); });
-    connect(btnNoSave, &QPushButton::clicked, this, [this] { guarded([this] { btnNoSaveClick(); }); });
+    connect(N3, &QAction::triggered, this, [this] { Guarded([this] { N3Click(); }); });
+    connect(N1, &QAction::triggered, this, [this] { Guarded([this] { N1Click(); }); });
+    connect(N2, &QAction::triggered, this, [this] { Guarded([this] { N2Click(); }); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
+    connect(btnNoSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnNoSaveClick(); }); });
 }
 
 void Tmenu::FormShow() { reload(); }

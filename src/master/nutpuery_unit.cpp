@@ -19,14 +19,6 @@ QPointer<Tnutpuery> nutpuery;
 namespace {
 const QString sel_NUTRITION_BOM_of_food = QStringLiteral("select * from nutrition_bom where pds_id = '%s'");
 
-void guarded(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-}
 } // namespace
 
 Tnutpuery::Tnutpuery(QWidget *owner) : Form(owner, Qt::Window)
@@ -94,14 +86,14 @@ Tnutpuery::Tnutpuery(QWidget *owner) : Form(owner, Qt::Window)
     l->addWidget(DBGrid1, 1);
     resize(520, 400);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { guarded([this] { pds_idDblClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { Guarded([this] { pds_idDblClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
 }
 
 bool Tnutpuery::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == pds_id && e->type() == QEvent::MouseButtonDblClick) {
-        guarded([this] { pds_idDblClick(); });
+        Guarded([this] { pds_idDblClick(); });
         return true;
     }
     return Form::eventFilter(watched, e);

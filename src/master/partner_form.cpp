@@ -62,3 +62,44 @@ void TpartnerForm::SetUpPartner(DbEdit *emp_id, DbEdit *sen_id, const QString &f
     master.approval = true;
     SetUpMaster();
 }
+
+void TpartnerForm::PlaceAddressBlock(QWidget *page, QGridLayout *g, const QString &domainCaption)
+{
+    auto e = [this, page](const char *f) { return Edit(page, QLatin1String(f)); };
+    name_ch = e("name_ch");
+    name_en1 = e("name_en1");
+    name_en2 = e("name_en2");
+    add_ch1 = e("add_ch1");
+    add_ch2 = e("add_ch2");
+    add_ch3 = e("add_ch3");
+    add_ch4 = e("add_ch4");
+    add_en1 = e("add_en1");
+    add_en2 = e("add_en2");
+    add_en3 = e("add_en3");
+    add_en4 = e("add_en4");
+    tel_1 = e("tel_1");
+    tel_2 = e("tel_2");
+    fax_1 = e("fax_1");
+    fax_2 = e("fax_2");
+    email_1 = e("email_1");
+    email_2 = e("email_2");
+    domain = e("domain");
+    Place(g, 1, 0, QStringLiteral("中文全名"), name_ch, 2);
+    Place(g, 1, 2, QStringLiteral("英文名称"), name_en1, 2);
+    Place(g, 2, 2, QString(), name_en2, 2);
+    Place(g, 2, 0, QStringLiteral("通讯地址"), add_ch1, 2);
+    Place(g, 3, 0, QStringLiteral("发票地址"), add_ch2, 2);
+    Place(g, 4, 0, QStringLiteral("送货地_1"), add_ch3, 2);
+    Place(g, 5, 0, QStringLiteral("送货地_2"), add_ch4, 2);
+    Place(g, 3, 2, QStringLiteral("英文地址"), add_en1, 2);
+    Place(g, 4, 2, QString(), add_en2, 2);
+    Place(g, 5, 2, QString(), add_en3, 2);
+    Place(g, 6, 2, QString(), add_en4, 2);
+    Place(g, 6, 0, QStringLiteral("电话_1"), tel_1);
+    Place(g, 6, 1, QStringLiteral("电话_2"), tel_2);
+    Place(g, 7, 0, QStringLiteral("传真_1"), fax_1);
+    Place(g, 7, 1, QStringLiteral("传真_2"), fax_2);
+    Place(g, 7, 2, domainCaption, domain, 2);
+    Place(g, 8, 0, QStringLiteral("E-mail_1"), email_1);
+    Place(g, 8, 1, QStringLiteral("E-mail_2"), email_2);
+}

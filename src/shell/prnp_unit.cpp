@@ -6,6 +6,8 @@
 #include <report/report.h>
 #include <ui/messages.h>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -194,6 +196,8 @@ void ShowReportPreview(Report *report)
     }
     preview->create();
     preview->setWindowState(Qt::WindowMaximized);
+    // without a window manager nothing maximises it: take the screen ourselves
+    if (QScreen *screen = QGuiApplication::primaryScreen()) preview->setGeometry(screen->availableGeometry());
     preview->showModal();
     report->setPreview(nullptr);
     delete preview.data();

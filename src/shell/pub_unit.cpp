@@ -118,11 +118,14 @@ void TableOfSQL(const QString &sql, QString &table)
     table = trimmed(name).toUpper();
 }
 
-void CopyData(DataSet *query, int first, int last, bool all)
+namespace {
+// Saves the fields of the current record (or of every row), re-opens the query empty on
+// its table and appends one record per saved row with those values.
+void copyRecords(DataSet *query, const QVector<Field *> &fields, bool all, bool skipEmpty)
 {
     auto rowValues = [&] {
         QVariantList v;
-        for (int i = first; i <= last; ++i) v << query->field(i)->value();
+        for (Field *f : fields) v << f->value();
         return v;
     };
     QList<QVariantList> saved;
@@ -143,8 +146,26 @@ void CopyData(DataSet *query, int first, int last, bool all)
     // appended, so the copies keep the order of their originals
     for (const QVariantList &row : saved) {
         query->append();
-        for (int i = first; i <= last; ++i) query->field(i)->setValue(row[i - first]);
+        for (int i = 0; i < fields.size(); ++i) {
+            if (skipEmpty && (!row[i].isValid() || row[i].isNull())) continue;
+            fields[i]->setValue(row[i]);
+        }
     }
+}
+} // namespace
+
+void CopyData(DataSet *query, int first, int last, bool all)
+{
+    QVector<Field *> fields;
+    for (int i = first; i <= last; ++i) fields << query->field(i);
+    copyRecords(query, fields, all, false);
+}
+
+void CopyColumns(DataSet *query, const QStringList &columns, bool all)
+{
+    QVector<Field *> fields;
+    for (const QString &name : columns) fields << query->fieldByName(name);
+    copyRecords(query, fields, all, true);
 }
 
 void DeleteAll(DataSet *ds)
