@@ -3,6 +3,7 @@
 #include <db/errors.h>
 #include <sys/password.h>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -46,4 +47,19 @@ void AddFirstAdministrator(Connection *conn, const QString &userId, const QStrin
         if (own) { try { conn->rollbackTrans(); } catch (...) {} }
         throw;
     }
+}
+
+QHash<QString, QString> SchemaColumnLabels(const QString &script)
+{
+    QHash<QString, QString> labels;
+    static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+)"));
+    static const QRegularExpression column(QStringLiteral("^\\s+(\\w+)\\s+[^-]*--\\s*(.+)$"));
+    QString current;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        if (auto t = table.match(line); t.hasMatch()) { current = t.captured(1).toLower(); continue; }
+        if (current.isEmpty()) continue;
+        if (auto c = column.match(line); c.hasMatch())
+            labels.insert(current + QLatin1Char('.') + c.captured(1).toLower(), c.captured(2).trimmed());
+    }
+    return labels;
 }

@@ -1,4 +1,5 @@
 #include "datamodules.h"
+#include "books.h"
 #include "globals.h"
 
 #include <db/errors.h>
@@ -156,6 +157,12 @@ Tm2::Tm2(QObject *owner) : DataModule(owner, cache->conn)
 
 void CreateDataModules(QObject *owner)
 {
+    // columns show their labels wherever a window gives none
+    static const bool labelled = [] {
+        Connection::setColumnLabels(SchemaColumnLabels(BuiltInSchemaScript()));
+        return true;
+    }();
+    Q_UNUSED(labelled);
     cache = new Tcache(owner);
     m0 = new Tm0(owner);
     m1 = new Tm1(owner);

@@ -58,4 +58,15 @@ TEST_F(DataModulesTest, LookupFieldsShowNamesFromTheCacheAndFollowARefresh)
     EXPECT_EQ(m1->p_i_d->fieldByName(QStringLiteral("uni_name"))->asString(), QStringLiteral("吨"));
 }
 
+TEST_F(DataModulesTest, ColumnsShowTheirLabelsWhereNoWindowGivesOne)
+{
+    DataSet rates(nullptr, conn());
+    rates.setSql(QStringLiteral("select * from CUR_D"));
+    Field *declared = rates.declareField(QStringLiteral("remark"), QStringLiteral("说明"));
+    rates.open();
+    EXPECT_EQ(rates.fieldByName(QStringLiteral("cur_time"))->displayLabel(), QStringLiteral("当前日期*"));
+    EXPECT_EQ(declared->displayLabel(), QStringLiteral("说明"));  // the window's own label wins
+    EXPECT_EQ(rates.fieldByName(QStringLiteral("row_key"))->displayLabel(), QStringLiteral("row_key"));
+}
+
 } // namespace

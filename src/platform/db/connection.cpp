@@ -16,6 +16,21 @@ const ColumnInfo *TableInfo::column(const QString &n) const
     return nullptr;
 }
 
+namespace {
+QHash<QString, QString> &labelCatalog()
+{
+    static QHash<QString, QString> labels;
+    return labels;
+}
+} // namespace
+
+void Connection::setColumnLabels(const QHash<QString, QString> &labels) { labelCatalog() = labels; }
+
+QString Connection::columnLabel(const QString &table, const QString &column)
+{
+    return labelCatalog().value(table.toLower() + QLatin1Char('.') + column.toLower());
+}
+
 QString quoted(const QString &value)
 {
     QString v = value;

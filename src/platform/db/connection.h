@@ -74,6 +74,10 @@ public:
 
     // nullptr when there is no such table.
     const TableInfo *tableInfo(const QString &table);
+
+    // The display labels columns have wherever a window gives none ("TABLE.column").
+    static void setColumnLabels(const QHash<QString, QString> &labels);
+    static QString columnLabel(const QString &table, const QString &column);
     void forgetTableInfo() { tables_.clear(); }
 
     // Every date placed in SQL text is written this way, so that comparisons with

@@ -198,6 +198,7 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info)
         if (!f) {
             ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Data));
             f = ownedFields_.back().get();
+            if (info) f->setDisplayLabel(Connection::columnLabel(info->name, name));
         } else {
             f->type_ = type;
             f->size_ = size;
