@@ -4,6 +4,7 @@
 
 #include <sys/env.h>
 #include <QDesktopServices>
+#include <QPixmap>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -62,7 +63,10 @@ void ShowChild(Form *f, QWidget *owner)
         QMdiSubWindow *sub = area->addSubWindow(f);
         sub->setAttribute(Qt::WA_DeleteOnClose, true);
         QObject::connect(sub, &QObject::destroyed, mdi.data(), [] { if (mdi) mdi->ChildClosed(); }, Qt::QueuedConnection);
-        sub->setWindowIcon(QIcon());
+        // no toolkit logo in the child window's corner
+        QPixmap none(16, 16);
+        none.fill(Qt::transparent);
+        sub->setWindowIcon(QIcon(none));
         sub->resize(designed + QSize(8, 30));
         // on a screen of exactly 800 x 600 a new window sits centred, 40 pixels above the middle
         const QSize screen = QGuiApplication::primaryScreen()->size();
