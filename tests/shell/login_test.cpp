@@ -26,17 +26,7 @@ protected:
     void SetUp() override
     {
         BooksTest::SetUp();
-        QFile ini(program.path() + QStringLiteral("/velta.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        const ConnectionSettings s = serverSettings();
-        if (s.driver == Driver::SQLite)
-            ini.write(QStringLiteral("[connection]\ndriver=sqlite\nsource=%1\n").arg(s.dataFolder).toUtf8());
-        else
-            ini.write(QStringLiteral("[connection]\ndriver=postgres\nveltaname=%1\npassword=%2\nsource=%3:%4\n")
-                          .arg(s.user, s.password, s.host).arg(s.port).toUtf8());
-        ini.close();
-        ReadSettings(program.path());
-        OtherMsg.Starting = false;
+        ASSERT_TRUE(useProgramFolder(program.path()));
         AddFirstAdministrator(conn(), QStringLiteral("ADMIN"), QStringLiteral("right pass"));
         exec(QStringLiteral("UPDATE PAS_M SET emp_id = 'E001' WHERE pas_m_id = 'ADMIN'"));
         Env::setComputerName(QStringLiteral("WORKSTATION-OF-THE-SHIPPING-OFFICE-2"));  // longer than 20

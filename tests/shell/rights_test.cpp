@@ -35,17 +35,7 @@ protected:
     void SetUp() override
     {
         BooksTest::SetUp();
-        QFile ini(program.path() + QStringLiteral("/velta.ini"));
-        ini.open(QIODevice::WriteOnly);
-        const ConnectionSettings s = serverSettings();
-        if (s.driver == Driver::SQLite)
-            ini.write(QStringLiteral("[connection]\ndriver=sqlite\nsource=%1\n").arg(s.dataFolder).toUtf8());
-        else
-            ini.write(QStringLiteral("[connection]\ndriver=postgres\nveltaname=%1\npassword=%2\nsource=%3:%4\n")
-                          .arg(s.user, s.password, s.host).arg(s.port).toUtf8());
-        ini.close();
-        ReadSettings(program.path());
-        OtherMsg.Starting = false;
+        ASSERT_TRUE(useProgramFolder(program.path()));
         AddFirstAdministrator(conn(), QStringLiteral("ADMIN"), QStringLiteral("boss"));
         exec(QStringLiteral("INSERT INTO EMP (emp_id, name_ch) VALUES ('E001', '王小明')"));
         AppMsg.UserId = QStringLiteral("ADMIN");

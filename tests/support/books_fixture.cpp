@@ -3,6 +3,8 @@
 #include <books.h>
 #include <datamodules.h>
 #include <globals.h>
+#include <pub_unit.h>
+#include <QFile>
 #include <db/errors.h>
 
 #include <QCoreApplication>
@@ -65,6 +67,22 @@ const QString &sharedBooks()
         created = onPostgres() ? name.toLower() : name;
     }
     return created;
+}
+
+bool useProgramFolder(const QString &folder)
+{
+    QFile ini(folder + QStringLiteral("/velta.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    const ConnectionSettings s = serverSettings();
+    if (s.driver == Driver::SQLite)
+        ini.write(QStringLiteral("[connection]\ndriver=sqlite\nsource=%1\n").arg(s.dataFolder).toUtf8());
+    else
+        ini.write(QStringLiteral("[connection]\ndriver=postgres\nveltaname=%1\npassword=%2\nsource=%3:%4\n")
+                      .arg(s.user, s.password, s.host).arg(s.port).toUtf8());
+    ini.close();
+    ReadSettings(folder);
+    OtherMsg.Starting = false;
+    return true;
 }
 
 void resetBooks(Connection *conn)

@@ -18,6 +18,9 @@ QString dataFolder();                     // SQLite: the run's temporary data fo
 
 // The set of books of this test program; created on first use, dropped at exit.
 const QString &sharedBooks();
+// Writes a velta.ini naming this run's server into the folder and reads it as the
+// program's settings (the start-up barrier lowered); false when it cannot be written.
+bool useProgramFolder(const QString &folder);
 // Called once when the test program ends.
 void dropSharedBooks();
 // Empties every table and puts the function rows back.
