@@ -377,6 +377,29 @@ TEST_F(DataSetTest, LookupFieldsShowNamesAndFollowARefresh)
     EXPECT_EQ(uniName->asString(), QStringLiteral("新"));
 }
 
+TEST_F(DataSetTest, LookupFollowsEveryChangeOfItsRows)
+{
+    threeUnits();
+    auto ds = open(QStringLiteral("select * from UNI order by rate"), LockType::Optimistic);
+    auto name = [&](const char *key) { return ds->lookup(QStringLiteral("uni_id"), QString::fromLatin1(key), QStringLiteral("name1")); };
+    EXPECT_EQ(name("kg ").toString(), QStringLiteral("公斤"));  // no letter case, no trailing blanks
+    ds->edit();
+    ds->fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("千克"));
+    ds->post();
+    EXPECT_EQ(name("KG").toString(), QStringLiteral("千克"));
+    ds->append();
+    ds->fieldByName(QStringLiteral("uni_id"))->setAsString(QStringLiteral("TON"));
+    ds->fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("吨"));
+    ds->post();
+    EXPECT_EQ(name("ton").toString(), QStringLiteral("吨"));
+    ds->deleteRecord();
+    EXPECT_FALSE(name("TON").isValid());
+    ds->setFilter(QStringLiteral("uni_id <> 'KG'"));
+    ds->setFiltered(true);
+    EXPECT_FALSE(name("KG").isValid());  // a filtered-out row is not found
+    EXPECT_EQ(ds->lookup(QStringLiteral("rate"), 2.0, QStringLiteral("uni_id")).toString(), QStringLiteral("PCS"));  // not a text key
+}
+
 TEST_F(DataSetTest, CalculatedFields)
 {
     threeUnits();

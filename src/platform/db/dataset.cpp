@@ -857,16 +857,67 @@ QVariant DataSet::lookup(const QString &keyFields, const QVariant &keyValues, co
     QVector<Field *> fs = fieldsOf(keyFields);
     QVariantList want = splitValues(keyValues, fs.size());
     QVector<Field *> rs = fieldsOf(resultFields);
-    for (Row *r : view_) {
-        bool ok = true;
-        for (int k = 0; k < fs.size() && ok; ++k) ok = compareValues(readValue(fs[k], r), want[k], true) == 0;
-        if (!ok) continue;
+    auto result = [&](Row *r) -> QVariant {
         if (rs.size() == 1) return readValue(rs[0], r);
         QVariantList out;
         for (Field *f : rs) out << readValue(f, r);
         return out;
+    };
+    // text keys against text columns: the index; anything else compares row by row
+    bool textKeys = true;
+    for (int k = 0; k < fs.size(); ++k)
+        textKeys = textKeys && fs[k]->kind_ == FieldKind::Data && fs[k]->isString() &&
+                   want[k].metaType().id() == QMetaType::QString;
+    if (textKeys) {
+        Row *r = indexedRow(fs, want);
+        return r ? result(r) : QVariant();
+    }
+    for (Row *r : view_) {
+        bool ok = true;
+        for (int k = 0; k < fs.size() && ok; ++k) ok = compareValues(readValue(fs[k], r), want[k], true) == 0;
+        if (ok) return result(r);
     }
     return QVariant();
+}
+
+namespace {
+// Text as the server compares it: without letter case or trailing blanks.
+QString textKey(const QVariant &v)
+{
+    QString s = v.toString();
+    int end = s.size();
+    while (end > 0 && s[end - 1] == QLatin1Char(' ')) --end;
+    s.truncate(end);
+    return s.toLower();
+}
+} // namespace
+
+DataSet::Row *DataSet::indexedRow(const QVector<Field *> &keys, const QVariantList &want)
+{
+    QString name;
+    for (Field *f : keys) name += f->name_.toLower() + QLatin1Char(';');
+    LookupIndex &idx = lookupIndexes_[name];
+    if (idx.version != dataVersion_) {
+        idx.rows.clear();
+        for (Row *r : view_) {
+            QString k;
+            bool null = false;
+            for (Field *f : keys) {
+                const QVariant v = readValue(f, r);
+                null = null || !v.isValid() || v.isNull();
+                k += textKey(v) + QChar(0x1F);
+            }
+            // the first row of a key wins, as the scan would find it
+            if (!null && !idx.rows.contains(k)) idx.rows.insert(k, r);
+        }
+        idx.version = dataVersion_;
+    }
+    QString k;
+    for (const QVariant &v : want) {
+        if (!v.isValid() || v.isNull()) return nullptr;
+        k += textKey(v) + QChar(0x1F);
+    }
+    return idx.rows.value(k, nullptr);
 }
 
 // ------------------------------------------------------------------ sort and filter
@@ -926,6 +977,7 @@ bool DataSet::passesFilter(Row *r)
 
 void DataSet::rebuildView(Bookmark keep)
 {
+    ++dataVersion_;
     view_.clear();
     for (auto &p : rows_)
         if (!p->deleted && passesFilter(p.get())) view_.append(p.get());
@@ -1011,6 +1063,7 @@ void DataSet::enableControls()
 
 void DataSet::notifyChanged()
 {
+    ++dataVersion_;
     if (!controlsDisabled()) emit dataSetChanged();
 }
 

@@ -5,6 +5,7 @@
 
 #include "field.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -201,4 +202,10 @@ private:
     int disableCount_ = 0;
     QVector<Bookmark> deletedPending_;      // order of pending deletes
     quint64 openCount_ = 0;                 // tells an undo whether the rows are still the ones it saved
+    // Lookups by text keys go through an index, built again whenever the rows change;
+    // grids ask for a name per cell, and a scan per cell would not keep up.
+    quint64 dataVersion_ = 0;
+    struct LookupIndex { quint64 version = ~quint64(0); QHash<QString, Row *> rows; };
+    QHash<QString, LookupIndex> lookupIndexes_;
+    Row *indexedRow(const QVector<Field *> &keys, const QVariantList &want);
 };
