@@ -48,7 +48,9 @@ TEST_F(DataSetTest, FieldsTakeTypesWidthsAndKeysFromTheTable)
     for (const auto &c : cases) {
         Field *f = ds->fieldByName(QString::fromLatin1(c.name).toUpper());  // letter case does not matter
         EXPECT_EQ(f->dataType(), c.type) << c.name;
-        if (c.size) EXPECT_EQ(f->size(), c.size) << c.name;
+        if (c.size) {
+            EXPECT_EQ(f->size(), c.size) << c.name;
+        }
     }
     EXPECT_EQ(ds->fields().first()->fieldName().toLower(), QStringLiteral("ord_m_id"));
     EXPECT_EQ(ds->findField(QStringLiteral("no_such")), nullptr);
@@ -435,7 +437,9 @@ TEST_F(DataSetTest, LocateAndLookup)
         ds->first();
         bool found = ds->locate(QStringLiteral("pas_m_id;fun_id"), QVariantList{QString::fromLatin1(c.user), QString::fromLatin1(c.fun)}, c.opts);
         EXPECT_EQ(found, c.found) << c.user;
-        if (found) EXPECT_EQ(ds->fieldByName(QStringLiteral("enable"))->asString(), QString::fromLatin1(c.enable)) << c.user;
+        if (found) {
+            EXPECT_EQ(ds->fieldByName(QStringLiteral("enable"))->asString(), QString::fromLatin1(c.enable)) << c.user;
+        }
     }
     ds->first();
     EXPECT_EQ(ds->lookup(QStringLiteral("pas_m_id;fun_id"), QVariantList{QStringLiteral("clerk"), QStringLiteral("322")},

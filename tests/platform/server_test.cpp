@@ -121,7 +121,9 @@ TEST_F(SchemaTest, WidthsThatCarryValuesFromDocumentToDocument)
         ASSERT_NE(col, nullptr) << c.table << "." << c.column;
         EXPECT_EQ(col->type, c.type) << c.table << "." << c.column;
         EXPECT_GE(col->size, c.minSize) << c.table << "." << c.column;
-        if (c.type == FieldType::Decimal) EXPECT_EQ(col->scale, 4);
+        if (c.type == FieldType::Decimal) {
+            EXPECT_EQ(col->scale, 4);
+        }
     }
     EXPECT_EQ(conn()->tableInfo(QStringLiteral("STOCK"))->primaryKey.join(QLatin1Char(',')).toLower(), QStringLiteral("pds_id,stk_id,yy"));
     EXPECT_EQ(conn()->tableInfo(QStringLiteral("PAS_D"))->primaryKey.join(QLatin1Char(',')).toLower(), QStringLiteral("pas_m_id,fun_id"));
