@@ -4,6 +4,8 @@
 
 #include "master_fixture.h"
 
+#include <master_windows.h>
+
 #include <com_unit.h>
 #include <cur_unit.h>
 #include <cus_unit.h>
@@ -466,17 +468,8 @@ TEST_F(CodesTest, CompanyLogoLoadsWholeAndClearsOnlyWhileEntering)
     rights(QStringLiteral("206"));
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/logo.bmp");
-    QImage img(8, 6, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    ASSERT_TRUE(img.save(path, "BMP"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    auto dblClick = [](QWidget *target) {
-        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(3, 3), target->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &e);
-    };
+    const QByteArray bytes = writePicture(path, QSize(8, 6), Qt::red);
+    ASSERT_FALSE(bytes.isEmpty());
 
     auto *w = open<Tcom>();
     EXPECT_EQ(TmasterForm::PictureFilters().first(), QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"));
@@ -534,19 +527,7 @@ TEST_F(CodesTest, EachWindowOpensFromItsMenuItemWithItsFunctionCode)
     AppMsg.BmpPath = AppMsg.AppPath + QStringLiteral("bmp/");
     AppMsg.DbName = QStringLiteral("velta_x");
     Env::setQuitter([] {});
-    RegisterChild<Tuni>(uni);
-    RegisterChild<Tdep>(dep);
-    RegisterChild<Tglo>(glo);
-    RegisterChild<Tsen>(sen);
-    RegisterChild<Tstk>(stk);
-    RegisterChild<Tpro>(pro);
-    RegisterChild<Tmou>(mou);
-    RegisterChild<Tnutrition>(nutrition);
-    RegisterChild<Tcom>(com);
-    RegisterChild<Tcur>(cur);
-    RegisterChild<Temp>(emp);
-    RegisterChild<Tcus>(cus);
-    RegisterChild<Tmak>(mak);
+    RegisterMasterWindows();  // the program's own list
     struct Case { const char *item, *cls, *code, *caption; } cases[] = {
         {"cur_m", "Tcur", "201", "币别资料"}, {"sen_m", "Tsen", "202", "收付条文"}, {"com_m", "Tcom", "206", "公司资料"},
         {"dep_m", "Tdep", "211", "部门资料"}, {"emp_m", "Temp", "212", "员工资料"}, {"mak_m", "Tmak", "214", "厂商资料"},

@@ -185,17 +185,8 @@ TEST_F(EmpTest, PhotoAndSignatureLoadAndClearOnlyWhileEntering)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/me.bmp");
-    QImage img(4, 4, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    ASSERT_TRUE(img.save(path, "BMP"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    auto dblClick = [](QWidget *target) {
-        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &e);
-    };
+    const QByteArray bytes = writePicture(path, QSize(4, 4), Qt::blue);
+    ASSERT_FALSE(bytes.isEmpty());
     exec(QStringLiteral("INSERT INTO EMP (emp_id, name_ch, dep_id, style) VALUES ('E01', '张三', 'D01', '计时')"));
     auto *w = open<Temp>();
     search(w);

@@ -15,7 +15,11 @@
 #include <ui/form.h>
 #include <ui/messages.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -55,6 +59,22 @@ public:
         window = w;
         w->create();
         return w;
+    }
+    // A picture file of the size and colour; its bytes as stored (empty when it cannot be written).
+    static QByteArray writePicture(const QString &path, const QSize &size, Qt::GlobalColor colour)
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        if (!img.save(path, "BMP")) return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // A double click in the middle of a box, as a user makes it.
+    static void dblClick(QWidget *target)
+    {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QMouseEvent e(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
     }
     // Typed key by key (through the window's key preview), then the box is left.
     static void type(DbEdit *box, const QString &text)

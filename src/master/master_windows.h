@@ -1,0 +1,3 @@
+#pragma once
+// The master-data windows the menu opens, registered by class name.
+void RegisterMasterWindows();
