@@ -381,6 +381,13 @@ TEST_F(BaseFormsTest, OpenWindowCopiesTheChosenCode)
 
 TEST_F(BaseFormsTest, NumberDialogOutcomes)
 {
+    // as the conversion buttons show it
+    auto showNumberDialog = [] {
+        number = new Tnumber(nullptr);
+        number->create();
+        number->showModal();
+        delete number.data();
+    };
     OtherMsg.DocKey = QStringLiteral("202403150001");
     OtherMsg.TransferCount = QStringLiteral("2");
     // OK with a typed number
@@ -392,18 +399,12 @@ TEST_F(BaseFormsTest, NumberDialogOutcomes)
         n->okClick();
         return int(mrOk);
     });
-    number = new Tnumber(nullptr);
-    number->create();
-    number->showModal();
-    delete number.data();
+    showNumberDialog();
     EXPECT_EQ(OtherMsg.NumberConfirmed, QLatin1Char('y'));
     EXPECT_EQ(OtherMsg.TypedNumber, QStringLiteral("X-1"));
     // closed by its title bar after that OK: no conversion
     modals.onNext([](QWidget *w) { w->close(); return int(mrCancel); });
-    number = new Tnumber(nullptr);
-    number->create();
-    number->showModal();
-    delete number.data();
+    showNumberDialog();
     EXPECT_EQ(OtherMsg.NumberConfirmed, QLatin1Char('n'));
     EXPECT_TRUE(OtherMsg.TypedNumber.isEmpty());
     // automatic number: the edit is off and OK returns an empty number
@@ -415,20 +416,14 @@ TEST_F(BaseFormsTest, NumberDialogOutcomes)
         n->okClick();
         return int(mrOk);
     });
-    number = new Tnumber(nullptr);
-    number->create();
-    number->showModal();
-    delete number.data();
+    showNumberDialog();
     EXPECT_EQ(OtherMsg.NumberConfirmed, QLatin1Char('y'));
     EXPECT_TRUE(OtherMsg.TypedNumber.isEmpty());
     EXPECT_FALSE(OtherMsg.AutoNumber);
     // the exit button
     OtherMsg.AutoNumber = true;
     modals.onNext([](QWidget *w) { static_cast<Tnumber *>(w)->exitClick(); return int(mrCancel); });
-    number = new Tnumber(nullptr);
-    number->create();
-    number->showModal();
-    delete number.data();
+    showNumberDialog();
     EXPECT_EQ(OtherMsg.NumberConfirmed, QLatin1Char('n'));
     EXPECT_TRUE(OtherMsg.TypedNumber.isEmpty());
     EXPECT_FALSE(OtherMsg.AutoNumber);
