@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into build/.
+# Configures and builds into build/ (or $QX_BUILD_DIR); `scripts/build.sh TARGET...`
+# builds only those targets. ccache is used when it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+BUILD_DIR=${QX_BUILD_DIR:-build}
+LAUNCHER=""
+if command -v ccache >/dev/null 2>&1; then LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $LAUNCHER >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build "$BUILD_DIR" --target "$@"
+else
+  cmake --build "$BUILD_DIR"
+fi

@@ -7,7 +7,7 @@ scripts/deps.sh
 scripts/build.sh
 
 echo "=== suite on SQLite"
-(cd build && QX_TEST_DRIVER=sqlite ctest --output-on-failure)
+(cd "${QX_BUILD_DIR:-build}" && QX_TEST_DRIVER=sqlite ctest --output-on-failure)
 
 echo "=== suite on PostgreSQL"
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
@@ -26,5 +26,5 @@ trap stop_pg EXIT
 as_pg "$PGBIN/initdb" -D "$PGDIR/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
 as_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/server.log" -w \
   -o "-k $PGDIR -p $PGPORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null
-(cd build && QX_TEST_DRIVER=postgres QX_PG_HOST="$PGDIR" QX_PG_PORT="$PGPORT" QX_PG_USER=postgres ctest --output-on-failure)
+(cd "${QX_BUILD_DIR:-build}" && QX_TEST_DRIVER=postgres QX_PG_HOST="$PGDIR" QX_PG_PORT="$PGPORT" QX_PG_USER=postgres ctest --output-on-failure)
 echo "=== both engines passed"
