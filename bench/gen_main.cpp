@@ -1,0 +1,79 @@
+// Makes the benchmark's set of books when it is missing or was made at another scale:
+//   qx_bench_gen --scale 0.1 [--seed N] [--force]
+// The scale it was made at is kept in a marker file beside the data
+// (QX_BENCH_MARKER), so later runs reuse it.
+
+#include "bench_env.h"
+#include "generator.h"
+
+#include <books.h>
+#include <db/errors.h>
+#include <db/server.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+using namespace bench;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    GenOptions opts;
+    bool force = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--scale") && i + 1 < args.size()) opts.scale = args[++i].toDouble();
+        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size()) opts.seed = args[++i].toULongLong();
+        else if (args[i] == QLatin1String("--force")) force = true;
+        else {
+            std::fprintf(stderr, "usage: qx_bench_gen [--scale S] [--seed N] [--force]\n");
+            return 2;
+        }
+    }
+    if (!(opts.scale > 0)) {
+        std::fprintf(stderr, "the scale must be above 0\n");
+        return 2;
+    }
+    const QString stamp = QStringLiteral("scale=%1 seed=%2").arg(opts.scale).arg(opts.seed);
+    const QString marker = qEnvironmentVariable("QX_BENCH_MARKER");
+    try {
+        ConnectionSettings server = benchServer();
+        if (server.driver == Driver::SQLite) QDir().mkpath(server.dataFolder);
+        auto books = BooksServer::create(server);
+        const bool exists = books->exists(benchBooks());
+        if (exists && !force && !marker.isEmpty()) {
+            QFile f(marker);
+            if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).trimmed() == stamp) {
+                std::printf("set of books %s kept (%s)\n", qPrintable(benchBooks()), qPrintable(stamp));
+                return 0;
+            }
+        }
+        if (!marker.isEmpty()) QFile::remove(marker);
+        if (exists) books->dropBooks(benchBooks());
+        QElapsedTimer t;
+        t.start();
+        books->createBooks(benchBooks(), BuiltInSchemaScript());
+        Connection conn;
+        conn.setSettings(books->settingsFor(benchBooks()));
+        conn.open();
+        const GenSummary s = GenerateBooks(&conn, opts);
+        conn.close();
+        std::printf("set of books %s made at %s in %.1f s: %d products, %d customers, %d suppliers, %d employees, "
+                    "%lld document lines, %lld rows\n",
+                    qPrintable(benchBooks()), qPrintable(stamp), t.elapsed() / 1000.0, s.products, s.customers, s.suppliers,
+                    s.employees, s.documentLines, s.rows);
+        if (!marker.isEmpty()) {
+            QFile f(marker);
+            if (f.open(QIODevice::WriteOnly)) f.write(stamp.toUtf8());
+        }
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "generation failed: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// One timed operation of the benchmark and its bound: the same rows read, or the same
+// point reads and writes made, with plain QSqlQuery and nothing of the program's own
+// layers. Every result is printed beside its bound and as a ratio to it.
+//
+// A new group of operations (the documents, say) adds a file with a function that
+// calls AddOperation() for each, and calls that function from RegisterOperations().
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Operation {
+    std::string name;            // what the table shows
+    std::string target;          // the goal as the table shows it ("< 50 ms", ">= 1000 pages/s")
+    double targetMs = 0;         // the time goal (ms); 0 when the goal is a rate
+    double minPagesPerSecond = 0;  // the rate goal, for report operations
+    std::function<double()> pages;  // pages one run makes (rate operations)
+    int iterations = 0;          // 0: as many as Google Benchmark wants
+    int repetitions = 5;
+    std::function<void()> setup;     // before each timed run, not timed
+    std::function<void()> run;
+    std::function<void()> boundSetup;
+    std::function<void()> bound;
+};
+
+void AddOperation(Operation op);
+std::vector<Operation> &Operations();
+
+// The groups of operations; each adds its own.
+void AddMasterOperations();
+
+} // namespace bench
