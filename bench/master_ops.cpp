@@ -360,11 +360,13 @@ void addReportOperations()
                       PageFont font;
                       int onPage = 0;
                       const char *cols[] = {"ord_m_id", "pds_id", "pds_name", "qty", "price", "amount"};
+                      int at[6];
+                      for (int c = 0; c < 6; ++c) at[c] = q.record().indexOf(QLatin1String(cols[c]));
                       const qreal x[] = {0, 30, 60, 110, 135, 160, 190};
                       while (q.next()) {
                           for (int c = 0; c < 6; ++c)
                               page.items.append(PageItem::makeText(QRectF(x[c], 24 + onPage * 6, x[c + 1] - x[c], 6),
-                                                                   q.value(QLatin1String(cols[c])).toString(), font));
+                                                                   q.value(at[c]).toString(), font));
                           if (++onPage == 43) {
                               out.append(page);
                               page.items.clear();
@@ -399,6 +401,18 @@ void addReportOperations()
 
 void addLoginOperation()
 {
+    // the slow hash alone: a floor no login goes under
+    AddOperation({"password check (part of login)", "-", 0, 0, nullptr, 0, 3, nullptr, [] {
+                      static QString hash;
+                      if (hash.isEmpty()) {
+                          QSqlQuery q(benchDb());
+                          q.prepare(QStringLiteral("select pass from PAS_M where pas_m_id = ?"));
+                          q.addBindValue(benchUser());
+                          check(q.exec() && q.next(), "no user");
+                          hash = q.value(0).toString();
+                      }
+                      check(verifyPassword(hash, benchPassword()), "password refused");
+                  }, nullptr, nullptr});
     AddOperation({"login with cache load", "< 1000 ms", 1000, 0, nullptr, 1, 3, nullptr, [] { Login(); }, nullptr, [] {
                       // the floor: the password checked and the same rows read
                       QSqlQuery q(benchDb());
