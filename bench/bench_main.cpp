@@ -245,7 +245,7 @@ int main(int argc, char **argv)
         const double b = hasBound ? collector.ms[boundName] : 0;
         QString median = cell(t, 2) + QStringLiteral(" ms");
         QString bound = hasBound ? cell(b, 2) + QStringLiteral(" ms") : QStringLiteral("-");
-        bool ok = true;
+        bool ok = true, hasTarget = true;
         if (op.minPagesPerSecond > 0 && op.pages) {
             const double pages = op.pages();
             const double rate = pages / (t / 1000.0);
@@ -254,9 +254,11 @@ int main(int argc, char **argv)
             ok = rate >= op.minPagesPerSecond;
         } else if (op.targetMs > 0) {
             ok = t < op.targetMs;
+        } else {
+            hasTarget = false;
         }
         row(name, median, bound, hasBound && b > 0 ? cell(t / b, 1) : QStringLiteral("-"), QString::fromStdString(op.target),
-            ok ? QStringLiteral("ok") : QStringLiteral("MISSED"));
+            !hasTarget ? QString() : ok ? QStringLiteral("ok") : QStringLiteral("MISSED"));
     }
     std::printf("\n%-48s %-9s %-30s %-34s %-8s %-18s %s\n", "operation", "engine", "median", "bound", "ratio", "target", "");
     for (const QString &l : lines) {
