@@ -17,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace {
@@ -170,7 +171,25 @@ TEST_F(BaseFormsTest, RightsAreExactCapitalY)
     EXPECT_TRUE(unit->right_other);
     EXPECT_TRUE(unit->Add->isEnabled());
     EXPECT_FALSE(unit->Search->isEnabled());
-    EXPECT_FALSE(unit->b1->isVisible() && unit->b1->isVisibleTo(unit));  // no caption: hidden
+    for (QPushButton *b : {unit->b1, unit->b2, unit->b3, unit->b4}) EXPECT_TRUE(b->isHidden());  // no caption: hidden
+}
+
+TEST_F(BaseFormsTest, OnlyConversionButtonsWithACaptionAreShown)
+{
+    rights(QStringLiteral("303"), QStringLiteral("YYYYYYYY"));
+    openDocs();
+    openUnits();
+    docw->show();
+    unit->show();
+    ASSERT_TRUE(docw->isVisible());
+    EXPECT_FALSE(docw->b1->isVisible());
+    EXPECT_FALSE(docw->b2->isVisible());
+    EXPECT_FALSE(docw->b3->isVisible());
+    EXPECT_TRUE(docw->b4->isVisible());   // "出货"
+    for (QPushButton *b : {unit->b1, unit->b2, unit->b3, unit->b4}) EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+    // the approval buttons are there on both
+    EXPECT_TRUE(docw->post_b->isVisible());
+    EXPECT_TRUE(unit->post_b->isVisible());
 }
 
 TEST_F(BaseFormsTest, NoRightsRowLeavesOnlyExit)
@@ -210,6 +229,48 @@ TEST_F(BaseFormsTest, UpdateButtonsFollowsRightsAndApproval)
     OpenSQL(unit->uni, QStringLiteral("select * from UNI"));
     unit->UpdateButtons();
     EXPECT_EQ(enabled(unit), QStringLiteral("101011001100"));
+}
+
+TEST_F(BaseFormsTest, EditingLeavesOnlyCancelAndPost)
+{
+    rights(QStringLiteral("221"), QStringLiteral("YYYYYYYY"));
+    rights(QStringLiteral("303"), QStringLiteral("YYYYYYYY"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('KG')"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('PC')"));
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, post) VALUES ('A1', '0')"));
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, post) VALUES ('A2', '0')"));
+    openUnits();
+    openDocs();
+    struct Window { Ttwo *w; DataSet *ds; const char *sql; } windows[] = {
+        {unit, unit->uni, "select * from UNI order by uni_id"},
+        {docw, docw->ord_m, "select * from ORD_M order by ord_m_id"},
+    };
+    // every button but Cancel and Post is off while editing, the navigation and the tool bar's Exit included
+    auto others = [](Ttwo *w) {
+        QString s;
+        for (QWidget *b : std::initializer_list<QWidget *>{w->copy, w->prior, w->next, w->last})
+            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    };
+    for (const Window &x : windows) {
+        for (QToolButton *action : {x.w->Add, x.w->copy, x.w->Modify}) {
+            const std::string what = x.w->metaObject()->className() + std::string(" ") + action->objectName().toStdString();
+            OpenSQL(x.ds, QLatin1String(x.sql));
+            x.w->UpdateButtons();
+            x.w->next->setEnabled(true);   // as after a step back through the rows
+            x.w->last->setEnabled(true);
+            ASSERT_TRUE(action->isEnabled()) << what;
+            ASSERT_TRUE(x.w->Exit->isEnabled()) << what;
+            ASSERT_TRUE(x.w->Delete->isEnabled()) << what;
+            action->click();
+            // Add Modify Delete Print Search first Cancel Post Exit post_b post_o b4
+            EXPECT_EQ(enabled(x.w).toStdString(), std::string("000000110000")) << what;
+            EXPECT_EQ(others(x.w).toStdString(), std::string("0000")) << what;
+            x.w->Cancel->click();
+            EXPECT_TRUE(x.w->Exit->isEnabled()) << what;
+            EXPECT_FALSE(x.w->Post->isEnabled()) << what;
+        }
+    }
 }
 
 TEST_F(BaseFormsTest, TypingInBrowseChangesNothingAndShowsNothing)
