@@ -261,6 +261,45 @@ TEST_F(ProductTest, CodesOfTheProductAreCheckedAgainstTheirTables)
                                                           "AND promise = 12 AND pur_mak = '购'")), 1);
 }
 
+TEST_F(ProductTest, EachRequiredBoxLeftEmptyStopsTheSave)
+{
+    const QPair<const char *, const char *> filled[] = {
+        {"pds_id", "A1"}, {"pds_name", "支架"}, {"emp_id", "E1"}, {"uni_id", "PC"},
+        {"pur_mak", "制"}, {"stk_id", "S1"}, {"glo_id", "G1"},
+    };
+    struct Case { const char *empty; const char *message; } cases[] = {
+        {"pds_id", "产品代号一定要输入!!"},  {"pds_name", "产品名称一定要输入!!"}, {"emp_id", "产品经理一定要输入!!"},
+        {"uni_id", "单位一定要输入!!"},      {"pur_mak", "购制区分一定要输入!!"},  {"stk_id", "标准库位一定要输入!!"},
+        {"glo_id", "产品类别一定要输入!!"},
+    };
+    for (const Case &c : cases) {
+        delete w;
+        open();
+        w->Add->click();
+        // every box filled but this one; the purchase-or-make box starts filled, so it is emptied
+        for (const auto &f : filled)
+            if (qstrcmp(f.first, c.empty) != 0) set(w->pds, f.first, QString::fromUtf8(f.second));
+        if (qstrcmp(c.empty, "pur_mak") == 0) set(w->pds, "pur_mak", QString());
+        boxes.clear();
+        w->Post->click();
+        ASSERT_EQ(boxes.shown().size(), 1) << c.empty;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.message)) << c.empty;
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Warning) << c.empty;
+        EXPECT_EQ(w->mode, QStringLiteral("a")) << c.empty;
+        EXPECT_EQ(count(QStringLiteral("PDS")), 2) << c.empty;   // only the two components of the set-up
+        EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1'")), 0) << c.empty;
+    }
+    // with every box filled the same save goes through
+    delete w;
+    open();
+    w->Add->click();
+    for (const auto &f : filled) set(w->pds, f.first, QString::fromUtf8(f.second));
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1'")), 1);
+}
+
 TEST_F(ProductTest, MadeProductSavesExactlyItsTwoComponentsAndThreeSteps)
 {
     open();
