@@ -3,6 +3,7 @@
 // and the print.
 
 #include "books_fixture.h"
+#include "print_support.h"
 
 #include <datamodules.h>
 #include <find_unit.h>
@@ -34,9 +35,7 @@ protected:
         BooksTest::SetUp();
         AppMsg.UserId = QStringLiteral("CLERK");
         Env::setClock([] { return QDateTime(QDate(2024, 6, 1), QTime(9, 30)); });
-        exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable, a, m, d, p, f, agree, cancel, other) VALUES "
-                            "('CLERK', '225', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y')"));
-        OpenSQL(cache->pas_d, QStringLiteral("select * from PAS_D "));
+        rights(QStringLiteral("225"));
         const char *rows[] = {
             "INSERT INTO EMP (emp_id, name_ch) VALUES ('E1', '张三')",
             "INSERT INTO UNI (uni_id, name1) VALUES ('KG', '公斤')",
@@ -82,10 +81,6 @@ protected:
     }
     void set(DataSet *ds, const char *field, const QString &value) { ds->fieldByName(QLatin1String(field))->setAsString(value); }
     QString get(DataSet *ds, const char *field) { return ds->fieldByName(QLatin1String(field))->asString(); }
-    int count(const QString &table, const QString &where = QString())
-    {
-        return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
-    }
     // The rows of a table as text, one "a|b|c" per row, in the order given.
     QStringList rows(const QString &sql)
     {
@@ -115,21 +110,10 @@ protected:
     QVector<QStringList> print(bool all)
     {
         QVector<QStringList> pages;
-        modals.onNext([all](QWidget *d) {
-            static_cast<Tprnp *>(d)->all->setChecked(all);
-            static_cast<Tprnp *>(d)->ok->click();
-            return int(mrOk);
-        });
-        modals.onNext([&pages](QWidget *p) {
-            ReportPreview *view = static_cast<Tpreview *>(p)->frPreview;
-            for (int i = 0; i < view->pages().count(); ++i) {
-                QStringList texts;
-                for (const PageItem &it : view->pages().page(i).items)
-                    if (it.kind == PageItem::Text) texts << it.text;
-                pages << texts;
-            }
-            return int(mrOk);
-        });
+        testing_support::answerPrint(modals, [all](Tprnp *d) {
+            d->all->setChecked(all);
+            d->ok->click();
+        }, &pages);
         w->Print->click();
         modals.clearPending();
         return pages;

@@ -122,14 +122,6 @@ protected:
         Env::setClock(nullptr);
         BooksTest::TearDown();
     }
-    void rights(const QString &code, const QString &letters)  // a m d p f agree cancel other
-    {
-        auto l = [&](int i) { return QStringLiteral("'%1'").arg(letters.mid(i, 1)); };
-        exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable, a, m, d, p, f, agree, cancel, other) VALUES "
-                            "('CLERK', '%1', 'Y', %2, %3, %4, %5, %6, %7, %8, %9)")
-                 .arg(code, l(0), l(1), l(2), l(3), l(4), l(5), l(6), l(7)));
-        OpenSQL(cache->pas_d, QStringLiteral("select * from PAS_D "));
-    }
     Tunit_probe *openUnits()
     {
         unit = new Tunit_probe(nullptr);
@@ -149,10 +141,6 @@ protected:
                                                            w->Cancel, w->Post, w->Exit, w->post_b, w->post_o, w->b4})
             s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return s;
-    }
-    int count(const QString &table, const QString &where = QString())
-    {
-        return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
     }
 
     Tunit_probe *unit = nullptr;

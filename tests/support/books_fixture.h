@@ -38,4 +38,9 @@ protected:
     std::unique_ptr<Connection> secondConnection();
     void exec(const QString &sql);
     QVariant scalar(const QString &sql);
+    // The number of rows of a table, of those meeting the condition when one is given.
+    int count(const QString &table, const QString &where = QString());
+    // The signed-in user's (AppMsg.UserId) rights for a function, replacing any held before,
+    // a letter each for: a m d p f agree cancel other ("Y" grants); the cached rights reread.
+    void rights(const QString &code, const QString &letters = QStringLiteral("YYYYYYYY"));
 };
