@@ -120,10 +120,7 @@ public:
     // Modify, Delete, Print, approve, withdraw: "1" enabled, "0" not.
     static QString approvalButtons(Ttwo *w)
     {
-        QString s;
-        for (QWidget *b : std::initializer_list<QWidget *>{w->Modify, w->Delete, w->Print, w->post_b, w->post_o})
-            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-        return s;
+        return testing_support::enabledFlags({w->Modify, w->Delete, w->Print, w->post_b, w->post_o});
     }
     QStringList warnings() const
     {

@@ -136,11 +136,8 @@ protected:
     }
     QString enabled(Ttwo *w)
     {
-        QString s;
-        for (QWidget *b : std::initializer_list<QWidget *>{w->Add, w->Modify, w->Delete, w->Print, w->Search, w->first,
-                                                           w->Cancel, w->Post, w->Exit, w->post_b, w->post_o, w->b4})
-            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-        return s;
+        return testing_support::enabledFlags({w->Add, w->Modify, w->Delete, w->Print, w->Search, w->first, w->Cancel, w->Post,
+                                              w->Exit, w->post_b, w->post_o, w->b4});
     }
 
     Tunit_probe *unit = nullptr;
@@ -234,12 +231,7 @@ TEST_F(BaseFormsTest, EditingLeavesOnlyCancelAndPost)
         {docw, docw->ord_m, "select * from ORD_M order by ord_m_id"},
     };
     // every button but Cancel and Post is off while editing, the navigation and the tool bar's Exit included
-    auto others = [](Ttwo *w) {
-        QString s;
-        for (QWidget *b : std::initializer_list<QWidget *>{w->copy, w->prior, w->next, w->last})
-            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-        return s;
-    };
+    auto others = [](Ttwo *w) { return testing_support::enabledFlags({w->copy, w->prior, w->next, w->last}); };
     for (const Window &x : windows) {
         for (QToolButton *action : {x.w->Add, x.w->copy, x.w->Modify}) {
             const std::string what = x.w->metaObject()->className() + std::string(" ") + action->objectName().toStdString();

@@ -337,10 +337,7 @@ protected:
     void SetUp() override
     {
         BooksTest::SetUp();
-        AppMsg.AppPath = dir.path() + QStringLiteral("/");
-        AppMsg.BmpPath = AppMsg.AppPath + QStringLiteral("bmp/");
-        AppMsg.UserId = QStringLiteral("CLERK");
-        AppMsg.DbName = QStringLiteral("velta_x");
+        testing_support::signInFrom(dir.path(), QStringLiteral("CLERK"));
         Env::setQuitter([] {});
         Env::setComputerName(QStringLiteral("DESK"));
         const quint32 at = (127u << 24) | (QRandomGenerator::global()->bounded(16u, 250u) << 16) |

@@ -85,6 +85,21 @@ bool useProgramFolder(const QString &folder)
     return true;
 }
 
+void signInFrom(const QString &folder, const QString &user)
+{
+    AppMsg.AppPath = folder + QStringLiteral("/");
+    AppMsg.BmpPath = AppMsg.AppPath + QStringLiteral("bmp/");
+    AppMsg.UserId = user;
+    AppMsg.DbName = QStringLiteral("velta_x");
+}
+
+QString enabledFlags(std::initializer_list<QWidget *> widgets)
+{
+    QString s;
+    for (QWidget *w : widgets) s += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
 void resetBooks(Connection *conn)
 {
     QSqlDatabase db = conn->database();
