@@ -3,6 +3,7 @@
 // along, approval and the standard print.
 
 #include "master_fixture.h"
+#include "print_support.h"
 
 #include <cur_unit.h>
 #include <prnp_unit.h>
@@ -226,19 +227,10 @@ TEST_F(CurTest, PrintShowsTheCurrencyAndItsLinesWithTheStandardLayout)
     auto *w = open<Tcur>();
     search(w);
     ASSERT_TRUE(w->Print->isEnabled());
-    QStringList texts;
-    modals.onNext([](QWidget *x) {
-        static_cast<Tprnp *>(x)->ok->click();
-        return int(mrOk);
-    });
-    modals.onNext([&texts](QWidget *x) {
-        auto *p = static_cast<Tpreview *>(x);
-        for (int i = 0; i < p->frPreview->pages().count(); ++i)
-            for (const PageItem &it : p->frPreview->pages().page(i).items)
-                if (it.kind == PageItem::Text) texts << it.text;
-        return int(mrOk);
-    });
+    QVector<QStringList> pages;
+    testing_support::answerPrint(modals, [](Tprnp *d) { d->ok->click(); }, &pages);
     w->Print->click();
+    const QStringList texts = testing_support::allTexts(pages);
     EXPECT_EQ(w->mode, QStringLiteral("p"));
     EXPECT_EQ(m0->rpt_cust->sql(), QStringLiteral("select * from RPT_CUST where func_id='201' and report_id=1"));
     EXPECT_TRUE(w->frReport->layoutValid()) << w->frReport->layoutError().toStdString();

@@ -42,16 +42,6 @@ protected:
     }
 
 public:
-    // The clerk's rights for a function, a letter each for: a m d p f agree cancel other.
-    void rights(const QString &code, const QString &letters = QStringLiteral("YYYYYYYY"))
-    {
-        auto l = [&](int i) { return QStringLiteral("'%1'").arg(letters.mid(i, 1)); };
-        exec(QStringLiteral("DELETE FROM PAS_D WHERE pas_m_id = 'CLERK' AND fun_id = '%1'").arg(code));
-        exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable, a, m, d, p, f, agree, cancel, other) VALUES "
-                            "('CLERK', '%1', 'Y', %2, %3, %4, %5, %6, %7, %8, %9)")
-                 .arg(code, l(0), l(1), l(2), l(3), l(4), l(5), l(6), l(7)));
-        OpenSQL(cache->pas_d, QStringLiteral("select * from PAS_D "));
-    }
     template <class T>
     T *open()
     {
@@ -126,18 +116,11 @@ public:
             return int(mrOk);
         });
     }
-    int count(const QString &table, const QString &where = QString())
-    {
-        return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
-    }
     QString column(const QString &sql) { return scalar(sql).toString(); }
     // Modify, Delete, Print, approve, withdraw: "1" enabled, "0" not.
     static QString approvalButtons(Ttwo *w)
     {
-        QString s;
-        for (QWidget *b : std::initializer_list<QWidget *>{w->Modify, w->Delete, w->Print, w->post_b, w->post_o})
-            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-        return s;
+        return testing_support::enabledFlags({w->Modify, w->Delete, w->Print, w->post_b, w->post_o});
     }
     QStringList warnings() const
     {

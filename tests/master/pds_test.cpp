@@ -3,6 +3,7 @@
 // and the print.
 
 #include "books_fixture.h"
+#include "print_support.h"
 
 #include <datamodules.h>
 #include <find_unit.h>
@@ -34,9 +35,7 @@ protected:
         BooksTest::SetUp();
         AppMsg.UserId = QStringLiteral("CLERK");
         Env::setClock([] { return QDateTime(QDate(2024, 6, 1), QTime(9, 30)); });
-        exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable, a, m, d, p, f, agree, cancel, other) VALUES "
-                            "('CLERK', '225', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y')"));
-        OpenSQL(cache->pas_d, QStringLiteral("select * from PAS_D "));
+        rights(QStringLiteral("225"));
         const char *rows[] = {
             "INSERT INTO EMP (emp_id, name_ch) VALUES ('E1', '张三')",
             "INSERT INTO UNI (uni_id, name1) VALUES ('KG', '公斤')",
@@ -82,10 +81,6 @@ protected:
     }
     void set(DataSet *ds, const char *field, const QString &value) { ds->fieldByName(QLatin1String(field))->setAsString(value); }
     QString get(DataSet *ds, const char *field) { return ds->fieldByName(QLatin1String(field))->asString(); }
-    int count(const QString &table, const QString &where = QString())
-    {
-        return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
-    }
     // The rows of a table as text, one "a|b|c" per row, in the order given.
     QStringList rows(const QString &sql)
     {
@@ -115,21 +110,10 @@ protected:
     QVector<QStringList> print(bool all)
     {
         QVector<QStringList> pages;
-        modals.onNext([all](QWidget *d) {
-            static_cast<Tprnp *>(d)->all->setChecked(all);
-            static_cast<Tprnp *>(d)->ok->click();
-            return int(mrOk);
-        });
-        modals.onNext([&pages](QWidget *p) {
-            ReportPreview *view = static_cast<Tpreview *>(p)->frPreview;
-            for (int i = 0; i < view->pages().count(); ++i) {
-                QStringList texts;
-                for (const PageItem &it : view->pages().page(i).items)
-                    if (it.kind == PageItem::Text) texts << it.text;
-                pages << texts;
-            }
-            return int(mrOk);
-        });
+        testing_support::answerPrint(modals, [all](Tprnp *d) {
+            d->all->setChecked(all);
+            d->ok->click();
+        }, &pages);
         w->Print->click();
         modals.clearPending();
         return pages;
@@ -259,6 +243,45 @@ TEST_F(ProductTest, CodesOfTheProductAreCheckedAgainstTheirTables)
     EXPECT_EQ(w->mode, QStringLiteral("n"));
     EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1' AND key_man = 'CLERK' AND key_date = '2024-06-01 09:30:00' "
                                                           "AND promise = 12 AND pur_mak = '购'")), 1);
+}
+
+TEST_F(ProductTest, EachRequiredBoxLeftEmptyStopsTheSave)
+{
+    const QPair<const char *, const char *> filled[] = {
+        {"pds_id", "A1"}, {"pds_name", "支架"}, {"emp_id", "E1"}, {"uni_id", "PC"},
+        {"pur_mak", "制"}, {"stk_id", "S1"}, {"glo_id", "G1"},
+    };
+    struct Case { const char *empty; const char *message; } cases[] = {
+        {"pds_id", "产品代号一定要输入!!"},  {"pds_name", "产品名称一定要输入!!"}, {"emp_id", "产品经理一定要输入!!"},
+        {"uni_id", "单位一定要输入!!"},      {"pur_mak", "购制区分一定要输入!!"},  {"stk_id", "标准库位一定要输入!!"},
+        {"glo_id", "产品类别一定要输入!!"},
+    };
+    for (const Case &c : cases) {
+        delete w;
+        open();
+        w->Add->click();
+        // every box filled but this one; the purchase-or-make box starts filled, so it is emptied
+        for (const auto &f : filled)
+            if (qstrcmp(f.first, c.empty) != 0) set(w->pds, f.first, QString::fromUtf8(f.second));
+        if (qstrcmp(c.empty, "pur_mak") == 0) set(w->pds, "pur_mak", QString());
+        boxes.clear();
+        w->Post->click();
+        ASSERT_EQ(boxes.shown().size(), 1) << c.empty;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.message)) << c.empty;
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Warning) << c.empty;
+        EXPECT_EQ(w->mode, QStringLiteral("a")) << c.empty;
+        EXPECT_EQ(count(QStringLiteral("PDS")), 2) << c.empty;   // only the two components of the set-up
+        EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1'")), 0) << c.empty;
+    }
+    // with every box filled the same save goes through
+    delete w;
+    open();
+    w->Add->click();
+    for (const auto &f : filled) set(w->pds, f.first, QString::fromUtf8(f.second));
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1'")), 1);
 }
 
 TEST_F(ProductTest, MadeProductSavesExactlyItsTwoComponentsAndThreeSteps)

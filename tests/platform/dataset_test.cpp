@@ -26,10 +26,6 @@ protected:
         exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('PCS', '个', 2)"));
         exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('BOX', '箱', 3)"));
     }
-    int count(const QString &table, const QString &where = QString())
-    {
-        return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
-    }
 };
 
 class Guard : public QObject, public EditGuard {

@@ -319,28 +319,25 @@ band PageFooter height=8
   text 0,0,64,8 "[PAGE#]/[TOTALPAGES]"
   text 64,0,64,8 "本页 [SUM(ord_d.qty)|0]"
 )L";
-    // geometry of the layout above, in millimetres
-    const double pageBottom = 210 - 10, footerTop = pageBottom - 8, top = 10, pageHeader = 10, master = 10, titles = 6,
-                 row = 6, total = 8;
-    for (int n : {1, 26, 27, 45, 53}) {
+    // A5 is 210 mm high; the page footer's room starts at 210 - 10 - 8 = 192.
+    // Page 1: rows start below header, order and titles at 10 + 10 + 10 + 6 = 36, so (192 - 36) / 6 = 26 rows.
+    // Later pages: below header and titles at 10 + 10 + 6 = 26, so (192 - 26) / 6 = 27.67, 27 rows.
+    // The 8 mm total follows the last row where it ends by 184, else it takes a page of its own.
+    const double footerTop = 192;
+    struct Case { int lines; QVector<int> rowsPerPage; } cases[] = {
+        {1, {1}},            // ends at 42
+        {26, {26, 0}},       // page 1 full to 192: the total alone on page 2
+        {27, {26, 1}},
+        {45, {26, 19}},      // page 2 ends at 26 + 114 = 140
+        {53, {26, 27, 0}},   // page 2 ends at 26 + 162 = 188: no room for the total
+    };
+    for (const Case &c : cases) {
+        const int n = c.lines;
+        const QVector<int> &rowsPerPage = c.rowsPerPage;
         testing_support::resetBooks(conn());
         addOrder("O1", "2024-03-05 00:00:00", "RMB");
         for (int i = 1; i <= n; ++i)
             addLine("O1", QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0')), QByteArray::number(i).constData(), "1", "0");
-
-        // what a fault would break: the rows each page holds, and where the total lands
-        QVector<int> rowsPerPage;
-        double y = top + pageHeader + master + titles;
-        int left = n;
-        while (left > 0) {
-            const int fit = int(std::floor((footerTop - y) / row + 1e-9));
-            const int take = std::min(fit, left);
-            rowsPerPage << take;
-            left -= take;
-            y += take * row;
-            if (left > 0) y = top + pageHeader + titles;
-        }
-        if (y + total > footerTop + 1e-9) rowsPerPage << 0;      // the total goes on a page of its own
 
         auto s = orderSets();
         Report r;

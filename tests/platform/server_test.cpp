@@ -8,7 +8,9 @@
 #include <db/server.h>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 using namespace testing_support;
 
@@ -23,6 +25,24 @@ QStringList tablesOfScript()
     return out;
 }
 
+// Runs a statement on the PostgreSQL server of this run, outside any set of books.
+void serverStatement(const QString &sql)
+{
+    const ConnectionSettings s = serverSettings();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("server_test_admin"));
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("server_test_admin"));
+}
+
 TEST(Server, ListsOnlySetsOfBooksBeginningWithVelta)
 {
     auto server = BooksServer::create(serverSettings());
@@ -30,14 +50,28 @@ TEST(Server, ListsOnlySetsOfBooksBeginningWithVelta)
     QStringList names = server->listBooks();
     EXPECT_TRUE(names.contains(mine));
     for (const QString &n : names) EXPECT_TRUE(n.startsWith(QLatin1String("velta"), Qt::CaseInsensitive)) << n.toStdString();
+    // names the server holds that are not sets of books: other names are left out, the prefix's letter case is free
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString other = QStringLiteral("other_") + tag, upper = QStringLiteral("VeltaUpper_") + tag;
     if (!onPostgres()) {
-        // files of other names in the data folder are not sets of books; letter case of the prefix is free
-        QFile(dataFolder() + QStringLiteral("/other.db")).open(QIODevice::WriteOnly);
-        QFile(dataFolder() + QStringLiteral("/VeltaUpper.db")).open(QIODevice::WriteOnly);
-        names = server->listBooks();
-        EXPECT_FALSE(names.contains(QStringLiteral("other")));
-        EXPECT_TRUE(names.contains(QStringLiteral("VeltaUpper")));
-        QFile::remove(dataFolder() + QStringLiteral("/VeltaUpper.db"));
+        // a set of books is a file in the data folder
+        QFile(dataFolder() + QStringLiteral("/%1.db").arg(other)).open(QIODevice::WriteOnly);
+        QFile(dataFolder() + QStringLiteral("/%1.db").arg(upper)).open(QIODevice::WriteOnly);
+    } else {
+        // a set of books is a database on the server; the quotes keep the capitals
+        serverStatement(QStringLiteral("CREATE DATABASE %1").arg(other));
+        serverStatement(QStringLiteral("CREATE DATABASE \"%1\"").arg(upper));
+    }
+    names = server->listBooks();
+    EXPECT_FALSE(names.contains(other, Qt::CaseInsensitive));
+    EXPECT_TRUE(names.contains(upper));
+    EXPECT_TRUE(names.contains(mine));
+    if (!onPostgres()) {
+        QFile::remove(dataFolder() + QStringLiteral("/%1.db").arg(other));
+        QFile::remove(dataFolder() + QStringLiteral("/%1.db").arg(upper));
+    } else {
+        serverStatement(QStringLiteral("DROP DATABASE %1").arg(other));
+        serverStatement(QStringLiteral("DROP DATABASE \"%1\"").arg(upper));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace {
@@ -121,14 +122,6 @@ protected:
         Env::setClock(nullptr);
         BooksTest::TearDown();
     }
-    void rights(const QString &code, const QString &letters)  // a m d p f agree cancel other
-    {
-        auto l = [&](int i) { return QStringLiteral("'%1'").arg(letters.mid(i, 1)); };
-        exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable, a, m, d, p, f, agree, cancel, other) VALUES "
-                            "('CLERK', '%1', 'Y', %2, %3, %4, %5, %6, %7, %8, %9)")
-                 .arg(code, l(0), l(1), l(2), l(3), l(4), l(5), l(6), l(7)));
-        OpenSQL(cache->pas_d, QStringLiteral("select * from PAS_D "));
-    }
     Tunit_probe *openUnits()
     {
         unit = new Tunit_probe(nullptr);
@@ -143,15 +136,8 @@ protected:
     }
     QString enabled(Ttwo *w)
     {
-        QString s;
-        for (QWidget *b : std::initializer_list<QWidget *>{w->Add, w->Modify, w->Delete, w->Print, w->Search, w->first,
-                                                           w->Cancel, w->Post, w->Exit, w->post_b, w->post_o, w->b4})
-            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-        return s;
-    }
-    int count(const QString &table, const QString &where = QString())
-    {
-        return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
+        return testing_support::enabledFlags({w->Add, w->Modify, w->Delete, w->Print, w->Search, w->first, w->Cancel, w->Post,
+                                              w->Exit, w->post_b, w->post_o, w->b4});
     }
 
     Tunit_probe *unit = nullptr;
@@ -170,7 +156,25 @@ TEST_F(BaseFormsTest, RightsAreExactCapitalY)
     EXPECT_TRUE(unit->right_other);
     EXPECT_TRUE(unit->Add->isEnabled());
     EXPECT_FALSE(unit->Search->isEnabled());
-    EXPECT_FALSE(unit->b1->isVisible() && unit->b1->isVisibleTo(unit));  // no caption: hidden
+    for (QPushButton *b : {unit->b1, unit->b2, unit->b3, unit->b4}) EXPECT_TRUE(b->isHidden());  // no caption: hidden
+}
+
+TEST_F(BaseFormsTest, OnlyConversionButtonsWithACaptionAreShown)
+{
+    rights(QStringLiteral("303"), QStringLiteral("YYYYYYYY"));
+    openDocs();
+    openUnits();
+    docw->show();
+    unit->show();
+    ASSERT_TRUE(docw->isVisible());
+    EXPECT_FALSE(docw->b1->isVisible());
+    EXPECT_FALSE(docw->b2->isVisible());
+    EXPECT_FALSE(docw->b3->isVisible());
+    EXPECT_TRUE(docw->b4->isVisible());   // "出货"
+    for (QPushButton *b : {unit->b1, unit->b2, unit->b3, unit->b4}) EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+    // the approval buttons are there on both
+    EXPECT_TRUE(docw->post_b->isVisible());
+    EXPECT_TRUE(unit->post_b->isVisible());
 }
 
 TEST_F(BaseFormsTest, NoRightsRowLeavesOnlyExit)
@@ -210,6 +214,43 @@ TEST_F(BaseFormsTest, UpdateButtonsFollowsRightsAndApproval)
     OpenSQL(unit->uni, QStringLiteral("select * from UNI"));
     unit->UpdateButtons();
     EXPECT_EQ(enabled(unit), QStringLiteral("101011001100"));
+}
+
+TEST_F(BaseFormsTest, EditingLeavesOnlyCancelAndPost)
+{
+    rights(QStringLiteral("221"), QStringLiteral("YYYYYYYY"));
+    rights(QStringLiteral("303"), QStringLiteral("YYYYYYYY"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('KG')"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('PC')"));
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, post) VALUES ('A1', '0')"));
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, post) VALUES ('A2', '0')"));
+    openUnits();
+    openDocs();
+    struct Window { Ttwo *w; DataSet *ds; const char *sql; } windows[] = {
+        {unit, unit->uni, "select * from UNI order by uni_id"},
+        {docw, docw->ord_m, "select * from ORD_M order by ord_m_id"},
+    };
+    // every button but Cancel and Post is off while editing, the navigation and the tool bar's Exit included
+    auto others = [](Ttwo *w) { return testing_support::enabledFlags({w->copy, w->prior, w->next, w->last}); };
+    for (const Window &x : windows) {
+        for (QToolButton *action : {x.w->Add, x.w->copy, x.w->Modify}) {
+            const std::string what = x.w->metaObject()->className() + std::string(" ") + action->objectName().toStdString();
+            OpenSQL(x.ds, QLatin1String(x.sql));
+            x.w->UpdateButtons();
+            x.w->next->setEnabled(true);   // as after a step back through the rows
+            x.w->last->setEnabled(true);
+            ASSERT_TRUE(action->isEnabled()) << what;
+            ASSERT_TRUE(x.w->Exit->isEnabled()) << what;
+            ASSERT_TRUE(x.w->Delete->isEnabled()) << what;
+            action->click();
+            // Add Modify Delete Print Search first Cancel Post Exit post_b post_o b4
+            EXPECT_EQ(enabled(x.w).toStdString(), std::string("000000110000")) << what;
+            EXPECT_EQ(others(x.w).toStdString(), std::string("0000")) << what;
+            x.w->Cancel->click();
+            EXPECT_TRUE(x.w->Exit->isEnabled()) << what;
+            EXPECT_FALSE(x.w->Post->isEnabled()) << what;
+        }
+    }
 }
 
 TEST_F(BaseFormsTest, TypingInBrowseChangesNothingAndShowsNothing)

@@ -281,23 +281,26 @@ TEST_F(FlowChartTest, DeleteKeyAndDraggingNeedTheirOptions)
 
 TEST_F(FlowChartTest, ZoomFitsButNeverEnlarges)
 {
+    // the room of the 400 x 300 chart inside its frame
+    const QSize room = chart.viewport()->size();
+    ASSERT_EQ(room, QSize(398, 298));
+    // fitted, the chart with a 10 point edge beyond its last shape fills the room
     struct Case { QRectF shape; int zoom; double scale; } cases[] = {
         {QRectF(0, 0, 100, 100), 100, 1.0},
         {QRectF(0, 0, 100, 100), 50, 0.5},
-        {QRectF(0, 0, 100, 100), 0, 1.0},        // small: stays at 100 %
-        {QRectF(600, 100, 190, 80), 0, -1},      // wide: the width decides
-        {QRectF(100, 500, 50, 90), 0, -2},       // tall: the height decides
+        {QRectF(0, 0, 100, 100), 0, 1.0},           // small: stays at 100 %
+        {QRectF(600, 100, 186, 80), 0, 0.5},        // wide: 398 / (786 + 10)
+        {QRectF(100, 500, 50, 86), 0, 0.5},         // tall: 298 / (586 + 10)
+        {QRectF(300, 190, 88, 98), 0, 1.0},         // 398 / 398 and 298 / 298: just fits
+        {QRectF(0, 0, 1582, 1182), 0, 0.25},        // both too big: the smaller 398 / 1592 against 298 / 1192
+        {QRectF(0, 0, 1582, 582), 0, 0.25},         // the width decides: 398 / 1592 against 298 / 592
     };
     for (const Case &c : cases) {
         chart.clear();
         chart.createShape(c.shape.topLeft(), c.shape.size(), fsRectangle);
         chart.setZoom(c.zoom);
         EXPECT_EQ(chart.zoom(), c.zoom);
-        const QSize room = chart.viewport()->size();
-        double want = c.scale;
-        if (c.scale == -1) want = room.width() / (c.shape.right() + 10);
-        if (c.scale == -2) want = room.height() / (c.shape.bottom() + 10);
-        EXPECT_NEAR(chart.scale(), want, 1e-9) << c.shape.x() << "," << c.shape.y();
+        EXPECT_DOUBLE_EQ(chart.scale(), c.scale) << c.shape.x() << "," << c.shape.y();
         // the whole chart is in view when fitted
         if (c.zoom == 0) {
             EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(chart.fromChart(c.shape.bottomRight())));
@@ -334,10 +337,7 @@ protected:
     void SetUp() override
     {
         BooksTest::SetUp();
-        AppMsg.AppPath = dir.path() + QStringLiteral("/");
-        AppMsg.BmpPath = AppMsg.AppPath + QStringLiteral("bmp/");
-        AppMsg.UserId = QStringLiteral("CLERK");
-        AppMsg.DbName = QStringLiteral("velta_x");
+        testing_support::signInFrom(dir.path(), QStringLiteral("CLERK"));
         Env::setQuitter([] {});
         Env::setComputerName(QStringLiteral("DESK"));
         const quint32 at = (127u << 24) | (QRandomGenerator::global()->bounded(16u, 250u) << 16) |

@@ -35,10 +35,7 @@ protected:
     void SetUp() override
     {
         BooksTest::SetUp();
-        AppMsg.AppPath = dir.path() + QStringLiteral("/");
-        AppMsg.BmpPath = AppMsg.AppPath + QStringLiteral("bmp/");
-        AppMsg.UserId = QStringLiteral("CLERK");
-        AppMsg.DbName = QStringLiteral("velta_x");
+        testing_support::signInFrom(dir.path(), QStringLiteral("CLERK"));
         Env::setQuitter([this] { ++quits; });
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 // preview, and the quiet failure of a report that cannot be made.
 
 #include "books_fixture.h"
+#include "print_support.h"
 
 #include <datamodules.h>
 #include <prnp_unit.h>
@@ -48,22 +49,12 @@ protected:
     // Runs a print; the dialog is answered by `choose`; returns every text of every page previewed.
     QStringList print(const std::function<void(Tprnp *)> &choose, int *pages = nullptr)
     {
-        QStringList texts;
-        modals.onNext([choose](QWidget *w) {
-            choose(static_cast<Tprnp *>(w));
-            return int(mrOk);
-        });
-        modals.onNext([&texts, pages](QWidget *w) {
-            auto *p = static_cast<Tpreview *>(w);
-            if (pages) *pages = p->frPreview->pageCount();
-            for (int i = 0; i < p->frPreview->pages().count(); ++i)
-                for (const PageItem &it : p->frPreview->pages().page(i).items)
-                    if (it.kind == PageItem::Text) texts << it.text;
-            return int(mrOk);
-        });
+        QVector<QStringList> previewed;
+        testing_support::answerPrint(modals, choose, &previewed);
         PrintReport(report, link, QStringLiteral("303"), 1);
         modals.clearPending();
-        return texts;
+        if (pages) *pages = previewed.size();
+        return testing_support::allTexts(previewed);
     }
     DataSet *orders = nullptr;
     Report *report = nullptr;

@@ -4,6 +4,7 @@
 
 #include <datamodules.h>
 #include <pub_unit.h>
+#include <two_unit.h>
 #include <db/errors.h>
 
 namespace {
@@ -171,31 +172,71 @@ TEST_F(PubUnitTest, DeleteAllAndTheWholeSetTests)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM ORD_D")).toInt(), 0);
 }
 
-class Window : public QObject, public EditGuard {
-public:
-    QString mode = QStringLiteral("n");
-    bool editAllowed(const DataSet *) const override
-    {
-        return OtherMsg.InternalEdit || mode == QLatin1String("a") || mode == QLatin1String("c") || mode == QLatin1String("m");
+TEST_F(PubUnitTest, WholeSetTestsLookAtEveryRow)
+{
+    // each case: the lines of one order as (qty, i_o_qty, remark); NULL written out
+    struct Line { const char *qty, *covered, *remark; };
+    struct Case { const char *key; std::vector<Line> lines; bool allZero, allCovered, anyEmpty; } cases[] = {
+        {"Z1", {{"0", "0", "'a'"}}, true, true, false},
+        {"Z3", {{"0", "0", "'a'"}, {"0", "1", "'b'"}, {"0", "2", "'c'"}}, true, true, false},
+        {"N1", {{"0", "0", "'a'"}, {"0", "0", "'b'"}, {"3", "0", "'c'"}}, false, false, false},   // only the last row differs
+        {"N2", {{"2", "5", "'a'"}, {"0", "0", "'b'"}}, false, true, false},                      // only the first row differs
+        {"N3", {{"-1", "-1", "'a'"}}, false, true, false},                                        // below zero is not zero
+        {"C1", {{"5", "5", "'a'"}, {"2", "9", "'b'"}, {"4", "3.5", "'c'"}}, false, false, false}, // 3.5 < 4 on the last row
+        {"C2", {{"4", "3.999", "'a'"}, {"1", "1", "'b'"}}, false, false, false},                 // just short on the first
+        {"E1", {{"0", "0", "'a'"}, {"0", "0", "''"}}, true, true, true},                          // empty text on the last row
+        {"E2", {{"0", "0", "NULL"}, {"0", "0", "'b'"}}, true, true, true},                        // null on the first row
+    };
+    for (const auto &c : cases)
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty, i_o_qty, remark) VALUES ('%1', 'P%2', %3, %4, %5)")
+                     .arg(QLatin1String(c.key)).arg(i).arg(QLatin1String(c.lines[i].qty), QLatin1String(c.lines[i].covered),
+                                                           QLatin1String(c.lines[i].remark)));
+    for (const auto &c : cases) {
+        DataSet *ds = owned(Format(sel_ORD_D, {QLatin1String(c.key)}));
+        ASSERT_EQ(ds->recordCount(), int(c.lines.size())) << c.key;
+        EXPECT_EQ(AllZero(ds, QStringLiteral("qty")), c.allZero) << c.key;
+        EXPECT_TRUE(ds->eof()) << c.key;
+        EXPECT_EQ(AllCovered(ds, QStringLiteral("i_o_qty"), QStringLiteral("qty")), c.allCovered) << c.key;
+        EXPECT_TRUE(ds->eof()) << c.key;
+        EXPECT_EQ(AnyEmpty(ds, QStringLiteral("remark")), c.anyEmpty) << c.key;
+        EXPECT_TRUE(ds->eof()) << c.key;
+        delete ds;
     }
-};
+}
 
 TEST_F(PubUnitTest, EditNoRightsLiftsTheGuardForOneEditOnly)
 {
     exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('KG', 'a')"));
-    Window w;
+    // a set of a real data-entry window: its edit mode decides whether a plain edit may start
+    Ttwo w;
     auto *ds = new DataSet(&w, conn());
     ds->setSql(QStringLiteral("select * from UNI"));
     ds->open();
-    EXPECT_THROW(ds->edit(), SilentAbort);
-    EditNoRights(ds);
-    EXPECT_EQ(ds->state(), DataSetState::Edit);
-    EXPECT_FALSE(OtherMsg.InternalEdit);
-    ds->cancel();
+    struct Case { const char *mode; bool plainEdit; } cases[] = {
+        {"n", false}, {"", false}, {"d", false}, {"p", false}, {"a", true}, {"c", true}, {"m", true},
+    };
+    for (const auto &c : cases) {
+        w.mode = QLatin1String(c.mode);
+        if (c.plainEdit) {
+            EXPECT_NO_THROW(ds->edit()) << c.mode;
+        } else {
+            EXPECT_THROW(ds->edit(), SilentAbort) << c.mode;
+        }
+        EXPECT_EQ(ds->state(), c.plainEdit ? DataSetState::Edit : DataSetState::Browse) << c.mode;
+        ds->cancel();
+        EditNoRights(ds);  // in every mode
+        EXPECT_EQ(ds->state(), DataSetState::Edit) << c.mode;
+        EXPECT_FALSE(OtherMsg.InternalEdit) << c.mode;
+        ds->cancel();
+    }
+    w.mode = QStringLiteral("n");
     EXPECT_THROW(ds->edit(), SilentAbort);  // the guard is back
     ds->beforeEdit = [](DataSet *) { throw DbError(QStringLiteral("boom")); };
     EXPECT_THROW(EditNoRights(ds), DbError);
     EXPECT_FALSE(OtherMsg.InternalEdit);    // also after a failure
+    ds->beforeEdit = nullptr;
+    EXPECT_THROW(ds->edit(), SilentAbort);
     // the data modules' sets are not guarded
     OpenSQL(m0->uni, QStringLiteral("select * from UNI"));
     m0->uni->edit();

@@ -55,6 +55,36 @@ TEST_F(StockTest, PostingsIntoTheMonthColumns)
     EXPECT_TRUE(cell(QStringLiteral("first_qty")).isNull());
 }
 
+TEST_F(StockTest, PostingsGoToTheYearOfTheDocumentNotOfToday)
+{
+    // today is 2024-06-01; documents dated in the years on either side
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, qty_12o, qty_01) VALUES ('P1', 'S1', '2024', 100, 100)"));
+    struct Step { QDate date; double qty; StockDirection dir; bool withdraw; const char *yy; const char *column; double expect; } steps[] = {
+        {QDate(2023, 12, 28), 10, StockDirection::Out, false, "2023", "qty_12o", 10},   // a new row of last year
+        {QDate(2023, 12, 30), 5, StockDirection::Out, false, "2023", "qty_12o", 15},    // adds to last year's row
+        {QDate(2025, 1, 3), 7, StockDirection::In, false, "2025", "qty_01", 7},         // a new row of next year
+        {QDate(2023, 12, 28), 4, StockDirection::Out, true, "2023", "qty_12o", 11},     // withdrawn from last year's row
+        {QDate(2025, 1, 3), 2, StockDirection::In, true, "2025", "qty_01", 5},
+    };
+    for (const auto &s : steps) {
+        conn()->beginTrans();
+        if (s.withdraw) WithdrawStockLine(QStringLiteral("P1"), QStringLiteral("S1"), s.date, s.qty, s.dir);
+        else PostStockLine(QStringLiteral("P1"), QStringLiteral("S1"), s.date, s.qty, s.dir);
+        conn()->commitTrans();
+        EXPECT_DOUBLE_EQ(cell(QLatin1String(s.column), QStringLiteral("S1"), QLatin1String(s.yy)).toDouble(), s.expect)
+            << s.yy << " " << s.column;
+        // this year's row is never touched
+        EXPECT_DOUBLE_EQ(cell(QStringLiteral("qty_12o")).toDouble(), 100) << s.yy;
+        EXPECT_DOUBLE_EQ(cell(QStringLiteral("qty_01")).toDouble(), 100) << s.yy;
+    }
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(cell(QStringLiteral("stk_name"), QStringLiteral("S1"), QStringLiteral("2023")).toString(), QStringLiteral("成品仓"));
+    // the opening stock goes to its own year too
+    PostOpeningStock(QStringLiteral("P1"), QStringLiteral("S2"), QDate(2023, 1, 1), 40);
+    EXPECT_DOUBLE_EQ(cell(QStringLiteral("first_qty"), QStringLiteral("S2"), QStringLiteral("2023")).toDouble(), 40);
+    EXPECT_TRUE(cell(QStringLiteral("first_qty"), QStringLiteral("S2")).isNull());
+}
+
 TEST_F(StockTest, WithdrawalOnAMissingRowPostsNothing)
 {
     WithdrawStockLine(QStringLiteral("P1"), QStringLiteral("S2"), QDate(2024, 5, 3), 10, StockDirection::Out);

@@ -85,6 +85,21 @@ bool useProgramFolder(const QString &folder)
     return true;
 }
 
+void signInFrom(const QString &folder, const QString &user)
+{
+    AppMsg.AppPath = folder + QStringLiteral("/");
+    AppMsg.BmpPath = AppMsg.AppPath + QStringLiteral("bmp/");
+    AppMsg.UserId = user;
+    AppMsg.DbName = QStringLiteral("velta_x");
+}
+
+QString enabledFlags(std::initializer_list<QWidget *> widgets)
+{
+    QString s;
+    for (QWidget *w : widgets) s += w->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
 void resetBooks(Connection *conn)
 {
     QSqlDatabase db = conn->database();
@@ -144,4 +159,19 @@ QVariant BooksTest::scalar(const QString &sql)
     QSqlQuery q(conn()->database());
     if (!q.exec(sql)) throw DbError(q.lastError().text());
     return q.next() ? q.value(0) : QVariant();
+}
+
+int BooksTest::count(const QString &table, const QString &where)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
+}
+
+void BooksTest::rights(const QString &code, const QString &letters)
+{
+    auto l = [&](int i) { return QStringLiteral("'%1'").arg(quoted(letters.mid(i, 1))); };
+    exec(QStringLiteral("DELETE FROM PAS_D WHERE pas_m_id = '%1' AND fun_id = '%2'").arg(quoted(AppMsg.UserId), quoted(code)));
+    exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable, a, m, d, p, f, agree, cancel, other) VALUES "
+                        "('%1', '%2', 'Y', %3, %4, %5, %6, %7, %8, %9, %10)")
+             .arg(quoted(AppMsg.UserId), quoted(code), l(0), l(1), l(2), l(3), l(4), l(5), l(6)).arg(l(7)));
+    OpenSQL(cache->pas_d, QStringLiteral("select * from PAS_D "));
 }

@@ -8,6 +8,8 @@
 #include <db/server.h>
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <initializer_list>
 #include <memory>
 
 namespace testing_support {
@@ -21,6 +23,11 @@ const QString &sharedBooks();
 // Writes a velta.ini naming this run's server into the folder and reads it as the
 // program's settings (the start-up barrier lowered); false when it cannot be written.
 bool useProgramFolder(const QString &folder);
+// The program runs from this folder (its pictures in "bmp/" below it), signed in as the
+// user on the set of books named "velta_x".
+void signInFrom(const QString &folder, const QString &user);
+// "1" for each widget enabled, "0" for each not, in the order given.
+QString enabledFlags(std::initializer_list<QWidget *> widgets);
 // Called once when the test program ends.
 void dropSharedBooks();
 // Empties every table and puts the function rows back.
@@ -38,4 +45,9 @@ protected:
     std::unique_ptr<Connection> secondConnection();
     void exec(const QString &sql);
     QVariant scalar(const QString &sql);
+    // The number of rows of a table, of those meeting the condition when one is given.
+    int count(const QString &table, const QString &where = QString());
+    // The signed-in user's (AppMsg.UserId) rights for a function, replacing any held before,
+    // a letter each for: a m d p f agree cancel other ("Y" grants); the cached rights reread.
+    void rights(const QString &code, const QString &letters = QStringLiteral("YYYYYYYY"));
 };
