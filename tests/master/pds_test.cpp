@@ -309,6 +309,51 @@ TEST_F(ProductTest, MadeProductSavesExactlyItsTwoComponentsAndThreeSteps)
     EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1' AND pur_mak = '制'")), 1);
 }
 
+// A product lists each component once, each component's routing each position once,
+// each nutrition component once: a second one fails the save and nothing is written.
+TEST_F(ProductTest, ALineRepeatingItsKeyFailsTheSave)
+{
+    exec(QStringLiteral("INSERT INTO NUTRITION (nutrition_id, nutrition_name) VALUES ('N1', '蛋白质')"));
+    struct Case {
+        const char *what;
+        std::function<void()> enter;
+    } cases[] = {
+        {"component", [this] {
+             for (int i = 0; i < 2; ++i) {
+                 w->bom->append();
+                 set(w->bom, "pds_id", QStringLiteral("c1"));
+             }
+         }},
+        {"routing position", [this] {
+             w->bom->append();
+             set(w->bom, "pds_id", QStringLiteral("C1"));
+             step(QStringLiteral("P1"));
+             step(QStringLiteral("P2"));
+             set(w->bom_d, "sort", QStringLiteral("1"));
+         }},
+        {"nutrition component", [this] {
+             for (int i = 0; i < 2; ++i) {
+                 w->nut_bom->append();
+                 set(w->nut_bom, "nutrition_id", i ? QStringLiteral("n1") : QStringLiteral("N1"));
+             }
+         }},
+    };
+    open();
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString code = QStringLiteral("A%1").arg(++n);
+        newMadeProduct(code);
+        c.enter();
+        boxes.clear();
+        w->Post->click();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!")}) << c.what;
+        EXPECT_EQ(w->mode, QStringLiteral("a")) << c.what;
+        EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = '%1'").arg(code)), 0) << c.what;
+        EXPECT_EQ(count(QStringLiteral("BOM")) + count(QStringLiteral("BOM_D")) + count(QStringLiteral("NUTRITION_BOM")), 0) << c.what;
+        w->Cancel->click();
+    }
+}
+
 TEST_F(ProductTest, RoutingStepsWaitForTheSaveAndGoWithACancelOrAFailedSave)
 {
     open();
