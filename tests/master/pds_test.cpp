@@ -14,6 +14,10 @@
 #include <sys/env.h>
 #include <ui/messages.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -352,6 +356,51 @@ TEST_F(ProductTest, ALineRepeatingItsKeyFailsTheSave)
         EXPECT_EQ(count(QStringLiteral("BOM")) + count(QStringLiteral("BOM_D")) + count(QStringLiteral("NUTRITION_BOM")), 0) << c.what;
         w->Cancel->click();
     }
+}
+
+// The weight calculator row fits its page at the window's own size: no box, unit or
+// operator is cut off or pushed outside.
+TEST_F(ProductTest, TheWeightCalculatorFitsItsPage)
+{
+    open();
+    const QSize designed = w->size();
+    w->show();
+    w->pgc_main->setCurrentWidget(w->tbl_main_2);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), designed);  // the row does not widen the window either
+    // the calculator: the line of the dimension unit's box and that of the weight's
+    auto lineOf = [this](QWidget *box) -> QLayout * {
+        QList<QLayout *> todo{w->tbl_main_2->layout()};
+        while (!todo.isEmpty()) {
+            QLayout *l = todo.takeFirst();
+            for (int i = 0; i < l->count(); ++i) {
+                if (l->itemAt(i)->widget() == box) return l;
+                if (QLayout *sub = l->itemAt(i)->layout()) todo << sub;
+            }
+        }
+        return nullptr;
+    };
+    QList<QWidget *> widgets;
+    for (QWidget *box : {static_cast<QWidget *>(w->cm_inch), static_cast<QWidget *>(w->cu_ft_m)}) {
+        QLayout *line = lineOf(box);
+        ASSERT_NE(line, nullptr);
+        for (int i = 0; i < line->count(); ++i)
+            if (QWidget *x = line->itemAt(i)->widget(); x && !widgets.contains(x)) widgets << x;
+    }
+    const QRect page = w->tbl_main_2->rect();
+    int shown = 0;
+    for (QWidget *x : widgets) {
+        if (!x) continue;
+        ++shown;
+        const QRect at(x->mapTo(w->tbl_main_2, QPoint(0, 0)), x->size());
+        const QString what = x->objectName().isEmpty() && qobject_cast<QLabel *>(x) ? static_cast<QLabel *>(x)->text() : x->objectName();
+        EXPECT_TRUE(page.contains(at)) << what.toStdString() << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                       << at.height() << " outside " << page.width() << "x" << page.height();
+        EXPECT_GE(x->width(), x->minimumSizeHint().width()) << what.toStdString();
+    }
+    EXPECT_EQ(shown, 15);
+    if (!qEnvironmentVariableIsEmpty("QX_PICTURES"))
+        w->grab().save(qEnvironmentVariable("QX_PICTURES") + QStringLiteral("/pds_weight_row.png"));
 }
 
 TEST_F(ProductTest, RoutingStepsWaitForTheSaveAndGoWithACancelOrAFailedSave)
