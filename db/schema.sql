@@ -100,6 +100,9 @@ CREATE TABLE BOM (
     row_key identity
 );
 
+-- a product lists each component once
+CREATE UNIQUE INDEX bom_component ON BOM (bom_id, pds_id);
+
 CREATE TABLE BOM_D (
     pds_id varchar(50),  -- 产品编号
     bom_id varchar(40),  -- 物料编号
@@ -111,6 +114,9 @@ CREATE TABLE BOM_D (
     price numeric(18,4),  -- 价格
     row_key identity
 );
+
+-- each step of a component's routing holds its own position
+CREATE UNIQUE INDEX bom_d_step ON BOM_D (pds_id, bom_id, sort);
 
 CREATE TABLE CHAT (
     computer varchar(50) NOT NULL,  -- 计算机名
@@ -201,6 +207,9 @@ CREATE TABLE CUR_D (
     remark varchar(400),  -- 备注
     row_key identity
 );
+
+-- a currency holds one rate line per date
+CREATE UNIQUE INDEX cur_d_date ON CUR_D (cur_id, cur_time);
 
 CREATE TABLE CUS (
     cus_id varchar(20) NOT NULL,  -- 客户代号*
@@ -1010,6 +1019,9 @@ CREATE TABLE NUTRITION_BOM (
     memo varchar(400),  -- 备注
     row_key identity
 );
+
+-- a product lists each nutrition component once
+CREATE UNIQUE INDEX nutrition_bom_component ON NUTRITION_BOM (pds_id, nutrition_id);
 
 CREATE TABLE ORD_D (
     ord_m_id varchar(20),

@@ -317,10 +317,15 @@ Tpds::Tpds(QWidget *owner) : Ttwo(owner)
     spec->setContentsMargins(4, 4, 4, 4);
     spec->addWidget(label(tbl_main_2, QStringLiteral("中文描述")));
     spec->addWidget(memo_ch, 1);
+    // the unit of the dimensions above the formula: in one line the calculator would
+    // not fit the page at the window's size
+    auto *unit = new QHBoxLayout;
+    unit->addWidget(label(tbl_main_2, QStringLiteral("单位")));
+    unit->addWidget(cm_inch);
+    unit->addWidget(cm_inch_name);
+    unit->addStretch(1);
+    spec->addLayout(unit);
     auto *calc = new QHBoxLayout;
-    calc->addWidget(label(tbl_main_2, QStringLiteral("单位")));
-    calc->addWidget(cm_inch);
-    calc->addWidget(cm_inch_name);
     calc->addWidget(label(tbl_main_2, QStringLiteral("步距")));
     calc->addWidget(long_);
     calc->addWidget(label(tbl_main_2, QStringLiteral("* 料宽")));

@@ -40,6 +40,11 @@ Tlogo::Tlogo(QWidget *owner) : Form(owner, Qt::Dialog)
         USER_E->lineEdit()->setText(t.toUpper());
         USER_E->lineEdit()->setCursorPosition(pos);
     });
+    // the remembered user is selected whenever the box gets the focus, so a typed
+    // code replaces it instead of being added to it
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && (now == USER_E || now == USER_E->lineEdit())) USER_E->lineEdit()->selectAll();
+    });
     pass_e = new QLineEdit(Panel1);
     pass_e->setObjectName(QStringLiteral("pass_e"));
     pass_e->setEchoMode(QLineEdit::Password);

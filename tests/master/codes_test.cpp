@@ -132,11 +132,45 @@ TEST_F(CodesTest, ATakenCodeIsRefusedAtOnceWithTheWindowsText)
         EXPECT_EQ(boxes.shown()[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(boxes.shown()[0].type, c.type) << c.field;
         EXPECT_TRUE(f(w, c.field)->isNull()) << c.field;
+        EXPECT_EQ(box(w, c.field)->text(), QString()) << c.field;  // the box shows the field again
         // a free code goes through
         type(box(w, c.field), QStringLiteral("NEW1"));
         EXPECT_EQ(f(w, c.field)->asString(), QStringLiteral("NEW1"));
         delete w;
     }
+}
+
+// A refused code never rides along to another unit: the clerk types a taken code,
+// gives up, deletes the unit that held it and changes a third one.
+TEST_F(CodesTest, ARefusedCodeNeverReachesAnotherUnit)
+{
+    rights(QStringLiteral("221"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('M', '米', 1)"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('PCS', '个', 1)"));
+    auto *w = open<Tuni>();
+    w->Add->click();
+    boxes.clear();
+    type(w->uni_id, QStringLiteral("m"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("本代号重复 !!!")});
+    EXPECT_EQ(w->uni_id->text(), QString());
+    w->Cancel->click();
+    EXPECT_EQ(w->uni_id->text(), QString());
+    search(w, QStringLiteral("M"));
+    ASSERT_EQ(w->uni->recordCount(), 1);
+    EXPECT_EQ(w->uni_id->text(), QStringLiteral("M"));
+    w->Delete->click();
+    ASSERT_EQ(count(QStringLiteral("UNI"), QStringLiteral("uni_id = 'M'")), 0);
+    search(w, QStringLiteral("PCS"));
+    ASSERT_EQ(w->uni->recordCount(), 1);
+    EXPECT_EQ(w->uni_id->text(), QStringLiteral("PCS"));
+    w->Modify->click();
+    type(w->name2, QStringLiteral("个数"));
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT name2 FROM UNI WHERE uni_id = 'PCS'")), QStringLiteral("个数"));
+    EXPECT_EQ(count(QStringLiteral("UNI")), 1);
+    EXPECT_EQ(w->uni_id->text(), QStringLiteral("PCS"));
 }
 
 // Each required box, left empty while all others are filled, stops the save with its
@@ -207,13 +241,18 @@ TEST_F(CodesTest, UnknownKeeperAndDepartmentAreRefusedWithTheirWarnings)
     type(s->emp_id, QStringLiteral("e999"));
     EXPECT_EQ(warnings(), QStringList{QStringLiteral("员工代号不存在!")});
     EXPECT_EQ(f(s, "emp_id")->asString(), QStringLiteral("E001"));
-    // an emptied keeper is not on file either; the save then asks for one
+    EXPECT_EQ(s->emp_id->text(), QStringLiteral("E001"));  // the refused code left the box too
+    // an emptied keeper is not on file either: refused, the box shows the keeper again
     boxes.clear();
     clear(s->emp_id);
     EXPECT_EQ(warnings(), QStringList{QStringLiteral("员工代号不存在!")});
     EXPECT_EQ(f(s, "emp_id")->asString(), QStringLiteral("E001"));
+    EXPECT_EQ(s->emp_id->text(), QStringLiteral("E001"));
     type(s->stk_id, QStringLiteral("W1"));
     type(s->stk_name, QStringLiteral("成品仓"));
+    // a keeper box emptied and not left: the save asks for a keeper
+    s->emp_id->selectAll();
+    TypeKey(s->emp_id, Qt::Key_Backspace);
     boxes.clear();
     s->Post->click();
     EXPECT_EQ(warnings(), QStringList{QStringLiteral("员工代号一定要输入!!")});

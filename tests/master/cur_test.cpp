@@ -165,6 +165,106 @@ TEST_F(CurTest, TheCodeOfASavedCurrencyCannotChange)
     EXPECT_EQ(w->cur->fieldByName(QStringLiteral("cur_id"))->asString(), QStringLiteral("USD"));
 }
 
+// A new currency has no rate line yet: its empty grid offers the first line to Down
+// and to typing, as it offers a further line once it holds one.
+TEST_F(CurTest, TheEmptyRateGridOffersTheFirstLine)
+{
+    struct Case { const char *what; int key; const char *text; } cases[] = {
+        {"down", Qt::Key_Down, ""},
+        {"typing", Qt::Key_2, "2"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        auto *w = open<Tcur>();
+        w->Add->click();
+        const QString code = QStringLiteral("C%1").arg(++n);
+        type(w->cur_id, code);
+        ASSERT_EQ(w->DBGridExt->model()->rowCount(), 0) << c.what;
+        // the clerk is in the grid: keys stay with it
+        w->show();
+        QApplication::setActiveWindow(w);
+        w->DBGridExt->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(w->DBGridExt->hasFocus()) << c.what;
+        TypeKey(w->DBGridExt, c.key, QString::fromLatin1(c.text));
+        ASSERT_EQ(w->DBGridExt->model()->rowCount(), 1) << c.what;
+        EXPECT_EQ(w->cur_d->state(), DataSetState::Insert) << c.what;
+        // the date typed into the first column, then Enter, as a clerk enters a line
+        auto *cell = w->DBGridExt->findChild<QLineEdit *>();
+        if (c.key == Qt::Key_Down) {
+            ASSERT_EQ(cell, nullptr) << c.what;
+            w->DBGridExt->setCurrentIndex(w->DBGridExt->model()->index(0, 0));
+            TypeKey(w->DBGridExt, Qt::Key_2, QStringLiteral("2"));
+            cell = w->DBGridExt->findChild<QLineEdit *>();
+        }
+        ASSERT_NE(cell, nullptr) << c.what;
+        EXPECT_EQ(cell->text(), QStringLiteral("2")) << c.what;
+        cell->setText(QStringLiteral("2024/02/01"));
+        TypeKey(cell, Qt::Key_Return);
+        EXPECT_EQ(w->cur_d->fieldByName(QStringLiteral("cur_id"))->asString(), code) << c.what;
+        EXPECT_DOUBLE_EQ(w->cur_d->fieldByName(QStringLiteral("cur1"))->asFloat(), 1.0) << c.what;
+        boxes.clear();
+        w->Post->click();
+        EXPECT_TRUE(boxes.shown().isEmpty()) << c.what << " " << boxes.lastText().toStdString();
+        EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("cur_id = '%1'").arg(code)), 1) << c.what;
+        delete w;
+    }
+    // where no line may be entered, typing starts none
+    search(open<Tcur>(), QStringLiteral("C1"));
+    auto *w = static_cast<Tcur *>(window.data());
+    OpenSQL(w->cur_d, Format(sel_CUR_D, {QStringLiteral("NONE")}));
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->DBGridExt->setFocus();
+    QApplication::processEvents();
+    TypeKey(w->DBGridExt, Qt::Key_2, QStringLiteral("2"));
+    EXPECT_EQ(w->cur_d->state(), DataSetState::Browse);
+    EXPECT_EQ(w->DBGridExt->model()->rowCount(), 0);
+}
+
+// The rates keep their format while the currency is changed; only the box being
+// typed in shows the plain number.
+TEST_F(CurTest, RatesKeepTheirFormatWhileTheCurrencyIsChanged)
+{
+    exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name, cur1, cur2) VALUES ('JPY', '日元', 1234.5, 0.05)"));
+    auto *w = open<Tcur>();
+    search(w, QStringLiteral("JPY"));
+    EXPECT_EQ(w->cur1->text(), QStringLiteral("1,234.5000"));
+    w->Modify->click();
+    EXPECT_EQ(w->cur->state(), DataSetState::Edit);
+    EXPECT_EQ(w->cur1->text(), QStringLiteral("1,234.5000"));
+    EXPECT_EQ(w->cur2->text(), QStringLiteral("0.0500"));
+    type(w->cur_name, QStringLiteral("日圆"));
+    EXPECT_EQ(w->cur1->text(), QStringLiteral("1,234.5000"));
+    w->Cancel->click();
+    EXPECT_EQ(w->cur1->text(), QStringLiteral("1,234.5000"));
+}
+
+// A currency holds one rate line per date: the set of books refuses a second one,
+// and the window tells the clerk the save failed.
+TEST_F(CurTest, ASecondLineOfTheSameDateIsRefused)
+{
+    usdWithTwoLines();
+    auto *w = open<Tcur>();
+    search(w, QStringLiteral("USD"));
+    w->Modify->click();
+    addLine(w, QDate(2024, 3, 1), 7.5, 7.6);
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!")});
+    EXPECT_EQ(w->mode, QStringLiteral("m"));
+    EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("cur_id = 'USD'")), 2);
+    EXPECT_DOUBLE_EQ(rate("cur1"), 7.0);
+    // the same date in another currency is no duplicate
+    exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name, cur1, cur2) VALUES ('HKD', '港币', 1, 1)"));
+    exec(QStringLiteral("INSERT INTO CUR_D (cur_id, cur_time, cur1, cur2) VALUES ('HKD', '%1', 0.9, 0.9)")
+             .arg(Connection::dateText(QDate(2024, 3, 1))));
+    auto other = secondConnection();
+    EXPECT_THROW(other->execute(QStringLiteral("INSERT INTO CUR_D (cur_id, cur_time, cur1, cur2) VALUES ('hkd', '%1', 1, 1)")
+                                    .arg(Connection::dateText(QDate(2024, 3, 1)))),
+                 DbError);
+}
+
 TEST_F(CurTest, ACurrencyWithoutLinesStartsAnEmptyOneInModify)
 {
     exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name, cur1, cur2) VALUES ('HKD', '港币', 1, 1)"));

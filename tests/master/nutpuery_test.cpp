@@ -72,6 +72,8 @@ TEST_F(NutritionQueryTest, TotalsAreTheContentTimesTheWeight)
         EXPECT_EQ(got.value(QStringLiteral("CA")), QLatin1String(c.ca)) << c.weight;
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
+    // rows come in no promised order: the calcium line is found by its code
+    ASSERT_TRUE(w->nut_bom->locate(QStringLiteral("nutrition_id"), QStringLiteral("CA")));
     EXPECT_EQ(w->nut_bom->fieldByName(QStringLiteral("qty"))->displayText(), QStringLiteral("1.20"));
     // a food without nutrition lines shows an empty grid
     query(QStringLiteral("F2"), QStringLiteral("100"));

@@ -15,6 +15,10 @@
 #include <sys/env.h>
 #include <ui/messages.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -330,6 +334,96 @@ TEST_F(ProductTest, MadeProductSavesExactlyItsTwoComponentsAndThreeSteps)
     EXPECT_EQ(scalar(QStringLiteral("SELECT memo FROM BOM_D WHERE process_id = 'P1'")).toString(), QStringLiteral("按图下料"));
     EXPECT_EQ(count(QStringLiteral("NUTRITION_BOM")), 0);
     EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1' AND pur_mak = '制'")), 1);
+}
+
+// A product lists each component once, each component's routing each position once,
+// each nutrition component once: a second one fails the save and nothing is written.
+TEST_F(ProductTest, ALineRepeatingItsKeyFailsTheSave)
+{
+    exec(QStringLiteral("INSERT INTO NUTRITION (nutrition_id, nutrition_name) VALUES ('N1', '蛋白质')"));
+    struct Case {
+        const char *what;
+        std::function<void()> enter;
+    } cases[] = {
+        {"component", [this] {
+             for (int i = 0; i < 2; ++i) {
+                 w->bom->append();
+                 set(w->bom, "pds_id", QStringLiteral("c1"));
+             }
+         }},
+        {"routing position", [this] {
+             w->bom->append();
+             set(w->bom, "pds_id", QStringLiteral("C1"));
+             step(QStringLiteral("P1"));
+             step(QStringLiteral("P2"));
+             set(w->bom_d, "sort", QStringLiteral("1"));
+         }},
+        {"nutrition component", [this] {
+             for (int i = 0; i < 2; ++i) {
+                 w->nut_bom->append();
+                 set(w->nut_bom, "nutrition_id", i ? QStringLiteral("n1") : QStringLiteral("N1"));
+             }
+         }},
+    };
+    open();
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString code = QStringLiteral("A%1").arg(++n);
+        newMadeProduct(code);
+        c.enter();
+        boxes.clear();
+        w->Post->click();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!")}) << c.what;
+        EXPECT_EQ(w->mode, QStringLiteral("a")) << c.what;
+        EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = '%1'").arg(code)), 0) << c.what;
+        EXPECT_EQ(count(QStringLiteral("BOM")) + count(QStringLiteral("BOM_D")) + count(QStringLiteral("NUTRITION_BOM")), 0) << c.what;
+        w->Cancel->click();
+    }
+}
+
+// The weight calculator row fits its page at the window's own size: no box, unit or
+// operator is cut off or pushed outside.
+TEST_F(ProductTest, TheWeightCalculatorFitsItsPage)
+{
+    open();
+    const QSize designed = w->size();
+    w->show();
+    w->pgc_main->setCurrentWidget(w->tbl_main_2);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), designed);  // the row does not widen the window either
+    // the calculator: the line of the dimension unit's box and that of the weight's
+    auto lineOf = [this](QWidget *box) -> QLayout * {
+        QList<QLayout *> todo{w->tbl_main_2->layout()};
+        while (!todo.isEmpty()) {
+            QLayout *l = todo.takeFirst();
+            for (int i = 0; i < l->count(); ++i) {
+                if (l->itemAt(i)->widget() == box) return l;
+                if (QLayout *sub = l->itemAt(i)->layout()) todo << sub;
+            }
+        }
+        return nullptr;
+    };
+    QList<QWidget *> widgets;
+    for (QWidget *box : {static_cast<QWidget *>(w->cm_inch), static_cast<QWidget *>(w->cu_ft_m)}) {
+        QLayout *line = lineOf(box);
+        ASSERT_NE(line, nullptr);
+        for (int i = 0; i < line->count(); ++i)
+            if (QWidget *x = line->itemAt(i)->widget(); x && !widgets.contains(x)) widgets << x;
+    }
+    const QRect page = w->tbl_main_2->rect();
+    int shown = 0;
+    for (QWidget *x : widgets) {
+        if (!x) continue;
+        ++shown;
+        const QRect at(x->mapTo(w->tbl_main_2, QPoint(0, 0)), x->size());
+        const QString what = x->objectName().isEmpty() && qobject_cast<QLabel *>(x) ? static_cast<QLabel *>(x)->text() : x->objectName();
+        EXPECT_TRUE(page.contains(at)) << what.toStdString() << " at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                       << at.height() << " outside " << page.width() << "x" << page.height();
+        EXPECT_GE(x->width(), x->minimumSizeHint().width()) << what.toStdString();
+    }
+    EXPECT_EQ(shown, 15);
+    if (!qEnvironmentVariableIsEmpty("QX_PICTURES"))
+        w->grab().save(qEnvironmentVariable("QX_PICTURES") + QStringLiteral("/pds_weight_row.png"));
 }
 
 TEST_F(ProductTest, RoutingStepsWaitForTheSaveAndGoWithACancelOrAFailedSave)

@@ -9,8 +9,10 @@
 #include <pub_unit.h>
 #include <db/errors.h>
 #include <sys/env.h>
+#include <ui/form.h>
 #include <ui/messages.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -88,6 +90,31 @@ TEST_F(LoginTest, ListsTheSetsOfBooksAndTheUsersOfThisComputerNewestFirst)
     EXPECT_EQ(dialog->USER_E->itemText(0), QStringLiteral("NEW"));
     EXPECT_EQ(dialog->USER_E->currentText(), QStringLiteral("NEW"));
     EXPECT_EQ(dialog->computerName.size(), 36);
+}
+
+// The remembered user is selected when the dialog puts the focus on it: a code typed
+// then replaces it, and the password box is left empty.
+TEST_F(LoginTest, TypingReplacesTheRememberedUser)
+{
+    exec(QStringLiteral("INSERT INTO LOGO (user_name, computer, logo_date) VALUES ('NEW', 'WORKSTATION-OF-THE-SHIPPING-OFFICE-2', '2024-06-01 08:00:00')"));
+    open();
+    dialog->FillUserList();
+    ASSERT_EQ(dialog->USER_E->currentText(), QStringLiteral("NEW"));
+    dialog->pass_e->setText(QStringLiteral("left over"));
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog->USER_E->hasFocus());
+    EXPECT_TRUE(dialog->pass_e->text().isEmpty());
+    EXPECT_EQ(dialog->USER_E->lineEdit()->selectedText(), QStringLiteral("NEW"));
+    TypeKey(dialog->USER_E, Qt::Key_A, QStringLiteral("a"));
+    TypeKey(dialog->USER_E, Qt::Key_D, QStringLiteral("d"));
+    EXPECT_EQ(dialog->USER_E->currentText(), QStringLiteral("AD"));
+    // back in the box from the password, the whole code is selected again
+    dialog->pass_e->setFocus();
+    dialog->USER_E->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->USER_E->lineEdit()->selectedText(), QStringLiteral("AD"));
 }
 
 TEST_F(LoginTest, WrongPasswordOrUserIsRefusedAndWritesNothing)

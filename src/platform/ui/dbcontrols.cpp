@@ -44,8 +44,8 @@ bool FieldLink::beginEdit()
 {
     DataSet *ds = dataSet();
     if (!ds || !ds->active() || !field() || field()->readOnly()) return false;
-    if (ds->isEditing()) return true;
     try {
+        // asked also while the row is being entered: the owner's guard holds in every state
         ds->edit();
     } catch (...) {
         ShowException(std::current_exception());
@@ -87,20 +87,28 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent), link_(new FieldLink(this))
         if (modified_) {
             Field *f = field();
             modified_ = false;
-            if (f) f->setAsString(text());  // a refusal reaches the post that asked
+            try {
+                if (f) f->setAsString(text());  // a refusal reaches the post that asked
+            } catch (...) {
+                refreshValue();
+                throw;
+            }
         }
     });
 }
 
 void DbEdit::refreshValue()
 {
-    if (modified_) return;
+    // whatever was typed and not taken gives way to the field's value: the record,
+    // the state or the field itself changed under it
+    modified_ = false;
     Field *f = field();
     if (!f) {
         setText(QString());
         return;
     }
-    const QString t = link_->editing() || hasFocus() ? f->asString() : f->displayText();
+    // the box being typed in shows the plain value; every other box keeps the format
+    const QString t = hasFocus() && !readOnly_ ? f->asString() : f->displayText();
     if (t != text()) setText(t);
 }
 
@@ -114,12 +122,10 @@ bool DbEdit::pushText()
 {
     if (!modified_) return true;
     modified_ = false;
-    if (!link_->write(text().isEmpty() ? QVariant() : QVariant(text()))) {
-        modified_ = true;
-        return false;
-    }
+    const bool taken = link_->write(text().isEmpty() ? QVariant() : QVariant(text()));
+    // a refused value leaves the box as it leaves the field
     refreshValue();
-    return true;
+    return taken;
 }
 
 void DbEdit::keyPressEvent(QKeyEvent *e)
@@ -129,7 +135,6 @@ void DbEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (e->key() == Qt::Key_Escape && modified_) {
-        modified_ = false;
         refreshValue();
         e->accept();
         return;
@@ -146,6 +151,13 @@ void DbEdit::keyPressEvent(QKeyEvent *e)
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && modified_) pushText();
     QLineEdit::keyPressEvent(e);
+}
+
+void DbEdit::focusInEvent(QFocusEvent *e)
+{
+    // the plain value to type over, before the base class selects it
+    if (!modified_) refreshValue();
+    QLineEdit::focusInEvent(e);
 }
 
 void DbEdit::focusOutEvent(QFocusEvent *e)
@@ -169,14 +181,19 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), link_(new FieldLink(th
     connect(link_, &FieldLink::pushRequested, this, [this] {
         if (modified_) {
             modified_ = false;
-            if (Field *f = link_->field()) f->setAsString(toPlainText());
+            try {
+                if (Field *f = link_->field()) f->setAsString(toPlainText());
+            } catch (...) {
+                refreshValue();
+                throw;
+            }
         }
     });
 }
 
 void DbMemo::refreshValue()
 {
-    if (modified_) return;
+    modified_ = false;
     Field *f = link_->field();
     const QString t = f ? f->asString() : QString();
     if (t != toPlainText()) setPlainText(t);
@@ -186,11 +203,9 @@ bool DbMemo::pushText()
 {
     if (!modified_) return true;
     modified_ = false;
-    if (!link_->write(toPlainText().isEmpty() ? QVariant() : QVariant(toPlainText()))) {
-        modified_ = true;
-        return false;
-    }
-    return true;
+    const bool taken = link_->write(toPlainText().isEmpty() ? QVariant() : QVariant(toPlainText()));
+    refreshValue();
+    return taken;
 }
 
 void DbMemo::keyPressEvent(QKeyEvent *e)
@@ -223,7 +238,12 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), link_(new FieldLink
     connect(link_, &FieldLink::pushRequested, this, [this] {
         if (modified_) {
             modified_ = false;
-            if (Field *f = link_->field()) f->setAsString(currentText());
+            try {
+                if (Field *f = link_->field()) f->setAsString(currentText());
+            } catch (...) {
+                emit link_->refresh();
+                throw;
+            }
         }
     });
     connect(this, &QComboBox::activated, this, [this](int) {
@@ -240,7 +260,7 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), link_(new FieldLink
 
 void DbComboBox::refreshValue()
 {
-    if (modified_) return;
+    modified_ = false;
     refreshing_ = true;
     Field *f = link_->field();
     setEditText(f ? f->asString() : QString());
@@ -251,11 +271,10 @@ bool DbComboBox::pushText()
 {
     if (!modified_) return true;
     modified_ = false;
-    if (!link_->write(currentText().isEmpty() ? QVariant() : QVariant(currentText()))) {
-        modified_ = true;
-        return false;
-    }
-    return true;
+    const bool taken = link_->write(currentText().isEmpty() ? QVariant() : QVariant(currentText()));
+    // the pick list shows the stored entry again, also after a refusal
+    emit link_->refresh();
+    return taken;
 }
 
 void DbComboBox::keyPressEvent(QKeyEvent *e)
@@ -478,7 +497,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     DataSet *ds = f->dataSet();
     try {
         ds->gotoDisplayRow(index.row());
-        if (!ds->isEditing()) ds->edit();
+        ds->edit();  // the owner's guard decides also for a row being entered
         const QString text = value.toString();
         f->setAsString(text);
     } catch (...) {
@@ -565,12 +584,21 @@ void DbGrid::keyPressEvent(QKeyEvent *e)
     DataSet *ds = model_->source() ? model_->source()->dataSet() : nullptr;
     if (ds && ds->active() && !model_->readOnly && state() != QAbstractItemView::EditingState) {
         try {
-            // Down past the last row, or Insert, starts a new row, as lines are entered
-            if (e->key() == Qt::Key_Down && ds->displayCurrentRow() >= ds->displayRowCount() - 1 && !ds->isEmpty() &&
+            // Down past the last row, or Insert, starts a new row, as lines are entered;
+            // an empty grid offers its first row the same way
+            if (e->key() == Qt::Key_Down && ds->displayCurrentRow() >= ds->displayRowCount() - 1 &&
                 !(ds->state() == DataSetState::Insert && !ds->modified())) {
                 ds->append();
                 e->accept();
                 return;
+            }
+            // typing into an empty grid asks for an edit, which starts the first row
+            // where the owner allows editing (and is refused silently elsewhere)
+            if (ds->displayRowCount() == 0 && changesText(e) && !e->text().isEmpty() && model_->columnCount() > 0) {
+                ds->edit();
+                if (ds->displayRowCount() == 0) return;
+                const int col = currentIndex().isValid() ? currentIndex().column() : firstEditableColumn();
+                setCurrentIndex(model_->index(ds->displayCurrentRow(), qMax(0, col)));
             }
             if (e->key() == Qt::Key_Insert) {
                 ds->insert();
@@ -584,10 +612,18 @@ void DbGrid::keyPressEvent(QKeyEvent *e)
             }
         } catch (...) {
             ShowException(std::current_exception());
+            e->accept();
             return;
         }
     }
     QTableView::keyPressEvent(e);
+}
+
+int DbGrid::firstEditableColumn() const
+{
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (!isColumnHidden(c) && (model_->flags(model_->index(0, c)) & Qt::ItemIsEditable)) return c;
+    return 0;
 }
 
 void DbGrid::mouseDoubleClickEvent(QMouseEvent *e)

@@ -61,6 +61,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
 
@@ -216,6 +217,7 @@ protected:
 
 private:
     void followDataSet();
+    int firstEditableColumn() const;
     DataSetModel *model_;
     bool following_ = false;
 };

@@ -1,0 +1,213 @@
+// The data-aware controls: what an edit box shows as the record, its state and its
+// field change under typed text, refusals, display formats, and the lines grid.
+
+#include "books_fixture.h"
+
+#include <db/dataset.h>
+#include <db/datasource.h>
+#include <db/errors.h>
+#include <ui/dbcontrols.h>
+#include <ui/form.h>
+#include <ui/messages.h>
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace {
+
+class Guard : public QObject, public EditGuard {
+public:
+    bool allow = true;
+    bool editAllowed(const DataSet *) const override { return allow; }
+};
+
+// The grid, telling whether a cell editor is open.
+class Grid : public DbGrid {
+public:
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+};
+
+class ControlsTest : public BooksTest {
+protected:
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('BOX', '箱', 1234.5)"));
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('KG', '公斤', 1)"));
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('PCS', '个', 2)"));
+        owner = new Guard;
+        ds = new DataSet(owner, conn());
+        ds->setObjectName(QStringLiteral("uni"));
+        ds->setSql(QStringLiteral("select * from UNI order by uni_id"));
+        ds->declareField(QStringLiteral("rate"))->setDisplayFormat(QStringLiteral("#,##0.0000"));
+        // the code refuses "BAD" the way the windows refuse a taken code
+        ds->declareField(QStringLiteral("uni_id"))->onValidate = [](Field *f) {
+            if (f->asString().compare(QLatin1String("BAD"), Qt::CaseInsensitive) == 0) Abort();
+        };
+        ds->open();
+        source = new DataSource(owner, ds);
+        window = new QWidget;
+        auto *l = new QVBoxLayout(window);
+        code = new DbEdit(window);
+        code->bind(source, QStringLiteral("uni_id"));
+        rate = new DbEdit(window);
+        rate->bind(source, QStringLiteral("rate"));
+        l->addWidget(code);
+        l->addWidget(rate);
+    }
+    void TearDown() override
+    {
+        delete window;
+        delete owner;
+        BooksTest::TearDown();
+    }
+    // Keys into the box, without leaving it.
+    static void typeInto(QWidget *box, const QString &text)
+    {
+        for (QChar c : text) TypeKey(box, c.toUpper().unicode(), QString(c));
+    }
+    static void replaceText(DbEdit *box, const QString &text)
+    {
+        box->selectAll();
+        TypeKey(box, Qt::Key_Backspace);
+        typeInto(box, text);
+    }
+    // The window shown and active, so boxes take the focus as they do for a user.
+    void showWindow()
+    {
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    }
+
+    Guard *owner = nullptr;
+    DataSet *ds = nullptr;
+    DataSource *source = nullptr;
+    QWidget *window = nullptr;
+    DbEdit *code = nullptr, *rate = nullptr;
+    ScriptedMessages boxes;
+};
+
+// Text typed and not yet taken gives way to the field's value whenever the record,
+// its state or the field changes; it never reaches another record.
+TEST_F(ControlsTest, TypedTextGivesWayWhenTheRecordOrItsStateChanges)
+{
+    struct Case {
+        const char *what;
+        std::function<void(DataSet *)> change;
+        const char *shown;     // the code the box shows afterwards
+    } cases[] = {
+        {"next record", [](DataSet *d) { d->cancel(); d->next(); }, "KG"},
+        {"cancel", [](DataSet *d) { d->cancel(); }, "BOX"},
+        {"reopened", [](DataSet *d) { d->cancel(); d->requery(); }, "BOX"},
+        {"cancel of the batch", [](DataSet *d) { d->cancelBatch(); }, "BOX"},
+        {"located", [](DataSet *d) { d->cancel(); d->locate(QStringLiteral("uni_id"), QStringLiteral("PCS")); }, "PCS"},
+        {"field set by the program", [](DataSet *d) { d->fieldByName(QStringLiteral("uni_id"))->setAsString(QStringLiteral("ZZ")); }, "ZZ"},
+        {"deleted", [](DataSet *d) { d->deleteRecord(); }, "KG"},
+    };
+    for (const Case &c : cases) {
+        ds->cancelBatch();
+        ds->first();
+        replaceText(code, QStringLiteral("NEW"));
+        ASSERT_TRUE(code->modifiedText()) << c.what;
+        c.change(ds);
+        EXPECT_FALSE(code->modifiedText()) << c.what;
+        EXPECT_EQ(code->text(), QString::fromUtf8(c.shown)) << c.what;
+        // a post afterwards writes nothing the box once held
+        if (!ds->isEditing()) ds->edit();
+        ds->fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("改"));
+        ds->post();
+        EXPECT_NE(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("NEW")) << c.what;
+    }
+}
+
+TEST_F(ControlsTest, ARefusedValueLeavesFieldAndBoxAsTheyWere)
+{
+    // left by the user, and handed over by a post
+    replaceText(code, QStringLiteral("bad"));
+    EXPECT_FALSE(code->pushText());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("BOX"));
+    EXPECT_EQ(code->text(), QStringLiteral("BOX"));
+    EXPECT_FALSE(code->modifiedText());
+    replaceText(code, QStringLiteral("bad"));
+    EXPECT_THROW(ds->post(), SilentAbort);
+    EXPECT_EQ(code->text(), QStringLiteral("BOX"));
+    ds->cancel();
+    // the next change of the record writes nothing of it
+    ds->next();
+    ds->edit();
+    ds->post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UNI WHERE uni_id = 'BAD'")).toInt(), 0);
+    ds->updateBatch();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UNI WHERE uni_id IN ('BOX', 'KG', 'PCS')")).toInt(), 3);
+    // a box whose owner refuses the edit keeps showing the field
+    owner->allow = false;
+    ds->first();
+    replaceText(code, QStringLiteral("X"));
+    EXPECT_EQ(code->text(), QStringLiteral("BOX"));
+    EXPECT_FALSE(code->modifiedText());
+}
+
+// The display format holds while the record is edited; only the box with the focus
+// shows the plain value to type over.
+TEST_F(ControlsTest, OnlyTheFocusedBoxShowsThePlainValue)
+{
+    showWindow();
+    EXPECT_EQ(rate->text(), QStringLiteral("1,234.5000"));
+    ds->edit();
+    EXPECT_EQ(rate->text(), QStringLiteral("1,234.5000"));
+    code->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(code->hasFocus());
+    EXPECT_EQ(rate->text(), QStringLiteral("1,234.5000"));
+    rate->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(rate->hasFocus());
+    EXPECT_EQ(rate->text(), QStringLiteral("1234.5"));
+    replaceText(rate, QStringLiteral("2.25"));
+    code->setFocus();  // leaving the box hands the value over and shows it formatted
+    QApplication::processEvents();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("rate"))->asFloat(), 2.25);
+    EXPECT_EQ(rate->text(), QStringLiteral("2.2500"));
+    ds->post();
+    EXPECT_EQ(rate->text(), QStringLiteral("2.2500"));
+}
+
+// An empty lines grid offers its first row to Down and to typing, as a grid that
+// holds rows offers a further one; where the owner refuses edits, typing starts none.
+TEST_F(ControlsTest, AnEmptyGridOffersItsFirstRow)
+{
+    struct Case { const char *what; int key; const char *text; bool allowed; int rows; } cases[] = {
+        {"down", Qt::Key_Down, "", true, 1},
+        {"typing", Qt::Key_A, "a", true, 1},
+        {"typing refused", Qt::Key_A, "a", false, 0},
+    };
+    for (const Case &c : cases) {
+        DataSet lines(owner, conn());
+        lines.setSql(QStringLiteral("select * from UNI where 1 = 2"));
+        lines.open();
+        DataSource src(nullptr, &lines);
+        Grid grid;
+        grid.setDataSource(&src);
+        grid.setColumns({{QStringLiteral("uni_id"), QString()}, {QStringLiteral("name1"), QString()}});
+        owner->allow = c.allowed;
+        TypeKey(&grid, c.key, QString::fromLatin1(c.text));
+        EXPECT_EQ(lines.displayRowCount(), c.rows) << c.what;
+        EXPECT_EQ(lines.state() == DataSetState::Insert, c.rows == 1) << c.what;
+        if (c.key == Qt::Key_A && c.allowed) {
+            EXPECT_TRUE(grid.editing()) << c.what;
+            EXPECT_EQ(grid.currentIndex().row(), 0) << c.what;
+        }
+        // with one row held, Down offers the next one alike
+        if (c.key == Qt::Key_Down) {
+            lines.fieldByName(QStringLiteral("uni_id"))->setAsString(QStringLiteral("L1"));
+            TypeKey(&grid, Qt::Key_Down);
+            EXPECT_EQ(lines.displayRowCount(), 2) << c.what;
+        }
+        lines.cancelBatch();
+    }
+    owner->allow = true;
+}
+
+} // namespace
