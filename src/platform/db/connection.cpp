@@ -39,7 +39,8 @@ QString quoted(const QString &value)
 }
 
 Connection::Connection(QObject *parent)
-    : QObject(parent), name_(QStringLiteral("qx_") + QUuid::createUuid().toString(QUuid::Id128))
+    : QObject(parent), name_(QStringLiteral("qx_") + QUuid::createUuid().toString(QUuid::Id128)),
+      dialect_(Dialect::create(Driver::SQLite))
 {
 }
 
@@ -53,6 +54,7 @@ void Connection::setSettings(const ConnectionSettings &s)
 {
     close();
     settings_ = s;
+    dialect_ = Dialect::create(s.driver);
     tables_.clear();
 }
 
@@ -68,12 +70,11 @@ void Connection::open()
     if (settings_.database.isEmpty()) throw DbError(QStringLiteral("没有选择套帐"));
     QSqlDatabase db = QSqlDatabase::contains(name_)
         ? QSqlDatabase::database(name_, false)
-        : QSqlDatabase::addDatabase(settings_.driver == Driver::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
+        : QSqlDatabase::addDatabase(dialect_->qtDriverName(), name_);
     if (settings_.driver == Driver::SQLite) {
         const QString file = QDir(settings_.dataFolder).filePath(settings_.database + QStringLiteral(".db"));
         if (!QFile::exists(file)) throw DbError(QStringLiteral("套帐 %1 不存在").arg(settings_.database));
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else {
         db.setHostName(settings_.host);
         db.setPort(settings_.port);
@@ -81,14 +82,9 @@ void Connection::open()
         db.setPassword(settings_.password);
         db.setDatabaseName(settings_.database);
     }
+    db.setConnectOptions(dialect_->connectOptions(settings_));
     if (!db.open()) throw DbError(QStringLiteral("无法连接数据库: ") + db.lastError().text());
-    QSqlQuery q(db);
-    if (settings_.driver == Driver::SQLite) {
-        q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    } else {
-        q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
-    }
+    dialect_->configure(db, settings_);
 }
 
 void Connection::close()
@@ -107,21 +103,50 @@ QSqlDatabase Connection::database()
     return QSqlDatabase::database(name_, false);
 }
 
+void Connection::run(const QString &statement, const QString &failure)
+{
+    QSqlQuery q(database());
+    if (!q.exec(statement)) throw DbError(failure + q.lastError().text());
+}
+
 void Connection::beginTrans()
 {
     if (inTransaction_) throw DbError(QStringLiteral("事务已经开始"));
-    QSqlDatabase db = database();
-    if (!db.transaction()) throw DbError(QStringLiteral("无法开始事务: ") + db.lastError().text());
+    run(dialect_->beginWriteStatement(), QStringLiteral("无法开始事务: "));
     inTransaction_ = true;
+    ++transactionSerial_;
+    savepointCount_ = 0;
 }
 
 void Connection::commitTrans()
 {
     if (!inTransaction_) throw DbError(QStringLiteral("没有进行中的事务"));
-    QSqlDatabase db = database();
-    if (!db.commit()) throw DbError(QStringLiteral("无法提交事务: ") + db.lastError().text());
+    run(QStringLiteral("COMMIT"), QStringLiteral("无法提交事务: "));
     inTransaction_ = false;
     undo_.clear();
+}
+
+Connection::Savepoint::Savepoint(Connection *c, bool always) : conn_(c)
+{
+    if (!conn_ || !conn_->inTransaction_ || !(always || conn_->dialect_->failureAbortsTransaction())) return;
+    name_ = QStringLiteral("qx_sp%1").arg(++conn_->savepointCount_);
+    conn_->run(QStringLiteral("SAVEPOINT ") + name_, QStringLiteral("无法设置保存点: "));
+}
+
+void Connection::Savepoint::release()
+{
+    if (name_.isEmpty()) return;
+    const QString n = std::exchange(name_, QString());
+    if (conn_->inTransaction_) conn_->run(QStringLiteral("RELEASE SAVEPOINT ") + n, QStringLiteral("无法释放保存点: "));
+}
+
+Connection::Savepoint::~Savepoint()
+{
+    if (name_.isEmpty() || !conn_->inTransaction_) return;
+    // undo what ran since the savepoint; the transaction goes on
+    QSqlQuery q(conn_->database());
+    q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
+    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name_);
 }
 
 void Connection::onRollback(QObject *owner, std::function<void()> undo)
@@ -132,24 +157,22 @@ void Connection::onRollback(QObject *owner, std::function<void()> undo)
 void Connection::rollbackTrans()
 {
     if (!inTransaction_) throw DbError(QStringLiteral("没有进行中的事务"));
-    QSqlDatabase db = database();
     inTransaction_ = false;
     const auto undo = std::exchange(undo_, {});
     for (auto it = undo.rbegin(); it != undo.rend(); ++it)
         if (it->first) it->second();
-    if (!db.rollback()) throw DbError(QStringLiteral("无法回滚事务: ") + db.lastError().text());
+    run(QStringLiteral("ROLLBACK"), QStringLiteral("无法回滚事务: "));
 }
 
 int Connection::execute(const QString &sql)
 {
+    Savepoint sp(this);
     QSqlQuery q(database());
     if (!q.exec(adaptStatement(sql))) throw DbError(q.lastError().text());
-    return q.numRowsAffected();
-}
-
-QString Connection::dateText(const QDateTime &dt)
-{
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const int rows = q.numRowsAffected();
+    q.finish();
+    sp.release();
+    return rows;
 }
 
 void columnTypeFromDeclared(const QString &declared, ColumnInfo &col)
@@ -278,43 +301,3 @@ const TableInfo *Connection::tableInfo(const QString &table)
     return &tables_.insert(key, info).value();
 }
 
-QString Connection::adaptStatement(const QString &sql) const
-{
-    // Only the numbering pattern needs it: LIKE '<prefix>[0-9]...' ; the prefix may
-    // hold LIKE wildcards and doubled quotes.
-    static const QRegularExpression re(QStringLiteral("\\blike\\s+'((?:[^']|'')*\\[0-9\\](?:[^']|'')*)'"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    auto m = re.match(sql);
-    if (!m.hasMatch()) return sql;
-    const QString pattern = m.captured(1);
-    QString out;
-    if (settings_.driver == Driver::SQLite) {
-        // GLOB: % -> *, _ -> ?, [..] stays; other GLOB specials are taken literally
-        for (int i = 0; i < pattern.size(); ++i) {
-            QChar c = pattern[i];
-            if (c == QLatin1Char('[')) {
-                int j = pattern.indexOf(QLatin1Char(']'), i);
-                out += pattern.mid(i, j - i + 1);
-                i = j;
-            } else if (c == QLatin1Char('%')) out += QLatin1Char('*');
-            else if (c == QLatin1Char('_')) out += QLatin1Char('?');
-            else if (c == QLatin1Char('*') || c == QLatin1Char('?')) out += QLatin1Char('[') + c + QLatin1Char(']');
-            else out += c;
-        }
-        return sql.left(m.capturedStart(0)) + QStringLiteral("GLOB '") + out + QLatin1Char('\'') + sql.mid(m.capturedEnd(0));
-    }
-    out = QStringLiteral("^");
-    for (int i = 0; i < pattern.size(); ++i) {
-        QChar c = pattern[i];
-        if (c == QLatin1Char('[')) {
-            int j = pattern.indexOf(QLatin1Char(']'), i);
-            out += pattern.mid(i, j - i + 1);
-            i = j;
-        } else if (c == QLatin1Char('%')) out += QLatin1String(".*");
-        else if (c == QLatin1Char('_')) out += QLatin1Char('.');
-        else if (QStringLiteral("\\.^$|?*+(){}").contains(c)) out += QLatin1Char('\\') + c;
-        else out += c;
-    }
-    out += QLatin1Char('$');
-    return sql.left(m.capturedStart(0)) + QStringLiteral("~ '") + out + QLatin1Char('\'') + sql.mid(m.capturedEnd(0));
-}
