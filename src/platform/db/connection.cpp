@@ -71,18 +71,7 @@ void Connection::open()
     QSqlDatabase db = QSqlDatabase::contains(name_)
         ? QSqlDatabase::database(name_, false)
         : QSqlDatabase::addDatabase(dialect_->qtDriverName(), name_);
-    if (settings_.driver == Driver::SQLite) {
-        const QString file = QDir(settings_.dataFolder).filePath(settings_.database + QStringLiteral(".db"));
-        if (!QFile::exists(file)) throw DbError(QStringLiteral("套帐 %1 不存在").arg(settings_.database));
-        db.setDatabaseName(file);
-    } else {
-        db.setHostName(settings_.host);
-        db.setPort(settings_.port);
-        db.setUserName(settings_.user);
-        db.setPassword(settings_.password);
-        db.setDatabaseName(settings_.database);
-    }
-    db.setConnectOptions(dialect_->connectOptions(settings_));
+    dialect_->prepare(db, settings_);
     if (!db.open()) throw DbError(QStringLiteral("无法连接数据库: ") + db.lastError().text());
     dialect_->configure(db, settings_);
 }
@@ -229,75 +218,8 @@ const TableInfo *Connection::tableInfo(const QString &table)
     auto it = tables_.find(key);
     if (it != tables_.end()) return &it.value();
     TableInfo info;
-    QSqlQuery q(database());
-    if (settings_.driver == Driver::SQLite) {
-        // the table's real spelling, then its columns in declaration order
-        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND lower(name)=?"));
-        q.addBindValue(key);
-        if (!q.exec() || !q.next()) return nullptr;
-        info.name = q.value(0).toString();
-        const bool autoinc = q.value(1).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
-        QSqlQuery c(database());
-        if (!c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(info.name))) return nullptr;
-        QVector<QPair<int, QString>> pkOrder;
-        while (c.next()) {
-            ColumnInfo col;
-            col.name = c.value(1).toString();
-            columnTypeFromDeclared(c.value(2).toString(), col);
-            int pk = c.value(5).toInt();
-            if (pk > 0) { col.primaryKey = true; pkOrder.append({pk, col.name}); }
-            info.columns.append(col);
-        }
-        std::sort(pkOrder.begin(), pkOrder.end());
-        for (auto &p : pkOrder) info.primaryKey << p.second;
-        if (autoinc && info.primaryKey.size() == 1)
-            for (ColumnInfo &col : info.columns)
-                if (col.primaryKey && col.type == FieldType::Integer) { col.identity = true; info.identityColumn = col.name; }
-    } else {
-        q.prepare(QStringLiteral(
-            "SELECT column_name, data_type, domain_name, character_maximum_length, numeric_precision, numeric_scale, is_identity "
-            "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"));
-        q.addBindValue(key);
-        if (!q.exec()) throw DbError(q.lastError().text());
-        while (q.next()) {
-            ColumnInfo col;
-            col.name = q.value(0).toString();
-            const QString dataType = q.value(1).toString();
-            const QString dom = q.value(2).toString();
-            if (!dom.isEmpty() && (dom.startsWith(QLatin1String("vc_")) || dom.startsWith(QLatin1String("ch_")))) {
-                columnTypeFromDeclared(dom, col);
-            } else if (dataType == QLatin1String("numeric")) {
-                col.type = FieldType::Decimal;
-                col.size = q.value(4).toInt();
-                col.scale = q.value(5).isNull() ? 4 : q.value(5).toInt();
-            } else if (dataType == QLatin1String("USER-DEFINED")) {
-                col.type = FieldType::Memo;  // citext without a width
-            } else {
-                QString decl = dataType;
-                if (!q.value(3).isNull()) decl += QStringLiteral("(%1)").arg(q.value(3).toInt());
-                columnTypeFromDeclared(decl, col);
-            }
-            col.identity = q.value(6).toString() == QLatin1String("YES");
-            if (col.identity) info.identityColumn = col.name;
-            info.columns.append(col);
-        }
-        if (info.columns.isEmpty()) return nullptr;
-        info.name = key;
-        QSqlQuery k(database());
-        k.prepare(QStringLiteral(
-            "SELECT a.attname FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
-            "JOIN pg_namespace n ON n.oid = t.relnamespace AND n.nspname = current_schema() "
-            "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS u(attnum, ord) ON true "
-            "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = u.attnum "
-            "WHERE i.indisprimary AND t.relname = ? ORDER BY u.ord"));
-        k.addBindValue(key);
-        if (!k.exec()) throw DbError(k.lastError().text());
-        while (k.next()) {
-            info.primaryKey << k.value(0).toString();
-            for (ColumnInfo &col : info.columns)
-                if (col.name == k.value(0).toString()) col.primaryKey = true;
-        }
-    }
+    QSqlDatabase db = database();
+    if (!dialect_->readTableInfo(db, key, info)) return nullptr;
     return &tables_.insert(key, info).value();
 }
 

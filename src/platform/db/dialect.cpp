@@ -2,6 +2,8 @@
 #include "connection.h"
 #include "errors.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -161,10 +163,40 @@ class SqliteDialect : public Dialect {
 public:
     Driver driver() const override { return Driver::SQLite; }
     QString qtDriverName() const override { return QStringLiteral("QSQLITE"); }
-    QString connectOptions(const ConnectionSettings &s) const override
+    void prepare(QSqlDatabase &db, const ConnectionSettings &s) const override
     {
+        const QString file = QDir(s.dataFolder).filePath(s.database + QStringLiteral(".db"));
+        if (!QFile::exists(file)) throw DbError(QStringLiteral("套帐 %1 不存在").arg(s.database));
+        db.setDatabaseName(file);
         // a workstation that finds the books locked waits that long before failing
-        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, s.lockTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, s.lockTimeoutMs)));
+    }
+    bool readTableInfo(QSqlDatabase &db, const QString &key, TableInfo &info) const override
+    {
+        QSqlQuery q(db);
+            // the table's real spelling, then its columns in declaration order
+            q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND lower(name)=?"));
+            q.addBindValue(key);
+            if (!q.exec() || !q.next()) return false;
+            info.name = q.value(0).toString();
+            const bool autoinc = q.value(1).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+            QSqlQuery c(db);
+            if (!c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(info.name))) return false;
+            QVector<QPair<int, QString>> pkOrder;
+            while (c.next()) {
+                ColumnInfo col;
+                col.name = c.value(1).toString();
+                columnTypeFromDeclared(c.value(2).toString(), col);
+                int pk = c.value(5).toInt();
+                if (pk > 0) { col.primaryKey = true; pkOrder.append({pk, col.name}); }
+                info.columns.append(col);
+            }
+            std::sort(pkOrder.begin(), pkOrder.end());
+            for (auto &p : pkOrder) info.primaryKey << p.second;
+            if (autoinc && info.primaryKey.size() == 1)
+                for (ColumnInfo &col : info.columns)
+                    if (col.primaryKey && col.type == FieldType::Integer) { col.identity = true; info.identityColumn = col.name; }
+        return true;
     }
     void configure(QSqlDatabase &db, const ConnectionSettings &) const override
     {
@@ -260,7 +292,63 @@ class PostgresDialect : public Dialect {
 public:
     Driver driver() const override { return Driver::PostgreSQL; }
     QString qtDriverName() const override { return QStringLiteral("QPSQL"); }
-    QString connectOptions(const ConnectionSettings &) const override { return QString(); }
+    void prepare(QSqlDatabase &db, const ConnectionSettings &s) const override
+    {
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        db.setDatabaseName(s.database);
+        db.setConnectOptions(QString());
+    }
+    bool readTableInfo(QSqlDatabase &db, const QString &key, TableInfo &info) const override
+    {
+        QSqlQuery q(db);
+            q.prepare(QStringLiteral(
+                "SELECT column_name, data_type, domain_name, character_maximum_length, numeric_precision, numeric_scale, is_identity "
+                "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"));
+            q.addBindValue(key);
+            if (!q.exec()) throw DbError(q.lastError().text());
+            while (q.next()) {
+                ColumnInfo col;
+                col.name = q.value(0).toString();
+                const QString dataType = q.value(1).toString();
+                const QString dom = q.value(2).toString();
+                if (!dom.isEmpty() && (dom.startsWith(QLatin1String("vc_")) || dom.startsWith(QLatin1String("ch_")))) {
+                    columnTypeFromDeclared(dom, col);
+                } else if (dataType == QLatin1String("numeric")) {
+                    col.type = FieldType::Decimal;
+                    col.size = q.value(4).toInt();
+                    col.scale = q.value(5).isNull() ? 4 : q.value(5).toInt();
+                } else if (dataType == QLatin1String("USER-DEFINED")) {
+                    col.type = FieldType::Memo;  // citext without a width
+                } else {
+                    QString decl = dataType;
+                    if (!q.value(3).isNull()) decl += QStringLiteral("(%1)").arg(q.value(3).toInt());
+                    columnTypeFromDeclared(decl, col);
+                }
+                col.identity = q.value(6).toString() == QLatin1String("YES");
+                if (col.identity) info.identityColumn = col.name;
+                info.columns.append(col);
+            }
+            if (info.columns.isEmpty()) return false;
+            info.name = key;
+            QSqlQuery k(db);
+            k.prepare(QStringLiteral(
+                "SELECT a.attname FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
+                "JOIN pg_namespace n ON n.oid = t.relnamespace AND n.nspname = current_schema() "
+                "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS u(attnum, ord) ON true "
+                "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = u.attnum "
+                "WHERE i.indisprimary AND t.relname = ? ORDER BY u.ord"));
+            k.addBindValue(key);
+            if (!k.exec()) throw DbError(k.lastError().text());
+            while (k.next()) {
+                info.primaryKey << k.value(0).toString();
+                for (ColumnInfo &col : info.columns)
+                    if (col.name == k.value(0).toString()) col.primaryKey = true;
+            }
+        return true;
+    }
     void configure(QSqlDatabase &db, const ConnectionSettings &s) const override
     {
         QSqlQuery q(db);

@@ -19,6 +19,7 @@ class QSqlDatabase;
 class QSqlField;
 class QSqlQuery;
 struct ConnectionSettings;
+struct TableInfo;
 
 class Dialect {
 public:
@@ -29,10 +30,15 @@ public:
     virtual QString qtDriverName() const = 0;
 
     // ---- connecting
-    // Options handed to the driver before it opens (SQLite: how long to wait for a lock).
-    virtual QString connectOptions(const ConnectionSettings &s) const = 0;
+    // Points the driver at the set of books and sets its options before it opens
+    // (SQLite: the file in the data folder, how long to wait for a lock).
+    virtual void prepare(QSqlDatabase &db, const ConnectionSettings &s) const = 0;
     // Runs once after the connection opened: character set, lock timeout, text folding.
     virtual void configure(QSqlDatabase &db, const ConnectionSettings &s) const = 0;
+
+    // A table's columns, types, key and identity column from the engine's catalogue;
+    // false when there is no such table (key: the name in lower case).
+    virtual bool readTableInfo(QSqlDatabase &db, const QString &key, TableInfo &info) const = 0;
 
     // ---- statements as the windows write them
     // The statement the engine runs for one written the way the windows write it:

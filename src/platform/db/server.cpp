@@ -37,6 +37,9 @@ class SqliteServer : public BooksServer {
 public:
     explicit SqliteServer(const ConnectionSettings &s) : BooksServer(s) {}
 
+    bool keepsBooksAsFiles() const override { return true; }
+    void prepareStorage() override { QDir().mkpath(settings_.dataFolder); }
+
     QStringList listBooks() override
     {
         QDir dir(settings_.dataFolder);
@@ -137,6 +140,11 @@ bool BooksServer::validBooksName(const QString &name)
     return re.match(name).hasMatch();
 }
 
+QString BooksServer::storedName(const QString &requested) const
+{
+    return settings_.driver == Driver::PostgreSQL ? requested.toLower() : requested;
+}
+
 ConnectionSettings BooksServer::settingsFor(const QString &name) const
 {
     ConnectionSettings s = settings_;
@@ -192,7 +200,7 @@ void BooksServer::createBooks(const QString &requested, const QString &script)
 {
     if (!validBooksName(requested)) throw DbError(QStringLiteral("套帐名称不合法: %1").arg(requested));
     // PostgreSQL folds an unquoted name to lower case; the set of books is then known by that spelling
-    const QString name = settings_.driver == Driver::PostgreSQL ? requested.toLower() : requested;
+    const QString name = storedName(requested);
     if (exists(name)) throw DbError(QStringLiteral("套帐 %1 已经存在").arg(name));
     createEmpty(name);
     try {
