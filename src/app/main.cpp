@@ -34,7 +34,7 @@ int initDemo()
 {
     QTextStream out(stdout);
     auto server = BooksServer::create(ServerSettings());
-    if (server->driver() == Driver::SQLite) QDir().mkpath(server->settings().dataFolder);
+    server->prepareStorage();
     if (!server->listBooks().isEmpty()) return 0;
     const QString user = qEnvironmentVariable("QX_ADMIN_USER", QStringLiteral("ADMIN")).trimmed().toUpper();
     const QString password = qEnvironmentVariable("QX_ADMIN_PASSWORD");

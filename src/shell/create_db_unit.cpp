@@ -69,7 +69,7 @@ Tcreate_db_f::Tcreate_db_f(QWidget *owner) : Form(owner, Qt::Dialog | Qt::Custom
     buttons->addWidget(Button2);
     g->addLayout(buttons, r, 0, 1, 4);
     // what the paths mean depends on where the books are kept
-    if (ServerSettings().driver == Driver::SQLite)
+    if (BooksServer::create(ServerSettings())->keepsBooksAsFiles())
         EngineNote->setText(QStringLiteral("说明：嵌入式数据库的套帐保存为数据目录中的一个文件；数据路径与日志路径仅作记录。"));
     else
         EngineNote->setText(QStringLiteral("说明：数据库服务器自行管理数据文件；日志路径对此服务器没有作用。"));
@@ -170,7 +170,7 @@ void Tcreate_db_f::Button1Click()
     waitWin->show();
     waitWin->repaint();
     auto server = BooksServer::create(ServerSettings());
-    const QString made = server->driver() == Driver::PostgreSQL ? name.toLower() : name;
+    const QString made = server->storedName(name);
     try {
         server->createBooks(name, script);
         try {

@@ -117,7 +117,8 @@ void Tfind::goClick()
     const QString V = quoted(Edit->text());
     QString condition;
     switch (ComboBox1->currentIndex()) {
-    case 1: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" like ") + QStringLiteral("'") + V + QStringLiteral("%'"); break;
+    // the typed text is matched as typed: only % and _ stay wildcards
+    case 1: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" ") + cache->conn->dialect().likePrefix(Edit->text()); break;
     case 2: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" <> ") + QStringLiteral("'") + V + QStringLiteral("'"); break;
     default: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" = ") + QStringLiteral("'") + V + QStringLiteral("'"); break;
     }

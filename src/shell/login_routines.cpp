@@ -62,11 +62,10 @@ void ConnectMaster()
 {
     cache->conn->close();
     auto server = BooksServer::create(ServerSettings());
-    if (server->driver() == Driver::SQLite) {
-        // a missing data folder is an empty server, made on first use
-        QDir().mkpath(server->settings().dataFolder);
-        if (!QDir(server->settings().dataFolder).exists()) throw DbError(QStringLiteral("无法访问数据目录"));
-    }
+    // a missing data folder is an empty server, made on first use
+    server->prepareStorage();
+    if (server->keepsBooksAsFiles() && !QDir(server->settings().dataFolder).exists())
+        throw DbError(QStringLiteral("无法访问数据目录"));
     server->listBooks();
 }
 

@@ -104,6 +104,21 @@ TEST_F(CodesTest, AUnitWhoseRateIsZeroOrMissingCannotBeSaved)
     EXPECT_EQ(count(QStringLiteral("UNI"), QStringLiteral("name2 IS NOT NULL")), 0);
 }
 
+TEST_F(CodesTest, SearchTakesTypedBracketsAndBackslashesAsThemselves)
+{
+    rights(QStringLiteral("221"));
+    for (const char *id : {"A[1", "A\\B", "AB1", "[X"})
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('%1', 'n', 1)").arg(QString::fromLatin1(id)));
+    auto *w = open<Tuni>();
+    struct Case { const char *typed; int rows; } cases[] = {
+        {"A[", 1}, {"A\\", 1}, {"[", 1}, {"[0-9][", 0}, {"[0-9", 0}, {"a", 3}, {"A_1", 2},
+    };
+    for (const auto &c : cases) {
+        search(w, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w->uni->recordCount(), c.rows) << c.typed;
+    }
+}
+
 // ------------------------------------------------------------------ the pattern in every window
 
 TEST_F(CodesTest, ATakenCodeIsRefusedAtOnceWithTheWindowsText)

@@ -39,7 +39,8 @@ QString quoted(const QString &value)
 }
 
 Connection::Connection(QObject *parent)
-    : QObject(parent), name_(QStringLiteral("qx_") + QUuid::createUuid().toString(QUuid::Id128))
+    : QObject(parent), name_(QStringLiteral("qx_") + QUuid::createUuid().toString(QUuid::Id128)),
+      dialect_(Dialect::create(Driver::SQLite))
 {
 }
 
@@ -53,6 +54,7 @@ void Connection::setSettings(const ConnectionSettings &s)
 {
     close();
     settings_ = s;
+    dialect_ = Dialect::create(s.driver);
     tables_.clear();
 }
 
@@ -68,27 +70,10 @@ void Connection::open()
     if (settings_.database.isEmpty()) throw DbError(QStringLiteral("没有选择套帐"));
     QSqlDatabase db = QSqlDatabase::contains(name_)
         ? QSqlDatabase::database(name_, false)
-        : QSqlDatabase::addDatabase(settings_.driver == Driver::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
-    if (settings_.driver == Driver::SQLite) {
-        const QString file = QDir(settings_.dataFolder).filePath(settings_.database + QStringLiteral(".db"));
-        if (!QFile::exists(file)) throw DbError(QStringLiteral("套帐 %1 不存在").arg(settings_.database));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    } else {
-        db.setHostName(settings_.host);
-        db.setPort(settings_.port);
-        db.setUserName(settings_.user);
-        db.setPassword(settings_.password);
-        db.setDatabaseName(settings_.database);
-    }
+        : QSqlDatabase::addDatabase(dialect_->qtDriverName(), name_);
+    dialect_->prepare(db, settings_);
     if (!db.open()) throw DbError(QStringLiteral("无法连接数据库: ") + db.lastError().text());
-    QSqlQuery q(db);
-    if (settings_.driver == Driver::SQLite) {
-        q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    } else {
-        q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
-    }
+    dialect_->configure(db, settings_);
 }
 
 void Connection::close()
@@ -107,21 +92,50 @@ QSqlDatabase Connection::database()
     return QSqlDatabase::database(name_, false);
 }
 
+void Connection::run(const QString &statement, const QString &failure)
+{
+    QSqlQuery q(database());
+    if (!q.exec(statement)) throw DbError(failure + q.lastError().text());
+}
+
 void Connection::beginTrans()
 {
     if (inTransaction_) throw DbError(QStringLiteral("事务已经开始"));
-    QSqlDatabase db = database();
-    if (!db.transaction()) throw DbError(QStringLiteral("无法开始事务: ") + db.lastError().text());
+    run(dialect_->beginWriteStatement(), QStringLiteral("无法开始事务: "));
     inTransaction_ = true;
+    ++transactionSerial_;
+    savepointCount_ = 0;
 }
 
 void Connection::commitTrans()
 {
     if (!inTransaction_) throw DbError(QStringLiteral("没有进行中的事务"));
-    QSqlDatabase db = database();
-    if (!db.commit()) throw DbError(QStringLiteral("无法提交事务: ") + db.lastError().text());
+    run(QStringLiteral("COMMIT"), QStringLiteral("无法提交事务: "));
     inTransaction_ = false;
     undo_.clear();
+}
+
+Connection::Savepoint::Savepoint(Connection *c, bool always) : conn_(c)
+{
+    if (!conn_ || !conn_->inTransaction_ || !(always || conn_->dialect_->failureAbortsTransaction())) return;
+    name_ = QStringLiteral("qx_sp%1").arg(++conn_->savepointCount_);
+    conn_->run(QStringLiteral("SAVEPOINT ") + name_, QStringLiteral("无法设置保存点: "));
+}
+
+void Connection::Savepoint::release()
+{
+    if (name_.isEmpty()) return;
+    const QString n = std::exchange(name_, QString());
+    if (conn_->inTransaction_) conn_->run(QStringLiteral("RELEASE SAVEPOINT ") + n, QStringLiteral("无法释放保存点: "));
+}
+
+Connection::Savepoint::~Savepoint()
+{
+    if (name_.isEmpty() || !conn_->inTransaction_) return;
+    // undo what ran since the savepoint; the transaction goes on
+    QSqlQuery q(conn_->database());
+    q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
+    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name_);
 }
 
 void Connection::onRollback(QObject *owner, std::function<void()> undo)
@@ -132,24 +146,22 @@ void Connection::onRollback(QObject *owner, std::function<void()> undo)
 void Connection::rollbackTrans()
 {
     if (!inTransaction_) throw DbError(QStringLiteral("没有进行中的事务"));
-    QSqlDatabase db = database();
     inTransaction_ = false;
     const auto undo = std::exchange(undo_, {});
     for (auto it = undo.rbegin(); it != undo.rend(); ++it)
         if (it->first) it->second();
-    if (!db.rollback()) throw DbError(QStringLiteral("无法回滚事务: ") + db.lastError().text());
+    run(QStringLiteral("ROLLBACK"), QStringLiteral("无法回滚事务: "));
 }
 
 int Connection::execute(const QString &sql)
 {
+    Savepoint sp(this);
     QSqlQuery q(database());
     if (!q.exec(adaptStatement(sql))) throw DbError(q.lastError().text());
-    return q.numRowsAffected();
-}
-
-QString Connection::dateText(const QDateTime &dt)
-{
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const int rows = q.numRowsAffected();
+    q.finish();
+    sp.release();
+    return rows;
 }
 
 void columnTypeFromDeclared(const QString &declared, ColumnInfo &col)
@@ -206,115 +218,8 @@ const TableInfo *Connection::tableInfo(const QString &table)
     auto it = tables_.find(key);
     if (it != tables_.end()) return &it.value();
     TableInfo info;
-    QSqlQuery q(database());
-    if (settings_.driver == Driver::SQLite) {
-        // the table's real spelling, then its columns in declaration order
-        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND lower(name)=?"));
-        q.addBindValue(key);
-        if (!q.exec() || !q.next()) return nullptr;
-        info.name = q.value(0).toString();
-        const bool autoinc = q.value(1).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
-        QSqlQuery c(database());
-        if (!c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(info.name))) return nullptr;
-        QVector<QPair<int, QString>> pkOrder;
-        while (c.next()) {
-            ColumnInfo col;
-            col.name = c.value(1).toString();
-            columnTypeFromDeclared(c.value(2).toString(), col);
-            int pk = c.value(5).toInt();
-            if (pk > 0) { col.primaryKey = true; pkOrder.append({pk, col.name}); }
-            info.columns.append(col);
-        }
-        std::sort(pkOrder.begin(), pkOrder.end());
-        for (auto &p : pkOrder) info.primaryKey << p.second;
-        if (autoinc && info.primaryKey.size() == 1)
-            for (ColumnInfo &col : info.columns)
-                if (col.primaryKey && col.type == FieldType::Integer) { col.identity = true; info.identityColumn = col.name; }
-    } else {
-        q.prepare(QStringLiteral(
-            "SELECT column_name, data_type, domain_name, character_maximum_length, numeric_precision, numeric_scale, is_identity "
-            "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"));
-        q.addBindValue(key);
-        if (!q.exec()) throw DbError(q.lastError().text());
-        while (q.next()) {
-            ColumnInfo col;
-            col.name = q.value(0).toString();
-            const QString dataType = q.value(1).toString();
-            const QString dom = q.value(2).toString();
-            if (!dom.isEmpty() && (dom.startsWith(QLatin1String("vc_")) || dom.startsWith(QLatin1String("ch_")))) {
-                columnTypeFromDeclared(dom, col);
-            } else if (dataType == QLatin1String("numeric")) {
-                col.type = FieldType::Decimal;
-                col.size = q.value(4).toInt();
-                col.scale = q.value(5).isNull() ? 4 : q.value(5).toInt();
-            } else if (dataType == QLatin1String("USER-DEFINED")) {
-                col.type = FieldType::Memo;  // citext without a width
-            } else {
-                QString decl = dataType;
-                if (!q.value(3).isNull()) decl += QStringLiteral("(%1)").arg(q.value(3).toInt());
-                columnTypeFromDeclared(decl, col);
-            }
-            col.identity = q.value(6).toString() == QLatin1String("YES");
-            if (col.identity) info.identityColumn = col.name;
-            info.columns.append(col);
-        }
-        if (info.columns.isEmpty()) return nullptr;
-        info.name = key;
-        QSqlQuery k(database());
-        k.prepare(QStringLiteral(
-            "SELECT a.attname FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
-            "JOIN pg_namespace n ON n.oid = t.relnamespace AND n.nspname = current_schema() "
-            "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS u(attnum, ord) ON true "
-            "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = u.attnum "
-            "WHERE i.indisprimary AND t.relname = ? ORDER BY u.ord"));
-        k.addBindValue(key);
-        if (!k.exec()) throw DbError(k.lastError().text());
-        while (k.next()) {
-            info.primaryKey << k.value(0).toString();
-            for (ColumnInfo &col : info.columns)
-                if (col.name == k.value(0).toString()) col.primaryKey = true;
-        }
-    }
+    QSqlDatabase db = database();
+    if (!dialect_->readTableInfo(db, key, info)) return nullptr;
     return &tables_.insert(key, info).value();
 }
 
-QString Connection::adaptStatement(const QString &sql) const
-{
-    // Only the numbering pattern needs it: LIKE '<prefix>[0-9]...' ; the prefix may
-    // hold LIKE wildcards and doubled quotes.
-    static const QRegularExpression re(QStringLiteral("\\blike\\s+'((?:[^']|'')*\\[0-9\\](?:[^']|'')*)'"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    auto m = re.match(sql);
-    if (!m.hasMatch()) return sql;
-    const QString pattern = m.captured(1);
-    QString out;
-    if (settings_.driver == Driver::SQLite) {
-        // GLOB: % -> *, _ -> ?, [..] stays; other GLOB specials are taken literally
-        for (int i = 0; i < pattern.size(); ++i) {
-            QChar c = pattern[i];
-            if (c == QLatin1Char('[')) {
-                int j = pattern.indexOf(QLatin1Char(']'), i);
-                out += pattern.mid(i, j - i + 1);
-                i = j;
-            } else if (c == QLatin1Char('%')) out += QLatin1Char('*');
-            else if (c == QLatin1Char('_')) out += QLatin1Char('?');
-            else if (c == QLatin1Char('*') || c == QLatin1Char('?')) out += QLatin1Char('[') + c + QLatin1Char(']');
-            else out += c;
-        }
-        return sql.left(m.capturedStart(0)) + QStringLiteral("GLOB '") + out + QLatin1Char('\'') + sql.mid(m.capturedEnd(0));
-    }
-    out = QStringLiteral("^");
-    for (int i = 0; i < pattern.size(); ++i) {
-        QChar c = pattern[i];
-        if (c == QLatin1Char('[')) {
-            int j = pattern.indexOf(QLatin1Char(']'), i);
-            out += pattern.mid(i, j - i + 1);
-            i = j;
-        } else if (c == QLatin1Char('%')) out += QLatin1String(".*");
-        else if (c == QLatin1Char('_')) out += QLatin1Char('.');
-        else if (QStringLiteral("\\.^$|?*+(){}").contains(c)) out += QLatin1Char('\\') + c;
-        else out += c;
-    }
-    out += QLatin1Char('$');
-    return sql.left(m.capturedStart(0)) + QStringLiteral("~ '") + out + QLatin1Char('\'') + sql.mid(m.capturedEnd(0));
-}

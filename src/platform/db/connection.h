@@ -3,6 +3,7 @@
 // transactions, and what the tables look like (column types, widths, keys), read
 // from the database itself so the data sets know their fields without being told.
 
+#include "dialect.h"
 #include "field.h"
 
 #include <QDateTime>
@@ -13,8 +14,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
-
-enum class Driver { SQLite, PostgreSQL };
+#include <memory>
 
 struct ColumnInfo {
     QString name;           // as the database spells it
@@ -41,6 +41,7 @@ struct ConnectionSettings {
     QString user;
     QString password;
     QString database;       // the set of books
+    int lockTimeoutMs = 10000;  // how long a write waits for another workstation's lock
 };
 
 class Connection : public QObject {
@@ -52,6 +53,8 @@ public:
     void setSettings(const ConnectionSettings &s);
     const ConnectionSettings &settings() const { return settings_; }
     Driver driver() const { return settings_.driver; }
+    // Everything that differs between the engines.
+    const Dialect &dialect() const { return *dialect_; }
 
     // Runs before every connect; the start-up barrier hangs here.
     std::function<void()> beforeConnect;
@@ -65,12 +68,31 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return inTransaction_; }
+    // Counts the transactions begun, so a journal knows which one it belongs to.
+    quint64 transactionSerial() const { return transactionSerial_; }
     // A data set whose batch was written inside the open transaction leaves its
     // undo here: a rollback puts its changes back to pending, a commit forgets it.
     void onRollback(QObject *owner, std::function<void()> undo);
 
-    // Runs a statement that returns no rows; returns the rows affected.
+    // Runs a statement that returns no rows; returns the rows affected. Inside a
+    // transaction a failure leaves the transaction usable.
     int execute(const QString &sql);
+
+    // A savepoint inside the open transaction: rolled back to when it goes out of
+    // scope unreleased, so a caught failure leaves the transaction usable on every
+    // engine. Does nothing outside a transaction, and where the engine keeps a
+    // transaction usable anyway, unless asked for (a batch that must be all or nothing).
+    class Savepoint {
+    public:
+        explicit Savepoint(Connection *c, bool always = false);
+        ~Savepoint();
+        void release();
+        Savepoint(const Savepoint &) = delete;
+        Savepoint &operator=(const Savepoint &) = delete;
+    private:
+        Connection *conn_;
+        QString name_;
+    };
 
     // nullptr when there is no such table.
     const TableInfo *tableInfo(const QString &table);
@@ -82,18 +104,20 @@ public:
 
     // Every date placed in SQL text is written this way, so that comparisons with
     // date columns read alike on both engines.
-    static QString dateText(const QDateTime &dt);
+    static QString dateText(const QDateTime &dt) { return Dialect::dateText(dt); }
     static QString dateText(const QDate &d) { return dateText(QDateTime(d, QTime(0, 0))); }
 
-    // The few statements that differ between engines. The SQL Server character
-    // classes of the numbering pattern ("like '2024031[0-9][0-9][0-9][0-9]'") become
-    // GLOB on SQLite and a regular expression on PostgreSQL.
-    QString adaptStatement(const QString &sql) const;
+    // A statement as the windows write it, in the form this engine runs (see Dialect).
+    QString adaptStatement(const QString &sql) const { return dialect_->adaptStatement(sql); }
 
 private:
     ConnectionSettings settings_;
     QString name_;
+    std::unique_ptr<Dialect> dialect_;
     bool inTransaction_ = false;
+    quint64 transactionSerial_ = 0;
+    int savepointCount_ = 0;
+    void run(const QString &statement, const QString &failure);
     QVector<QPair<QPointer<QObject>, std::function<void()>>> undo_;
     QHash<QString, TableInfo> tables_;
 };

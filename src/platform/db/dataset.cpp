@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "batchwriter.h"
 #include "connection.h"
 #include "errors.h"
 #include "filterexpr.h"
@@ -30,27 +31,7 @@ QString tableFromSql(const QString &sql)
     return sql.mid(i, j - i);
 }
 
-FieldType typeFromVariant(const QSqlField &f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-        return FieldType::Integer;
-    case QMetaType::Short: case QMetaType::UShort:
-        return FieldType::SmallInt;
-    case QMetaType::Double: case QMetaType::Float:
-        return FieldType::Float;
-    case QMetaType::QDateTime: case QMetaType::QDate:
-        return FieldType::DateTime;
-    case QMetaType::QByteArray:
-        return FieldType::Blob;
-    case QMetaType::Bool:
-        return FieldType::Boolean;
-    default:
-        return FieldType::String;
-    }
-}
-
-QVariant fromDb(const Field *f, const QVariant &v, Driver drv)
+QVariant fromDb(const Field *f, const QVariant &v, bool trimText)
 {
     if (!v.isValid() || v.isNull()) return QVariant();
     switch (f->dataType()) {
@@ -74,7 +55,7 @@ QVariant fromDb(const Field *f, const QVariant &v, Driver drv)
         return v.toByteArray();
     case FieldType::String: case FieldType::FixedString: {
         QString s = v.toString();
-        if (f->dataType() == FieldType::FixedString || drv == Driver::PostgreSQL) {
+        if (f->dataType() == FieldType::FixedString || trimText) {
             int end = s.size();
             while (end > 0 && s[end - 1] == QLatin1Char(' ')) --end;
             s.truncate(end);
@@ -83,30 +64,6 @@ QVariant fromDb(const Field *f, const QVariant &v, Driver drv)
     }
     default:
         return v.metaType().id() == QMetaType::QString ? QVariant(v.toString()) : v;
-    }
-}
-
-// How a value is handed to the engine as a bound parameter.
-QVariant toDb(const Field *f, const QVariant &v, Driver drv)
-{
-    if (!v.isValid() || v.isNull()) {
-        switch (f->dataType()) {
-        case FieldType::Integer: case FieldType::SmallInt: return QVariant(QMetaType::fromType<qlonglong>());
-        case FieldType::Float: return QVariant(QMetaType::fromType<double>());
-        case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
-        case FieldType::Boolean: return QVariant(QMetaType::fromType<bool>());
-        default: return QVariant(QMetaType::fromType<QString>());
-        }
-    }
-    switch (f->dataType()) {
-    case FieldType::Decimal:
-        return Decimal::fromVariant(v).toFixed(Decimal::Scale);
-    case FieldType::DateTime:
-        return Connection::dateText(v.toDateTime());
-    case FieldType::Boolean:
-        return drv == Driver::SQLite ? QVariant(v.toBool() ? 1 : 0) : QVariant(v.toBool());
-    default:
-        return v;
     }
 }
 
@@ -131,21 +88,33 @@ void DataSet::open()
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const QString text = conn_->adaptStatement(sql_);
+    Connection::Savepoint sp(conn_);  // a failed query leaves the caller's transaction usable
     if (!q.exec(text))
         throw DbError(q.lastError().text().isEmpty() ? QStringLiteral("无法打开查询: ") + sql_ : q.lastError().text());
-    bindFields(q.record(), info);
+    // every value first: a column without a table column behind it takes its type
+    // from all of them, never from the first row's
+    const QSqlRecord rec = q.record();
+    std::vector<QVector<QVariant>> raw;
+    while (q.next()) {
+        QVector<QVariant> values(rec.count());
+        for (int i = 0; i < rec.count(); ++i) values[i] = q.value(i);
+        raw.push_back(std::move(values));
+    }
+    q.finish();
+    sp.release();
+    bindFields(rec, info, raw);
     rows_.clear();
     deletedPending_.clear();
-    const Driver drv = conn_->driver();
+    const bool trimText = conn_->dialect().trimsFetchedText();
     QVector<Field *> bound;
     for (Field *f : fieldList_) if (f->dataIndex_ >= 0) bound.append(f);
     const int calcCount = int(std::count_if(fieldList_.begin(), fieldList_.end(),
                                             [](Field *f) { return f->kind_ == FieldKind::Calculated; }));
-    while (q.next()) {
+    for (const QVector<QVariant> &values : raw) {
         auto r = std::make_unique<Row>();
         r->id = nextId_++;
         r->cur.resize(dataCount_);
-        for (Field *f : bound) r->cur[f->dataIndex_] = fromDb(f, q.value(f->dataIndex_), drv);
+        for (Field *f : bound) r->cur[f->dataIndex_] = fromDb(f, values.value(f->dataIndex_), trimText);
         r->orig = r->cur;
         r->calc.resize(calcCount);
         rows_.push_back(std::move(r));
@@ -168,7 +137,7 @@ void DataSet::open()
     if (!isEmpty()) fire(afterScroll);
 }
 
-void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info)
+void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std::vector<QVector<QVariant>> &values)
 {
     // Fields keep their settings and events from one open to the next; a column
     // that the new statement lacks leaves its field unbound.
@@ -188,12 +157,17 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info)
             Field *g = own.get();
             if (g->kind_ == FieldKind::Data && g->dataIndex_ < 0 && g->name_.compare(name, Qt::CaseInsensitive) == 0) { f = g; break; }
         }
-        FieldType type = typeFromVariant(sf);
         int size = 0, scale = 0;
+        FieldType type = FieldType::String;
         if (const ColumnInfo *ci = info ? info->column(name) : nullptr) {
             type = ci->type;
             size = ci->size;
             scale = ci->scale;
+        } else {
+            QVector<QVariant> column;
+            column.reserve(int(values.size()));
+            for (const auto &row : values) column.append(row.value(i));
+            type = conn_->dialect().resultColumnType(sf, column);
         }
         if (!f) {
             ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Data));
@@ -653,88 +627,95 @@ const TableInfo *DataSet::tableForUpdate()
     return info;
 }
 
+QVector<BatchColumn> DataSet::batchColumns(const TableInfo *info) const
+{
+    // the data fields that are columns of the table
+    QVector<BatchColumn> cols;
+    for (Field *f : fieldList_) {
+        if (f->kind_ != FieldKind::Data || f->dataIndex_ < 0) continue;
+        const ColumnInfo *ci = info->column(f->name_);
+        if (!ci) continue;
+        BatchColumn c;
+        c.name = ci->name;
+        c.index = f->dataIndex_;
+        c.type = f->dataType();
+        c.key = info->primaryKey.contains(ci->name, Qt::CaseInsensitive);
+        c.identity = ci->identity;
+        cols.append(c);
+    }
+    for (const QString &pk : info->primaryKey) {
+        bool found = false;
+        for (const BatchColumn &c : cols) found = found || c.name.compare(pk, Qt::CaseInsensitive) == 0;
+        if (!found) throw DbError(QStringLiteral("%1: 查询中缺少主键字段 '%2'").arg(objectName(), pk));
+    }
+    return cols;
+}
+
 void DataSet::writeRow(Row &r, bool isDelete)
 {
     const TableInfo *info = tableForUpdate();
-    const Driver drv = conn_->driver();
-    // the data fields that are columns of the table
-    QVector<QPair<Field *, const ColumnInfo *>> cols;
-    for (Field *f : fieldList_) {
-        if (f->kind_ != FieldKind::Data || f->dataIndex_ < 0) continue;
-        if (const ColumnInfo *ci = info->column(f->name_)) cols.append({f, ci});
-    }
-    auto pkField = [&](const QString &pk) -> Field * {
-        for (auto &c : cols) if (c.second->name.compare(pk, Qt::CaseInsensitive) == 0) return c.first;
-        throw DbError(QStringLiteral("%1: 查询中缺少主键字段 '%2'").arg(objectName(), pk));
+    BatchWriter writer(conn_, info, batchColumns(info));
+    BatchChange c;
+    c.kind = isDelete ? BatchChange::Delete
+             : (r.status == Row::Inserted || (lockType_ == LockType::Optimistic && state_ == DataSetState::Insert)) ? BatchChange::Insert
+                                                                                                                      : BatchChange::Update;
+    c.orig = &r.orig;
+    c.cur = &r.cur;
+    writer.write({c});
+}
+
+void DataSet::journalWrite(const Row &before, int position, bool removed)
+{
+    for (JournalEntry &e : journal_)
+        if (e.before.id == before.id) { e.removed = e.removed || removed; return; }
+    journal_.push_back({before, position, removed});
+}
+
+void DataSet::undoJournal()
+{
+    const auto journal = std::exchange(journal_, {});
+    if (!active() || openCount_ != journalGeneration_ || journal.empty()) return;
+    if (isEditing()) cancel();
+    const Bookmark keep = bookmark();
+    QVector<int> identitySlots;
+    if (const TableInfo *info = conn_->tableInfo(updateTable()))
+        for (Field *f : fieldList_)
+            if (f->kind_ == FieldKind::Data && f->dataIndex_ >= 0)
+                if (const ColumnInfo *ci = info->column(f->name_); ci && ci->identity) identitySlots << f->dataIndex_;
+    auto find = [this](Bookmark id) {
+        return std::find_if(rows_.begin(), rows_.end(), [id](const auto &p) { return p->id == id; });
     };
-    QSqlQuery q(conn_->database());
-    QString text;
-    QVariantList params;
-    const QString staleText = QStringLiteral("找不到要更新的行。自上次读取以来，某些值可能已被更改或删除。(%1)").arg(info->name);
-    auto addKeyCondition = [&](QStringList &where) {
-        for (const QString &pk : info->primaryKey) {
-            Field *f = pkField(pk);
-            QVariant o = r.orig.value(f->dataIndex_);
-            if (!o.isValid() || o.isNull()) where << pk + QStringLiteral(" IS NULL");
-            else { where << pk + QStringLiteral(" = ?"); params << toDb(f, o, drv); }
+    // every row written inside the transaction is pending again as it was before
+    // its first write there: its original values are what the books hold again
+    for (const JournalEntry &e : journal) {
+        const bool wasInsert = e.before.status == Row::Inserted;
+        auto it = find(e.before.id);
+        if (it == rows_.end()) {
+            if (!e.removed || wasInsert) continue;  // an insert deleted again never reached the books
+            auto r = std::make_unique<Row>(e.before);
+            r->deleted = true;
+            rows_.insert(rows_.begin() + std::min<size_t>(size_t(std::max(e.position, 0)), rows_.size()), std::move(r));
+            deletedPending_.append(e.before.id);
+            continue;
         }
-    };
-    if (isDelete) {
-        QStringList where;
-        addKeyCondition(where);
-        text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(info->name, where.join(QStringLiteral(" AND ")));
-    } else if (r.status == Row::Inserted || (lockType_ == LockType::Optimistic && state_ == DataSetState::Insert)) {
-        QStringList names, marks;
-        for (auto &c : cols) {
-            QVariant v = r.cur.value(c.first->dataIndex_);
-            if (c.second->identity && (!v.isValid() || v.isNull())) continue;
-            names << c.second->name;
-            marks << QStringLiteral("?");
-            params << toDb(c.first, v, drv);
+        Row &r = **it;
+        if (wasInsert && r.deleted) {
+            deletedPending_.removeAll(r.id);
+            rows_.erase(it);
+            continue;
         }
-        text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(info->name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        if (!info->identityColumn.isEmpty() && drv == Driver::PostgreSQL) text += QStringLiteral(" RETURNING ") + info->identityColumn;
-    } else {
-        QStringList sets, where;
-        QVariantList setParams;
-        QVector<QPair<Field *, QVariant>> checks;
-        for (auto &c : cols) {
-            QVariant v = r.cur.value(c.first->dataIndex_);
-            QVariant o = r.orig.value(c.first->dataIndex_);
-            const bool same = (!v.isValid() || v.isNull()) == (!o.isValid() || o.isNull()) &&
-                              ((!v.isValid() || v.isNull()) || compareValues(v, o, false) == 0);
-            if (same && v.metaType() == o.metaType()) continue;
-            if (same && c.first->dataType() != FieldType::Blob) continue;
-            sets << c.second->name + QStringLiteral(" = ?");
-            setParams << toDb(c.first, v, drv);
-            if (c.first->dataType() != FieldType::Blob && c.first->dataType() != FieldType::Memo) checks.append({c.first, o});
+        r.orig = e.before.orig;
+        if (wasInsert) {
+            r.status = Row::Inserted;
+            for (int slot : identitySlots)
+                if (slot < r.cur.size()) r.cur[slot] = e.before.cur.value(slot);
+        } else if (!r.deleted) {
+            r.status = Row::Modified;
         }
-        if (sets.isEmpty()) return;
-        params = setParams;
-        addKeyCondition(where);
-        // a row changed meanwhile by another workstation no longer matches what we read
-        for (auto &ch : checks) {
-            if (info->primaryKey.contains(ch.first->name_, Qt::CaseInsensitive)) continue;
-            if (!ch.second.isValid() || ch.second.isNull()) where << ch.first->name_ + QStringLiteral(" IS NULL");
-            else { where << ch.first->name_ + QStringLiteral(" = ?"); params << toDb(ch.first, ch.second, drv); }
-        }
-        text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(info->name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     }
-    if (!q.prepare(text)) throw DbError(q.lastError().text());
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
-    if (!q.exec()) throw DbError(q.lastError().text());
-    const bool isInsert = !isDelete && text.startsWith(QLatin1String("INSERT"));
-    if (!isInsert && q.numRowsAffected() != 1) throw DbError(staleText);
-    if (isInsert && !info->identityColumn.isEmpty()) {
-        QVariant id;
-        if (drv == Driver::PostgreSQL) { if (q.next()) id = q.value(0); }
-        else id = q.lastInsertId();
-        for (auto &c : cols)
-            if (c.second->identity && id.isValid()) {
-                QVariant &slot = r.cur[c.first->dataIndex_];
-                if (!slot.isValid() || slot.isNull()) slot = id.toLongLong();
-            }
-    }
+    calcAll();
+    rebuildView(keep);
+    notifyChanged();
 }
 
 void DataSet::updateBatch()
@@ -742,47 +723,57 @@ void DataSet::updateBatch()
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
     checkBrowseMode();
     if (!updatesPending()) return;
+    const TableInfo *info = tableForUpdate();
+    BatchWriter writer(conn_, info, batchColumns(info));
+    // work on copies, so a failure leaves every change pending as it was
+    struct Written { Row *row; int position; std::unique_ptr<Row> copy; };
+    std::vector<Written> written;
+    QVector<BatchChange> changes;
+    auto positionOf = [this](Row *r) {
+        for (size_t i = 0; i < rows_.size(); ++i) if (rows_[i].get() == r) return int(i);
+        return -1;
+    };
+    for (Bookmark id : deletedPending_) {
+        auto it = std::find_if(rows_.begin(), rows_.end(), [id](const auto &p) { return p->id == id; });
+        if (it != rows_.end()) written.push_back({it->get(), positionOf(it->get()), std::make_unique<Row>(**it)});
+    }
+    for (auto &p : rows_) {
+        if (p->deleted || p->status == Row::Unchanged) continue;
+        written.push_back({p.get(), positionOf(p.get()), std::make_unique<Row>(*p)});
+    }
+    for (auto &w : written) {
+        BatchChange c;
+        c.kind = w.row->deleted ? BatchChange::Delete : w.row->status == Row::Inserted ? BatchChange::Insert : BatchChange::Update;
+        c.orig = &w.copy->orig;
+        c.cur = &w.copy->cur;
+        changes.append(c);
+    }
     const bool ownTrans = !conn_->inTransaction();
     if (ownTrans) conn_->beginTrans();
-    // work on copies, so a failure leaves every change pending as it was
-    std::vector<std::pair<Row *, Row>> written;
     try {
-        for (Bookmark id : deletedPending_) {
-            auto it = std::find_if(rows_.begin(), rows_.end(), [id](const auto &p) { return p->id == id; });
-            if (it != rows_.end()) { Row copy = **it; writeRow(copy, true); }
-        }
-        for (auto &p : rows_) {
-            if (p->deleted || p->status == Row::Unchanged) continue;
-            Row copy = *p;
-            writeRow(copy, false);
-            written.emplace_back(p.get(), copy);
-        }
+        writer.write(changes);
         if (ownTrans) conn_->commitTrans();
     } catch (...) {
         if (ownTrans) { try { conn_->rollbackTrans(); } catch (...) {} }
         throw;
     }
     if (!ownTrans) {
-        // the caller's transaction may still roll back: keep what was pending until then
-        std::vector<Row> saved;
-        for (auto &p : rows_) saved.push_back(*p);
-        const QVector<Bookmark> savedDeletes = deletedPending_;
-        const quint64 generation = openCount_;
-        conn_->onRollback(this, [this, saved, savedDeletes, generation] {
-            if (!active() || openCount_ != generation) return;
-            if (isEditing()) cancel();
-            const Bookmark keep = bookmark();
-            rows_.clear();
-            for (const Row &r : saved) rows_.push_back(std::make_unique<Row>(r));
-            deletedPending_ = savedDeletes;
-            rebuildView(keep);
-            notifyChanged();
-        });
+        // the caller's transaction may still roll back: what was written stays
+        // journalled until then, batch after batch
+        const quint64 serial = conn_->transactionSerial();
+        if (journalSerial_ != serial || journalGeneration_ != openCount_) {
+            journal_.clear();
+            journalSerial_ = serial;
+            journalGeneration_ = openCount_;
+            conn_->onRollback(this, [this, serial] { if (journalSerial_ == serial) undoJournal(); });
+        }
+        for (auto &w : written) journalWrite(*w.row, w.position, w.row->deleted);
     }
     for (auto &w : written) {
-        w.first->cur = w.second.cur;
-        w.first->orig = w.second.cur;
-        w.first->status = Row::Unchanged;
+        if (w.row->deleted) continue;
+        w.row->cur = w.copy->cur;
+        w.row->orig = w.copy->cur;
+        w.row->status = Row::Unchanged;
     }
     rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const auto &p) { return p->deleted; }), rows_.end());
     deletedPending_.clear();

@@ -16,6 +16,7 @@
 
 class Connection;
 struct TableInfo;
+struct BatchColumn;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 enum class LockType { Optimistic, BatchOptimistic };
@@ -165,7 +166,7 @@ private:
     QVariant readValue(const Field *f, const Row *r) const;
     QVariant readOld(const Field *f) const;
     void writeValue(Field *f, const QVariant &v);
-    void bindFields(const class QSqlRecord &rec, const TableInfo *info);
+    void bindFields(const class QSqlRecord &rec, const TableInfo *info, const std::vector<QVector<QVariant>> &values);
     void rebuildView(Bookmark keep);
     bool passesFilter(Row *r);
     void calcRow(Row *r);
@@ -173,6 +174,15 @@ private:
     void notifyChanged();
     void doScroll(const std::function<void()> &move);
     void writeRow(Row &r, bool isDelete);   // one statement against the update table
+    QVector<BatchColumn> batchColumns(const TableInfo *info) const;
+    // What the batch updates wrote inside the caller's open transaction, each row as it
+    // was before its first write there; a rollback makes them pending again.
+    struct JournalEntry { Row before; int position = -1; bool removed = false; };
+    std::vector<JournalEntry> journal_;
+    quint64 journalSerial_ = 0;
+    quint64 journalGeneration_ = 0;
+    void journalWrite(const Row &before, int position, bool removed);
+    void undoJournal();
     const TableInfo *tableForUpdate();
     void fire(const Event &e) { if (e) e(this); }
     void startInsert(bool atEnd);

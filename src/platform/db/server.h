@@ -24,6 +24,14 @@ public:
     // must run; when one fails, the half-made set of books is removed and DbError raised.
     void createBooks(const QString &name, const QString &script);
     virtual void dropBooks(const QString &name) = 0;
+    // The name a set of books asked for as the server keeps it (PostgreSQL folds
+    // unquoted names to lower case).
+    QString storedName(const QString &requested) const;
+    // Whether a set of books is a file of the data folder (the paths a user gives
+    // for data and logs are then only recorded).
+    virtual bool keepsBooksAsFiles() const { return false; }
+    // Makes the place the sets of books live in, where the server does not (the data folder).
+    virtual void prepareStorage() {}
     // Settings for a connection to one set of books.
     ConnectionSettings settingsFor(const QString &name) const;
 

@@ -1,0 +1,138 @@
+#include "batchwriter.h"
+#include "connection.h"
+#include "decimal.h"
+#include "errors.h"
+
+#include <QSqlError>
+
+namespace {
+bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+} // namespace
+
+BatchWriter::BatchWriter(Connection *conn, const TableInfo *table, QVector<BatchColumn> columns)
+    : conn_(conn), table_(table), columns_(std::move(columns))
+{
+}
+
+QString BatchWriter::staleText(const QString &table)
+{
+    return QStringLiteral("找不到要更新的行。自上次读取以来，某些值可能已被更改或删除。(%1)").arg(table);
+}
+
+QVariant BatchWriter::parameter(const Connection *conn, FieldType type, const QVariant &v)
+{
+    if (isNull(v)) {
+        switch (type) {
+        case FieldType::Integer: case FieldType::SmallInt: return QVariant(QMetaType::fromType<qlonglong>());
+        case FieldType::Float: return QVariant(QMetaType::fromType<double>());
+        case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
+        case FieldType::Boolean: return QVariant(QMetaType::fromType<bool>());
+        default: return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    switch (type) {
+    case FieldType::Decimal:
+        return Decimal::fromVariant(v).toFixed(Decimal::Scale);
+    case FieldType::DateTime:
+        return Dialect::dateText(v.toDateTime());
+    case FieldType::Boolean:
+        return conn->dialect().boolParameter(v.toBool());
+    default:
+        return v;
+    }
+}
+
+QSqlQuery &BatchWriter::statement(const QString &text)
+{
+    auto it = prepared_.find(text);
+    if (it != prepared_.end()) return it.value();
+    QSqlQuery q(conn_->database());
+    if (!q.prepare(text)) throw DbError(q.lastError().text());
+    return prepared_.insert(text, q).value();
+}
+
+void BatchWriter::write(const QVector<BatchChange> &changes)
+{
+    if (changes.isEmpty()) return;
+    Connection::Savepoint sp(conn_, true);
+    for (const BatchChange &c : changes) writeOne(c);
+    for (auto &q : prepared_) q.finish();
+    sp.release();
+}
+
+void BatchWriter::writeOne(const BatchChange &c)
+{
+    const Dialect &d = conn_->dialect();
+    const QVector<QVariant> &cur = *c.cur;
+    const QVector<QVariant> &orig = *c.orig;
+    QStringList where;
+    QVariantList params;
+    // the row as it was read: its key, and for the optimistic check the values named
+    auto addKey = [&] {
+        for (const QString &pk : table_->primaryKey) {
+            const BatchColumn *col = nullptr;
+            for (const BatchColumn &bc : columns_) if (bc.name.compare(pk, Qt::CaseInsensitive) == 0) col = &bc;
+            if (!col) throw DbError(QStringLiteral("%1: 查询中缺少主键字段 '%2'").arg(table_->name, pk));
+            const QVariant o = orig.value(col->index);
+            if (isNull(o)) where << col->name + QStringLiteral(" IS NULL");
+            else { where << d.sameValueCondition(col->name, col->type); params << parameter(conn_, col->type, o); }
+        }
+    };
+    auto addCheck = [&](const BatchColumn &col) {
+        const QVariant o = orig.value(col.index);
+        if (isNull(o)) where << col.name + QStringLiteral(" IS NULL");
+        else { where << d.sameValueCondition(col.name, col.type); params << parameter(conn_, col.type, o); }
+    };
+    QString text;
+    if (c.kind == BatchChange::Delete) {
+        addKey();
+        // a row another workstation changed meanwhile is not deleted unseen
+        for (const BatchColumn &col : columns_)
+            if (!col.key && !col.identity && col.type != FieldType::Blob && col.type != FieldType::Memo && col.type != FieldType::Float)
+                addCheck(col);
+        text = QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_->name, where.join(QStringLiteral(" AND ")));
+    } else if (c.kind == BatchChange::Insert) {
+        QStringList names, marks;
+        for (const BatchColumn &col : columns_) {
+            const QVariant v = cur.value(col.index);
+            if (col.identity && isNull(v)) continue;
+            names << col.name;
+            marks << QStringLiteral("?");
+            params << parameter(conn_, col.type, v);
+        }
+        text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_->name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        if (!table_->identityColumn.isEmpty()) text += d.returningIdentity(table_->identityColumn);
+    } else {
+        QStringList sets;
+        QVector<const BatchColumn *> checks;
+        for (const BatchColumn &col : columns_) {
+            const QVariant v = cur.value(col.index);
+            const QVariant o = orig.value(col.index);
+            const bool same = isNull(v) == isNull(o) && (isNull(v) || compareValues(v, o, false) == 0);
+            if (same && v.metaType() == o.metaType()) continue;
+            if (same && col.type != FieldType::Blob) continue;
+            sets << col.name + QStringLiteral(" = ?");
+            params << parameter(conn_, col.type, v);
+            if (col.type != FieldType::Blob && col.type != FieldType::Memo && !col.key) checks << &col;
+        }
+        if (sets.isEmpty()) return;
+        addKey();
+        // a row changed meanwhile by another workstation no longer matches what we read
+        for (const BatchColumn *col : checks) addCheck(*col);
+        text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_->name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    }
+    QSqlQuery &q = statement(text);
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
+    if (!q.exec()) throw DbError(q.lastError().text());
+    if (c.kind != BatchChange::Insert) {
+        if (q.numRowsAffected() != 1) throw DbError(staleText(table_->name));
+        return;
+    }
+    if (table_->identityColumn.isEmpty()) return;
+    const QVariant id = d.newIdentity(q);
+    for (const BatchColumn &col : columns_)
+        if (col.identity && id.isValid()) {
+            QVariant &slot = (*c.cur)[col.index];
+            if (isNull(slot)) slot = id.toLongLong();
+        }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Writes a data set's changes to its table by primary key: inserts, updates and
+// deletes, one prepared statement per kind and shape of change for the whole batch.
+// An update or delete carries the values read as its condition, so a row another
+// workstation changed or removed meanwhile touches no row and fails the batch.
+
+#include "field.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class Connection;
+struct TableInfo;
+
+struct BatchColumn {
+    QString name;        // as the table spells it
+    int index = -1;      // slot of the value in a row
+    FieldType type = FieldType::String;
+    bool key = false;
+    bool identity = false;
+};
+
+struct BatchChange {
+    enum Kind { Insert, Update, Delete } kind = Update;
+    const QVector<QVariant> *orig = nullptr;  // as read
+    QVector<QVariant> *cur = nullptr;         // as written; a new identity value lands here
+};
+
+class BatchWriter {
+public:
+    BatchWriter(Connection *conn, const TableInfo *table, QVector<BatchColumn> columns);
+
+    // Writes the changes in the order given, all or nothing: inside a transaction a
+    // failure undoes the batch's own writes and leaves the transaction usable.
+    // Throws DbError naming the table when a row was changed or removed meanwhile.
+    void write(const QVector<BatchChange> &changes);
+
+    // A value as it is bound for a column of that type.
+    static QVariant parameter(const Connection *conn, FieldType type, const QVariant &v);
+    // The text of the failure when a row is no longer as it was read.
+    static QString staleText(const QString &table);
+
+private:
+    void writeOne(const BatchChange &c);
+    QSqlQuery &statement(const QString &text);
+
+    Connection *conn_;
+    const TableInfo *table_;
+    QVector<BatchColumn> columns_;
+    QHash<QString, QSqlQuery> prepared_;
+};

@@ -1,0 +1,466 @@
+#include "dialect.h"
+#include "connection.h"
+#include "errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace {
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+QStringView trimmedRight(QStringView s)
+{
+    qsizetype end = s.size();
+    while (end > 0 && s[end - 1] == QLatin1Char(' ')) --end;
+    return s.left(end);
+}
+
+// What stands before a string literal decides what may be done to it.
+enum class Before { Other, Like, Comparison, Between };
+
+Before classify(const QString &token)
+{
+    if (token.isEmpty()) return Before::Other;
+    const QString t = token.toLower();
+    if (t == QLatin1String("like")) return Before::Like;
+    if (t == QLatin1String("between") || t == QLatin1String("and")) return Before::Between;
+    if (t == QLatin1String("=") || t == QLatin1String("<>") || t == QLatin1String("!=") || t == QLatin1String("<") ||
+        t == QLatin1String(">") || t == QLatin1String("<=") || t == QLatin1String(">="))
+        return Before::Comparison;
+    return Before::Other;
+}
+
+// The number pattern's body (between the quotes, quotes still doubled) as a GLOB.
+QString globOf(const QString &p)
+{
+    QString out;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('[')) {
+            const qsizetype j = p.indexOf(QLatin1Char(']'), i + 1);
+            if (j < 0) { out += QLatin1String("[[]"); continue; }  // a lone bracket is itself
+            out += p.mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('%')) out += QLatin1Char('*');
+        else if (c == QLatin1Char('_')) out += QLatin1Char('?');
+        else if (c == QLatin1Char('*') || c == QLatin1Char('?')) out += QLatin1Char('[') + c + QLatin1Char(']');
+        else out += c;
+    }
+    return out;
+}
+
+// The same as an anchored regular expression.
+QString regexOf(const QString &p)
+{
+    static const QString special = QStringLiteral("\\.^$|?*+(){}[]");
+    QString out = QStringLiteral("^");
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (c == QLatin1Char('[')) {
+            const qsizetype j = p.indexOf(QLatin1Char(']'), i + 1);
+            if (j < 0) { out += QLatin1String("\\["); continue; }
+            QString cls = p.mid(i + 1, j - i - 1);
+            cls.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            out += QLatin1Char('[') + cls + QLatin1Char(']');
+            i = j;
+        } else if (c == QLatin1Char('%')) out += QLatin1String(".*");
+        else if (c == QLatin1Char('_')) out += QLatin1Char('.');
+        else if (special.contains(c)) out += QLatin1Char('\\') + c;
+        else out += c;
+    }
+    return out + QLatin1Char('$');
+}
+
+// Walks a statement literal by literal. For each literal the callback gets the word or
+// operator before it and whether ESCAPE follows, and returns the text that replaces
+// everything from the start of that word to the end of the literal (or a null string
+// to leave it). Every step moves forward, so any input ends.
+template <typename Fn>
+QString rewriteLiterals(const QString &sql, Fn fn)
+{
+    QString out;
+    out.reserve(sql.size());
+    QString lastToken;
+    qsizetype lastTokenOut = 0;  // where the last token starts in out
+    bool inSet = false;          // between SET and WHERE of an UPDATE: assignments, not comparisons
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            qsizetype j = i + 1;
+            QString body;
+            bool closed = false;
+            while (j < n) {
+                if (sql[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) { body += QLatin1String("''"); j += 2; continue; }
+                    closed = true;
+                    break;
+                }
+                body += sql[j++];
+            }
+            if (!closed) { out += sql.mid(i); break; }  // an unterminated literal is left as it is
+            // does ESCAPE follow?
+            qsizetype k = j + 1;
+            while (k < n && sql[k].isSpace()) ++k;
+            const bool escapeFollows = sql.mid(k, 6).compare(QLatin1String("escape"), Qt::CaseInsensitive) == 0 &&
+                                       (k + 6 >= n || !isWordChar(sql[k + 6]));
+            const QString replacement = fn(inSet ? QString() : lastToken, body, escapeFollows);
+            if (replacement.isNull()) {
+                out += sql.mid(i, j + 1 - i);
+            } else {
+                out.truncate(lastTokenOut);
+                out += replacement;
+            }
+            lastToken = QStringLiteral("'");
+            lastTokenOut = out.size();
+            i = j + 1;
+            continue;
+        }
+        if (c.isSpace()) { out += c; ++i; continue; }
+        const qsizetype start = i;
+        if (isWordChar(c)) {
+            while (i < n && isWordChar(sql[i])) ++i;
+        } else if (QStringLiteral("<>=!").contains(c)) {
+            while (i < n && QStringLiteral("<>=!").contains(sql[i]) && i - start < 2) ++i;
+        } else {
+            ++i;
+        }
+        lastTokenOut = out.size();
+        lastToken = sql.mid(start, i - start);
+        out += lastToken;
+        if (lastToken.compare(QLatin1String("set"), Qt::CaseInsensitive) == 0) inSet = true;
+        else if (lastToken.compare(QLatin1String("where"), Qt::CaseInsensitive) == 0) inSet = false;
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ SQLite
+
+// Keys compare as on the original server on SQLite too: Unicode letter case folded
+// and trailing blanks not counted (the built-in NOCASE folds ASCII only).
+int keyCollation(void *, int la, const void *a, int lb, const void *b)
+{
+    const char *pa = static_cast<const char *>(a);
+    const char *pb = static_cast<const char *>(b);
+    // ASCII, the common case, without a conversion
+    bool ascii = true;
+    for (int i = 0; i < la && ascii; ++i) ascii = uchar(pa[i]) < 0x80;
+    for (int i = 0; i < lb && ascii; ++i) ascii = uchar(pb[i]) < 0x80;
+    if (ascii) return compareKeyText(QString::fromLatin1(pa, la), QString::fromLatin1(pb, lb));
+    return compareKeyText(QString::fromUtf8(pa, la), QString::fromUtf8(pb, lb));
+}
+
+class SqliteDialect : public Dialect {
+public:
+    Driver driver() const override { return Driver::SQLite; }
+    QString qtDriverName() const override { return QStringLiteral("QSQLITE"); }
+    void prepare(QSqlDatabase &db, const ConnectionSettings &s) const override
+    {
+        const QString file = QDir(s.dataFolder).filePath(s.database + QStringLiteral(".db"));
+        if (!QFile::exists(file)) throw DbError(QStringLiteral("套帐 %1 不存在").arg(s.database));
+        db.setDatabaseName(file);
+        // a workstation that finds the books locked waits that long before failing
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, s.lockTimeoutMs)));
+    }
+    bool readTableInfo(QSqlDatabase &db, const QString &key, TableInfo &info) const override
+    {
+        QSqlQuery q(db);
+            // the table's real spelling, then its columns in declaration order
+            q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='table' AND lower(name)=?"));
+            q.addBindValue(key);
+            if (!q.exec() || !q.next()) return false;
+            info.name = q.value(0).toString();
+            const bool autoinc = q.value(1).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+            QSqlQuery c(db);
+            if (!c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(info.name))) return false;
+            QVector<QPair<int, QString>> pkOrder;
+            while (c.next()) {
+                ColumnInfo col;
+                col.name = c.value(1).toString();
+                columnTypeFromDeclared(c.value(2).toString(), col);
+                int pk = c.value(5).toInt();
+                if (pk > 0) { col.primaryKey = true; pkOrder.append({pk, col.name}); }
+                info.columns.append(col);
+            }
+            std::sort(pkOrder.begin(), pkOrder.end());
+            for (auto &p : pkOrder) info.primaryKey << p.second;
+            if (autoinc && info.primaryKey.size() == 1)
+                for (ColumnInfo &col : info.columns)
+                    if (col.primaryKey && col.type == FieldType::Integer) { col.identity = true; info.identityColumn = col.name; }
+        return true;
+    }
+    void configure(QSqlDatabase &db, const ConnectionSettings &) const override
+    {
+        // before any statement: a collation cannot be replaced while one is open
+        const QVariant h = db.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+            sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+            // the books hold UTF-8, so the collation of that encoding is the one used
+            if (handle && sqlite3_create_collation(handle, "NOCASE", SQLITE_UTF8, nullptr, keyCollation) != SQLITE_OK)
+                throw DbError(QStringLiteral("无法设置文字比较规则: ") + QString::fromUtf8(sqlite3_errmsg(handle)));
+        }
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        q.finish();
+    }
+    QString beginWriteStatement() const override
+    {
+        // take the write lock at once: a transaction that read first and then found
+        // another workstation's write could not wait, it would fail "database is locked"
+        return QStringLiteral("BEGIN IMMEDIATE");
+    }
+    bool failureAbortsTransaction() const override { return false; }
+    FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &values) const override
+    {
+        // SQLite types values, not columns: decide from every value, never from the first
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+        bool any = false, ints = true, numbers = true, stamps = true, blobs = true;
+        for (const QVariant &v : values) {
+            if (!v.isValid() || v.isNull()) continue;
+            any = true;
+            const int id = v.metaType().id();
+            const bool isInt = id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::ULongLong || id == QMetaType::UInt;
+            const bool isReal = id == QMetaType::Double || id == QMetaType::Float;
+            ints = ints && isInt;
+            numbers = numbers && (isInt || isReal);
+            blobs = blobs && id == QMetaType::QByteArray;
+            stamps = stamps && id == QMetaType::QString && stamp.match(v.toString()).hasMatch();
+        }
+        if (!any) return typeOfField(column);
+        if (ints) return FieldType::Integer;
+        if (numbers) return FieldType::Float;
+        if (blobs) return FieldType::Blob;
+        if (stamps) return FieldType::DateTime;
+        return FieldType::String;
+    }
+    bool trimsFetchedText() const override { return false; }
+    QVariant boolParameter(bool v) const override { return v ? 1 : 0; }
+    QString sameValueCondition(const QString &column, FieldType type) const override
+    {
+        // a date may have been stored by hand in a shorter form
+        if (type == FieldType::DateTime) return QStringLiteral("datetime(%1) = datetime(?)").arg(column);
+        return column + QStringLiteral(" = ?");
+    }
+    QString returningIdentity(const QString &) const override { return QString(); }
+    QVariant newIdentity(QSqlQuery &q) const override { return q.lastInsertId(); }
+    QString schemaType(const QString &type, QSet<QString> *) const override
+    {
+        static const QRegularExpression sized(QStringLiteral("^(varchar|char)\\((\\d+)\\)$"), QRegularExpression::CaseInsensitiveOption);
+        const QString t = type.toLower();
+        if (sized.match(t).hasMatch() || t == QLatin1String("text")) return type + QStringLiteral(" COLLATE NOCASE");
+        if (t == QLatin1String("identity")) return QStringLiteral("integer PRIMARY KEY AUTOINCREMENT");
+        return type;
+    }
+    QStringList schemaPrologue(const QSet<QString> &) const override { return {}; }
+
+    static FieldType typeOfField(const QSqlField &f);
+};
+
+FieldType SqliteDialect::typeOfField(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        return FieldType::Integer;
+    case QMetaType::Short: case QMetaType::UShort:
+        return FieldType::SmallInt;
+    case QMetaType::Double: case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDateTime: case QMetaType::QDate:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    default:
+        return FieldType::String;
+    }
+}
+
+// ------------------------------------------------------------------ PostgreSQL
+
+class PostgresDialect : public Dialect {
+public:
+    Driver driver() const override { return Driver::PostgreSQL; }
+    QString qtDriverName() const override { return QStringLiteral("QPSQL"); }
+    void prepare(QSqlDatabase &db, const ConnectionSettings &s) const override
+    {
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        db.setDatabaseName(s.database);
+        db.setConnectOptions(QString());
+    }
+    bool readTableInfo(QSqlDatabase &db, const QString &key, TableInfo &info) const override
+    {
+        QSqlQuery q(db);
+            q.prepare(QStringLiteral(
+                "SELECT column_name, data_type, domain_name, character_maximum_length, numeric_precision, numeric_scale, is_identity "
+                "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"));
+            q.addBindValue(key);
+            if (!q.exec()) throw DbError(q.lastError().text());
+            while (q.next()) {
+                ColumnInfo col;
+                col.name = q.value(0).toString();
+                const QString dataType = q.value(1).toString();
+                const QString dom = q.value(2).toString();
+                if (!dom.isEmpty() && (dom.startsWith(QLatin1String("vc_")) || dom.startsWith(QLatin1String("ch_")))) {
+                    columnTypeFromDeclared(dom, col);
+                } else if (dataType == QLatin1String("numeric")) {
+                    col.type = FieldType::Decimal;
+                    col.size = q.value(4).toInt();
+                    col.scale = q.value(5).isNull() ? 4 : q.value(5).toInt();
+                } else if (dataType == QLatin1String("USER-DEFINED")) {
+                    col.type = FieldType::Memo;  // citext without a width
+                } else {
+                    QString decl = dataType;
+                    if (!q.value(3).isNull()) decl += QStringLiteral("(%1)").arg(q.value(3).toInt());
+                    columnTypeFromDeclared(decl, col);
+                }
+                col.identity = q.value(6).toString() == QLatin1String("YES");
+                if (col.identity) info.identityColumn = col.name;
+                info.columns.append(col);
+            }
+            if (info.columns.isEmpty()) return false;
+            info.name = key;
+            QSqlQuery k(db);
+            k.prepare(QStringLiteral(
+                "SELECT a.attname FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
+                "JOIN pg_namespace n ON n.oid = t.relnamespace AND n.nspname = current_schema() "
+                "JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS u(attnum, ord) ON true "
+                "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = u.attnum "
+                "WHERE i.indisprimary AND t.relname = ? ORDER BY u.ord"));
+            k.addBindValue(key);
+            if (!k.exec()) throw DbError(k.lastError().text());
+            while (k.next()) {
+                info.primaryKey << k.value(0).toString();
+                for (ColumnInfo &col : info.columns)
+                    if (col.name == k.value(0).toString()) col.primaryKey = true;
+            }
+        return true;
+    }
+    void configure(QSqlDatabase &db, const ConnectionSettings &s) const override
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        // a backslash in a literal is a backslash, as the statements are written
+        q.exec(QStringLiteral("SET standard_conforming_strings TO on"));
+        // a row locked by another workstation is waited for that long, then the statement fails
+        q.exec(QStringLiteral("SET lock_timeout TO %1").arg(qMax(0, s.lockTimeoutMs)));
+    }
+    QString beginWriteStatement() const override { return QStringLiteral("BEGIN"); }
+    bool failureAbortsTransaction() const override { return true; }
+    FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &) const override
+    {
+        // the server declares every result column's type
+        return SqliteDialect::typeOfField(column);
+    }
+    bool trimsFetchedText() const override { return true; }
+    QVariant boolParameter(bool v) const override { return v; }
+    QString sameValueCondition(const QString &column, FieldType) const override { return column + QStringLiteral(" = ?"); }
+    QString returningIdentity(const QString &identityColumn) const override
+    {
+        return identityColumn.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + identityColumn;
+    }
+    QVariant newIdentity(QSqlQuery &q) const override { return q.next() ? q.value(0) : QVariant(); }
+    QString schemaType(const QString &type, QSet<QString> *domains) const override
+    {
+        static const QRegularExpression sized(QStringLiteral("^(varchar|char)\\((\\d+)\\)$"), QRegularExpression::CaseInsensitiveOption);
+        const QString t = type.toLower();
+        auto m = sized.match(t);
+        if (m.hasMatch()) {
+            const QString dom = (m.captured(1) == QLatin1String("char") ? QStringLiteral("ch_") : QStringLiteral("vc_")) + m.captured(2);
+            domains->insert(dom);
+            return dom;
+        }
+        if (t == QLatin1String("text")) return QStringLiteral("citext");
+        if (t == QLatin1String("datetime")) return QStringLiteral("timestamp(0)");
+        if (t == QLatin1String("blob")) return QStringLiteral("bytea");
+        if (t == QLatin1String("float")) return QStringLiteral("double precision");
+        if (t == QLatin1String("identity")) return QStringLiteral("integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        return type;
+    }
+    QStringList schemaPrologue(const QSet<QString> &domains) const override
+    {
+        QStringList pre{QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")};
+        QStringList sorted = domains.values();
+        sorted.sort();
+        for (const QString &d : sorted) pre << QStringLiteral("CREATE DOMAIN %1 AS citext").arg(d);
+        return pre;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Dialect> Dialect::create(Driver driver)
+{
+    if (driver == Driver::SQLite) return std::make_unique<SqliteDialect>();
+    return std::make_unique<PostgresDialect>();
+}
+
+int compareKeyText(QStringView a, QStringView b)
+{
+    const int c = trimmedRight(a).compare(trimmedRight(b), Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+QString Dialect::dateText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QString Dialect::normalDateText(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.\\d+)?)?)?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return QString();
+    const QDate d(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    const QTime t = m.captured(5).isEmpty() ? QTime(0, 0)
+                                             : QTime(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
+    if (!d.isValid() || !t.isValid()) return QString();
+    return dateText(QDateTime(d, t));
+}
+
+QString Dialect::adaptNumberPattern(const QString &sql) const
+{
+    const Driver drv = driver();
+    return rewriteLiterals(sql, [drv](const QString &before, const QString &body, bool escapeFollows) -> QString {
+        if (classify(before) != Before::Like || escapeFollows || !body.contains(QLatin1String("[0-9]"))) return QString();
+        if (drv == Driver::SQLite) return QStringLiteral("GLOB '") + globOf(body) + QLatin1Char('\'');
+        return QStringLiteral("~ '") + regexOf(body) + QLatin1Char('\'');
+    });
+}
+
+QString Dialect::adaptStatement(const QString &sql) const
+{
+    const QString patterned = adaptNumberPattern(sql);
+    // Compared texts: a date in any of the forms users type becomes the stored form, so
+    // "d = '2024/3/15'" finds the row of midnight on both engines, as the original server
+    // read it; trailing blanks do not count, as they did not there.
+    return rewriteLiterals(patterned, [](const QString &before, const QString &body, bool) -> QString {
+        const Before b = classify(before);
+        if (b != Before::Comparison && b != Before::Between) return QString();
+        QString text = body;
+        const QString date = normalDateText(QString(body).replace(QLatin1String("''"), QLatin1String("'")));
+        if (!date.isEmpty()) text = date;
+        else text = trimmedRight(body).toString();
+        if (text == body) return QString();
+        return before + QStringLiteral(" '") + text + QLatin1Char('\'');
+    });
+}
+
+QString Dialect::likePrefix(const QString &searched) const
+{
+    QString p = searched;
+    p.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    p.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("LIKE '") + p + QStringLiteral("%' ESCAPE '\\'");
+}

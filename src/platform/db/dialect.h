@@ -1,0 +1,95 @@
+#pragma once
+// What differs between the two engines, in one object per engine. The connection
+// owns one; the data set, the batch writer, the server and the windows ask it
+// instead of testing which engine they run on.
+
+#include "field.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+enum class Driver { SQLite, PostgreSQL };
+
+class QSqlDatabase;
+class QSqlField;
+class QSqlQuery;
+struct ConnectionSettings;
+struct TableInfo;
+
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+    static std::unique_ptr<Dialect> create(Driver driver);
+
+    virtual Driver driver() const = 0;
+    virtual QString qtDriverName() const = 0;
+
+    // ---- connecting
+    // Points the driver at the set of books and sets its options before it opens
+    // (SQLite: the file in the data folder, how long to wait for a lock).
+    virtual void prepare(QSqlDatabase &db, const ConnectionSettings &s) const = 0;
+    // Runs once after the connection opened: character set, lock timeout, text folding.
+    virtual void configure(QSqlDatabase &db, const ConnectionSettings &s) const = 0;
+
+    // A table's columns, types, key and identity column from the engine's catalogue;
+    // false when there is no such table (key: the name in lower case).
+    virtual bool readTableInfo(QSqlDatabase &db, const QString &key, TableInfo &info) const = 0;
+
+    // ---- statements as the windows write them
+    // The statement the engine runs for one written the way the windows write it:
+    // the document-number pattern, date texts and trailing blanks of compared texts.
+    // Ends on any input.
+    QString adaptStatement(const QString &sql) const;
+    // Only the numbering pattern: LIKE '<prefix>[0-9]...' in the engine's own form.
+    QString adaptNumberPattern(const QString &sql) const;
+    // A searched value as a LIKE pattern that matches text beginning with it; the
+    // value's % and _ stay wildcards, everything else (backslash, brackets, quotes)
+    // is taken literally. Returns "LIKE '<pattern>' ESCAPE '<c>'", ready to follow a
+    // column name.
+    QString likePrefix(const QString &searched) const;
+
+    // ---- dates
+    // Every date placed in SQL text: yyyy-MM-dd HH:mm:ss, as SQLite stores it.
+    static QString dateText(const QDateTime &dt);
+    // A date text as users and documents type it ("2024/3/15", "2024-03-15",
+    // "2024.3.15 8:05") in the stored form; empty when it is no date.
+    static QString normalDateText(const QString &text);
+
+    // ---- transactions
+    virtual QString beginWriteStatement() const = 0;
+    // Whether a failed statement inside a transaction spoils the transaction, so
+    // each statement run inside one needs a savepoint around it.
+    virtual bool failureAbortsTransaction() const = 0;
+
+    // ---- result columns
+    // The field type of a result column that no table column stands behind
+    // (sum(amount), count(*), a join's other table): from the engine's declared
+    // type where it has one, otherwise from all the values of the column.
+    virtual FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &values) const = 0;
+    // Whether text read back carries blanks of a fixed width that are to be dropped.
+    virtual bool trimsFetchedText() const = 0;
+
+    // ---- writing rows
+    // A value bound for a column of the given type.
+    virtual QVariant boolParameter(bool v) const = 0;
+    // "column = ?" for the optimistic check, comparing alike however the value is stored.
+    virtual QString sameValueCondition(const QString &column, FieldType type) const = 0;
+    // What follows an INSERT so the new identity value comes back ("" when read otherwise).
+    virtual QString returningIdentity(const QString &identityColumn) const = 0;
+    virtual QVariant newIdentity(QSqlQuery &q) const = 0;
+
+    // ---- schema script
+    // A column type of the schema script in this engine's words; domains it needs are added.
+    virtual QString schemaType(const QString &type, QSet<QString> *domains) const = 0;
+    // Statements that must run before the script (extensions, domains).
+    virtual QStringList schemaPrologue(const QSet<QString> &domains) const = 0;
+};
+
+// Text as keys compare on both engines: letters folded by Unicode (full-width ones
+// too), trailing blanks not counted.
+int compareKeyText(QStringView a, QStringView b);
