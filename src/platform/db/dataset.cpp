@@ -55,11 +55,12 @@ QVariant fromDb(const Field *f, const QVariant &v, Driver drv)
     if (!v.isValid() || v.isNull()) return QVariant();
     switch (f->dataType()) {
     case FieldType::Decimal:
-        return QVariant::fromValue(Decimal::fromVariant(v));
+        // SQLite hands back a REAL: rounding to the column's scale gives the value written
+        return QVariant::fromValue(Decimal::fromVariant(v).rounded(f->scale()));
     case FieldType::Integer: case FieldType::SmallInt:
         return v.toLongLong();
     case FieldType::Float:
-        return v.toDouble();
+        return roundToScale(v.toDouble(), f->scale());
     case FieldType::DateTime: {
         if (v.metaType().id() == QMetaType::QDateTime) {
             QDateTime dt = v.toDateTime();
@@ -101,6 +102,9 @@ QVariant toDb(const Field *f, const QVariant &v, Driver drv)
     switch (f->dataType()) {
     case FieldType::Decimal:
         return Decimal::fromVariant(v).toFixed(Decimal::Scale);
+    case FieldType::Float:
+        // a decimal column of more places: its exact text, so the optimistic check matches
+        return f->scale() > 0 ? QVariant(QString::number(v.toDouble(), 'f', f->scale())) : v;
     case FieldType::DateTime:
         return Connection::dateText(v.toDateTime());
     case FieldType::Boolean:
@@ -203,6 +207,10 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info)
             f->type_ = type;
             f->size_ = size;
         }
+        // A decimal column keeps its scale. One of more places than a Decimal holds is
+        // carried as a double rounded to that scale; money columns stay exact Decimals.
+        f->scale_ = 0;
+        if (type == FieldType::Decimal && scale > Decimal::Scale) f->type_ = FieldType::Float;
         if (type == FieldType::Decimal) f->scale_ = scale > 0 ? scale : Decimal::Scale;
         f->dataIndex_ = i;
         ordered.append(f);
@@ -430,7 +438,7 @@ void DataSet::doScroll(const std::function<void()> &move)
     checkBrowseMode();
     fire(beforeScroll);
     move();
-    notifyChanged();
+    notifyMoved();
     fire(afterScroll);
 }
 
@@ -911,6 +919,7 @@ DataSet::Row *DataSet::indexedRow(const QVector<Field *> &keys, const QVariantLi
             if (!null && !idx.rows.contains(k)) idx.rows.insert(k, r);
         }
         idx.version = dataVersion_;
+        ++lookupIndexBuilds_;
     }
     QString k;
     for (const QVariant &v : want) {
@@ -991,13 +1000,25 @@ void DataSet::rebuildView(Bookmark keep)
             bool desc = w.size() > 1 && w[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
             keys.append({f, desc});
         }
-        std::stable_sort(view_.begin(), view_.end(), [&](Row *a, Row *b) {
-            for (auto &k : keys) {
-                int c = compareValues(readValue(k.first, a), readValue(k.first, b), true);
-                if (c != 0) return k.second ? c > 0 : c < 0;
+        // each row's values once (a lookup field costs a search), not once per comparison
+        const int nk = int(keys.size());
+        std::vector<QVariant> vals(size_t(view_.size()) * size_t(nk));
+        std::vector<int> order(size_t(view_.size()));
+        for (int i = 0; i < view_.size(); ++i) {
+            order[size_t(i)] = i;
+            for (int k = 0; k < nk; ++k) vals[size_t(i) * nk + k] = readValue(keys[k].first, view_[i]);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (int k = 0; k < nk; ++k) {
+                int c = compareValues(vals[size_t(a) * nk + k], vals[size_t(b) * nk + k], true);
+                if (c != 0) return keys[k].second ? c > 0 : c < 0;
             }
             return false;
         });
+        QVector<Row *> sorted;
+        sorted.reserve(view_.size());
+        for (int i : order) sorted.append(view_[i]);
+        view_ = std::move(sorted);
     }
     cursor_ = view_.isEmpty() ? -1 : 0;
     for (int i = 0; i < view_.size(); ++i)
@@ -1058,12 +1079,18 @@ void DataSet::calcAll()
 
 void DataSet::enableControls()
 {
-    if (disableCount_ > 0 && --disableCount_ == 0) notifyChanged();
+    // whatever changed meanwhile counted itself already
+    if (disableCount_ > 0 && --disableCount_ == 0) notifyMoved();
 }
 
 void DataSet::notifyChanged()
 {
     ++dataVersion_;
+    notifyMoved();
+}
+
+void DataSet::notifyMoved()
+{
     if (!controlsDisabled()) emit dataSetChanged();
 }
 
