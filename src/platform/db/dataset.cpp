@@ -1000,17 +1000,29 @@ void DataSet::rebuildView(Bookmark keep)
             bool desc = w.size() > 1 && w[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
             keys.append({f, desc});
         }
-        // each row's values once (a lookup field costs a search), not once per comparison
+        // each row's values once (a lookup field costs a search), not once per comparison;
+        // text is folded once too, so two texts compare as compareValues would, only quicker
+        struct SortValue { QVariant value; QString folded; bool text = false; };
         const int nk = int(keys.size());
-        std::vector<QVariant> vals(size_t(view_.size()) * size_t(nk));
+        std::vector<SortValue> vals(size_t(view_.size()) * size_t(nk));
         std::vector<int> order(size_t(view_.size()));
         for (int i = 0; i < view_.size(); ++i) {
             order[size_t(i)] = i;
-            for (int k = 0; k < nk; ++k) vals[size_t(i) * nk + k] = readValue(keys[k].first, view_[i]);
+            for (int k = 0; k < nk; ++k) {
+                SortValue &sv = vals[size_t(i) * nk + k];
+                sv.value = readValue(keys[k].first, view_[i]);
+                if (sv.value.metaType().id() == QMetaType::QString && !sv.value.isNull()) {
+                    QStringView t(*static_cast<const QString *>(sv.value.constData()));
+                    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+                    sv.folded = t.toString().toCaseFolded();
+                    sv.text = true;
+                }
+            }
         }
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             for (int k = 0; k < nk; ++k) {
-                int c = compareValues(vals[size_t(a) * nk + k], vals[size_t(b) * nk + k], true);
+                const SortValue &x = vals[size_t(a) * nk + k], &y = vals[size_t(b) * nk + k];
+                const int c = x.text && y.text ? x.folded.compare(y.folded) : compareValues(x.value, y.value, true);
                 if (c != 0) return keys[k].second ? c > 0 : c < 0;
             }
             return false;

@@ -347,12 +347,13 @@ int compareValues(const QVariant &a, const QVariant &b, bool ci)
         QDateTime x = a.toDateTime(), y = b.toDateTime();
         if (x.isValid() && y.isValid()) return x < y ? -1 : (x > y ? 1 : 0);
     }
-    QString x = a.toString(), y = b.toString();
+    const QString xs = a.toString(), ys = b.toString();
     // trailing blanks do not count, as on the server
+    QStringView x(xs), y(ys);
     while (x.endsWith(QLatin1Char(' '))) x.chop(1);
     while (y.endsWith(QLatin1Char(' '))) y.chop(1);
-    return x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) < 0 ? -1
-         : (x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) > 0 ? 1 : 0);
+    const int c = x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 bool sameValue(const QVariant &a, const QVariant &b, bool ci) { return compareValues(a, b, ci) == 0; }
