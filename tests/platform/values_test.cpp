@@ -151,6 +151,20 @@ TEST_F(ValuesTest, WidthsCountCharactersNotUtf16Units)
     }
 }
 
+TEST(Values, NumbersBeyondADecimalStillCompare)
+{
+    const QVariant huge(qlonglong(1) << 60), five = QVariant::fromValue(Decimal(5));
+    struct Case { QVariant a, b; int want; } cases[] = {
+        {huge, five, 1}, {five, huge, -1}, {QVariant(-(qlonglong(1) << 60)), five, -1},
+        {huge, QVariant(QStringLiteral("12")), 1}, {huge, huge, 0},
+    };
+    for (const auto &c : cases) {
+        int got = 2;
+        EXPECT_NO_THROW(got = compareValues(c.a, c.b)) << c.a.toString().toStdString();
+        EXPECT_EQ(got, c.want) << c.a.toString().toStdString() << " vs " << c.b.toString().toStdString();
+    }
+}
+
 // Two units and rows that name them (or nothing), for lookups and sorts.
 class LookupTest : public ValuesTest {
 protected:

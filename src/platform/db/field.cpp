@@ -340,8 +340,17 @@ int compareValues(const QVariant &a, const QVariant &b, bool ci)
             double y = b.metaType() == QMetaType::fromType<Decimal>() ? b.value<Decimal>().toDouble() : b.toDouble();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
-        Decimal x = num(a, oka), y = num(b, okb);
-        if (oka && okb) return x < y ? -1 : (x > y ? 1 : 0);
+        try {
+            Decimal x = num(a, oka), y = num(b, okb);
+            if (oka && okb) return x < y ? -1 : (x > y ? 1 : 0);
+        } catch (const DecimalOverflow &) {
+            // a number beyond a Decimal's range (a large integer) still compares, as a double
+            auto dbl = [](const QVariant &v) {
+                return v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().toDouble() : v.toDouble();
+            };
+            const double x = dbl(a), y = dbl(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
     }
     if (a.metaType().id() == QMetaType::QDateTime || b.metaType().id() == QMetaType::QDateTime) {
         QDateTime x = a.toDateTime(), y = b.toDateTime();
