@@ -1006,11 +1006,33 @@ void DataSet::rebuildView(Bookmark keep)
         const int nk = int(keys.size());
         std::vector<SortValue> vals(size_t(view_.size()) * size_t(nk));
         std::vector<int> order(size_t(view_.size()));
+        // a lookup field of one text key: rows of the same key share one search
+        std::vector<Field *> lookupKey(size_t(nk), nullptr);
+        std::vector<QHash<QString, QVariant>> resolved;
+        resolved.resize(size_t(nk));
+        for (int k = 0; k < nk; ++k) {
+            const Field *f = keys[k].first;
+            if (f->kind_ == FieldKind::Lookup && !f->keyFields.contains(QLatin1Char(';')))
+                if (Field *kf = findField(f->keyFields.trimmed()); kf && kf->kind_ == FieldKind::Data && kf->isString())
+                    lookupKey[size_t(k)] = kf;
+        }
         for (int i = 0; i < view_.size(); ++i) {
             order[size_t(i)] = i;
             for (int k = 0; k < nk; ++k) {
                 SortValue &sv = vals[size_t(i) * nk + k];
-                sv.value = readValue(keys[k].first, view_[i]);
+                if (Field *kf = lookupKey[size_t(k)]) {
+                    const QVariant key = readValue(kf, view_[i]);
+                    if (key.metaType().id() == QMetaType::QString && !key.isNull()) {
+                        auto &memo = resolved[size_t(k)];
+                        auto it = memo.constFind(key.toString());
+                        if (it == memo.constEnd()) it = memo.insert(key.toString(), readValue(keys[k].first, view_[i]));
+                        sv.value = *it;
+                    } else {
+                        sv.value = readValue(keys[k].first, view_[i]);
+                    }
+                } else {
+                    sv.value = readValue(keys[k].first, view_[i]);
+                }
                 if (sv.value.metaType().id() == QMetaType::QString && !sv.value.isNull()) {
                     QStringView t(*static_cast<const QString *>(sv.value.constData()));
                     while (t.endsWith(QLatin1Char(' '))) t.chop(1);
