@@ -1,6 +1,9 @@
 #include <db/decimal.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 TEST(Decimal, ParsesAndPrintsShortest)
 {
     struct Case { const char *in; const char *out; } cases[] = {
@@ -28,4 +31,67 @@ TEST(Decimal, ArithmeticStaysExactAndRoundsHalfToEven)
     EXPECT_THROW(Decimal(1) / Decimal(0), std::domain_error);
     EXPECT_EQ(Decimal::fromDouble(2.345).toFixed(2), QStringLiteral("2.34"));
     EXPECT_EQ(Decimal::fromDouble(2.355).toFixed(2), QStringLiteral("2.36"));
+}
+
+TEST(Decimal, ThousandsSeparatorsOnlyInGroupsOfThreeBeforeThePoint)
+{
+    struct Case { const char *in; const char *out; } cases[] = {
+        {"1,234.56", "1234.56"}, {"1,234,567", "1234567"}, {"-12,345.5", "-12345.5"}, {"999,999", "999999"},
+        {"1,2,3", nullptr}, {"12,34", nullptr}, {"1,23,456", nullptr}, {"1234,567", nullptr}, {",123", nullptr},
+        {"1,", nullptr}, {"1,,234", nullptr}, {"1.234,5", nullptr}, {"1,234.5,6", nullptr},
+    };
+    for (const auto &c : cases) {
+        auto d = Decimal::parse(QString::fromLatin1(c.in));
+        if (!c.out) {
+            EXPECT_FALSE(d.has_value()) << c.in;
+            continue;
+        }
+        ASSERT_TRUE(d.has_value()) << c.in;
+        EXPECT_EQ(d->toString().toStdString(), c.out) << c.in;
+    }
+}
+
+TEST(Decimal, ValuesBeyondTheRangeAreErrorsNotWrappedNumbers)
+{
+    // parse: empty, and told apart from text that is no number
+    struct Case { const char *in; bool overflow; } texts[] = {
+        {"99999999999999999999", true}, {"922337203685477.5808", true}, {"-922337203685477.5809", true},
+        {"1e30", true}, {"123456789012345678901234567890.5", true}, {"abc", false}, {"1,2,3", false},
+    };
+    for (const auto &c : texts) {
+        bool overflow = !c.overflow;
+        EXPECT_FALSE(Decimal::parse(QString::fromLatin1(c.in)).has_value()) << c.in;
+        EXPECT_FALSE(Decimal::parse(QString::fromLatin1(c.in), &overflow).has_value()) << c.in;
+        EXPECT_EQ(overflow, c.overflow) << c.in;
+    }
+    // the edges of the range still parse
+    EXPECT_EQ(Decimal::parse(QStringLiteral("922337203685477.5807"))->raw(), INT64_MAX);
+    EXPECT_EQ(Decimal::parse(QStringLiteral("-922337203685477.5807"))->raw(), -INT64_MAX);
+    EXPECT_EQ(Decimal::parse(QStringLiteral("1e-30"))->raw(), 0);
+    EXPECT_EQ(Decimal::parse(QStringLiteral("0.00005000000000000000000000000000000000001"))->raw(), 1);
+
+    EXPECT_THROW(Decimal::fromDouble(1e300), DecimalOverflow);
+    EXPECT_THROW(Decimal::fromDouble(-1e16), DecimalOverflow);
+    EXPECT_THROW(Decimal::fromVariant(QVariant(qlonglong(1) << 60)), DecimalOverflow);
+    EXPECT_THROW(Decimal::fromVariant(QVariant(QStringLiteral("1e20"))), DecimalOverflow);
+    EXPECT_EQ(Decimal::fromDouble(123456789.125).toString(), QStringLiteral("123456789.125"));
+
+    const Decimal big = Decimal::fromRaw(INT64_MAX - 5);
+    const Decimal small = Decimal::fromRaw(INT64_MIN + 5);
+    struct Op { const char *what; std::function<Decimal()> run; } ops[] = {
+        {"+", [&] { return big + Decimal(1); }},
+        {"-", [&] { return small - Decimal(1); }},
+        {"+=", [&] { Decimal d = big; d += big; return d; }},
+        {"-=", [&] { Decimal d = small; d -= big; return d; }},
+        {"*", [&] { return big * Decimal(2); }},
+        {"* huge", [&] { return Decimal(1000000000) * Decimal(1000000000); }},
+        {"/", [&] { return big / *Decimal::parse(QStringLiteral("0.5")); }},
+        {"/ tiny", [&] { return Decimal(100000000000LL) / Decimal::fromRaw(1); }},
+        {"negate", [&] { return -Decimal::fromRaw(INT64_MIN); }},
+    };
+    for (const auto &op : ops) EXPECT_THROW(op.run(), DecimalOverflow) << op.what;
+    // within the range nothing changes, half to even as before
+    EXPECT_EQ((big + Decimal::fromRaw(5)).raw(), INT64_MAX);
+    EXPECT_EQ((Decimal(1000000) * Decimal(1000000)).toString(), QStringLiteral("1000000000000"));
+    EXPECT_EQ((*Decimal::parse(QStringLiteral("0.0005")) * *Decimal::parse(QStringLiteral("0.5"))).raw(), 2);
 }

@@ -19,7 +19,7 @@ QString BatchWriter::staleText(const QString &table)
     return QStringLiteral("找不到要更新的行。自上次读取以来，某些值可能已被更改或删除。(%1)").arg(table);
 }
 
-QVariant BatchWriter::parameter(const Connection *conn, FieldType type, const QVariant &v)
+QVariant BatchWriter::parameter(const Connection *conn, FieldType type, const QVariant &v, int scale)
 {
     if (isNull(v)) {
         switch (type) {
@@ -33,6 +33,9 @@ QVariant BatchWriter::parameter(const Connection *conn, FieldType type, const QV
     switch (type) {
     case FieldType::Decimal:
         return Decimal::fromVariant(v).toFixed(Decimal::Scale);
+    case FieldType::Float:
+        // a decimal column of more places: its exact text, so the optimistic check matches
+        return scale > 0 ? QVariant(QString::number(v.toDouble(), 'f', scale)) : v;
     case FieldType::DateTime:
         return Dialect::dateText(v.toDateTime());
     case FieldType::Boolean:
@@ -75,13 +78,13 @@ void BatchWriter::writeOne(const BatchChange &c)
             if (!col) throw DbError(QStringLiteral("%1: 查询中缺少主键字段 '%2'").arg(table_->name, pk));
             const QVariant o = orig.value(col->index);
             if (isNull(o)) where << col->name + QStringLiteral(" IS NULL");
-            else { where << d.sameValueCondition(col->name, col->type); params << parameter(conn_, col->type, o); }
+            else { where << d.sameValueCondition(col->name, col->type); params << parameter(conn_, col->type, o, col->scale); }
         }
     };
     auto addCheck = [&](const BatchColumn &col) {
         const QVariant o = orig.value(col.index);
         if (isNull(o)) where << col.name + QStringLiteral(" IS NULL");
-        else { where << d.sameValueCondition(col.name, col.type); params << parameter(conn_, col.type, o); }
+        else { where << d.sameValueCondition(col.name, col.type); params << parameter(conn_, col.type, o, col.scale); }
     };
     QString text;
     if (c.kind == BatchChange::Delete) {
@@ -98,7 +101,7 @@ void BatchWriter::writeOne(const BatchChange &c)
             if (col.identity && isNull(v)) continue;
             names << col.name;
             marks << QStringLiteral("?");
-            params << parameter(conn_, col.type, v);
+            params << parameter(conn_, col.type, v, col.scale);
         }
         text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_->name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         if (!table_->identityColumn.isEmpty()) text += d.returningIdentity(table_->identityColumn);
@@ -112,7 +115,7 @@ void BatchWriter::writeOne(const BatchChange &c)
             if (same && v.metaType() == o.metaType()) continue;
             if (same && col.type != FieldType::Blob) continue;
             sets << col.name + QStringLiteral(" = ?");
-            params << parameter(conn_, col.type, v);
+            params << parameter(conn_, col.type, v, col.scale);
             if (col.type != FieldType::Blob && col.type != FieldType::Memo && !col.key) checks << &col;
         }
         if (sets.isEmpty()) return;

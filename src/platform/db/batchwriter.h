@@ -19,6 +19,7 @@ struct BatchColumn {
     QString name;        // as the table spells it
     int index = -1;      // slot of the value in a row
     FieldType type = FieldType::String;
+    int scale = 0;       // places of a decimal column carried as a double
     bool key = false;
     bool identity = false;
 };
@@ -39,7 +40,7 @@ public:
     void write(const QVector<BatchChange> &changes);
 
     // A value as it is bound for a column of that type.
-    static QVariant parameter(const Connection *conn, FieldType type, const QVariant &v);
+    static QVariant parameter(const Connection *conn, FieldType type, const QVariant &v, int scale = 0);
     // The text of the failure when a row is no longer as it was read.
     static QString staleText(const QString &table);
 

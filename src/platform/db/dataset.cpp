@@ -36,11 +36,12 @@ QVariant fromDb(const Field *f, const QVariant &v, bool trimText)
     if (!v.isValid() || v.isNull()) return QVariant();
     switch (f->dataType()) {
     case FieldType::Decimal:
-        return QVariant::fromValue(Decimal::fromVariant(v));
+        // SQLite hands back a REAL: rounding to the column's scale gives the value written
+        return QVariant::fromValue(Decimal::fromVariant(v).rounded(f->scale()));
     case FieldType::Integer: case FieldType::SmallInt:
         return v.toLongLong();
     case FieldType::Float:
-        return v.toDouble();
+        return roundToScale(v.toDouble(), f->scale());
     case FieldType::DateTime: {
         if (v.metaType().id() == QMetaType::QDateTime) {
             QDateTime dt = v.toDateTime();
@@ -177,6 +178,10 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
             f->type_ = type;
             f->size_ = size;
         }
+        // A decimal column keeps its scale. One of more places than a Decimal holds is
+        // carried as a double rounded to that scale; money columns stay exact Decimals.
+        f->scale_ = 0;
+        if (type == FieldType::Decimal && scale > Decimal::Scale) f->type_ = FieldType::Float;
         if (type == FieldType::Decimal) f->scale_ = scale > 0 ? scale : Decimal::Scale;
         f->dataIndex_ = i;
         ordered.append(f);
@@ -404,7 +409,7 @@ void DataSet::doScroll(const std::function<void()> &move)
     checkBrowseMode();
     fire(beforeScroll);
     move();
-    notifyChanged();
+    notifyMoved();
     fire(afterScroll);
 }
 
@@ -639,6 +644,7 @@ QVector<BatchColumn> DataSet::batchColumns(const TableInfo *info) const
         c.name = ci->name;
         c.index = f->dataIndex_;
         c.type = f->dataType();
+        c.scale = f->scale();
         c.key = info->primaryKey.contains(ci->name, Qt::CaseInsensitive);
         c.identity = ci->identity;
         cols.append(c);
@@ -902,6 +908,7 @@ DataSet::Row *DataSet::indexedRow(const QVector<Field *> &keys, const QVariantLi
             if (!null && !idx.rows.contains(k)) idx.rows.insert(k, r);
         }
         idx.version = dataVersion_;
+        ++lookupIndexBuilds_;
     }
     QString k;
     for (const QVariant &v : want) {
@@ -982,13 +989,59 @@ void DataSet::rebuildView(Bookmark keep)
             bool desc = w.size() > 1 && w[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
             keys.append({f, desc});
         }
-        std::stable_sort(view_.begin(), view_.end(), [&](Row *a, Row *b) {
-            for (auto &k : keys) {
-                int c = compareValues(readValue(k.first, a), readValue(k.first, b), true);
-                if (c != 0) return k.second ? c > 0 : c < 0;
+        // each row's values once (a lookup field costs a search), not once per comparison;
+        // text is folded once too, so two texts compare as compareValues would, only quicker
+        struct SortValue { QVariant value; QString folded; bool text = false; };
+        const int nk = int(keys.size());
+        std::vector<SortValue> vals(size_t(view_.size()) * size_t(nk));
+        std::vector<int> order(size_t(view_.size()));
+        // a lookup field of one text key: rows of the same key share one search
+        std::vector<Field *> lookupKey(size_t(nk), nullptr);
+        std::vector<QHash<QString, QVariant>> resolved;
+        resolved.resize(size_t(nk));
+        for (int k = 0; k < nk; ++k) {
+            const Field *f = keys[k].first;
+            if (f->kind_ == FieldKind::Lookup && !f->keyFields.contains(QLatin1Char(';')))
+                if (Field *kf = findField(f->keyFields.trimmed()); kf && kf->kind_ == FieldKind::Data && kf->isString())
+                    lookupKey[size_t(k)] = kf;
+        }
+        for (int i = 0; i < view_.size(); ++i) {
+            order[size_t(i)] = i;
+            for (int k = 0; k < nk; ++k) {
+                SortValue &sv = vals[size_t(i) * nk + k];
+                if (Field *kf = lookupKey[size_t(k)]) {
+                    const QVariant key = readValue(kf, view_[i]);
+                    if (key.metaType().id() == QMetaType::QString && !key.isNull()) {
+                        auto &memo = resolved[size_t(k)];
+                        auto it = memo.constFind(key.toString());
+                        if (it == memo.constEnd()) it = memo.insert(key.toString(), readValue(keys[k].first, view_[i]));
+                        sv.value = *it;
+                    } else {
+                        sv.value = readValue(keys[k].first, view_[i]);
+                    }
+                } else {
+                    sv.value = readValue(keys[k].first, view_[i]);
+                }
+                if (sv.value.metaType().id() == QMetaType::QString && !sv.value.isNull()) {
+                    QStringView t(*static_cast<const QString *>(sv.value.constData()));
+                    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+                    sv.folded = t.toString().toCaseFolded();
+                    sv.text = true;
+                }
+            }
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (int k = 0; k < nk; ++k) {
+                const SortValue &x = vals[size_t(a) * nk + k], &y = vals[size_t(b) * nk + k];
+                const int c = x.text && y.text ? x.folded.compare(y.folded) : compareValues(x.value, y.value, true);
+                if (c != 0) return keys[k].second ? c > 0 : c < 0;
             }
             return false;
         });
+        QVector<Row *> sorted;
+        sorted.reserve(view_.size());
+        for (int i : order) sorted.append(view_[i]);
+        view_ = std::move(sorted);
     }
     cursor_ = view_.isEmpty() ? -1 : 0;
     for (int i = 0; i < view_.size(); ++i)
@@ -1049,12 +1102,18 @@ void DataSet::calcAll()
 
 void DataSet::enableControls()
 {
-    if (disableCount_ > 0 && --disableCount_ == 0) notifyChanged();
+    // whatever changed meanwhile counted itself already
+    if (disableCount_ > 0 && --disableCount_ == 0) notifyMoved();
 }
 
 void DataSet::notifyChanged()
 {
     ++dataVersion_;
+    notifyMoved();
+}
+
+void DataSet::notifyMoved()
+{
     if (!controlsDisabled()) emit dataSetChanged();
 }
 

@@ -117,6 +117,10 @@ public:
     bool filtered() const { return filtered_; }
     void setFiltered(bool f);
 
+    // How often a lookup index was built over these rows (tests check that moving
+    // the cursor keeps it).
+    quint64 lookupIndexBuilds() const { return lookupIndexBuilds_; }
+
     // Bookmarks
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;
@@ -171,7 +175,8 @@ private:
     bool passesFilter(Row *r);
     void calcRow(Row *r);
     void calcAll();
-    void notifyChanged();
+    void notifyChanged();                   // rows or values changed (lookup indexes go stale)
+    void notifyMoved();                     // only the cursor moved
     void doScroll(const std::function<void()> &move);
     void writeRow(Row &r, bool isDelete);   // one statement against the update table
     QVector<BatchColumn> batchColumns(const TableInfo *info) const;
@@ -212,9 +217,11 @@ private:
     int disableCount_ = 0;
     QVector<Bookmark> deletedPending_;      // order of pending deletes
     quint64 openCount_ = 0;                 // tells an undo whether the rows are still the ones it saved
-    // Lookups by text keys go through an index, built again whenever the rows change;
-    // grids ask for a name per cell, and a scan per cell would not keep up.
+    // Lookups by text keys go through an index, built again whenever the rows or their
+    // values change (not when the cursor moves); grids ask for a name per cell, and a
+    // scan per cell would not keep up.
     quint64 dataVersion_ = 0;
+    quint64 lookupIndexBuilds_ = 0;
     struct LookupIndex { quint64 version = ~quint64(0); QHash<QString, Row *> rows; };
     QHash<QString, LookupIndex> lookupIndexes_;
     Row *indexedRow(const QVector<Field *> &keys, const QVariantList &want);

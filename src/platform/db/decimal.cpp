@@ -1,7 +1,23 @@
 #include "decimal.h"
 
+#include <QLocale>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <string>
 #include <stdexcept>
+
+namespace {
+
+int64_t checkedRaw(__int128 v)
+{
+    if (v > __int128(INT64_MAX) || v < __int128(INT64_MIN)) throw DecimalOverflow();
+    return int64_t(v);
+}
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+} // namespace
 
 int64_t roundDivHalfEven(__int128 num, __int128 den)
 {
@@ -13,59 +29,103 @@ int64_t roundDivHalfEven(__int128 num, __int128 den)
         bool away = twice > den || (twice == den && (q % 2 != 0));
         if (away) q += (num < 0) ? -1 : 1;
     }
-    return int64_t(q);
+    return checkedRaw(q);
 }
 
 Decimal Decimal::fromDouble(double v)
 {
     if (!std::isfinite(v)) return Decimal();
     // Go through the shortest decimal text so 0.1 becomes 1000 ten-thousandths, not 999.99...
-    auto parsed = parse(QString::number(v, 'f', 10));
+    bool overflow = false;
+    auto parsed = parse(QString::number(v, 'g', QLocale::FloatingPointShortest), &overflow);
+    if (overflow) throw DecimalOverflow();
     return parsed ? *parsed : Decimal();
 }
 
-std::optional<Decimal> Decimal::parse(const QString &text)
+std::optional<Decimal> Decimal::parse(const QString &text) { return parse(text, nullptr); }
+
+std::optional<Decimal> Decimal::parse(const QString &text, bool *overflow)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    if (t.isEmpty()) return std::nullopt;
-    bool neg = false;
+    if (overflow) *overflow = false;
+    const QString t = text.trimmed();
+    const int n = t.size();
+    if (n == 0) return std::nullopt;
     int i = 0;
+    bool neg = false;
     if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) { neg = t[0] == QLatin1Char('-'); i = 1; }
-    __int128 intPart = 0;
-    bool any = false;
-    for (; i < t.size() && t[i].isDigit(); ++i) {
-        intPart = intPart * 10 + (t[i].unicode() - '0');
-        any = true;
-        if (intPart > (__int128(1) << 100)) return std::nullopt;
-    }
-    __int128 frac = 0;
-    __int128 fracDen = 1;
-    if (i < t.size() && t[i] == QLatin1Char('.')) {
-        ++i;
-        for (; i < t.size() && t[i].isDigit(); ++i) {
-            if (fracDen < (__int128(1) << 90)) {
-                frac = frac * 10 + (t[i].unicode() - '0');
-                fracDen *= 10;
-            }
-            any = true;
+    // The digits of the number without its point: value = digits x 10^(exp10 - fracDigits).
+    std::string digits;
+    int intDigits = 0, fracDigits = 0;
+    // separators stand only between groups of three before the point: "1,234,567.5"
+    int group = 0;
+    bool separated = false;
+    for (; i < n; ++i) {
+        const QChar c = t[i];
+        if (isAsciiDigit(c)) {
+            digits += char(c.unicode());
+            ++intDigits;
+            ++group;
+        } else if (c == QLatin1Char(',')) {
+            if (group == 0 || group > 3 || (separated && group != 3)) return std::nullopt;
+            separated = true;
+            group = 0;
+        } else {
+            break;
         }
     }
-    int exp10 = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
-        bool ok = false;
-        exp10 = t.mid(i + 1).toInt(&ok);
-        if (!ok || exp10 > 18 || exp10 < -30) return std::nullopt;
-        i = t.size();
+    if (separated && group != 3) return std::nullopt;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        for (++i; i < n && isAsciiDigit(t[i]); ++i) {
+            digits += char(t[i].unicode());
+            ++fracDigits;
+        }
     }
-    if (!any || i != t.size()) return std::nullopt;
-    __int128 num = intPart * fracDen + frac;  // value = num / fracDen
-    __int128 den = fracDen;
-    num *= Unit;
-    for (int k = 0; k < exp10; ++k) num *= 10;
-    for (int k = 0; k > exp10; --k) den *= 10;
-    int64_t raw = roundDivHalfEven(num, den);
-    return fromRaw(neg ? -raw : raw);
+    if (intDigits + fracDigits == 0) return std::nullopt;
+    int exp10 = 0;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        bool expNeg = false;
+        if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) { expNeg = t[i] == QLatin1Char('-'); ++i; }
+        if (i >= n || !isAsciiDigit(t[i])) return std::nullopt;
+        for (; i < n && isAsciiDigit(t[i]); ++i) exp10 = std::min(exp10 * 10 + (t[i].unicode() - '0'), 100000);
+        if (expNeg) exp10 = -exp10;
+    }
+    if (i != n) return std::nullopt;
+
+    const size_t lead = digits.find_first_not_of('0');
+    if (lead == std::string::npos) return Decimal();
+    digits.erase(0, lead);
+    const int sig = int(digits.size());
+    const int e = exp10 - fracDigits + Scale;  // raw = digits x 10^e
+    // digits x 10^e >= 10^(sig - 1 + e): from 10^19 on it is beyond 64 bits
+    if (sig + e > 19) {
+        if (overflow) *overflow = true;
+        return std::nullopt;
+    }
+    __int128 raw = 0;
+    try {
+        if (e >= 0) {
+            for (char ch : digits) raw = raw * 10 + (ch - '0');
+            for (int k = 0; k < e; ++k) raw *= 10;
+            raw = checkedRaw(raw);
+        } else if (sig + e < 0) {
+            raw = 0;  // below a twentieth of a ten-thousandth
+        } else {
+            // keep 37 digits; a nonzero digit beyond them only breaks a tie away from even
+            const int keep = std::min(sig, 37);
+            __int128 num = 0;
+            for (int k = 0; k < keep; ++k) num = num * 10 + (digits[size_t(k)] - '0');
+            int places = -e - (sig - keep);
+            if (digits.find_first_not_of('0', size_t(keep)) != std::string::npos) { num = num * 10 + 1; ++places; }
+            __int128 den = 1;
+            for (int k = 0; k < places; ++k) den *= 10;
+            raw = roundDivHalfEven(num, den);
+        }
+    } catch (const DecimalOverflow &) {
+        if (overflow) *overflow = true;
+        return std::nullopt;
+    }
+    return fromRaw(int64_t(neg ? -raw : raw));
 }
 
 Decimal Decimal::fromVariant(const QVariant &v)
@@ -75,21 +135,44 @@ Decimal Decimal::fromVariant(const QVariant &v)
     switch (v.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return fromRaw(v.toLongLong() * Unit);
+    case QMetaType::UInt:
+        return fromRaw(checkedRaw(__int128(v.toLongLong()) * Unit));
+    case QMetaType::ULongLong:
+        return fromRaw(checkedRaw(__int128(v.toULongLong()) * Unit));
     case QMetaType::Double:
     case QMetaType::Float:
         return fromDouble(v.toDouble());
     case QMetaType::Bool:
         return Decimal(v.toBool() ? 1 : 0);
     default: {
-        auto p = parse(v.toString());
+        bool overflow = false;
+        auto p = parse(v.toString(), &overflow);
+        if (overflow) throw DecimalOverflow();
         return p ? *p : Decimal();
     }
     }
+}
+
+Decimal Decimal::operator+(Decimal o) const
+{
+    int64_t r;
+    if (__builtin_add_overflow(raw_, o.raw_, &r)) throw DecimalOverflow();
+    return fromRaw(r);
+}
+
+Decimal Decimal::operator-(Decimal o) const
+{
+    int64_t r;
+    if (__builtin_sub_overflow(raw_, o.raw_, &r)) throw DecimalOverflow();
+    return fromRaw(r);
+}
+
+Decimal Decimal::operator-() const
+{
+    if (raw_ == INT64_MIN) throw DecimalOverflow();
+    return fromRaw(-raw_);
 }
 
 QString Decimal::toString() const
@@ -109,7 +192,7 @@ Decimal Decimal::rounded(int places) const
     if (places < 0) places = 0;
     int64_t div = 1;
     for (int k = places; k < Scale; ++k) div *= 10;
-    return fromRaw(roundDivHalfEven(raw_, div) * div);
+    return fromRaw(checkedRaw(__int128(roundDivHalfEven(raw_, div)) * div));
 }
 
 QString Decimal::toFixed(int places) const
@@ -117,7 +200,7 @@ QString Decimal::toFixed(int places) const
     if (places > Scale) places = Scale;
     if (places < 0) places = 0;
     Decimal r = rounded(places);
-    int64_t a = r.raw_ < 0 ? -r.raw_ : r.raw_;
+    const uint64_t a = r.raw_ < 0 ? uint64_t(0) - uint64_t(r.raw_) : uint64_t(r.raw_);
     QString s = QString::number(a / Unit);
     if (places > 0) {
         QString frac = QString::number(a % Unit).rightJustified(Scale, QLatin1Char('0')).left(places);

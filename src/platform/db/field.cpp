@@ -3,12 +3,19 @@
 #include "errors.h"
 #include "format.h"
 
+#include <algorithm>
 #include <cmath>
 
 Field::Field(DataSet *owner, const QString &name, FieldType type, int size, FieldKind kind)
     : owner_(owner), name_(name), type_(type), size_(size), kind_(kind)
 {
     if (type == FieldType::Decimal) scale_ = Decimal::Scale;
+}
+
+double roundToScale(double v, int scale)
+{
+    if (scale <= 0 || !std::isfinite(v)) return v;
+    return QString::number(v, 'f', scale).toDouble();
 }
 
 int Field::index() const { return owner_->fields().indexOf(const_cast<Field *>(this)); }
@@ -36,7 +43,15 @@ QString Field::asString() const
     QVariant v = value();
     if (!v.isValid() || v.isNull()) return QString();
     switch (type_) {
-    case FieldType::Float: return floatText(v.toDouble());
+    case FieldType::Float:
+        if (scale_ > 0) {
+            // a decimal column of more places than a Decimal: its places, without trailing zeros
+            QString s = QString::number(v.toDouble(), 'f', scale_);
+            while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+            if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+            return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+        }
+        return floatText(v.toDouble());
     case FieldType::Decimal: return Decimal::fromVariant(v).toString();
     case FieldType::DateTime: return dateTimeText(v.toDateTime());
     case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -149,6 +164,34 @@ QString Field::displayText() const
     }
 }
 
+namespace {
+
+// The first `width` characters of a text; a character outside the basic plane
+// (two UTF-16 units) counts once and is never cut in half.
+QString firstChars(const QString &t, int width)
+{
+    int chars = 0, i = 0;
+    while (i < t.size() && chars < width) {
+        i += (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) ? 2 : 1;
+        ++chars;
+    }
+    return i < t.size() ? t.left(i) : t;
+}
+
+} // namespace
+
+int Field::integerDigits() const
+{
+    // SQLite keeps decimals as REAL: 15 significant digits come back exactly once
+    // rounded to the column's scale, and no more than 11 before the point.
+    return std::min(11, 15 - std::max(scale_, 0));
+}
+
+bool Field::carriesColumnDecimal() const
+{
+    return kind_ == FieldKind::Data && (type_ == FieldType::Decimal || (type_ == FieldType::Float && scale_ > 0));
+}
+
 QVariant Field::coerce(const QVariant &in) const
 {
     if (!in.isValid() || in.isNull()) return QVariant();
@@ -165,7 +208,7 @@ QVariant Field::coerce(const QVariant &in) const
         int end = t.size();
         while (end > 0 && t[end - 1] == QLatin1Char(' ')) --end;
         t.truncate(end);
-        if (size_ > 0 && t.size() > size_) t.truncate(size_);
+        if (size_ > 0 && t.size() > size_) t = firstChars(t, size_);
         if (t.isEmpty()) return QVariant();
         return t;
     }
@@ -182,15 +225,46 @@ QVariant Field::coerce(const QVariant &in) const
             return qint64(std::nearbyint(toNumber(in, name_)));
         return in.toLongLong();
     }
-    case FieldType::Float:
-        return toNumber(in, name_);
-    case FieldType::Decimal: {
+    case FieldType::Float: {
+        if (scale_ <= 0) return toNumber(in, name_);
+        // a decimal column with more places than a Decimal keeps: a double rounded to its scale
+        double d = 0;
         if (isText) {
-            auto d = Decimal::parse(s);
-            if (!d) throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(s, name_));
-            return QVariant::fromValue(*d);
+            bool overflow = false;
+            if (!Decimal::parse(s, &overflow) && !overflow)
+                throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(s, name_));
+            d = QString(s).remove(QLatin1Char(',')).trimmed().toDouble();
+        } else {
+            d = toNumber(in, name_);
         }
-        return QVariant::fromValue(Decimal::fromVariant(in));
+        if (!std::isfinite(d) || std::fabs(d) >= std::pow(10.0, integerDigits()))
+            throw DbError(QStringLiteral("%1的数值超出范围").arg(displayLabel()));
+        return roundToScale(d, scale_);
+    }
+    case FieldType::Decimal: {
+        Decimal d;
+        try {
+            if (isText) {
+                bool overflow = false;
+                auto p = Decimal::parse(s, &overflow);
+                if (!p && !overflow) throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(s, name_));
+                if (!p) throw DecimalOverflow();
+                d = *p;
+            } else {
+                d = Decimal::fromVariant(in);
+            }
+        } catch (const DecimalOverflow &) {
+            throw DbError(QStringLiteral("%1的数值超出范围").arg(displayLabel()));
+        }
+        if (carriesColumnDecimal()) {
+            // beyond what both engines give back exactly
+            int64_t limit = Decimal::Unit;
+            for (int k = 0; k < integerDigits(); ++k) limit *= 10;
+            if (d.raw() >= limit || d.raw() <= -limit)
+                throw DbError(QStringLiteral("%1的数值超出范围").arg(displayLabel()));
+            d = d.rounded(scale_);
+        }
+        return QVariant::fromValue(d);
     }
     case FieldType::DateTime: {
         if (id == QMetaType::QDateTime) return in.toDateTime();
@@ -266,19 +340,29 @@ int compareValues(const QVariant &a, const QVariant &b, bool ci)
             double y = b.metaType() == QMetaType::fromType<Decimal>() ? b.value<Decimal>().toDouble() : b.toDouble();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
-        Decimal x = num(a, oka), y = num(b, okb);
-        if (oka && okb) return x < y ? -1 : (x > y ? 1 : 0);
+        try {
+            Decimal x = num(a, oka), y = num(b, okb);
+            if (oka && okb) return x < y ? -1 : (x > y ? 1 : 0);
+        } catch (const DecimalOverflow &) {
+            // a number beyond a Decimal's range (a large integer) still compares, as a double
+            auto dbl = [](const QVariant &v) {
+                return v.metaType() == QMetaType::fromType<Decimal>() ? v.value<Decimal>().toDouble() : v.toDouble();
+            };
+            const double x = dbl(a), y = dbl(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
     }
     if (a.metaType().id() == QMetaType::QDateTime || b.metaType().id() == QMetaType::QDateTime) {
         QDateTime x = a.toDateTime(), y = b.toDateTime();
         if (x.isValid() && y.isValid()) return x < y ? -1 : (x > y ? 1 : 0);
     }
-    QString x = a.toString(), y = b.toString();
+    const QString xs = a.toString(), ys = b.toString();
     // trailing blanks do not count, as on the server
+    QStringView x(xs), y(ys);
     while (x.endsWith(QLatin1Char(' '))) x.chop(1);
     while (y.endsWith(QLatin1Char(' '))) y.chop(1);
-    return x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) < 0 ? -1
-         : (x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) > 0 ? 1 : 0);
+    const int c = x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 bool sameValue(const QVariant &a, const QVariant &b, bool ci) { return compareValues(a, b, ci) == 0; }

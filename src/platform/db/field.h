@@ -88,7 +88,14 @@ public:
     QString lookupResultField;
 
     // Converts any value to this field's storage form; throws DbError when it cannot.
+    // Text is cut to the field's width in characters. A column's decimal is rounded
+    // to its scale and refused beyond integerDigits() before the point.
     QVariant coerce(const QVariant &v) const;
+    // Digits before the point that both engines give back exactly at this field's scale.
+    int integerDigits() const;
+    // A decimal column: a Decimal, or (more places than a Decimal keeps) a double
+    // rounded to the column's scale.
+    bool carriesColumnDecimal() const;
 
 private:
     friend class DataSet;
@@ -105,6 +112,9 @@ private:
     bool validating_ = false;
     QVariant pending_;                      // the new value while validate runs
 };
+
+// A double rounded to `scale` places (unchanged for a scale of 0).
+double roundToScale(double v, int scale);
 
 // Compares two stored values the way locate, sort and filters do: numbers as
 // numbers, text case-insensitively, null before everything.

@@ -3,9 +3,12 @@
 #include "errors.h"
 
 #include <QRegularExpression>
+#include <atomic>
 #include <memory>
 
 namespace {
+
+std::atomic<quint64> likeCompilations{0};
 
 using Value = std::function<QVariant(DataSet *)>;
 using Pred = std::function<bool(DataSet *)>;
@@ -70,19 +73,30 @@ struct Parser {
             return [l, neg](DataSet *d) { QVariant v = l(d); bool n = !v.isValid() || v.isNull(); return neg ? !n : n; };
         }
         if (word("like")) {
-            QString pattern;
             Value r = parseValue(&literalStar);
-            return [l, r](DataSet *d) {
+            // the pattern is compiled when it changes (once for a literal), not for every row
+            struct Compiled { bool ready = false; QString pattern; QRegularExpression re; };
+            auto compiled = std::make_shared<Compiled>();
+            return [l, r, compiled](DataSet *d) {
                 QVariant v = l(d);
                 if (!v.isValid() || v.isNull()) return false;
-                QString p;
-                for (QChar ch : r(d).toString()) {
-                    if (ch == QLatin1Char('%') || ch == QLatin1Char('*')) p += QLatin1String(".*");
-                    else if (ch == QLatin1Char('_')) p += QLatin1Char('.');
-                    else p += QRegularExpression::escape(QString(ch));
+                const QString pattern = r(d).toString();
+                if (!compiled->ready || pattern != compiled->pattern) {
+                    QString p;
+                    for (QChar ch : pattern) {
+                        if (ch == QLatin1Char('%') || ch == QLatin1Char('*')) p += QLatin1String(".*");
+                        else if (ch == QLatin1Char('_')) p += QLatin1Char('.');
+                        else p += QRegularExpression::escape(QString(ch));
+                    }
+                    compiled->re = QRegularExpression(QStringLiteral("\\A(?:") + p + QStringLiteral(")\\z"),
+                                                      QRegularExpression::CaseInsensitiveOption |
+                                                      QRegularExpression::DotMatchesEverythingOption);
+                    compiled->re.optimize();
+                    compiled->pattern = pattern;
+                    compiled->ready = true;
+                    likeCompilations.fetch_add(1, std::memory_order_relaxed);
                 }
-                QRegularExpression re(QLatin1Char('^') + p + QLatin1Char('$'), QRegularExpression::CaseInsensitiveOption);
-                return re.match(v.toString()).hasMatch();
+                return compiled->re.match(v.toString()).hasMatch();
             };
         }
         QString op;
@@ -169,3 +183,5 @@ std::function<bool(DataSet *)> compileFilter(const QString &expr)
     if (p.i != expr.size()) p.fail(QStringLiteral("多余的内容"));
     return pred;
 }
+
+quint64 likePatternCompilations() { return likeCompilations.load(std::memory_order_relaxed); }
