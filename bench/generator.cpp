@@ -1,5 +1,7 @@
 #include "generator.h"
 
+#include <QSet>
+
 #include <books.h>
 #include <db/errors.h>
 
@@ -353,8 +355,11 @@ void Gen::boms()
     auto bomd = bulk("BOM_D", "pds_id,bom_id,process_id,process_name,dep_id,memo,sort,price");
     for (int p = 0; p < nFinished_ + nSemi_; ++p) {
         const int lines = rnd(3, 8);
+        QSet<int> taken;   // a component appears once in its parent's bill
         for (int l = 0; l < lines; ++l) {
             const int c = p < nFinished_ && rnd(0, 2) == 0 ? rnd(nFinished_, nFinished_ + nSemi_ - 1) : boughtProduct();
+            if (taken.contains(c)) continue;
+            taken.insert(c);
             bom.add({productCode(p), productCode(c), double(rnd(1, 20)), rndD(0, 0.05), QString(), unit(puni_[c]),
                      made(c) ? QStringLiteral("制") : QStringLiteral("购"), made(c) ? QVariant() : QVariant(supplierCode(c % nMak_))});
             const int steps = rnd(1, 3);

@@ -31,8 +31,8 @@ if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "instal
 fi
 
 BUILD_DIR=${QX_BENCH_BUILD_DIR:-build-bench}
-LAUNCHER=""
-if command -v ccache >/dev/null 2>&1; then LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
+LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER="
+if [ "${QX_CCACHE:-0}" = 1 ] && command -v ccache >/dev/null 2>&1; then LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BENCH=ON $LAUNCHER >/dev/null
 cmake --build "$BUILD_DIR" --target qx_bench_gen qx_bench
 
