@@ -67,8 +67,24 @@ int main(int argc, char **argv)
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("QuorvexERP"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // Qt's own dialogs (file, print, page set-up, colour, font) speak the user's language too
+    if (!InstallQtTranslations()) qWarning("Qt's Simplified Chinese translations (qtbase_zh_CN.qm) were not found");
     // the Flash control registration of the original start exists only on its own platform
     ReadSettings(QCoreApplication::applicationDirPath());
+    if (app.arguments().contains(QStringLiteral("--list-books"))) {
+        // for the start script: the sets of books of the server velta.ini names
+        OtherMsg.Starting = false;
+        try {
+            auto server = BooksServer::create(ServerSettings());
+            if (server->keepsBooksAsFiles() && !QDir(server->settings().dataFolder).exists()) return 0;
+            QTextStream out(stdout);
+            for (const QString &name : server->listBooks()) out << name << "\n";
+            return 0;
+        } catch (const DbError &e) {
+            QTextStream(stderr) << e.text() << "\n";
+            return 1;
+        }
+    }
     if (app.arguments().contains(QStringLiteral("--init-demo"))) {
         OtherMsg.Starting = false;
         try {

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
@@ -204,6 +205,9 @@ Tchat::Tchat(QWidget *host) : QFrame(host)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
+    lookups_ = new QThreadPool(this);
+    lookups_->setMaxThreadCount(4);
+
     NMUDP1 = new QUdpSocket(this);
     NMUDP1->setObjectName(QStringLiteral("NMUDP1"));
     // shared, so a workstation's program and a second one on the same computer (a
@@ -215,6 +219,9 @@ Tchat::Tchat(QWidget *host) : QFrame(host)
 
 Tchat::~Tchat()
 {
+    // lookups still running report to this panel: they finish before it goes
+    lookups_->clear();
+    lookups_->waitForDone();
     // the notice lives on the host, which may outlive the panel
     delete notice_.data();
 }
@@ -383,13 +390,16 @@ void Tchat::Timer1Timer()
             }
     }
     if (++Quiet > 5 && !isHidden()) Panel5->hide();
+    beepedThisTick_ = false;
 }
 
 void Tchat::Memo1Change()
 {
     Quiet = 0;
     if (!OwnChange) {
-        Env::beep();
+        // a flood of lines beeps once a tick, not once a line
+        if (!beepedThisTick_) Env::beep();
+        beepedThisTick_ = true;
         Panel5->show();
         Panel5->raise();
         swf->play();
@@ -407,29 +417,81 @@ bool Tchat::SenderListed(const QHostAddress &from)
         if (chat->displayValue(row, login).toString().trimmed() != Online) continue;
         const QString name = chat->displayValue(row, computer).toString().trimmed();
         if (name.isEmpty()) continue;
-        auto it = addresses_.find(name.toLower());
-        if (it == addresses_.end()) it = addresses_.insert(name.toLower(), Env::workstationAddress(name));
-        if (!it->isNull() && it->isEqual(from, QHostAddress::ConvertV4MappedToIPv4)) return true;
+        auto it = addresses_.constFind(name.toLower());
+        if (it != addresses_.constEnd() && !it->address.isNull() && it->address.isEqual(from, QHostAddress::ConvertV4MappedToIPv4))
+            return true;
     }
     return false;
 }
 
-bool Tchat::KnownSender(const QHostAddress &from)
+bool Tchat::LookUpListed()
+{
+    if (chat->active()) {
+        Field *login = chat->findField(QStringLiteral("login"));
+        Field *computer = chat->findField(QStringLiteral("computer"));
+        for (int row = 0; login && computer && row < chat->displayRowCount(); ++row) {
+            if (chat->displayValue(row, login).toString().trimmed() != Online) continue;
+            const QString name = chat->displayValue(row, computer).toString().trimmed();
+            const QString key = name.toLower();
+            if (name.isEmpty() || lookingUp_.contains(key)) continue;
+            auto it = addresses_.constFind(key);
+            if (it != addresses_.constEnd() && it->age.elapsed() < AddressLifeMs) continue;
+            lookingUp_.insert(key);
+            // a slow or dead name server holds up only its own worker, never the window
+            lookups_->start([this, name, key] {
+                const QHostAddress found = Env::workstationAddress(name);
+                QMetaObject::invokeMethod(this, [this, key, found] { AddressFound(key, found); }, Qt::QueuedConnection);
+            });
+        }
+    }
+    return !lookingUp_.isEmpty();
+}
+
+void Tchat::AddressFound(const QString &key, const QHostAddress &address)
+{
+    Known &k = addresses_[key];
+    k.address = address;
+    k.age.start();
+    lookingUp_.remove(key);
+    SettleWaiting();
+}
+
+Tchat::Verdict Tchat::Judge(const QHostAddress &from)
 {
     // without the list (no presence row, or gone offline) no sender can be known
-    if (!ChatAvailable) return false;
-    if (SenderListed(from)) return true;
-    // a workstation may have come online since the last refresh, or moved to
-    // another address: look again, but not more than once a second
-    if (lastSenderReload_.isValid() && lastSenderReload_.elapsed() < 1000) return false;
+    if (!ChatAvailable) return Verdict::Dropped;
+    if (SenderListed(from)) return Verdict::Heard;
+    if (LookUpListed()) return Verdict::Waiting;
+    // a workstation may have come online since the last refresh: look again, but
+    // not more than once a second
+    if (lastSenderReload_.isValid() && lastSenderReload_.elapsed() < 1000) return Verdict::Dropped;
     lastSenderReload_.start();
-    addresses_.clear();
     try {
         Reload();
     } catch (...) {
-        return false;
+        return Verdict::Dropped;
     }
-    return SenderListed(from);
+    if (SenderListed(from)) return Verdict::Heard;
+    return LookUpListed() ? Verdict::Waiting : Verdict::Dropped;
+}
+
+void Tchat::SettleWaiting()
+{
+    // in order of arrival: a line never overtakes one that came before it
+    while (!waiting_.isEmpty()) {
+        const QNetworkDatagram &d = waiting_.first();
+        QString line;
+        Verdict v = Verdict::Dropped;
+        if (!d.data().isEmpty()) {
+            line = oneLine(Gbk::decode(d.data()));
+            // only workstations listed online in CHAT speak here; a blank line says nothing
+            if (!line.trimmed().isEmpty()) v = Judge(d.senderAddress());
+        }
+        if (v == Verdict::Waiting) return;
+        const QByteArray data = waiting_.takeFirst().data();
+        if (v == Verdict::Heard) Memo1->appendPlainText(line);
+        emit DatagramSettled(data, v == Verdict::Heard);
+    }
 }
 
 void Tchat::NMUDP1DataReceived()
@@ -439,12 +501,15 @@ void Tchat::NMUDP1DataReceived()
             NMUDP1->readDatagram(nullptr, 0);
             continue;
         }
-        const QNetworkDatagram d = NMUDP1->receiveDatagram();
-        if (d.data().isEmpty()) continue;
-        // only workstations listed online in CHAT speak here
-        if (!KnownSender(d.senderAddress())) continue;
-        Memo1->appendPlainText(oneLine(Gbk::decode(d.data())));
+        QNetworkDatagram d = NMUDP1->receiveDatagram();
+        if (waiting_.size() >= MaxWaiting) {
+            // a flood while names are looked up: what does not fit is dropped
+            emit DatagramSettled(d.data(), false);
+            continue;
+        }
+        waiting_ << d;
     }
+    SettleWaiting();
 }
 
 void Tchat::PointerMoved(int x, int hostWidth)

@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QHash>
 #include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QSet>
 #include <QPointer>
 #include <QStringList>
 
@@ -20,6 +22,7 @@ class QLineEdit;
 class QMovie;
 class QPlainTextEdit;
 class QPushButton;
+class QThreadPool;
 class QTimer;
 class QUdpSocket;
 
@@ -52,6 +55,8 @@ public:
     static constexpr int MaxDatagram = 4096;   // bytes; a longer datagram is dropped unread
     static constexpr int MaxTyped = 1000;      // characters of one typed text: a line never exceeds a datagram
     static constexpr int MaxLines = 2000;      // lines the message box keeps
+    static constexpr int MaxWaiting = 256;     // datagrams held while their sender is looked up
+    static constexpr int AddressLifeMs = 60000; // a resolved workstation address is asked again after this
 
     // The panel and its notice are placed on `host`; the socket listens from here on.
     explicit Tchat(QWidget *host);
@@ -103,6 +108,11 @@ public:
     bool listening() const;
     QStringList lines() const;   // the message box, line by line
 
+signals:
+    // Every datagram that came in, in the order it came, once it is shown (heard) or
+    // dropped; a datagram waits while the computer names of the list are looked up.
+    void DatagramSettled(const QByteArray &data, bool heard);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
@@ -110,12 +120,23 @@ private:
     bool Reload();               // re-query CHAT; false when the chosen row is gone
     void Send(bool fromButton);
     bool SendTo(const QString &computer, const QByteArray &bytes);
-    bool KnownSender(const QHostAddress &from);
+    enum class Verdict { Heard, Dropped, Waiting };
+    Verdict Judge(const QHostAddress &from);
     bool SenderListed(const QHostAddress &from);
+    // Starts a lookup, off this thread, of every name listed online whose address is
+    // not known or too old; true while any lookup is under way.
+    bool LookUpListed();
+    void AddressFound(const QString &key, const QHostAddress &address);
+    void SettleWaiting();
 
     QPointer<QFrame> notice_;
     bool chosenFound_ = true;
     bool sentToSelf_ = false;
-    QHash<QString, QHostAddress> addresses_;   // workstation addresses resolved for the sender check
+    struct Known { QHostAddress address; QElapsedTimer age; };
+    QHash<QString, Known> addresses_;          // workstation addresses resolved for the sender check
+    QSet<QString> lookingUp_;                  // names being resolved now
+    QList<QNetworkDatagram> waiting_;          // datagrams in order of arrival, not yet settled
+    QThreadPool *lookups_;                     // name resolution never runs on the window's thread
     QElapsedTimer lastSenderReload_;
+    bool beepedThisTick_ = false;              // a burst of messages beeps once
 };

@@ -147,7 +147,8 @@ bool DeveloperPasswordMatches(const QString &typed)
     const QString wanted = IniValue(AppMsg.AppPath + QStringLiteral("velta.ini"), QStringLiteral("developer"), QStringLiteral("password"));
     if (wanted.isEmpty()) return false;  // no developer password set: nobody gets in
     if (wanted.startsWith(QLatin1String("$argon2"))) return verifyPassword(wanted, typed);
-    return wanted == typed;
+    // clear text in the settings: compared in constant time all the same
+    return sameSecret(wanted, typed);
 }
 
 void OpenMenuHiding(QWidget *owner)

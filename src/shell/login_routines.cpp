@@ -4,12 +4,28 @@
 #include "bar_unit.h"
 #include "datamodules.h"
 
+#include <db/books_check.h>
 #include <db/errors.h>
 #include <db/server.h>
 #include <sys/password.h>
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QFileInfo>
 #include <sys/inifile.h>
+
+QTranslator *InstallQtTranslations()
+{
+    auto *t = new QTranslator(qApp);
+    // beside the program first (a copy shipped with it), then the distribution's
+    const QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &folder : folders)
+        if (t->load(QStringLiteral("qtbase_zh_CN"), folder) && QCoreApplication::installTranslator(t)) return t;
+    delete t;
+    return nullptr;
+}
 
 void ReadSettings(const QString &appDir)
 {
@@ -64,8 +80,11 @@ void ConnectMaster()
     auto server = BooksServer::create(ServerSettings());
     // a missing data folder is an empty server, made on first use
     server->prepareStorage();
-    if (server->keepsBooksAsFiles() && !QDir(server->settings().dataFolder).exists())
-        throw DbError(QStringLiteral("无法访问数据目录"));
+    if (server->keepsBooksAsFiles()) {
+        const QString folder = server->settings().dataFolder;
+        if (!QFileInfo(folder).isDir())
+            throw DbError(QStringLiteral("无法访问数据目录 %1：它不存在也无法建立，或者不是目录").arg(QDir::toNativeSeparators(folder)));
+    }
     server->listBooks();
 }
 
@@ -73,6 +92,19 @@ QStringList DatabaseList()
 {
     ConnectMaster();
     return BooksServer::create(ServerSettings())->listBooks();
+}
+
+QStringList UsableDatabaseList(QStringList *problems)
+{
+    const QStringList listed = DatabaseList();
+    auto server = BooksServer::create(ServerSettings());
+    QStringList usable;
+    for (const QString &name : listed) {
+        const QString problem = BooksProblem(server->settingsFor(name));
+        if (problem.isEmpty()) usable << name;
+        else if (problems) *problems << problem;
+    }
+    return usable;
 }
 
 void ConnectBooks(const QString &dbName)

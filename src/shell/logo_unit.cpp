@@ -85,18 +85,41 @@ void Tlogo::FormCreate()
 {
     computerName = Env::computerName().left(128);
     LoadSkin(this);
-    QStringList books;
+    QStringList books, problems;
+    const QString unreachable = QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！");
     try {
-        books = DatabaseList();
+        books = UsableDatabaseList(&problems);
+    } catch (const DbError &e) {
+        // the administrator needs to know which folder or server, and why
+        MessageDlg(unreachable + QStringLiteral("\n\n") + e.text(), MsgType::Error, mbOK);
+        Env::quit();
+        return;
     } catch (...) {
-        MessageDlg(QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！"), MsgType::Error, mbOK);
+        MessageDlg(unreachable, MsgType::Error, mbOK);
         Env::quit();
         return;
     }
-    const QSignalBlocker block(ComboBox);
-    ComboBox->addItems(books);
-    ComboBox->setCurrentIndex(books.isEmpty() ? -1 : 0);
-    FillUserList();
+    {
+        const QSignalBlocker block(ComboBox);
+        ComboBox->addItems(books);
+        ComboBox->setCurrentIndex(books.isEmpty() ? -1 : 0);
+    }
+    // one set of books that cannot be used never stops the others from being used
+    if (!problems.isEmpty())
+        MessageDlg(QStringLiteral("以下套帐无法使用，没有列入数据库选项：\n") + problems.join(QLatin1Char('\n')), MsgType::Warning, mbOK);
+    FillUserListShowingErrors();
+}
+
+void Tlogo::FillUserListShowingErrors()
+{
+    // still before the message loop: a set of books that fails between the check and
+    // now is named in a box, and the dialog stays usable
+    try {
+        FillUserList();
+    } catch (const DbError &e) {
+        MessageDlg(QStringLiteral("套帐 %1 无法打开：%2").arg(ComboBox->currentText(), e.text()), MsgType::Error, mbOK);
+    } catch (const SilentAbort &) {
+    }
 }
 
 void Tlogo::FormActivate()
@@ -173,8 +196,11 @@ void Tlogo::BitBtn1Click()
         const QString text = ComboBox->currentText();
         const QSignalBlocker block(ComboBox);
         ComboBox->clear();
-        ComboBox->addItems(DatabaseList());
+        QStringList problems;
+        ComboBox->addItems(UsableDatabaseList(&problems));
         ComboBox->setCurrentIndex(ComboBox->findText(text));
+        if (!problems.isEmpty())
+            MessageDlg(QStringLiteral("以下套帐无法使用，没有列入数据库选项：\n") + problems.join(QLatin1Char('\n')), MsgType::Warning, mbOK);
     } catch (...) {
         MessageDlg(QStringLiteral("无法连接到数据库,请检查程序目录下的velta.ini文件!"), MsgType::Error, mbOK);
         Env::quit();

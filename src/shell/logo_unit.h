@@ -29,6 +29,7 @@ public:
     void BitBtn1Click();
     void ComboBoxChange();
     void FillUserList();
+    void FillUserListShowingErrors();
 
 protected:
     void FormCreate() override;

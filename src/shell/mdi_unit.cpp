@@ -188,7 +188,17 @@ namespace {
 // The client area with the background picture at its top left.
 class ClientArea : public QMdiArea {
 public:
-    explicit ClientArea(Tmdi *owner) : QMdiArea(owner), owner_(owner) {}
+    explicit ClientArea(Tmdi *owner) : QMdiArea(owner), owner_(owner)
+    {
+        // children larger than the area are scrolled to, never allowed to push the
+        // main window (its status bar, chat panel and buttons) off the screen
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    // What the children need never becomes what the main window needs: arranging
+    // them (tile, cascade, arrange) leaves the main window's size alone.
+    QSize minimumSizeHint() const override { return QSize(160, 120); }
+    QSize sizeHint() const override { return QSize(640, 480); }
 
 protected:
     void paintEvent(QPaintEvent *e) override

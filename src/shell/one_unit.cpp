@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStatusBar>
@@ -264,7 +265,9 @@ void Tone::FormKeyDown(int &key, Qt::KeyboardModifiers)
 
 void Tone::FormKeyPress(QChar &key)
 {
-    // codes are kept in capitals: a-z typed anywhere arrive as A-Z
+    // codes are kept in capitals: a-z typed anywhere arrive as A-Z, except in a
+    // password box, whose text the login compares exactly as it was typed
+    if (auto *edit = qobject_cast<QLineEdit *>(keyTarget()); edit && edit->echoMode() != QLineEdit::Normal) return;
     if (key >= QLatin1Char('a') && key <= QLatin1Char('z')) key = QChar(key.unicode() - 32);
 }
 

@@ -48,6 +48,11 @@ void SetRptLabel(Label *label, const QString &text)
 
 // ---- start-up, login and rights (the shell's own routines)
 
+// Loads Qt's own Simplified Chinese texts (file, print, colour and font dialogs,
+// standard buttons) into the application; the translator installed, or nullptr when
+// no translation file is found.
+class QTranslator;
+QTranslator *InstallQtTranslations();
 // Reads "velta.ini" (section "connection") from the program folder into AppMsg and
 // raises the start-up barrier.
 void ReadSettings(const QString &appDir);
@@ -57,6 +62,9 @@ ConnectionSettings ServerSettings();
 void ConnectMaster();
 // The sets of books of the server (names beginning with "velta").
 QStringList DatabaseList();
+// The sets of books the login can use: those of DatabaseList that open; for each
+// that does not, one line naming it and the reason goes to `problems`.
+QStringList UsableDatabaseList(QStringList *problems);
 // Connects the shared connection to the set of books and checks the user's code and
 // password against the stored hash; empId receives the user's employee.
 bool CheckLogin(QString &empId, const QString &dbName, const QString &userId, const QString &password);

@@ -25,11 +25,17 @@
 #include <QPushButton>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
+
+#include <atomic>
 
 namespace {
 
@@ -48,23 +54,38 @@ bool waitUntil(const std::function<bool()> &done, int ms = 3000)
     return true;
 }
 
-// Lets the event loop run for a while, for what must NOT arrive.
-void settle(int ms = 300)
+// What `wire` received before a marker that `from` sends after everything else:
+// one socket to one address on loopback keeps its order, so once the marker is in,
+// nothing sent earlier can still be on its way.
+QList<QNetworkDatagram> receivedBefore(QUdpSocket *wire, QUdpSocket *from)
 {
-    waitUntil([] { return false; }, ms);
+    static const QByteArray marker("--end of test traffic--");
+    EXPECT_EQ(from->writeDatagram(marker, wire->localAddress(), wire->localPort()), marker.size());
+    QList<QNetworkDatagram> got;
+    bool seen = false;
+    EXPECT_TRUE(waitUntil([&] {
+        while (wire->hasPendingDatagrams()) {
+            const QNetworkDatagram d = wire->receiveDatagram();
+            if (d.data() == marker) seen = true;
+            else if (!seen) got << d;
+        }
+        return seen;
+    }, 10000)) << "the marker never came";
+    return got;
 }
 
-QList<QNetworkDatagram> drain(QUdpSocket *s, int ms = 300)
+// Waits until `to` has settled (shown or dropped) everything `from` sent it so far:
+// a blank line sent last is dropped by the chat, behind all the others.
+void flush(Tchat *to, QUdpSocket *from)
 {
-    QList<QNetworkDatagram> got;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        while (s->hasPendingDatagrams()) got << s->receiveDatagram();
-        QThread::msleep(2);
-    }
-    return got;
+    const QByteArray blank(" ");
+    QSignalSpy settled(to, &Tchat::DatagramSettled);
+    EXPECT_EQ(from->writeDatagram(blank, to->NMUDP1->localAddress(), Tchat::Port), blank.size());
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QList<QVariant> &args : settled)
+            if (args.at(0).toByteArray() == blank) return true;
+        return false;
+    }, 10000)) << "the blank line never settled";
 }
 
 class ChatTest : public BooksTest {
@@ -77,13 +98,21 @@ protected:
         net = (127u << 24) | (rnd->bounded(16u, 250u) << 16) | (rnd->bounded(1u, 250u) << 8);
         AppMsg.AppPath = dir.path() + QStringLiteral("/");
         AppMsg.BmpPath = AppMsg.AppPath + QStringLiteral("bmp/");
-        Env::setWorkstationResolver([this](const QString &c) { return addresses.value(c.trimmed().toUpper()); });
+        // called from the chat's lookup threads: the table is guarded
+        Env::setWorkstationResolver([this](const QString &c) {
+            if (QThread::currentThread() == qApp->thread()) ++resolvedOnWindowThread;
+            const QString name = c.trimmed().toUpper();
+            if (slowNames.contains(name)) slowGate.tryAcquire(1, 5000);   // a name server that hangs
+            QMutexLocker lock(&addressesLock);
+            return addresses.value(name);
+        });
         Env::setBeeper([this] { ++beeps; });
         host = new QWidget;
         host->resize(1000, 700);
     }
     void TearDown() override
     {
+        slowGate.release(100);
         delete window;
         qDeleteAll(stations);
         delete host;
@@ -95,10 +124,15 @@ protected:
         BooksTest::TearDown();
     }
     QHostAddress address(int n) const { return QHostAddress(net | quint32(n)); }
+    void setAddress(const QString &name, const QHostAddress &a)
+    {
+        QMutexLocker lock(&addressesLock);
+        addresses.insert(name.toUpper(), a);
+    }
     // A workstation running the program: its name resolves to 127.x.y.n, where it listens.
     Tchat *station(const QString &name, int n)
     {
-        addresses.insert(name.toUpper(), address(n));
+        setAddress(name, address(n));
         Env::setComputerName(name);
         Env::setChatBindAddress(address(n));
         auto *c = new Tchat(host);
@@ -110,7 +144,7 @@ protected:
     // A bare socket in the place of a workstation, to see the bytes on the wire.
     std::unique_ptr<QUdpSocket> listener(const QString &name, int n)
     {
-        addresses.insert(name.toUpper(), address(n));
+        setAddress(name, address(n));
         auto s = std::make_unique<QUdpSocket>();
         EXPECT_TRUE(s->bind(address(n), Tchat::Port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
             << qPrintable(s->errorString());
@@ -139,6 +173,10 @@ protected:
     quint32 net = 0;
     QTemporaryDir dir;
     QHash<QString, QHostAddress> addresses;
+    QMutex addressesLock;
+    QSet<QString> slowNames;        // set before the chat runs
+    QSemaphore slowGate;
+    std::atomic<int> resolvedOnWindowThread{0};
     QWidget *host = nullptr;
     QList<Tchat *> stations;
     Tmdi *window = nullptr;
@@ -187,7 +225,7 @@ TEST_F(ChatTest, TheChosenWorkstationGetsTheLineAsGbkBytes)
     choose(ws1, QStringLiteral("老王"));
     EXPECT_EQ(ws1->Prefix, QStringLiteral("[WS1] 对 [老王] 说:"));
     typeLine(ws1, QStringLiteral("你好"));
-    const auto got = drain(wire.get());
+    const auto got = receivedBefore(wire.get(), ws1->NMUDP1);
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].data(), HelloBytes);
     EXPECT_EQ(got[0].senderAddress(), address(1));
@@ -277,7 +315,7 @@ TEST_F(ChatTest, AnOfflineTargetGetsNothingAndTheUserIsTold)
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.lastText(), QStringLiteral("老王现在不在线,不能成功发送信息!"));
         EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
-        EXPECT_TRUE(drain(wire.get()).isEmpty());
+        EXPECT_TRUE(receivedBefore(wire.get(), ws1->NMUDP1).isEmpty());
         EXPECT_TRUE(ws1->lines().isEmpty());
         EXPECT_TRUE(ws1->Edit1->text().isEmpty());  // the typed text is gone
         stations.removeAll(ws1);
@@ -296,8 +334,8 @@ TEST_F(ChatTest, AWorkstationThatLeftTheListIsNotReplacedByAnother)
     exec(QStringLiteral("DELETE FROM CHAT WHERE computer = 'WS2'"));
     typeLine(ws1, QStringLiteral("你好"));
     EXPECT_EQ(boxes.lastText(), QStringLiteral("老王现在不在线,不能成功发送信息!"));
-    EXPECT_TRUE(drain(wire2.get()).isEmpty());
-    EXPECT_TRUE(drain(wire3.get(), 50).isEmpty());
+    EXPECT_TRUE(receivedBefore(wire2.get(), ws1->NMUDP1).isEmpty());
+    EXPECT_TRUE(receivedBefore(wire3.get(), ws1->NMUDP1).isEmpty());
     EXPECT_TRUE(ws1->lines().isEmpty());
 }
 
@@ -318,7 +356,7 @@ TEST_F(ChatTest, TalkingToOneselfShowsTheLineOnceWithoutTheNotice)
     EXPECT_EQ(ws1->Prefix, QStringLiteral("[WS1] 自言自语道:"));
     typeLine(ws1, QStringLiteral("备忘"));
     ASSERT_TRUE(waitUntil([&] { return !ws1->lines().isEmpty(); }));
-    settle();
+    flush(ws1, ws1->NMUDP1);
     EXPECT_EQ(ws1->lines(), QStringList{QStringLiteral("[WS1] 自言自语道:备忘")});
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(ws1->Panel5->isHidden());
@@ -339,7 +377,8 @@ TEST_F(ChatTest, EverybodyOnlineGetsTheLineOnce)
     EXPECT_EQ(ws1->Prefix, QStringLiteral("[WS1] 对 [大家] 说:"));
     typeLine(ws1, QStringLiteral("开会"));
     const QByteArray line = Gbk::encode(QStringLiteral("[WS1] 对 [大家] 说:开会"));
-    const auto to2 = drain(wire2.get()), to3 = drain(wire3.get(), 50), to4 = drain(wire4.get(), 50);
+    const auto to2 = receivedBefore(wire2.get(), ws1->NMUDP1), to3 = receivedBefore(wire3.get(), ws1->NMUDP1),
+               to4 = receivedBefore(wire4.get(), ws1->NMUDP1);
     ASSERT_EQ(to2.size(), 1);
     ASSERT_EQ(to4.size(), 1);
     EXPECT_EQ(to2[0].data(), line);
@@ -347,7 +386,7 @@ TEST_F(ChatTest, EverybodyOnlineGetsTheLineOnce)
     EXPECT_TRUE(to3.isEmpty());
     // this workstation is one of everybody: its line comes back once, no echo besides
     ASSERT_TRUE(waitUntil([&] { return !ws1->lines().isEmpty(); }));
-    settle(100);
+    flush(ws1, ws1->NMUDP1);
     EXPECT_EQ(ws1->lines(), QStringList{QStringLiteral("[WS1] 对 [大家] 说:开会")});
     EXPECT_EQ(beeps, 0);
     EXPECT_EQ(ws1->chat->recNo(), 1);
@@ -359,20 +398,23 @@ TEST_F(ChatTest, TheFirstLineGoesToTheCurrentRowWithTheEverybodyPrefix)
     row(QStringLiteral("WS2"), QStringLiteral("老王"), QStringLiteral("上线"));
     auto wire = listener(QStringLiteral("WS2"), 2);
     Tchat *ws1 = station(QStringLiteral("WS1"), 1);
-    const QString current = ws1->chat->fieldByName(QStringLiteral("computer"))->asString();
-    typeLine(ws1, QStringLiteral("早"));
     const QString expected = QStringLiteral("[WS1] 对 [大家] 说:早");
-    const auto got = drain(wire.get());
-    if (current == QLatin1String("WS2")) {
-        ASSERT_EQ(got.size(), 1);
-        EXPECT_EQ(Gbk::decode(got[0].data()), expected);
-        EXPECT_EQ(ws1->lines(), QStringList{expected});  // the echo
-    } else {
-        ASSERT_EQ(current, QStringLiteral("WS1"));
-        EXPECT_TRUE(got.isEmpty());
-        ASSERT_TRUE(waitUntil([&] { return !ws1->lines().isEmpty(); }));
-        EXPECT_EQ(ws1->lines(), QStringList{expected});
-    }
+    // Nothing clicked: the line goes to the list's first row, online first. Each case
+    // leaves one workstation online, so the first row is that one.
+    exec(QStringLiteral("UPDATE CHAT SET login = '下线' WHERE computer = 'WS1'"));
+    typeLine(ws1, QStringLiteral("早"));
+    const auto got = receivedBefore(wire.get(), ws1->NMUDP1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(Gbk::decode(got[0].data()), expected);
+    EXPECT_EQ(ws1->lines(), QStringList{expected});  // the echo
+    exec(QStringLiteral("UPDATE CHAT SET login = '上线' WHERE computer = 'WS1'"));
+    exec(QStringLiteral("UPDATE CHAT SET login = '下线' WHERE computer = 'WS2'"));
+    typeLine(ws1, QStringLiteral("早"));
+    ASSERT_TRUE(waitUntil([&] { return ws1->lines().size() == 2; }));
+    flush(ws1, ws1->NMUDP1);
+    EXPECT_EQ(ws1->lines(), (QStringList{expected, expected}));
+    EXPECT_TRUE(receivedBefore(wire.get(), ws1->NMUDP1).isEmpty());
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(ChatTest, TheNoticeHidesOnTheSixthQuietTickWhileThePanelShows)
@@ -451,12 +493,13 @@ TEST_F(ChatTest, TheListIsReloadedEveryThirdTickKeepingTheChosenRow)
 TEST_F(ChatTest, OnlyWorkstationsOnlineInTheListAreHeard)
 {
     Tchat *ws1 = station(QStringLiteral("WS1"), 1);
-    addresses.insert(QStringLiteral("WS50"), address(50));
+    setAddress(QStringLiteral("WS50"), address(50));
     QUdpSocket stranger;
     ASSERT_TRUE(stranger.bind(address(50), 0));
     auto sendFromStranger = [&](const QByteArray &b) {
         stranger.writeDatagram(b, address(1), Tchat::Port);
-        settle(200);
+        flush(ws1, &stranger);
+        ws1->Timer1Timer();   // one line a tick: each may beep
     };
     sendFromStranger(Gbk::encode(QStringLiteral("[外人] 说:你好")));
     EXPECT_TRUE(ws1->lines().isEmpty());                         // not in the list at all
@@ -479,6 +522,59 @@ TEST_F(ChatTest, OnlyWorkstationsOnlineInTheListAreHeard)
         EXPECT_EQ(ws1->lines(), c.after);
     }
     EXPECT_EQ(beeps, 3);
+}
+
+TEST_F(ChatTest, ASlowNameIsLookedUpOffTheWindowsThreadAndTheLineWaitsForIt)
+{
+    slowNames << QStringLiteral("SLOW");
+    row(QStringLiteral("SLOW"), QStringLiteral("慢机"), QStringLiteral("上线"));
+    row(QStringLiteral("WS2"), QStringLiteral("老王"), QStringLiteral("上线"));
+    setAddress(QStringLiteral("SLOW"), address(60));
+    Tchat *ws1 = station(QStringLiteral("WS1"), 1);
+    resolvedOnWindowThread = 0;
+    QUdpSocket slow;
+    ASSERT_TRUE(slow.bind(address(60), 0));
+    QSignalSpy settled(ws1, &Tchat::DatagramSettled);
+    const QByteArray line = Gbk::encode(QStringLiteral("[慢机] 说:在吗"));
+    slow.writeDatagram(line, address(1), Tchat::Port);
+    // the window keeps running while the name server hangs on "SLOW"
+    bool ran = false;
+    QTimer::singleShot(0, ws1, [&ran] { ran = true; });
+    ASSERT_TRUE(waitUntil([&] { return ran; }));
+    EXPECT_EQ(resolvedOnWindowThread.load(), 0);
+    EXPECT_TRUE(ws1->lines().isEmpty());
+    EXPECT_EQ(settled.count(), 0);   // waiting for the name, neither shown nor dropped
+    slowGate.release();
+    ASSERT_TRUE(waitUntil([&] { return settled.count() == 1; }));
+    EXPECT_EQ(settled.at(0).at(0).toByteArray(), line);
+    EXPECT_TRUE(settled.at(0).at(1).toBool());
+    EXPECT_EQ(ws1->lines(), QStringList{QStringLiteral("[慢机] 说:在吗")});
+    // known now: the next line is heard without asking again
+    slow.writeDatagram(line, address(1), Tchat::Port);
+    flush(ws1, &slow);
+    EXPECT_EQ(ws1->lines().size(), 2);
+    EXPECT_EQ(resolvedOnWindowThread.load(), 0);
+}
+
+TEST_F(ChatTest, AFloodOfLinesBeepsOnceATick)
+{
+    Tchat *ws2 = station(QStringLiteral("WS2"), 2);
+    Tchat *ws1 = station(QStringLiteral("WS1"), 1);
+    ws1->Timer1Timer();   // WS2 came online after WS1 read the list: three ticks bring it in
+    ws1->Timer1Timer();
+    ws1->Timer1Timer();
+    for (int i = 0; i < 50; ++i)
+        ws2->NMUDP1->writeDatagram(Gbk::encode(QStringLiteral("[WS2] 说:%1").arg(i)), address(1), Tchat::Port);
+    flush(ws1, ws2->NMUDP1);
+    ASSERT_EQ(ws1->lines().size(), 50);
+    EXPECT_EQ(ws1->lines().last(), QStringLiteral("[WS2] 说:49"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(ws1->Panel5->isHidden());
+    ws1->Timer1Timer();
+    ws2->NMUDP1->writeDatagram(Gbk::encode(QStringLiteral("[WS2] 说:再来")), address(1), Tchat::Port);
+    flush(ws1, ws2->NMUDP1);
+    EXPECT_EQ(ws1->lines().size(), 51);
+    EXPECT_EQ(beeps, 2);
 }
 
 TEST_F(ChatTest, ThePanelFollowsThePointerAtTheRightEdge)
@@ -553,7 +649,7 @@ TEST_F(ChatTest, TheMainWindowGoesOnlineAndOfflineWithItsClose)
 {
     int quits = 0;
     Env::setQuitter([&quits] { ++quits; });
-    addresses.insert(QStringLiteral("WS1"), address(1));
+    setAddress(QStringLiteral("WS1"), address(1));
     Env::setComputerName(QStringLiteral("WS1"));
     Env::setChatBindAddress(address(1));
     AppMsg.UserId = QStringLiteral("CLERK");

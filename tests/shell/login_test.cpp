@@ -186,7 +186,11 @@ TEST_F(LoginTest, UnreachableServerEndsTheProgramWithItsMessage)
     if (onPostgres()) AppMsg.SqlServer = QStringLiteral("/nonexistent-socket-dir:1");
     else AppMsg.SqlServer = QStringLiteral("/proc/no/such/folder");
     open();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！"));
+    // the fixed text first, then which folder or server and why
+    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！\n\n")))
+        << qPrintable(boxes.lastText());
+    EXPECT_TRUE(boxes.lastText().contains(onPostgres() ? QStringLiteral("无法连接数据库服务器") : QStringLiteral("/proc/no/such/folder")))
+        << qPrintable(boxes.lastText());
     EXPECT_EQ(quits, 1);
 }
 

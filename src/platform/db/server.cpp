@@ -43,10 +43,20 @@ public:
     QStringList listBooks() override
     {
         QDir dir(settings_.dataFolder);
+        const QFileInfo folder(settings_.dataFolder);
+        if (folder.exists() && (!folder.isDir() || !folder.isReadable() || !folder.isExecutable()))
+            throw DbError(QStringLiteral("无法读取数据目录 %1：它不是目录，或本程序没有读取它的权限")
+                              .arg(QDir::toNativeSeparators(folder.absoluteFilePath())));
+        // A set of books is opened as "<name>.db": only files spelled exactly so are
+        // listed, whatever the file system's view of letter case.
+        dir.setFilter(QDir::Files);
+        dir.setSorting(QDir::Name);
         QStringList out;
-        for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.db"), QStringLiteral("*.DB")}, QDir::Files, QDir::Name)) {
-            const QString base = fi.completeBaseName();
-            if (beginsWithVelta(base) && !out.contains(base)) out << base;
+        for (const QFileInfo &fi : dir.entryInfoList()) {
+            const QString file = fi.fileName();
+            if (!file.endsWith(QLatin1String(".db"), Qt::CaseSensitive)) continue;
+            const QString base = file.chopped(3);
+            if (beginsWithVelta(base) && validBooksName(base) && !out.contains(base)) out << base;
         }
         return out;
     }
@@ -136,7 +146,8 @@ bool BooksServer::exists(const QString &name)
 
 bool BooksServer::validBooksName(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,62}$"));
+    // the whole text: "$" alone would also match before a trailing line break
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_]{0,62}")));
     return re.match(name).hasMatch();
 }
 

@@ -30,3 +30,13 @@ bool verifyPassword(const QString &hash, const QString &password)
     const QByteArray pw = password.toUtf8();
     return crypto_pwhash_str_verify(h.constData(), pw.constData(), pw.size()) == 0;
 }
+
+bool sameSecret(const QString &a, const QString &b)
+{
+    ensureInit();
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    unsigned char dx[crypto_generichash_BYTES], dy[crypto_generichash_BYTES];
+    crypto_generichash(dx, sizeof dx, reinterpret_cast<const unsigned char *>(x.constData()), size_t(x.size()), nullptr, 0);
+    crypto_generichash(dy, sizeof dy, reinterpret_cast<const unsigned char *>(y.constData()), size_t(y.size()), nullptr, 0);
+    return sodium_memcmp(dx, dy, sizeof dx) == 0;
+}

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 
 Form::Form(QWidget *owner, Qt::WindowFlags flags) : QWidget(owner, flags)
@@ -138,6 +139,8 @@ bool Form::eventFilter(QObject *watched, QEvent *e)
     if (e->type() != QEvent::KeyPress || !isInside(watched, this)) return false;
     auto *ke = static_cast<QKeyEvent *>(e);
     int key = ke->key();
+    keyTarget_ = watched;
+    const struct Forget { QPointer<QObject> &t; ~Forget() { t = nullptr; } } forget{keyTarget_};
     FormKeyDown(key, ke->modifiers());
     if (key == 0) return true;
     QString text = ke->text();

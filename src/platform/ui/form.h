@@ -5,6 +5,7 @@
 // a modally shown form.
 
 #include <QChar>
+#include <QPointer>
 #include <QWidget>
 
 class Form : public QWidget {
@@ -49,6 +50,8 @@ protected:
     // Key preview handlers: setting key to 0 swallows it; FormKeyPress may replace the character.
     virtual void FormKeyDown(int &key, Qt::KeyboardModifiers mods) { Q_UNUSED(key); Q_UNUSED(mods); }
     virtual void FormKeyPress(QChar &key) { Q_UNUSED(key); }
+    // The control a previewed key is on its way to (while FormKeyDown/FormKeyPress run).
+    QObject *keyTarget() const { return keyTarget_; }
 
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -61,6 +64,7 @@ private:
     bool modalShowing_ = false;
     bool destroying_ = false;
     bool reposting_ = false;
+    QPointer<QObject> keyTarget_;
 };
 
 // Sends a typed key through a form's key preview and to its focused control, as a
