@@ -26,9 +26,6 @@ QPointer<Tpds> pds;
 
 namespace {
 
-// Every routing step of a product, of all its lines: the steps stay with the
-// product until it is saved, whichever line the grid shows.
-const QString sel_BOM_D_of_product = QStringLiteral("select * from BOM_D where pds_id = '%s'");
 
 const QString Bought = QStringLiteral("购");
 const QString Made = QStringLiteral("制");
