@@ -10,6 +10,14 @@
 
 namespace {
 
+// A field the window may have declared already (with its label and visibility):
+// found, or declared for the events the frames attach to it.
+Field *fieldOf(DataSet *ds, const QString &name)
+{
+    Field *f = ds->findField(name);
+    return f ? f : ds->declareField(name);
+}
+
 // Keeps a data set's controls quiet while a loop moves its cursor.
 struct QuietControls {
     explicit QuietControls(DataSet *d) : ds(d) { ds->disableControls(); }
@@ -26,6 +34,8 @@ TdocForm::~TdocForm() { delete wait_; }
 void TdocForm::SetUpDocument()
 {
     DataSet *h = doc.header;
+    // the key is the header's first field: the conversions hand it to the number dialog
+    fieldOf(h, doc.keyField);
     h->afterScroll = [this](DataSet *) {
         HeaderScrolled();
         AfterScrolled();
@@ -37,16 +47,16 @@ void TdocForm::SetUpDocument()
     };
     for (const CodeCheck &c : doc.checks) {
         DataSet *ds = c.line ? doc.lines : h;
-        ChainValidate(ds->declareField(c.field), [this, c](Field *f) { codeValidate(c, f); });
+        ChainValidate(fieldOf(ds, c.field), [this, c](Field *f) { codeValidate(c, f); });
     }
     if (doc.lines) {
         QStringList all{doc.keyField};
         all += doc.repeated;
-        ChainChange(h->declareField(doc.keyField), [this, all](Field *) { copyToLines(all, false); });
+        ChainChange(fieldOf(h, doc.keyField), [this, all](Field *) { copyToLines(all, false); });
         for (const QString &r : doc.repeated)
-            ChainChange(h->declareField(r), [this, r](Field *) { copyToLines({r}, false); });
+            ChainChange(fieldOf(h, r), [this, r](Field *) { copyToLines({r}, false); });
         if (!doc.lineProduct.isEmpty() && !doc.repeated.isEmpty())
-            ChainChange(doc.lines->declareField(doc.lineProduct), [this, all](Field *) { copyToLines(all, true); });
+            ChainChange(fieldOf(doc.lines, doc.lineProduct), [this, all](Field *) { copyToLines(all, true); });
     }
     QPushButton *buttons[4] = {b1, b2, b3, b4};
     for (int i = 0; i < 4; ++i)
@@ -224,8 +234,9 @@ void TdocForm::ReadAgain(const QVector<DataSet *> &also)
     h->cancelBatch();
     const QString key = h->isEmpty() ? QString() : h->fieldByName(doc.keyField)->asString();
     WithoutScroll([&] {
+        // the same selection again; a document it does not hold (a new one) is read by its key
         h->requery();
-        if (!key.isEmpty()) h->locate(doc.keyField, key);
+        if (!key.isEmpty() && !h->locate(doc.keyField, key)) OpenSQL(h, Format(doc.headerTemplate, {key}));
     });
     if (h->afterScroll) h->afterScroll(h);
 }
