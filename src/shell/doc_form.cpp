@@ -2,6 +2,7 @@
 
 #include "bar_unit.h"
 #include "datamodules.h"
+#include "find_unit.h"
 #include "prnp_unit.h"
 #include "pub_unit.h"
 
@@ -58,6 +59,17 @@ void TdocForm::SetUpDocument()
         if (!doc.lineProduct.isEmpty() && !doc.repeated.isEmpty())
             ChainChange(fieldOf(doc.lines, doc.lineProduct), [this, all](Field *) { copyToLines(all, true); });
     }
+    if (!doc.gridLookups.isEmpty())
+        connect(DBGridExt, &DbGrid::editButtonClicked, this, [this](Field *column) {
+            Guarded([this, column] {
+                if (!entering() || !column || !doc.lines) return;
+                for (const GridLookup &g : doc.gridLookups)
+                    if (column->fieldName().compare(g.column, Qt::CaseInsensitive) == 0) {
+                        OpenWindow(g.key, doc.lines->fieldByName(g.field));
+                        return;
+                    }
+            });
+        });
     QPushButton *buttons[4] = {b1, b2, b3, b4};
     for (int i = 0; i < 4; ++i)
         if (!doc.conversions[i].caption.isEmpty()) buttons[i]->setText(doc.conversions[i].caption);

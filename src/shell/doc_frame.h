@@ -44,6 +44,14 @@ struct CodeCheck {
     bool line = false;            // a field of the lines
 };
 
+// The lines grid's ellipsis button on a column opens a lookup into a line field
+// (in modes a, c, m only).
+struct GridLookup {
+    QString column;               // the grid column the button belongs to: "pds_id", "uni_name"
+    QString key;                  // the lookup window: "pds", "uni"
+    QString field;                // the line field that receives the code: "pds_id", "uni_id"
+};
+
 // A conversion button: the source's counter, the number dialog, the build step,
 // then the target and the source written in one transaction.
 struct Conversion {
@@ -89,6 +97,7 @@ struct DocumentFrame {
     // receives the key and all of them.
     QStringList repeated;                   // {"ord_m_time", "cus_id"}
     QString lineProduct = QStringLiteral("pds_id");
+    QVector<GridLookup> gridLookups;
 
     // Copy: declared fields a..b of the header, c..d of the lines; -1: no copy of its own.
     int copyHeaderFirst = -1, copyHeaderLast = -1, copyLinesFirst = -1, copyLinesLast = -1;

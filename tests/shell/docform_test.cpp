@@ -73,6 +73,7 @@ public:
                       {QStringLiteral("cus_id"), key_CUS, false, QStringLiteral("客户代号不存在!!")},
                       {QStringLiteral("pds_id"), key_PDS, false, QStringLiteral("产品代号不存在!!"), true}};
         doc.repeated = {QStringLiteral("ord_m_time"), QStringLiteral("cus_id")};
+        doc.gridLookups = {{QStringLiteral("pds_id"), QStringLiteral("pds"), QStringLiteral("pds_id")}};
         doc.copyHeaderFirst = 1;
         doc.copyHeaderLast = 5;  // ord_m_time .. emp_id in the table's order
         doc.copyLinesFirst = 1;
@@ -272,6 +273,28 @@ TEST_F(DocFormTest, CodeChecksRefuseAndKeepTheOldValue)
     EXPECT_THROW(h("ord_m_id")->setAsString(QStringLiteral("K1")), SilentAbort);
     EXPECT_EQ(boxes.lastText(), QStringLiteral("订单编号已经存在!!"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+}
+
+TEST_F(DocFormTest, GridLookupFillsTheLineOnlyWhileEntering)
+{
+    OpenSQL(m0->pds, QStringLiteral("select * from PDS"));
+    saveOrder({{"P1", 2}});
+    Field *column = l("pds_id");
+    // browsing: nothing opens
+    emit w->DBGridExt->editButtonClicked(column);
+    EXPECT_TRUE(modals.shownClasses().isEmpty());
+    w->Modify->click();
+    modals.onNext([](QWidget *d) {
+        auto *f = static_cast<Tfind *>(d);
+        f->DBGrid->dataSource()->dataSet()->locate(QStringLiteral("pds_id"), QStringLiteral("P2"));
+        f->DBGridDblClick();
+        return int(mrCancel);
+    });
+    emit w->DBGridExt->editButtonClicked(column);
+    EXPECT_EQ(modals.shownClasses().size(), 1);
+    EXPECT_EQ(l("pds_id")->asString(), QStringLiteral("P2"));
+    // the product change brought the header's columns into the line
+    EXPECT_EQ(l("ord_m_id")->asString(), QStringLiteral("202403150001"));
 }
 
 TEST_F(DocFormTest, SaveNumbersByDateAndRepeatsHeaderColumnsInLines)
