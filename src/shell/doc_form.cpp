@@ -289,17 +289,20 @@ void TdocForm::convert(int index)
         CloseWait();
         if (!failed.isEmpty()) Refuse(failed);
     }
-    Field *counter = doc.header->fieldByName(c.counterField);
-    if (c.askRepeated && !counter->isNull() &&
+    // a counter kept in another document's header is the build step's to raise
+    Field *counter = c.counterField.isEmpty() ? nullptr : doc.header->fieldByName(c.counterField);
+    if (counter && c.askRepeated && !counter->isNull() &&
         MessageDlg(QStringLiteral("此单据已有过转单操作，不能再次转单！！您是否要强制转单?"), MsgType::Warning, mbYes | mbNo) != mrYes)
         return;
-    OtherMsg.TransferCount = counter->asString();
+    if (counter) OtherMsg.TransferCount = counter->asString();
     OtherMsg.AutoNumber = c.autoNumber;
     Ttwo::b1Click();  // the number dialog
     if (OtherMsg.NumberConfirmed != QLatin1Char('y')) return;
     QVector<DataSet *> writes = c.build();
-    EditNoRights(doc.header);
-    RaiseCounter(counter);
-    writes.append(doc.header);
+    if (counter) {
+        EditNoRights(doc.header);
+        RaiseCounter(counter);
+        writes.append(doc.header);
+    }
     if (!ConvertCommit(writes, c.failureText)) ReadAgain(writes);
 }

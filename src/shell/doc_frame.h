@@ -57,7 +57,7 @@ struct GridLookup {
 struct Conversion {
     QString caption;              // "出货"; empty: the button is not shown
     bool hidden = false;          // a captioned button kept out of sight
-    QString counterField;         // "i_o"
+    QString counterField;         // "i_o"; empty: the build step raises a counter of its own
     bool askRepeated = false;     // a counter already set asks before converting again
     bool autoNumber = false;      // the number dialog proposes no number
     bool waitWindow = false;      // the please-wait window during the prechecks

@@ -80,6 +80,15 @@ public:
         doc.copyLinesLast = 6;
         doc.linesPost = true;
 
+        // a conversion that asks before it is repeated; its target is left out here
+        Conversion &need = doc.conversions[1];
+        need.caption = QStringLiteral("需求");
+        need.counterField = QStringLiteral("pln");
+        need.askRepeated = true;
+        need.autoNumber = true;
+        need.failureText = QStringLiteral("主机转需求失败 !!");
+        need.build = [] { return QVector<DataSet *>(); };
+
         Conversion &ship = doc.conversions[3];
         ship.caption = QStringLiteral("出货");
         ship.counterField = QStringLiteral("i_o");
@@ -407,6 +416,39 @@ TEST_F(DocFormTest, ConversionWritesTheShipmentAndRaisesTheCounter)
     w->b4->click();
     EXPECT_EQ(count(QStringLiteral("I_O_D"), QStringLiteral("i_o_m_id = 'S-2'")), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT i_o FROM ORD_M")).toString(), QStringLiteral("2"));
+}
+
+TEST_F(DocFormTest, ARepeatedConversionAsksFirst)
+{
+    saveOrder({{"P1", 2}});
+    w->post_b->click();
+    EXPECT_TRUE(w->b2->isEnabled());
+    EXPECT_EQ(w->b2->text(), QStringLiteral("需求"));
+    // the first time: no question, the automatic number, the counter from empty to 1
+    modals.onNext([](QWidget *d) {
+        auto *n = static_cast<Tnumber *>(d);
+        EXPECT_EQ(n->num->text(), QStringLiteral("单号自动生成!!"));
+        n->okClick();
+        return int(mrOk);
+    });
+    boxes.clear();
+    w->b2->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT pln FROM ORD_M")).toString(), QStringLiteral("1"));
+    // again: the question; No stops before the number dialog
+    boxes.answerNext(mrNo);
+    w->b2->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("此单据已有过转单操作，不能再次转单！！您是否要强制转单?"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+    EXPECT_EQ(modals.shownClasses().size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT pln FROM ORD_M")).toString(), QStringLiteral("1"));
+    // Yes goes on
+    boxes.answerNext(mrYes);
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT pln FROM ORD_M")).toString(), QStringLiteral("2"));
 }
 
 TEST_F(DocFormTest, DeleteCancelSearchCopyAndPrint)
