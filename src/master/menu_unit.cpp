@@ -22,10 +22,6 @@ namespace {
 
 // MENU.glo_id holds a main item's name in 8 bytes of the code page.
 constexpr int MainItemBytes = 8;
-const QString sel_MENU = QStringLiteral("select * from MENU ");
-const QString key_MENU = QStringLiteral("select * from MENU where glo_id = '%s' and pds_id = '%s'");
-const QString del_MENU_main = QStringLiteral("delete from MENU where glo_id = '%s'");
-const QString del_MENU_dish = QStringLiteral("delete from MENU where pds_id = '%s' and glo_id = '%s'");
 
 bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -50,7 +46,7 @@ QString CutToBytes(const QString &text, int bytes)
 void FillMenuTree(QTreeWidget *tree)
 {
     tree->clear();
-    OtherMsg.SqlText = QStringLiteral("select * from MENU order by glo_id ");
+    OtherMsg.SqlText = sel_MENU_ordered;
     OpenSQL(m0->menu, OtherMsg.SqlText);
     DataSet *rows = m0->menu;
     QString previous;

@@ -17,7 +17,6 @@
 QPointer<Tnutpuery> nutpuery;
 
 namespace {
-const QString sel_NUTRITION_BOM_of_food = QStringLiteral("select * from nutrition_bom where pds_id = '%s'");
 
 } // namespace
 

@@ -26,9 +26,6 @@ QPointer<Tpds> pds;
 
 namespace {
 
-// Every routing step of a product, of all its lines: the steps stay with the
-// product until it is saved, whichever line the grid shows.
-const QString sel_BOM_D_of_product = QStringLiteral("select * from BOM_D where pds_id = '%s'");
 
 const QString Bought = QStringLiteral("购");
 const QString Made = QStringLiteral("制");
@@ -64,7 +61,7 @@ band PageFooter height=8
   text 150,0,40,8 "审核："
 )";
 
-Tpds::Tpds(QWidget *owner) : Ttwo(owner)
+Tpds::Tpds(QWidget *owner) : TentryForm(owner)
 {
     setObjectName(QStringLiteral("pds"));
     setCaption(QStringLiteral("产品资料"));
@@ -130,15 +127,6 @@ Tpds::Tpds(QWidget *owner) : Ttwo(owner)
     on(pds, "pds_id")->onValidate = [this](Field *f) { pdspds_idValidate(f); };
     on(pds, "pds_id")->onChange = [this](Field *f) { pdspds_idChange(f); };
     on(pds, "pds_name")->onChange = [this](Field *f) { pdspds_nameChange(f); };
-    // employee, supplier, unit, location: an empty code passes (the save asks for the required ones)
-    on(pds, "emp_id")->onValidate = [this](Field *f) { pdsCodeValidate(f, key_EMP, QStringLiteral("该代号不存在於员工主档!"), true, false); };
-    on(pds, "mak_id")->onValidate = [this](Field *f) { pdsCodeValidate(f, key_MAK, QStringLiteral("该代号不存在於厂商主档!"), true, false); };
-    on(pds, "uni_id")->onValidate = [this](Field *f) { pdsCodeValidate(f, key_UNI, QStringLiteral("该代号不存在於单位主档!"), true, false); };
-    on(pds, "stk_id")->onValidate = [this](Field *f) { pdsCodeValidate(f, key_STK, QStringLiteral("该代号不存在於库位主档!"), true, false); };
-    // category, department, customer: must exist, also when emptied
-    on(pds, "glo_id")->onValidate = [this](Field *f) { pdsCodeValidate(f, key_GLO, QStringLiteral("类别代号不存在!"), false, true); };
-    on(pds, "dep_id")->onValidate = [this](Field *f) { pdsCodeValidate(f, key_DEP, QStringLiteral("部门代号不存在!"), false, true); };
-    on(pds, "cus_id")->onValidate = [this](Field *f) { pdsCodeValidate(f, key_CUS, QStringLiteral("客户代号不存在!"), false, true); };
     for (const char *factor : {"long", "wide", "deep", "density"})
         on(pds, factor)->onChange = [this](Field *f) { pdsWeightChange(f); };
     pds->afterScroll = [this](DataSet *) { pdsAfterScroll(); };
@@ -471,15 +459,24 @@ Tpds::Tpds(QWidget *owner) : Ttwo(owner)
     frReport->addDataLink(frBom);
 
     // ---- handlers
+    EntryControls entry;
+    entry.foreign = {
+        // employee, supplier, unit, location: an empty code passes (the save asks for the required ones)
+        {QStringLiteral("emp_id"), key_EMP, QStringLiteral("该代号不存在於员工主档!")},
+        {QStringLiteral("mak_id"), key_MAK, QStringLiteral("该代号不存在於厂商主档!")},
+        {QStringLiteral("uni_id"), key_UNI, QStringLiteral("该代号不存在於单位主档!")},
+        {QStringLiteral("stk_id"), key_STK, QStringLiteral("该代号不存在於库位主档!")},
+        // category, department, customer: must exist, also when emptied
+        {QStringLiteral("glo_id"), key_GLO, QStringLiteral("类别代号不存在!"), true, false},
+        {QStringLiteral("dep_id"), key_DEP, QStringLiteral("部门代号不存在!"), true, false},
+        {QStringLiteral("cus_id"), key_CUS, QStringLiteral("客户代号不存在!"), true, false},
+    };
     const QPair<DbEdit *, const char *> lookups[] = {
         {uni_id, "uni"}, {emp_id, "emp"}, {stk_id, "stk"}, {glo_id, "glo"}, {mak_id, "mak"},
         {dep_id, "dep"}, {cus_id, "cus"}, {mou_id, "mou"}, {cm_inch, "uni"},
     };
-    for (const auto &l : lookups) {
-        DbEdit *box = l.first;
-        const QString key = QLatin1String(l.second);
-        connect(box, &DbEdit::doubleClicked, this, [this, box, key] { Guarded([this, box, key] { LookupDblClick(box, key); }); });
-    }
+    for (const auto &l : lookups) entry.lookups.append({l.first, QLatin1String(l.second), QString()});
+    SetUpEntry(pds, entry);
     connect(clear_image, &QPushButton::clicked, this, [this] { Guarded([this] { clear_imageClick(); }); });
     connect(DBGridExt, &DbGrid::editButtonClicked, this, [this](Field *f) { Guarded([this, f] { DBGridExtEditButtonClick(f); }); });
     connect(DBGrid1, &DbGrid::editButtonClicked, this, [this](Field *f) { Guarded([this, f] { DBGrid1EditButtonClick(f); }); });
@@ -501,10 +498,7 @@ void Tpds::FormClose(CloseAction &action)
     Ttwo::FormClose(action);
 }
 
-bool Tpds::editing() const
-{
-    return mode == QLatin1String("a") || mode == QLatin1String("c") || mode == QLatin1String("m");
-}
+bool Tpds::editing() const { return entering(); }
 
 bool Tpds::eventFilter(QObject *watched, QEvent *e)
 {
@@ -526,7 +520,7 @@ bool Tpds::eventFilter(QObject *watched, QEvent *e)
             return true;
         }
     }
-    return Ttwo::eventFilter(watched, e);
+    return TentryForm::eventFilter(watched, e);
 }
 
 // ------------------------------------------------------------------ loading
@@ -874,16 +868,6 @@ void Tpds::pdspds_nameChange(Field *f)
 {
     if (mode != QLatin1String("c") && pds->fieldByName(QStringLiteral("inv_name"))->asString().isEmpty())
         pds->fieldByName(QStringLiteral("inv_name"))->setAsString(f->asString());
-}
-
-void Tpds::pdsCodeValidate(Field *f, const QString &keyTemplate, const QString &message, bool emptyPasses, bool warning)
-{
-    const QString code = f->asString();
-    if (emptyPasses && code.isEmpty()) return;
-    if (ExistsSQL(Format(keyTemplate, {code}))) return;
-    if (warning) MessageDlg(message, MsgType::Warning, mbOK);
-    else ShowMessage(message);
-    Abort();
 }
 
 void Tpds::pdsWeightChange(Field *)

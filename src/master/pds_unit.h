@@ -2,7 +2,7 @@
 // Products: the product master with its bill of materials, the routing of each
 // bill-of-materials line, its nutrition lines, and the product's stock of the year.
 
-#include <two_unit.h>
+#include <entry_form.h>
 
 #include <report/preview.h>
 #include <report/report.h>
@@ -11,7 +11,7 @@
 class QLabel;
 class QPushButton;
 
-class Tpds : public Ttwo {
+class Tpds : public TentryForm {
     Q_OBJECT
 public:
     explicit Tpds(QWidget *owner = nullptr);
@@ -90,7 +90,6 @@ private:
     void pdspds_idValidate(Field *f);
     void pdspds_idChange(Field *f);
     void pdspds_nameChange(Field *f);
-    void pdsCodeValidate(Field *f, const QString &keyTemplate, const QString &message, bool emptyPasses, bool warning);
     void pdsWeightChange(Field *f);
     void bompds_idValidate(Field *f);
     void bompds_idChange(Field *f);

@@ -406,7 +406,7 @@ void TFrmDxChart::FormCreate()
 
     // the user's desktop as it is now
     DataSet *pas_m = m0->pas_m;
-    OpenSQL(pas_m, Format(QStringLiteral("select * from PAS_M where pas_m_id='%s'"), {AppMsg.UserId}));
+    OpenSQL(pas_m, Format(sel_PAS_M_of_user, {AppMsg.UserId}));
     if (!pas_m->isEmpty()) {
         Field *desk = pas_m->fieldByName(QStringLiteral("Cust_DeskTop"));
         if (!desk->isNull()) {
@@ -427,7 +427,7 @@ void TFrmDxChart::FormClose(CloseAction &action)
         try {
             const QByteArray stream = dxFlowChart1->save();
             const QColor back = dxFlowChart1->backgroundColor();
-            OpenSQL(pas_m, Format(QStringLiteral("select * from  PAS_M where pas_m_id='%s'"), {AppMsg.UserId}));
+            OpenSQL(pas_m, Format(sel_PAS_M_of_user_2, {AppMsg.UserId}));
             if (!pas_m->isEmpty()) {
                 pas_m->edit();
                 pas_m->fieldByName(QStringLiteral("Cust_DeskTop"))->setAsBytes(stream);

@@ -160,7 +160,7 @@ void Tfunsel::BitBtn1Click()
 
 // ------------------------------------------------------------------ Tpas
 
-Tpas::Tpas(QWidget *owner) : Ttwo(owner)
+Tpas::Tpas(QWidget *owner) : TentryForm(owner)
 {
     setObjectName(QStringLiteral("pas"));
     setCaption(QStringLiteral("使用权限"));
@@ -182,7 +182,6 @@ Tpas::Tpas(QWidget *owner) : Ttwo(owner)
                           QStringLiteral("name_ch"))->setDisplayLabel(QStringLiteral("员工姓名"));
     pas_m->fieldByName(QStringLiteral("pas_m_id"))->onValidate = [this](Field *f) { pas_mpas_m_idValidate(f); };
     pas_m->fieldByName(QStringLiteral("pas_m_id"))->onChange = [this](Field *f) { pas_mpas_m_idChange(f); };
-    pas_m->fieldByName(QStringLiteral("emp_id"))->onValidate = [this](Field *f) { pas_memp_idValidate(f); };
     pas_m->afterScroll = [this](DataSet *) { pas_mAfterScroll(); };
     doc.header = pas_m;
     doc.lines = pas_d;
@@ -203,16 +202,7 @@ Tpas::Tpas(QWidget *owner) : Ttwo(owner)
     emp_id = new DbEdit(pan_main_1);
     emp_id->setObjectName(QStringLiteral("emp_id"));
     emp_id->bind(DS, QStringLiteral("emp_id"));
-    emp_id->setToolTip(QStringLiteral("連按滑鼠兩下, 跳出員工視窗, 以供代號選擇."));
-    emp_name = new QLabel(pan_main_1);
-    connect(DS, &DataSource::dataChanged, this, [this] {
-        Field *f = pas_m->findField(QStringLiteral("emp_name_ch"));
-        emp_name->setText(f ? f->asString() : QString());
-    });
-    connect(DS, &DataSource::fieldChanged, this, [this] {
-        Field *f = pas_m->findField(QStringLiteral("emp_name_ch"));
-        emp_name->setText(f ? f->asString() : QString());
-    });
+    emp_name = LookupLabel(pan_main_1, QStringLiteral("emp_name_ch"));
     pass = new QLineEdit(pan_main_1);
     pass->setObjectName(QStringLiteral("pass"));
     pass->setEchoMode(QLineEdit::Password);
@@ -248,7 +238,11 @@ Tpas::Tpas(QWidget *owner) : Ttwo(owner)
     for (const auto &r : rights) cols.append({QLatin1String(r.first), QString::fromUtf8(r.second), 34, true, false});
     DBGridExt->setColumns(cols);
     DBGridExt->setItemDelegate(new RightsDelegate(this));
-    connect(emp_id, &DbEdit::doubleClicked, this, [this] { Guarded([this] { emp_idDblClick(); }); });
+    EntryControls entry;
+    entry.required = {{pas_m_id, QStringLiteral("使用代号一定要输入!!")}, {emp_id, QStringLiteral("员工代号一定要输入!!")}};
+    entry.foreign = {{QStringLiteral("emp_id"), key_EMP, QStringLiteral("该代号不存在於员工主档!")}};
+    entry.lookups = {{emp_id, QStringLiteral("emp"), QStringLiteral("連按滑鼠兩下, 跳出員工視窗, 以供代號選擇.")}};
+    SetUpEntry(pas_m, entry);
     connect(DBGridExt, &DbGrid::editButtonClicked, this, [this](Field *) { Guarded([this] { DBGridExtEditButtonClick(); }); });
     connect(DBGridExt, &DbGrid::gridDoubleClicked, this, [this] { Guarded([this] { DBGridExtDblClick(); }); });
     resize(760, 520);
@@ -257,7 +251,7 @@ Tpas::Tpas(QWidget *owner) : Ttwo(owner)
 void Tpas::FormCreate()
 {
     FunCode = QStringLiteral("101");
-    Ttwo::FormCreate();
+    TentryForm::FormCreate();
     yes = picture(QStringLiteral("yes.bmp"), [](QPainter &p) {
         p.setPen(QPen(QColor(0, 140, 0), 2.5));
         p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(7, 12), QPointF(13, 4)}));
@@ -274,7 +268,7 @@ void Tpas::FormClose(CloseAction &action)
 {
     pas_m->close();
     pas_d->close();
-    Ttwo::FormClose(action);
+    TentryForm::FormClose(action);
 }
 
 void Tpas::pas_mAfterScroll() { HeaderScrolled(); }
@@ -333,15 +327,6 @@ void Tpas::pas_mpas_m_idChange(Field *f)
     pas_d->enableControls();
 }
 
-void Tpas::pas_memp_idValidate(Field *f)
-{
-    if (f->asString().isEmpty()) return;
-    if (!ExistsSQL(Format(key_EMP, {f->asString()}))) {
-        ShowMessage(QStringLiteral("该代号不存在於员工主档!"));
-        Abort();
-    }
-}
-
 void Tpas::pas_dfun_idChange(Field *)
 {
     if (mode == QLatin1String("c")) return;
@@ -358,13 +343,12 @@ void Tpas::pas_denableChange(Field *f)
 
 void Tpas::emp_idDblClick()
 {
-    if (mode != QLatin1String("a") && mode != QLatin1String("c") && mode != QLatin1String("m")) return;
-    OpenWindow(QStringLiteral("emp"), emp_id);
+    if (entering()) OpenWindow(QStringLiteral("emp"), emp_id);
 }
 
 void Tpas::DBGridExtDblClick()
 {
-    if (mode != QLatin1String("a") && mode != QLatin1String("c") && mode != QLatin1String("m")) return;
+    if (!entering()) return;
     Field *f = DBGridExt->selectedField();
     if (!f || !isRightColumn(f->fieldName())) return;
     if (pas_d->state() == DataSetState::Browse) pas_d->edit();
@@ -373,7 +357,7 @@ void Tpas::DBGridExtDblClick()
 
 void Tpas::DBGridExtEditButtonClick()
 {
-    if (mode != QLatin1String("a") && mode != QLatin1String("c") && mode != QLatin1String("m")) return;
+    if (!entering()) return;
     auto *picker = new Tfunsel(nullptr);
     picker->create();
     // functions the user already has are not offered again
@@ -395,22 +379,10 @@ void Tpas::DBGridExtEditButtonClick()
 void Tpas::PostClick()
 {
     DocSave([this] {
-        if (pas_m_id->text().trimmed().isEmpty()) {
-            MessageDlg(QStringLiteral("使用代号一定要输入!!"), MsgType::Warning, mbOK);
-            Abort();
-        }
-        if (emp_id->text().trimmed().isEmpty()) {
-            MessageDlg(QStringLiteral("员工代号一定要输入!!"), MsgType::Warning, mbOK);
-            Abort();
-        }
-        if (!pas_d->active() || pas_d->fieldByName(QStringLiteral("fun_id"))->asString().isEmpty()) {
-            MessageDlg(QStringLiteral("功能代号一定要输入!!"), MsgType::Warning, mbOK);
-            Abort();
-        }
-        if (pass->text() != pass2->text()) {
-            MessageDlg(QStringLiteral("两次输入的密码不一致!!"), MsgType::Warning, mbOK);
-            Abort();
-        }
+        CheckRequired();
+        if (!pas_d->active() || pas_d->fieldByName(QStringLiteral("fun_id"))->asString().isEmpty())
+            Refuse(QStringLiteral("功能代号一定要输入!!"));
+        if (pass->text() != pass2->text()) Refuse(QStringLiteral("两次输入的密码不一致!!"));
         // a new user, or a password typed again, is stored as its hash (an empty one too)
         Field *hash = pas_m->fieldByName(QStringLiteral("pass"));
         if (mode != QLatin1String("m") || !pass->text().isEmpty() || hash->isNull()) {

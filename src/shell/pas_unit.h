@@ -1,7 +1,7 @@
 #pragma once
 // Users and their rights, and the picker of functions to grant.
 
-#include "two_unit.h"
+#include "entry_form.h"
 
 #include <QPointer>
 
@@ -29,7 +29,7 @@ protected:
     void FormCreate() override;
 };
 
-class Tpas : public Ttwo {
+class Tpas : public TentryForm {
     Q_OBJECT
 public:
     explicit Tpas(QWidget *owner = nullptr);
@@ -60,7 +60,6 @@ protected:
 private:
     void pas_mpas_m_idValidate(Field *f);
     void pas_mpas_m_idChange(Field *f);
-    void pas_memp_idValidate(Field *f);
     void pas_dfun_idChange(Field *f);
     void pas_denableChange(Field *f);
     void pas_mAfterScroll();

@@ -4,6 +4,7 @@
 // the button states, and the frames the document windows share (save, delete,
 // approve, withdraw, convert) with their transactions and failure texts.
 
+#include "doc_frame.h"
 #include "one_unit.h"
 
 #include <db/dataset.h>
@@ -12,26 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-
-// What differs between the document windows that share the frames.
-struct DocumentFrame {
-    DataSet *header = nullptr;
-    DataSet *lines = nullptr;
-    QVector<DataSet *> moreLines;           // further line sets written with the lines (the _D1 sets)
-    QString keyField;                       // "ord_m_id"
-    QString dateField;                      // "ord_m_time": prefix of new numbers
-    QString headerTemplate;                 // sel_ORD_M
-    QString linesTemplate;                  // sel_ORD_D
-    QString numberTemplate;                 // like_ORD_M
-    QString deleteQuestion = QStringLiteral("是否确定要删除这笔资料？");
-    QString deleteFailure = QStringLiteral("主机删除失败 !!");
-    bool deleteFailureCancelsLines = false; // lines first, then the header
-    bool deleteLinesFirst = true;           // the order the delete writes its sets
-    QString saveFailure = QStringLiteral("主机存档失败 !!");
-    QString approveFailure = QStringLiteral("主机核准失败 !!");
-    QString withdrawFailure = QStringLiteral("主机取消失败 !!");
-    bool headerFirstOnCancel = false;       // which pending changes go first on cancel
-};
 
 class Ttwo : public Tone, public EditGuard {
     Q_OBJECT

@@ -1,0 +1,308 @@
+#include "doc_form.h"
+
+#include "bar_unit.h"
+#include "datamodules.h"
+#include "find_unit.h"
+#include "prnp_unit.h"
+#include "pub_unit.h"
+
+#include <sys/env.h>
+#include <ui/messages.h>
+
+namespace {
+
+// A field the window may have declared already (with its label and visibility):
+// found, or declared for the events the frames attach to it.
+Field *fieldOf(DataSet *ds, const QString &name)
+{
+    Field *f = ds->findField(name);
+    return f ? f : ds->declareField(name);
+}
+
+// Keeps a data set's controls quiet while a loop moves its cursor.
+struct QuietControls {
+    explicit QuietControls(DataSet *d) : ds(d) { ds->disableControls(); }
+    ~QuietControls() { ds->enableControls(); }
+    DataSet *ds;
+};
+
+} // namespace
+
+TdocForm::TdocForm(QWidget *owner) : TentryForm(owner) {}
+
+TdocForm::~TdocForm() { delete wait_; }
+
+void TdocForm::SetUpDocument()
+{
+    DataSet *h = doc.header;
+    // the key is the header's first field: the conversions hand it to the number dialog
+    fieldOf(h, doc.keyField);
+    h->afterScroll = [this](DataSet *) {
+        HeaderScrolled();
+        AfterScrolled();
+    };
+    h->beforeDelete = [this](DataSet *) {
+        if (doc.lines && doc.lines->active()) DeleteAll(doc.lines);
+        for (DataSet *d : doc.moreLines)
+            if (d->active()) DeleteAll(d);
+    };
+    for (const CodeCheck &c : doc.checks) {
+        DataSet *ds = c.line ? doc.lines : h;
+        ChainValidate(fieldOf(ds, c.field), [this, c](Field *f) { codeValidate(c, f); });
+    }
+    if (doc.lines) {
+        QStringList all{doc.keyField};
+        all += doc.repeated;
+        ChainChange(fieldOf(h, doc.keyField), [this, all](Field *) { copyToLines(all, false); });
+        for (const QString &r : doc.repeated)
+            ChainChange(fieldOf(h, r), [this, r](Field *) { copyToLines({r}, false); });
+        if (!doc.lineProduct.isEmpty() && !doc.repeated.isEmpty())
+            ChainChange(fieldOf(doc.lines, doc.lineProduct), [this, all](Field *) { copyToLines(all, true); });
+    }
+    if (!doc.gridLookups.isEmpty())
+        connect(DBGridExt, &DbGrid::editButtonClicked, this, [this](Field *column) {
+            Guarded([this, column] {
+                if (!entering() || !column || !doc.lines) return;
+                for (const GridLookup &g : doc.gridLookups)
+                    if (column->fieldName().compare(g.column, Qt::CaseInsensitive) == 0) {
+                        OpenWindow(g.key, doc.lines->fieldByName(g.field));
+                        return;
+                    }
+            });
+        });
+    QPushButton *buttons[4] = {b1, b2, b3, b4};
+    for (int i = 0; i < 4; ++i)
+        if (!doc.conversions[i].caption.isEmpty()) buttons[i]->setText(doc.conversions[i].caption);
+}
+
+void TdocForm::FormCreate()
+{
+    FunCode = doc.funCode;
+    Ttwo::FormCreate();
+    // the user begins with Add or Search
+    if (doc.lines) doc.lines->close();
+    doc.header->close();
+    if (!doc.copyOffered) copy->hide();
+    QPushButton *buttons[4] = {b1, b2, b3, b4};
+    for (int i = 0; i < 4; ++i)
+        if (doc.conversions[i].hidden) buttons[i]->hide();
+}
+
+void TdocForm::FormClose(CloseAction &action)
+{
+    CloseWait();
+    for (DataSet *d : doc.moreLines) d->close();
+    if (doc.lines) doc.lines->close();
+    doc.header->close();
+    Ttwo::FormClose(action);
+}
+
+void TdocForm::codeValidate(const CodeCheck &c, Field *f)
+{
+    const bool exists = ExistsSQL(Format(c.keyTemplate, {f->asString()}));
+    if (exists == c.refuseWhenExists) Refuse(c.message);
+}
+
+void TdocForm::copyToLines(const QStringList &fields, bool currentOnly)
+{
+    DataSet *l = doc.lines;
+    if (!l || !l->active()) return;
+    auto copyInto = [this, l, &fields] {
+        for (const QString &name : fields) l->fieldByName(name)->setValue(doc.header->fieldByName(name)->value());
+    };
+    if (currentOnly) {
+        copyInto();
+        return;
+    }
+    QuietControls quiet(l);
+    // the loop leaves the cursor after the last line
+    for (l->first(); !l->eof(); l->next()) {
+        if (l->state() == DataSetState::Browse) EditNoRights(l);
+        copyInto();
+    }
+}
+
+// ------------------------------------------------------------------ the tool-bar frames
+
+void TdocForm::AddClick()
+{
+    DocAdd();
+    if (doc.dateToday && !doc.dateField.isEmpty())
+        doc.header->fieldByName(doc.dateField)->setAsDateTime(QDateTime(Env::today(), QTime(0, 0)));
+    if (doc.keyBox) doc.keyBox->setFocus();
+    NewRecord();
+}
+
+void TdocForm::copyClick()
+{
+    Ttwo::copyClick();
+    if (doc.copyHeaderFirst < 0) return;
+    WithoutScroll([this] {
+        CopyData(doc.header, doc.copyHeaderFirst, doc.copyHeaderLast, false);
+        if (doc.lines && doc.copyLinesFirst >= 0) CopyData(doc.lines, doc.copyLinesFirst, doc.copyLinesLast, true);
+    });
+}
+
+void TdocForm::ModifyClick() { DocModify(); }
+void TdocForm::DeleteClick() { DocDelete(); }
+void TdocForm::SearchClick() { DocSearch(); }
+
+void TdocForm::CancelClick()
+{
+    DocCancel();
+    AfterCancel();
+}
+
+void TdocForm::CheckRequiredFields()
+{
+    for (const RequiredField &r : doc.required) {
+        bool missing;
+        DataSet *ds = r.line ? doc.lines : doc.header;
+        if (r.test == RequiredTest::BoxText) {
+            missing = ShownText(r.box).trimmed().isEmpty();
+        } else if (!ds || !ds->active() || ds->isEmpty()) {
+            // no line at all: the line's value is missing
+            missing = true;
+        } else {
+            Field *f = ds->fieldByName(r.field);
+            switch (r.test) {
+            case RequiredTest::NullNumber: missing = f->isNull(); break;
+            case RequiredTest::ZeroNumber: missing = f->isNull() || f->asFloat() == 0; break;
+            default: missing = f->asString().isEmpty(); break;
+            }
+        }
+        if (missing) Refuse(r.message);
+    }
+}
+
+void TdocForm::PostClick()
+{
+    DocSave([this] {
+        CheckRequiredFields();
+        CheckInputs();
+    });
+}
+
+void TdocForm::PrintClick()
+{
+    Tone::PrintClick();
+    if (!doc.print.offered) return;
+    PrintPrepare();
+    if (doc.print.report) PrintReport(doc.print.report, doc.print.link, FunCode, doc.print.reportNumber);
+}
+
+// ------------------------------------------------------------------ approval
+
+void TdocForm::post_bClick() { approve(true); }
+void TdocForm::post_oClick() { approve(false); }
+
+void TdocForm::approve(bool yes)
+{
+    DataSet *h = doc.header;
+    EditNoRights(h);
+    h->fieldByName(QStringLiteral("post"))->setAsString(yes ? QStringLiteral("1") : QStringLiteral("0"));
+    h->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
+    h->fieldByName(QStringLiteral("post_date"))->setAsDateTime(Env::now());
+    QVector<DataSet *> writes;
+    cache->conn->beginTrans();
+    try {
+        DataSet *l = doc.lines;
+        if (l && l->active() && (doc.postEveryLine || doc.linesPost)) {
+            {
+                QuietControls quiet(l);
+                for (l->first(); !l->eof(); l->next()) {
+                    if (doc.postEveryLine) LinePosting(yes);
+                    if (doc.linesPost) {
+                        if (l->state() == DataSetState::Browse) EditNoRights(l);
+                        l->fieldByName(QStringLiteral("post"))->setAsString(yes ? QStringLiteral("1") : QStringLiteral("0"));
+                    }
+                }
+            }
+            l->updateBatch();
+        }
+        Postings(yes, writes);
+        for (DataSet *d : writes) d->updateBatch();
+        h->updateBatch();
+        cache->conn->commitTrans();
+    } catch (...) {
+        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        MessageDlg(yes ? doc.approveFailure : doc.withdrawFailure, MsgType::Error, mbOK);
+        // what the rollback undid must not stay pending for a later save to write
+        ReadAgain(writes);
+        return;
+    }
+    UpdateButtons();
+}
+
+void TdocForm::ReadAgain(const QVector<DataSet *> &also)
+{
+    for (DataSet *d : also)
+        if (d && d != doc.header && d->active()) d->cancelBatch();
+    for (DataSet *d : doc.moreLines)
+        if (d->active()) d->cancelBatch();
+    if (doc.lines && doc.lines->active()) doc.lines->cancelBatch();
+    DataSet *h = doc.header;
+    if (!h->active()) return;
+    h->cancelBatch();
+    const QString key = h->isEmpty() ? QString() : h->fieldByName(doc.keyField)->asString();
+    WithoutScroll([&] {
+        // the same selection again; a document it does not hold (a new one) is read by its key
+        h->requery();
+        if (!key.isEmpty() && !h->locate(doc.keyField, key)) OpenSQL(h, Format(doc.headerTemplate, {key}));
+    });
+    if (h->afterScroll) h->afterScroll(h);
+}
+
+// ------------------------------------------------------------------ conversions
+
+void TdocForm::b1Click() { convert(0); }
+void TdocForm::b2Click() { convert(1); }
+void TdocForm::b3Click() { convert(2); }
+void TdocForm::b4Click() { convert(3); }
+
+void TdocForm::CloseWait()
+{
+    delete wait_;
+    wait_ = nullptr;
+}
+
+void TdocForm::convert(int index)
+{
+    const Conversion &c = doc.conversions[index];
+    if (!c.build) {
+        Ttwo::b1Click();
+        return;
+    }
+    if (c.prechecks) {
+        if (c.waitWindow) {
+            wait_ = new Twait(nullptr);
+            wait_->show();
+            wait_->repaint();
+        }
+        QString failed;
+        try {
+            failed = c.prechecks();
+        } catch (...) {
+            CloseWait();
+            throw;
+        }
+        CloseWait();
+        if (!failed.isEmpty()) Refuse(failed);
+    }
+    // a counter kept in another document's header is the build step's to raise
+    Field *counter = c.counterField.isEmpty() ? nullptr : doc.header->fieldByName(c.counterField);
+    if (counter && c.askRepeated && !counter->isNull() &&
+        MessageDlg(QStringLiteral("此单据已有过转单操作，不能再次转单！！您是否要强制转单?"), MsgType::Warning, mbYes | mbNo) != mrYes)
+        return;
+    if (counter) OtherMsg.TransferCount = counter->asString();
+    OtherMsg.AutoNumber = c.autoNumber;
+    Ttwo::b1Click();  // the number dialog
+    if (OtherMsg.NumberConfirmed != QLatin1Char('y')) return;
+    QVector<DataSet *> writes = c.build();
+    if (counter) {
+        EditNoRights(doc.header);
+        RaiseCounter(counter);
+        writes.append(doc.header);
+    }
+    if (!ConvertCommit(writes, c.failureText)) ReadAgain(writes);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The settings of a document window: what differs between the windows that share
+// the document frames (add, copy, modify, delete, search, cancel, save, approve,
+// withdraw, the conversions b1-b4 and print). The frames read nothing else, so a
+// window is its settings plus the hooks of TdocForm.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class DataSet;
+class Report;
+class ReportDataLink;
+
+// How a required value is found missing.
+enum class RequiredTest {
+    EmptyText,    // the field's text is empty
+    NullNumber,   // the number is null
+    ZeroNumber,   // the number is null or 0
+    EmptyDate,    // the date's text is empty
+    BoxText,      // the text the bound box shows is empty (or blanks)
+};
+
+// One required value, tested in the window's order by the save.
+struct RequiredField {
+    QString field;                // "cus_id"
+    QString message;              // "客户代号一定要输入!!"
+    RequiredTest test = RequiredTest::EmptyText;
+    bool line = false;            // on the current line (the grid cursor's) instead of the header
+    QWidget *box = nullptr;       // RequiredTest::BoxText: the box bound to the field
+};
+
+// A code checked against a table every time it is assigned (also by the program,
+// also when emptied): a warning box and the silent abort on refusal.
+struct CodeCheck {
+    QString field;                // "cus_id"
+    QString keyTemplate;          // key_CUS
+    bool refuseWhenExists = false;  // the key of the document itself: refused when a row exists
+    QString message;              // "客户代号不存在!!"
+    bool line = false;            // a field of the lines
+};
+
+// The lines grid's ellipsis button on a column opens a lookup into a line field
+// (in modes a, c, m only).
+struct GridLookup {
+    QString column;               // the grid column the button belongs to: "pds_id", "uni_name"
+    QString key;                  // the lookup window: "pds", "uni"
+    QString field;                // the line field that receives the code: "pds_id", "uni_id"
+};
+
+// A conversion button: the source's counter, the number dialog, the build step,
+// then the target and the source written in one transaction.
+struct Conversion {
+    QString caption;              // "出货"; empty: the button is not shown
+    bool hidden = false;          // a captioned button kept out of sight
+    QString counterField;         // "i_o"; empty: the build step raises a counter of its own
+    bool askRepeated = false;     // a counter already set asks before converting again
+    bool autoNumber = false;      // the number dialog proposes no number
+    bool waitWindow = false;      // the please-wait window during the prechecks
+    QString failureText;          // "主机转出货失败 !!"
+    // Checks before the number dialog: the text of the first that fails (shown in
+    // a warning box, after the please-wait window is closed), empty when all pass.
+    std::function<QString()> prechecks;
+    // Builds the target; returns the sets to write, in order, before the source header.
+    std::function<QVector<DataSet *>()> build;
+};
+
+// What the print button does.
+struct DocumentPrint {
+    bool offered = true;          // false: the button only sets mode "p"
+    int reportNumber = 1;
+    Report *report = nullptr;
+    ReportDataLink *link = nullptr;  // the header's report data
+};
+
+struct DocumentFrame {
+    DataSet *header = nullptr;
+    DataSet *lines = nullptr;
+    QVector<DataSet *> moreLines;           // further line sets written with the lines (the _D1 sets)
+    QString funCode;                        // "303"
+    QString keyField;                       // "ord_m_id"
+    QString dateField;                      // "ord_m_time": prefix of new numbers
+    QString headerTemplate;                 // sel_ORD_M
+    QString linesTemplate;                  // sel_ORD_D
+    QString numberTemplate;                 // like_ORD_M
+    QWidget *keyBox = nullptr;              // the focus after Add
+    bool dateToday = true;                  // Add dates the document today
+
+    QVector<RequiredField> required;        // in the save's order
+    QVector<CodeCheck> checks;
+    // Header columns the lines repeat. A changed key copies the key and all of
+    // them into every line, a changed column itself; a line whose product changes
+    // receives the key and all of them.
+    QStringList repeated;                   // {"ord_m_time", "cus_id"}
+    QString lineProduct = QStringLiteral("pds_id");
+    QVector<GridLookup> gridLookups;
+
+    // Copy: declared fields a..b of the header, c..d of the lines; -1: no copy of its own.
+    int copyHeaderFirst = -1, copyHeaderLast = -1, copyLinesFirst = -1, copyLinesLast = -1;
+    bool copyOffered = true;                // false: the copy button is hidden
+
+    QString deleteQuestion = QStringLiteral("是否确定要删除这笔资料？");
+    QString deleteFailure = QStringLiteral("主机删除失败 !!");
+    bool deleteFailureCancelsLines = false; // a failed delete drops the lines' pending changes too
+    bool deleteLinesFirst = true;           // the order the delete writes its sets
+    QString saveFailure = QStringLiteral("主机存档失败 !!");
+    QString approveFailure = QStringLiteral("主机核准失败 !!");
+    QString withdrawFailure = QStringLiteral("主机取消失败 !!");
+    bool headerFirstOnCancel = false;       // which pending changes go first on cancel
+
+    // Approval: every line, first to last, gets the window's line posting, and its
+    // own "post" when linesPost; the lines are then written with the postings.
+    bool postEveryLine = false;
+    bool linesPost = false;
+
+    std::array<Conversion, 4> conversions;  // b1..b4
+    DocumentPrint print;
+};

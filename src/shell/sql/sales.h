@@ -1,0 +1,46 @@
+#pragma once
+// SQL templates of the sales and production documents: format strings filled by
+// Format (which doubles quotes in every value). Spacing is as the statements have
+// always been written; some callers compare texts.
+
+#include <QString>
+
+inline const QString sel_FACT = QStringLiteral("select * from FACT where pai_m_id = '%s' and fact_date = '%s'");
+inline const QString sum_FACT_qty = QStringLiteral("select pai_m_id,fact_date,pds_id,sum(qty) as qty from FACT where pai_m_id = '%s' and fact_date = '%s' and pds_id = '%s' group by pai_m_id,fact_date,pds_id");
+inline const QString sel_NED_D = QStringLiteral("select * from NED_D  where ned_m_id ='%s'");
+inline const QString sel_NED_M = QStringLiteral("select * from NED_M where ned_m_id ='%s'");
+inline const QString key_NED_M = QStringLiteral("select ned_m_id from NED_M where ned_m_id ='%s'");
+inline const QString like_NED_M = QStringLiteral("select ned_m_id from NED_M where ned_m_id like '%s'");
+inline const QString sel_NED_M_by_ord_m_id_ordered = QStringLiteral("select * from NED_M  where ord_m_id ='%s' order by ned_m_time asc");
+inline const QString sel_ORD_D = QStringLiteral("select * from ORD_D  where ord_m_id ='%s'");
+inline const QString sel_ORD_D_by_pds_id = QStringLiteral("select * from ORD_D   where ord_m_id ='%s' and pds_id ='%s'");
+inline const QString sel_ORD_M = QStringLiteral("select * from ORD_M where ord_m_id ='%s'");
+inline const QString key_ORD_M = QStringLiteral("select ord_m_id from ORD_M where ord_m_id ='%s'");
+inline const QString like_ORD_M = QStringLiteral("select ord_m_id from ORD_M where ord_m_id like '%s'");
+inline const QString sel_PAIGONG_D = QStringLiteral("select * from PAIGONG_D where pur_m_id = '%s'");
+inline const QString sel_PAIGONG_INCLUDE = QStringLiteral("select * from PAIGONG_INCLUDE where bom_id = '%s' and pur_m_id = '%s'");
+inline const QString sel_PAIGONG_M = QStringLiteral("select * from PAIGONG_M where pur_m_id = '%s'");
+inline const QString key_PAIGONG_M = QStringLiteral("select pur_m_id from PAIGONG_M  where pur_m_id ='%s'");
+inline const QString like_PAIGONG_M = QStringLiteral("select pur_m_id from PAIGONG_M  where pur_m_id  like '%s'");
+inline const QString sel_PAIGONG_M_by_ord_m_id = QStringLiteral("select * from PAIGONG_M  where ord_m_id ='%s'");
+inline const QString sel_PLUS_D = QStringLiteral("select * from PLUS_D where plus_m_id ='%s'");
+inline const QString sel_PLUS_M = QStringLiteral("select * from PLUS_M where plus_m_id ='%s'");
+inline const QString key_PLUS_M = QStringLiteral("select plus_m_id from PLUS_M where plus_m_id ='%s'");
+inline const QString like_PLUS_M = QStringLiteral("select plus_m_id from PLUS_M where plus_m_id like '%s'");
+inline const QString sel_PRE_D = QStringLiteral("select * from PRE_D where pre_m_id ='%s'");
+inline const QString sel_PRE_M = QStringLiteral("select * from PRE_M where pre_m_id ='%s'");
+inline const QString key_PRE_M = QStringLiteral("select pre_m_id from PRE_M where pre_m_id ='%s'");
+inline const QString like_PRE_M = QStringLiteral("select pre_m_id from PRE_M where pre_m_id like '%s'");
+inline const QString open_PRE_M_by_ord_m_id = QStringLiteral("select * from PRE_M where ord_m_id = '%s' and (post is null or post = '0')");
+inline const QString sel_PRE_M_by_ord_m_id = QStringLiteral("select * from PRE_M  where ord_m_id ='%s'");
+inline const QString sel_PUR_D = QStringLiteral("select * from PUR_D  where pur_m_id ='%s'");
+inline const QString sel_PUR_M = QStringLiteral("select * from PUR_M  where pur_m_id ='%s'");
+inline const QString key_PUR_M = QStringLiteral("select pur_m_id from PUR_M  where pur_m_id ='%s'");
+inline const QString like_PUR_M = QStringLiteral("select pur_m_id from PUR_M  where pur_m_id  like '%s'");
+inline const QString open_PUR_M_by_ord_m_id = QStringLiteral("select * from PUR_M where ord_m_id = '%s' and (post is null or post = '0')");
+inline const QString unreceived_PUR_M_by_ord_m_id = QStringLiteral("select * from PUR_M where ord_m_id = '%s' and prn is null");
+inline const QString sel_PUR_M_by_ord_m_id = QStringLiteral("select * from PUR_M  where ord_m_id ='%s'");
+inline const QString sel_QTO_D = QStringLiteral("select * from QTO_D  where qto_m_id ='%s'");
+inline const QString sel_QTO_M = QStringLiteral("select * from QTO_M  where qto_m_id ='%s'");
+inline const QString key_QTO_M = QStringLiteral("select qto_m_id from QTO_M  where qto_m_id ='%s'");
+inline const QString like_QTO_M = QStringLiteral("select qto_m_id from QTO_M  where qto_m_id like '%s'");
