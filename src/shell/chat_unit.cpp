@@ -28,7 +28,6 @@ namespace {
 const QString Everybody = QStringLiteral("大家");
 const QString Online = QStringLiteral("上线");
 const QString Offline = QStringLiteral("下线");
-const QString ListSql = QStringLiteral("select * from CHAT order by login");
 
 // A received line is one line of the message box: no control character may break
 // it up or move the cursor.
@@ -250,20 +249,20 @@ bool Tchat::eventFilter(QObject *watched, QEvent *e)
 void Tchat::ChatLogin()
 {
     ComputerName = Env::computerName().left(128);
-    const QString mine = Format(QStringLiteral("select * from chat where computer ='%s'"), {ComputerName});
+    const QString mine = Format(sel_CHAT_of_computer, {ComputerName});
     OpenSQL(chat, mine);
     if (chat->isEmpty())
-        cache->conn->execute(Format(QStringLiteral("insert into chat(username,computer,login) values('%s','%s','上线')"),
+        cache->conn->execute(Format(ins_CHAT_online,
                                     {ComputerName, ComputerName}));
     else
-        cache->conn->execute(Format(QStringLiteral("update chat set login='上线' where computer ='%s'"), {ComputerName}));
+        cache->conn->execute(Format(upd_CHAT_online, {ComputerName}));
     OpenSQL(chat, mine);
     OwnName = chat->fieldByName(QStringLiteral("username"))->asString().trimmed();
     Prefix = QStringLiteral("[") + OwnName + QStringLiteral("] ") + QStringLiteral("对 [大家] 说:");
     ChatAvailable = true;
     Refresh = 0;
     chat->setSort(QStringLiteral("login ASC"));
-    OpenSQL(chat, QStringLiteral("select * from chat order by login"));
+    OpenSQL(chat, sel_CHAT_list);
     chat->first();
 }
 
@@ -272,13 +271,13 @@ void Tchat::ChatLogout()
     // nothing more is re-queried once this workstation has gone
     Timer1->stop();
     ChatAvailable = false;
-    cache->conn->execute(Format(QStringLiteral("update chat set login='下线' where computer ='%s'"), {ComputerName}));
+    cache->conn->execute(Format(upd_CHAT_offline, {ComputerName}));
     chat->close();
 }
 
 bool Tchat::Reload()
 {
-    OpenSQL(chat, ListSql);
+    OpenSQL(chat, sel_CHAT);
     // the chosen row is found by its key, so a re-query never moves the choice to
     // another workstation that shares a name or a state with it
     chosenFound_ = ChosenComputer.isEmpty() || chat->locate(QStringLiteral("computer"), ChosenComputer);

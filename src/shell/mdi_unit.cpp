@@ -519,7 +519,7 @@ void Tmdi::LoadDesktop(const QByteArray &stream, const QColor &background, int z
 void Tmdi::ReloadDesktop()
 {
     DataSet *pas_m = m0->pas_m;
-    OpenSQL(pas_m, Format(QStringLiteral("select * from PAS_M where pas_m_id='%s'"), {AppMsg.UserId}));
+    OpenSQL(pas_m, Format(sel_PAS_M_of_user, {AppMsg.UserId}));
     if (!pas_m->isEmpty()) {
         Field *desk = pas_m->fieldByName(QStringLiteral("Cust_DeskTop"));
         if (desk->isNull()) {

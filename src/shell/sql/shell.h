@@ -14,3 +14,11 @@ inline const QString sel_STOCK = QStringLiteral("select * from STOCK  where pds_
 // the desktop reads the user's own row (two spellings, as each caller writes it)
 inline const QString sel_PAS_M_of_user = QStringLiteral("select * from PAS_M where pas_m_id='%s'");
 inline const QString sel_PAS_M_of_user_2 = QStringLiteral("select * from  PAS_M where pas_m_id='%s'");
+
+// the chat panel: one row per workstation, listed by its state
+inline const QString sel_CHAT = QStringLiteral("select * from CHAT order by login");
+inline const QString sel_CHAT_list = QStringLiteral("select * from chat order by login");
+inline const QString sel_CHAT_of_computer = QStringLiteral("select * from chat where computer ='%s'");
+inline const QString ins_CHAT_online = QStringLiteral("insert into chat(username,computer,login) values('%s','%s','上线')");
+inline const QString upd_CHAT_online = QStringLiteral("update chat set login='上线' where computer ='%s'");
+inline const QString upd_CHAT_offline = QStringLiteral("update chat set login='下线' where computer ='%s'");
