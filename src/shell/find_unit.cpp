@@ -153,13 +153,7 @@ void Tfind::DBGridDblClick()
 
 void Tfind::DBGridTitleClick(Field *field)
 {
-    try {
-        if (!QuerySet) return;
-        if (QuerySet->active())
-            OtherMsg.SortOrder = OtherMsg.SortOrder == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-        QuerySet->setSort(field->fieldName() + OtherMsg.SortOrder);
-    } catch (...) {
-    }
+    SortByTitle(QuerySet, field);
 }
 
 void Tfind::FormKeyDown(int &key, Qt::KeyboardModifiers)

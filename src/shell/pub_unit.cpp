@@ -4,6 +4,8 @@
 #include <db/connection.h>
 #include <db/errors.h>
 #include <db/format.h>
+#include <db/field.h>
+#include <ui/messages.h>
 #include <memory>
 
 QString Format(const QString &tmpl, const QVariantList &args)
@@ -236,4 +238,30 @@ void EditNoRights(DataSet *ds)
         throw;
     }
     OtherMsg.InternalEdit = false;
+}
+
+void SortByTitle(DataSet *ds, Field *field, bool columnsOnly)
+{
+    try {
+        if (!ds || !field) return;
+        if (ds->active()) OtherMsg.SortOrder = OtherMsg.SortOrder == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        if (columnsOnly && field->fieldKind() != FieldKind::Data) return;
+        ds->setSort(field->fieldName() + OtherMsg.SortOrder);
+    } catch (...) {
+        // a sort that cannot be made leaves the grid as it was
+    }
+}
+
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
+{
+    cache->conn->beginTrans();
+    try {
+        for (DataSet *d : sets) d->updateBatch();
+        cache->conn->commitTrans();
+    } catch (...) {
+        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        MessageDlg(failureText, MsgType::Error, mbOK);
+        return false;
+    }
+    return true;
 }

@@ -38,6 +38,14 @@ QString NextDocumentNumber(const QString &likeTemplate, const QDate &date);
 
 // Lifts the edit guard for one edit of the data set.
 void EditNoRights(DataSet *ds);
+// A grid title click: the program-wide direction (OtherMsg.SortOrder) flips when the set
+// is open, and the set sorts by the field; a sort that cannot be made leaves the rows as
+// they were. With columnsOnly, a looked-up or calculated field cannot be sorted by.
+void SortByTitle(DataSet *ds, Field *field, bool columnsOnly = false);
+// Writes the pending changes of the sets, in order, in one transaction on the shared
+// connection; on failure rolls back (the changes stay pending) and shows the error box
+// with failureText. True when written.
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText);
 
 // A report label gets the text, or "***" when it is blank.
 template <class Label>

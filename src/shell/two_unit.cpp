@@ -330,14 +330,7 @@ void Ttwo::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 
 void Ttwo::DBGridExtTitleClick(Field *field)
 {
-    try {
-        DataSet *ds = DS1->dataSet();
-        if (!ds) return;
-        if (ds->active()) OtherMsg.SortOrder = OtherMsg.SortOrder == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-        ds->setSort(field->fieldName() + OtherMsg.SortOrder);
-    } catch (...) {
-        // a sort that cannot be made leaves the grid as it was
-    }
+    SortByTitle(DS1->dataSet(), field);
 }
 
 void Ttwo::DSDataChange()

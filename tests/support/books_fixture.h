@@ -11,6 +11,10 @@
 #include <QWidget>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testing_support {
 
