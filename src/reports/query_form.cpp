@@ -95,6 +95,7 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
     GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *filters = new QGridLayout(GroupBox1);
     int row = 0;
+    filters->setColumnStretch(4, 1);
     for (const QueryDateRange &r : s.ranges) {
         auto *from = new TDatePicker(GroupBox1);
         from->setObjectName(r.from);
@@ -115,10 +116,11 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
     for (const QueryTextFilter &t : s.texts) {
         auto *e = new QLineEdit(GroupBox1);
         e->setObjectName(t.name);
+        e->setMinimumWidth(160);
         edits_.insert(t.name, e);
-        const int r = row / 1;
+        const int r = row;
         filters->addWidget(new QLabel(t.label, GroupBox1), r, 0);
-        filters->addWidget(e, r, 1);
+        filters->addWidget(e, r, 1, 1, 3);
         if (!t.lookup.isEmpty()) {
             e->setToolTip(QStringLiteral("连按滑鼠两下, 跳出选择视窗"));
             e->installEventFilter(this);
@@ -126,7 +128,7 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
         if (t.follow == LookupFollow::CustomerLabel) {
             cus_name = new QLabel(GroupBox1);
             cus_name->setObjectName(QStringLiteral("cus_name"));
-            filters->addWidget(cus_name, r, 2, 1, 2);
+            filters->addWidget(cus_name, r, 4);
         }
         ++row;
     }
@@ -138,7 +140,7 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
         combo_->setCurrentIndex(-1);
         combo_->setEditText(QString());
         filters->addWidget(new QLabel(s.status.label, GroupBox1), row, 0);
-        filters->addWidget(combo_, row, 1);
+        filters->addWidget(combo_, row, 1, 1, 3);
         ++row;
     }
 

@@ -474,7 +474,9 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
     const auto cols = effectiveColumns();
     if (section < 0 || section >= cols.size()) return QVariant();
     if (!cols[section].title.isEmpty()) return cols[section].title;
-    Field *f = fieldAt(section);
+    // a closed set's declared fields already carry their labels: an empty grid shows them too
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    Field *f = ds ? ds->findField(cols[section].field) : nullptr;
     return f ? f->displayLabel() : cols[section].field;
 }
 
