@@ -5,6 +5,7 @@
 #include <master_windows.h>
 #include <pas_unit.h>
 #include <query_unit.h>
+#include <supquery.h>
 #include <windows.h>
 
 void RegisterWindows()
@@ -14,4 +15,5 @@ void RegisterWindows()
     RegisterMasterWindows();
     RegisterDesktopDesigner();
     RegisterQueryWindows();
+    RegisterSupQuery();
 }

@@ -148,6 +148,7 @@ QByteArray Field::asBytes() const
 QString Field::displayText() const
 {
     if (isNull()) return QString();
+    if (onGetText) return onGetText(value());
     switch (type_) {
     case FieldType::Float:
         return displayFormat_.isEmpty() ? asString() : formatFloat(displayFormat_, asFloat());

@@ -80,6 +80,12 @@ public:
 
     Event onValidate;
     Event onChange;
+    // How a window shows and takes this field's text, where it differs from the
+    // display format (a calendar of its own, say). Null values are shown empty.
+    std::function<QString(const QVariant &value)> onGetText;
+    std::function<void(Field *, const QString &text)> onSetText;
+    // A number the window keeps with the field (a sort direction, say).
+    int tag = 0;
 
     // Lookup fields: this set's key fields, the lookup set, its key fields, the result.
     QString keyFields;

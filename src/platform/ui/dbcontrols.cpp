@@ -1,5 +1,7 @@
 #include "dbcontrols.h"
 #include "application.h"
+
+#include <QColor>
 #include "../db/errors.h"
 
 #include <QHeaderView>
@@ -456,8 +458,15 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     Field *f = fieldAt(index.column());
     if (!f) return QVariant();
     DataSet *ds = f->dataSet();
-    if (role == Qt::DisplayRole) return ds->displayText(index.row(), f);
+    if (role == Qt::DisplayRole) {
+        if (f->onGetText) {
+            const QVariant v = ds->displayValue(index.row(), f);
+            return v.isValid() && !v.isNull() ? f->onGetText(v) : QString();
+        }
+        return ds->displayText(index.row(), f);
+    }
     if (role == Qt::EditRole) {
+        if (f->onGetText) return data(index, Qt::DisplayRole);
         QVariant v = ds->displayValue(index.row(), f);
         if (f->dataType() == FieldType::Decimal && v.isValid()) return Decimal::fromVariant(v).toString();
         return v.isValid() ? QVariant(ds->displayText(index.row(), f)) : QVariant(QString());
@@ -469,10 +478,11 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (role != Qt::DisplayRole) return QVariant();
     if (o == Qt::Vertical) return QVariant();
     const auto cols = effectiveColumns();
     if (section < 0 || section >= cols.size()) return QVariant();
+    if (role == Qt::ForegroundRole && markedTitles.contains(cols[section].field.toLower())) return QColor(Qt::red);
+    if (role != Qt::DisplayRole) return QVariant();
     if (!cols[section].title.isEmpty()) return cols[section].title;
     // a closed set's declared fields already carry their labels: an empty grid shows them too
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
@@ -501,7 +511,8 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         ds->gotoDisplayRow(index.row());
         ds->edit();  // the owner's guard decides also for a row being entered
         const QString text = value.toString();
-        f->setAsString(text);
+        if (f->onSetText) f->onSetText(f, text);
+        else f->setAsString(text);
     } catch (...) {
         ShowException(std::current_exception());
         return false;

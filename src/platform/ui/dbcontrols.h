@@ -7,6 +7,7 @@
 #include "../db/datasource.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -173,6 +174,9 @@ public:
     DataSource *source() const { return source_; }
     void setColumns(const QVector<Column> &cols);
     const QVector<Column> &columns() const { return columns_; }
+    // Columns whose titles show in red (field names in lower case); the owner repaints
+    // the header after changing it.
+    QSet<QString> markedTitles;
     Field *fieldAt(int column) const;
     bool readOnly = false;
 

@@ -1,0 +1,273 @@
+// The query builder: the statement its condition rows give, values that cannot end
+// their literal, a run and a grouped sum on the books, the positioning of the caller,
+// and a saved set written and read back in its file format.
+
+#include "books_fixture.h"
+
+#include <datamodules.h>
+#include <globals.h>
+#include <pub_unit.h>
+#include <qcombox.h>
+#include <supquery.h>
+
+#include <db/dataset.h>
+#include <db/errors.h>
+#include <db/field.h>
+#include <gbk_text.h>
+#include <ui/messages.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+using namespace testing_support;
+
+namespace {
+
+class SupQueryTest : public BooksTest {
+protected:
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        AppMsg.AppPath = folder.path() + QStringLiteral("/");
+        exec("insert into ORD_M (ord_m_id, cus_id, ord_m_time, remark) values ('O1', 'C01', '2003-01-15 00:00:00', 'a')");
+        exec("insert into ORD_M (ord_m_id, cus_id, ord_m_time, remark) values ('O2', 'C02', '2003-01-16 00:00:00', 'b')");
+        exec("insert into ORD_M (ord_m_id, cus_id, ord_m_time, remark) values ('O3', 'C01', '2003-02-01 00:00:00', 'c')");
+        source = new DataSet(nullptr, conn());
+        source->setObjectName(QStringLiteral("ord_m"));
+        source->setSql(QStringLiteral("select * from ORD_M"));
+        source->declareField(QStringLiteral("cus_id"), QStringLiteral("客户代号"));
+        source->open();
+        w = new TSupQueryF;
+        w->create();
+        w->Open(source, QStringLiteral("ord_m_id"), QStringLiteral("ord_m"), true, true);
+    }
+    void TearDown() override
+    {
+        delete w;
+        delete source;
+        BooksTest::TearDown();
+    }
+    // Fills row n (added when missing): field, operator label, value, "而且"/"或", parentheses.
+    void row(int n, const QString &field, const QString &op, const QString &value, const QString &andOr = "而且", bool l = false,
+             bool r = false)
+    {
+        while (!w->condRows.contains(n)) w->AddConditionRow();
+        const auto &c = w->condRows[n];
+        c.field->setCurrentIndex(w->CondFieldNames.indexOf(field));
+        c.filter->setCurrentIndex(c.filter->findText(op));
+        c.cEdit->setText(value);
+        c.andOr->setCurrentIndex(c.andOr->findText(andOr));
+        c.LCheckbox->setChecked(l);
+        c.RCheckbox->setChecked(r);
+    }
+    QStringList ids()
+    {
+        QStringList v;
+        for (w->WorkQuery->first(); !w->WorkQuery->eof(); w->WorkQuery->next()) v << w->WorkQuery->fieldByName("ord_m_id")->asString();
+        return v;
+    }
+    const QString tag = QStringLiteral("            ");
+    QTemporaryDir folder;
+    ScriptedMessages boxes;
+    DataSet *source = nullptr;
+    TSupQueryF *w = nullptr;
+};
+
+TEST_F(SupQueryTest, ConditionRowsBecomeTaggedLines)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> fill;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"one text condition", [&] { row(0, "cus_id", "等於", "C01"); },
+         {"select * from ORD_M", "WHERE " + tag, "cus_id='C01' " + tag}},
+        {"both parentheses and no value", [&] { row(0, "cus_id", "是空值", "", "或", true, true); },
+         {"select * from ORD_M", "WHERE " + tag, "(cus_id IS NULL )" + tag}},
+        {"like keeps the typed wildcards", [&] { row(0, "cus_id", "类似", "%A%"); },
+         {"select * from ORD_M", "WHERE " + tag, "cus_id Like '%A%' " + tag}},
+        {"two rows, or between them",
+         [&] {
+             row(0, "cus_id", "等於", "C01", "或");
+             row(1, "ord_m_id", "不等於", "O1");
+         },
+         {"select * from ORD_M", "WHERE " + tag, "cus_id='C01' OR " + tag, "ord_m_id<>'O1' " + tag}},
+        {"a quote in a text value stays inside it", [&] { row(0, "cus_id", "等於", "C'01' or '1'='1"); },
+         {"select * from ORD_M", "WHERE " + tag, "cus_id='C''01'' or ''1''=''1' " + tag}},
+        {"a date in the stored form", [&] { row(0, "ord_m_time", "大於或等於", "2003/01/16"); },
+         {"select * from ORD_M", "WHERE " + tag, "ord_m_time>='2003-01-16 00:00:00' " + tag}},
+        {"an unchecked row takes no part",
+         [&] {
+             row(0, "cus_id", "等於", "C01");
+             w->condRows[0].YCheckbox->setChecked(false);
+         },
+         {"select * from ORD_M"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->freeConditionRows();
+        c.fill();
+        EXPECT_EQ(w->BuildStatement(), c.lines);
+    }
+}
+
+TEST_F(SupQueryTest, RunsOnItsOwnQueryAndRowsAbove30AreIgnored)
+{
+    row(0, "cus_id", "等於", "C01");
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), (QStringList{"O1", "O3"}));
+    EXPECT_TRUE(w->caption().endsWith("   总笔数:2"));
+    // a hidden row still counts
+    w->ConditionKeyUp(0, Qt::Key_Delete);
+    EXPECT_TRUE(w->condRows[0].panel->isHidden());
+    // rows left without a field would write an operator with no column: they are unchecked
+    while (w->CondRowNo < 31) w->condRows[w->AddConditionRow()].YCheckbox->setChecked(false);
+    row(31, "ord_m_id", "等於", "O3");
+    w->condRows[31].YCheckbox->setChecked(true);
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), (QStringList{"O1", "O3"}));
+    EXPECT_TRUE(w->caption().endsWith("   总笔数:2"));
+    EXPECT_FALSE(w->caption().contains("总笔数:2   总笔数"));
+    // the caller keeps its statement and rows until the window is left with the range limit
+    EXPECT_EQ(source->sql(), "select * from ORD_M");
+    EXPECT_EQ(source->recordCount(), 3);
+}
+
+TEST_F(SupQueryTest, ValuesThatAreNoLiteralOfTheirFieldAreRefused)
+{
+    exec("insert into PDS (pds_id, pds_name, promise) values ('P1', 'x', 5)");
+    DataSet products(nullptr, conn());
+    products.setObjectName(QStringLiteral("pds"));
+    products.setSql(QStringLiteral("select * from PDS"));
+    products.open();
+    TSupQueryF builder;
+    builder.create();
+    builder.Open(&products, QStringLiteral("pds_id"), QStringLiteral("pds"), false, false);
+    const auto &c = builder.condRows[0];
+    c.field->setCurrentIndex(builder.CondFieldNames.indexOf("promise"));
+    for (const char *bad : {"5 or 1=1", "5; delete from PDS", "'a' || 'b'", "2003/1/5x"}) {
+        boxes.clear();
+        c.cEdit->setText(QString::fromUtf8(bad));
+        EXPECT_FALSE(builder.RunSupQuery()) << bad;
+        EXPECT_EQ(boxes.lastText(), "请输入正确条件!") << bad;
+    }
+    c.cEdit->setText("5");
+    EXPECT_TRUE(builder.RunSupQuery());
+    EXPECT_EQ(builder.WorkQuery->recordCount(), 1);
+    EXPECT_EQ(count("PDS"), 1);
+    // a date in neither accepted form
+    w->freeConditionRows();
+    row(0, "ord_m_time", "等於", "2003/1/5");
+    boxes.clear();
+    EXPECT_FALSE(w->RunSupQuery());
+    EXPECT_EQ(boxes.lastText(), "请输入正确条件!");
+}
+
+TEST_F(SupQueryTest, GroupedSumCountsPerCustomer)
+{
+    exec("insert into PDS (pds_id, pds_name, promise) values ('P1', 'x', 5)");
+    exec("insert into PDS (pds_id, pds_name, promise) values ('P2', 'y', 7)");
+    exec("insert into PDS (pds_id, pds_name, promise, pur_mak) values ('P3', 'z', 1, 'B')");
+    DataSet products(nullptr, conn());
+    products.setObjectName(QStringLiteral("pds"));
+    products.setSql(QStringLiteral("select * from PDS"));
+    products.open();
+    TSupQueryF builder;
+    builder.create();
+    builder.Open(&products, QStringLiteral("pds_id"), QStringLiteral("pds"), false, false);
+    builder.condRows[0].field->setCurrentIndex(builder.CondFieldNames.indexOf("pds_id"));
+    builder.condRows[0].filter->setCurrentIndex(builder.condRows[0].filter->findText("不是空值"));
+    builder.AddGroupRow();
+    builder.groupRows[0].field->setCurrentIndex(builder.AllFieldNames.indexOf("pur_mak"));
+    builder.AddSumRow();
+    builder.sumRows[0].field->setCurrentIndex(builder.NumFieldNames.indexOf("promise"));
+    ASSERT_TRUE(builder.RunSupQuery());
+    EXPECT_TRUE(builder.WorkQuery->sql().startsWith("SELECT " + tag + "\npur_mak," + tag + "\nSUM(promise) AS promise " + tag + "\nFROM PDS"))
+        << builder.WorkQuery->sql().toStdString();
+    QMap<QString, double> sums;
+    for (builder.WorkQuery->first(); !builder.WorkQuery->eof(); builder.WorkQuery->next())
+        sums.insert(builder.WorkQuery->fieldByName("pur_mak")->asString(), builder.WorkQuery->fieldByName("promise")->asFloat());
+    EXPECT_EQ(sums.value(""), 12);
+    EXPECT_EQ(sums.value("B"), 1);
+}
+
+TEST_F(SupQueryTest, DoubleClickPositionsTheCallerOrNamesAMissingKey)
+{
+    row(0, "cus_id", "等於", "C02");
+    ASSERT_TRUE(w->RunSupQuery());
+    source->first();
+    w->DBGrid1DblClick();
+    EXPECT_EQ(source->fieldByName("ord_m_id")->asString(), "O2");
+    EXPECT_EQ(w->modalResult(), mrCancel);
+
+    w->KeyFieldList = "ord_m_id;nokey";
+    w->setModalResult(mrNone);
+    w->DBGrid1DblClick();
+    EXPECT_EQ(boxes.lastText(), "找不到参数KEY值之:nokey栏位");
+    w->KeyFieldList = "nokey;ord_m_id";
+    w->DBGrid1DblClick();
+    EXPECT_EQ(boxes.lastText(), "找不到参数中KEY值之:nokey栏位");
+}
+
+TEST_F(SupQueryTest, SavedSetsInTheirFileFormatAndBack)
+{
+    row(0, "cus_id", "等於", "C01", "而且");
+    row(1, "ord_m_id", "类似", "O%", "或", true, true);
+    ASSERT_TRUE(w->RunSupQuery());
+    w->ListBox1->addItem("客户一");
+    w->ListBox1->setCurrentRow(0);
+    w->marked.insert("remark");  // only the marked column is written
+    w->saveClick();
+    QFile f(folder.path() + "/ord_m.qry");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = Gbk::decode(f.readAll());
+    EXPECT_TRUE(text.startsWith("[查询档案名称]\r\n0=客户一\r\n[客户一]\r\n0=cus_id,=,C01, AND ,F,F\r\n1=ord_m_id, Like ,O%, OR ,T,T\r\n*remark="))
+        << text.toStdString();
+
+    // read back by a new window: the conditions come back in their rows
+    TSupQueryF again;
+    again.create();
+    again.Open(source, QStringLiteral("ord_m_id"), QStringLiteral("ord_m"), false, true);
+    ASSERT_EQ(again.ListBox1->count(), 1);
+    ASSERT_EQ(again.condRows.size(), 2);
+    EXPECT_EQ(again.condRows[0].field->Value(), "cus_id");
+    EXPECT_EQ(again.condRows[1].filter->Value(), " Like ");
+    EXPECT_EQ(again.condRows[1].cEdit->text(), "O%");
+    EXPECT_EQ(again.condRows[1].andOr->currentText(), "或");
+    EXPECT_TRUE(again.condRows[1].LCheckbox->isChecked());
+    EXPECT_TRUE(again.condRows[1].RCheckbox->isChecked());
+    EXPECT_FALSE(again.condRows[0].RCheckbox->isChecked());
+
+    // deleting the only set empties the list
+    boxes.answerNext(mrYes);
+    again.deleteClick();
+    EXPECT_EQ(again.ListBox1->count(), 0);
+    EXPECT_EQ(boxes.lastText(), "您确定删除此条件名称?");
+}
+
+TEST_F(SupQueryTest, ResultDatesShowInTheRocCalendarAndKeepTheirCentury)
+{
+    // the row the window opens with has no field yet: as it stands it makes the run fail
+    EXPECT_FALSE(w->RunSupQuery());
+    EXPECT_EQ(boxes.lastText(), "请输入正确条件!");
+    w->condRows[0].YCheckbox->setChecked(false);
+    ASSERT_TRUE(w->RunSupQuery());
+    w->WorkQuery->first();
+    Field *d = w->WorkQuery->fieldByName("ord_m_time");
+    EXPECT_EQ(d->displayText(), "92/01/15");
+    ASSERT_TRUE(d->onSetText);
+    w->WorkQuery->edit();
+    d->onSetText(d, "92/02/03");
+    EXPECT_EQ(d->asDateTime().date(), QDate(2003, 2, 3));
+    d->onSetText(d, "9x/02/03");
+    EXPECT_EQ(boxes.lastText(), "日期格式错误!");
+    EXPECT_EQ(d->asDateTime().date(), QDate(2003, 2, 3));
+    w->WorkQuery->cancel();
+}
+
+} // namespace
