@@ -419,6 +419,7 @@ void TVisualReport::GeneratePages()
             } else {
                 delete PageCanvas;
                 PageCanvas = nullptr;
+                pageForm_->hide();
             }
         }
     }
