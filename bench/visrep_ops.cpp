@@ -1,0 +1,99 @@
+// The banded report component: a grouped list of 10,000 order lines laid out on
+// pages, with page and group sums and the total page count, as the list reports
+// lay them out.
+
+#include "bench_context.h"
+#include "operations.h"
+
+#include <datamodules.h>
+#include <db/dataset.h>
+#include <db/datasource.h>
+#include <db/errors.h>
+#include <visrep.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QSqlQuery>
+#include <memory>
+
+namespace bench {
+namespace {
+
+struct SheetState {
+    std::unique_ptr<DataSet> rows;
+    std::unique_ptr<DataSource> source;
+    std::unique_ptr<TVisualReport> sheet;
+    int pages = 0;
+};
+SheetState &vs()
+{
+    static SheetState s;
+    return s;
+}
+const QString kSheetSql = QStringLiteral("select * from ORD_D where row_key <= 10000 order by ord_m_id, row_key");
+
+void buildSheet()
+{
+    if (vs().sheet) return;
+    vs().rows = std::make_unique<DataSet>(nullptr, cache->conn);
+    vs().rows->setSql(kSheetSql);
+    vs().rows->open();
+    vs().source = std::make_unique<DataSource>(nullptr, vs().rows.get());
+    auto *s = new TVisualReport;
+    vs().sheet.reset(s);
+    DataSource *src = vs().source.get();
+    s->DisplayProgress = false;
+    s->setMarginTop(40);
+    s->setMarginBottom(40);
+    s->DataSource_ = src;
+    auto band = [s](int h) { auto *b = new TRptPanel(s); b->Height = h; return b; };
+    auto field = [src](TRptPanel *b, const char *f, int left, int width) {
+        auto *c = new TRptField(b);
+        c->setBounds(left, 0, width, 17);
+        c->setDataSource(src);
+        c->setDataField(QString::fromLatin1(f));
+    };
+    s->PageHeader = band(40);
+    (new TRptLabel(s->PageHeader))->setText(QString::fromUtf8("订单明细表"));
+    s->Detail = band(20);
+    field(s->Detail, "ord_m_id", 0, 110);
+    field(s->Detail, "pds_id", 110, 110);
+    field(s->Detail, "qty", 220, 90);
+    field(s->Detail, "price", 310, 90);
+    auto sum = [src](TRptPanel *b) {
+        auto *c = new TRptSum(b);
+        c->setBounds(220, 0, 90, 17);
+        c->DataSource_ = src;
+        c->DataField = QStringLiteral("qty");
+        c->setPrintMask(QStringLiteral("#,##0.00"));
+    };
+    auto *g = new TRptGroup(s);
+    g->DataSource_ = src;
+    g->DataField = QStringLiteral("ord_m_id");
+    g->FooterPanel = band(20);
+    sum(g->FooterPanel);
+    s->PageFooter = band(20);
+    sum(s->PageFooter);
+    (new TRptVariable(s->PageFooter))->setVariable(vTotalPages);
+}
+
+void prepareSheet()
+{
+    vs().sheet->setDirty();
+    vs().pages = vs().sheet->Pages().count();
+    if (vs().pages == 0) throw DbError(QStringLiteral("no pages"));
+}
+
+} // namespace
+
+void AddVisualReportOperations()
+{
+    auto pages = [] { return double(vs().pages); };
+    AddOperation({"report sheet prepare, 10,000 rows grouped to pages", ">= 500 pages/s", 0, 500, pages, 0, 5,
+                  [] { buildSheet(); }, [] { prepareSheet(); }, nullptr, [] {
+                      // the floor: the same rows read
+                      benchmark::DoNotOptimize(readAll(kSheetSql));
+                  }});
+}
+
+} // namespace bench

@@ -1,0 +1,258 @@
+#pragma once
+// The report sheet TVisualReport: lays the rows of a data set out on pages in
+// bands and groups, keeps every laid-out page in its page buffer (one page file
+// each, in the sheet's own temporary folder) and hands the pages out as prepared
+// pages of the shared page model, which the preview, the printer and the exports
+// replay.
+
+#include "vrcomps.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QStringList>
+#include <map>
+#include <memory>
+
+class QTemporaryDir;
+class TPageForm;
+
+enum TPaperSize { psA4, psLetter, psB4, psA5, psA3, psB5, psB4_Envelope, psB4ISO, psB4_JIS_ROTATED, psDefined };
+enum TPrinterOrientation { poPortrait, poLandscape };
+enum TColumnOrientation { oHorizontal, oVertical };
+enum TBufferType { bfNone, bfAll, bfAuto };
+enum TFaxParity { fpNone, fpOdd, fpEven, fpMark, fpSpace };
+enum TFaxOutput { FaxModem, FaxServer };
+
+// The printer as the sheet sets it up: the paper it asks for and the device-mode
+// values it writes when ReSetPaperSize is set (read by printing).
+struct TPrinterSetup {
+    static constexpr int Resolution = 600;   // printer pixels per inch
+    TPrinterOrientation Orientation = poPortrait;
+    QString Title;
+    bool DeviceModeWritten = false;
+    int dmPaperSize = 9;
+    int dmPaperLength = 0;                   // tenths of a millimetre
+    int dmPaperWidth = 0;
+    int dmCopies = 1;
+};
+
+// What a window sets on a data set for the sheet: the tag 692 makes the fields
+// "ROW" and "COL" break pages; the master source nests a group under the group
+// that reads the master's rows.
+void SetDataSetTag(DataSet *ds, int tag);
+void SetMasterSource(DataSet *ds, DataSource *master);
+DataSource *MasterSourceOf(DataSet *ds);
+
+// The paper of a size, in millimetres, portrait.
+QSizeF PaperSizeMm(TPaperSize size);
+int PaperCode(TPaperSize size);
+
+class TVisualReport : public TRptItem {
+    Q_OBJECT
+public:
+    explicit TVisualReport(QObject *owner = nullptr);
+    ~TVisualReport() override;
+
+    // ---- published properties
+    bool PrintFixDetails = false;
+    bool ViewWord = false;
+    TAlign Align = alNone;
+    DataSource *DataSource_ = nullptr;
+    TRptPanel *Detail = nullptr;
+    int FixedDetails = 0;
+    int MaxDetails = 0;
+    int DetailCount = 0;
+    TRptPanel *DetailBreak = nullptr;
+    TRptPanel *PageFooter = nullptr;
+    TRptPanel *PageHeader = nullptr;
+    TRptPanel *ReportFooter = nullptr;
+    TRptPanel *ReportHeader = nullptr;
+    QString ReportTitle;
+    int DispPercent = 100;
+    bool Stretch = false;
+    QImage Picture() const { return picture_; }
+    void setPicture(const QImage &img);
+    int PictureWidth = 0, PictureHeight = 0, PictureMarginTop = 0, PictureMarginLeft = 0;
+    bool ReSetPaperSize = false;
+    bool DisplayProgress = true;
+    bool CalTotalPages = true;
+    int JobPages = 1;
+    int Copies = 1;
+    int FromPage = 0, ToPage = 0;
+    TColumnOrientation ColumnOrientation = oHorizontal;
+    int TextHeight = 25, TextWidth = 5, TextLines = 50;
+    int FaxComport = 1, FaxBaudRate = 19200, FaxDataLength = 8;
+    QString FaxNo, FaxPath;
+    TFaxParity FAxParity = fpNone;
+    TFaxOutput FaxOutput = FaxModem;
+    QDateTime FaxTime;
+    bool PrintPicture = true;
+    TBufferType BufferOption = bfNone;
+    bool DispRecordProgress = false;
+    TNotifyEvent AfterCalcPages, BeforePrint, AfterPrint, OnPrepare;
+
+    int MarginLeft() const { return marginLeft_; }
+    int MarginTop() const { return marginTop_; }
+    int MarginRight() const { return marginRight_; }
+    int MarginBottom() const { return marginBottom_; }
+    void setMarginLeft(int v);
+    void setMarginTop(int v);
+    void setMarginRight(int v);
+    void setMarginBottom(int v);
+    int Columns() const { return columns_; }
+    void setColumns(int v);
+    int ColGap() const { return colGap_; }
+    void setColGap(int v);
+    TPrinterOrientation Orientation() const { return orientation_; }
+    void setOrientation(TPrinterOrientation o);
+    TPaperSize PaperSize() const { return paperSize_; }
+    void setPaperSize(TPaperSize p);
+    int WidthInch() const;
+    void setWidthInch(int v);
+    int HeightInch() const;
+    void setHeightInch(int v);
+    int PageNumber() const { return TargetPage; }
+    void setPageNumber(int p) { TargetPage = p; }
+
+    // ---- operations
+    void UpdateDesignSize();
+    void SetupPrinterPaper(TPaperSize size, int customLength);
+    void CalcPages();
+    // Lays the report out when needed and leaves TargetPage in the page metafile.
+    void GeneratePages();
+    // Every page, laid out and with its total-page count filled in.
+    PreparedPages Pages();
+    int TotalPages() const;
+    void AbortGeneration();
+    void ProcessPending();
+    // The sheet must be prepared anew (data or design changed).
+    void setDirty() { Dirty = true; }
+    const TPrinterSetup &printer() const { return printer_; }
+    // Where the page files live; empty until the first page is stored.
+    QString pageFolder() const;
+    const QStringList &pageFiles() const { return PageFiles; }
+    const QStringList &pageMarks() const { return PageMarks; }
+    const PreparedPage &pageMetafile() const { return PageMetafile; }
+    TPageForm *progressWindow() const { return pageForm_; }
+    DataSet *dataSet() const;
+    const QVector<TRptGroup *> &groups() const { return Groups; }
+    int groupMode() const { return GroupMode; }
+
+    // ---- run state (read by controls and tests)
+    int TargetPage = 1;
+    int CurrentPage = 1;
+    int ShownPage = 0;
+    int PageInMetafile = 0;
+    int TotalPageCount = 0;
+    int PageDetailCount = 0;
+    int CurY = 0;
+    int PageWidthPx = 0, PageHeightPx = 0;
+    int MarginLeftPx = 0, MarginTopPx = 0, MarginRightPx = 0, MarginBottomPx = 0;
+    int ColGapPx = 0;
+    int BodyBottom = 0;
+    bool Aborted = false;
+    bool Printing = false;
+    bool Dirty = true;
+    bool Generating = false;
+    bool InLayout = false;
+    bool AllowBackground = false;
+    bool BackgroundEnabled = true;
+    bool Background = false;
+    int OutputMode = 0;
+    int layoutRuns = 0;             // complete layout runs since creation
+    TRptCanvas *PageCanvas = nullptr;
+
+    // ---- used by the output of controls
+    void DrawReportText(const QString &text, int flags, const TRect &rect, const QString &tag = QString());
+    TRptCanvas *outputCanvas();
+    bool IsPageOutput(int delta) const;
+
+signals:
+    void progressChanged(const QString &label);
+
+private:
+    friend class TPageForm;
+    // page generation
+    void PrintPage();
+    bool NewPage();
+    bool PrintBand(TRptPanel *band, int column);
+    void PrintPageHeader();
+    void PrintPageFooter();
+    void FinishReport();
+    void DrawBackgroundPicture();
+    void ScanPanel(TRptPanel *band);
+    bool fitsOnPage(int height) const;
+    // band output
+    bool PrintPanel(TRptPanel *band, int &page, int column);
+    void switchPage(int &page, int to);
+    // loops
+    void OrganizeGroups();
+    void BuildGroupTree(QVector<TRptGroup *> &parents, QVector<TRptGroup *> &pool);
+    void PrintDetails();
+    void PrintSingleDetails();
+    void PrintColumnDetails();
+    bool PrintGroupTree(const QVector<TRptGroup *> &list);
+    bool PrintGroupDetails();
+    void AccumulateTreeSums(const QVector<TRptGroup *> &list, DataSource *src, int mode);
+    void AccumulateGroupSums(const QVector<TRptGroup *> &list, DataSource *src, int mode);
+    void RepeatGroupHeaders(const QVector<TRptGroup *> &list);
+    void RowLimit(bool &stop);
+    void accumulateBand(TRptPanel *band, DataSource *src);
+    void resetBand(TRptPanel *band);
+    // control output
+    void PrintControl(TRptControl *c, int x0);
+    void PrintMemo(const TRect &rect, TRptMemo *memo, int &page, TRptPanel *band, bool db);
+    bool PrintSubPanel(TRptSubPanel *sp, int column, int &page);
+    void PrintLine(const TRect &rect, TRptLine *line);
+    void PrintShape(const TRect &rect, TRptShape *shape);
+    void PrintImage(const TRect &rect, TRptImage *image);
+    void PrintCheckBox(const TRect &rect, TRptCheck *check);
+    void PrintDetailTitle(const TRect &r, TRptDetailTitle *title, int x);
+    void PrintDetailLine(const TRect &r, TRptDetailLine *line, int rightLimit, int x);
+    void PrintQbe(const TRect &r, TRptQbeControl *c);
+    void PrintVerticalText(const TRect &r, TRptControl *c);
+    // page buffer
+    void StartPageCanvas(int page);
+    void FinishPage();
+    void OpenPage(int page);
+    void RecordPageBottom(int y);
+    void OutputPage();
+    void DeletePageFiles();
+    QString MakeTempFileName(const QString &prefix);
+    bool pageFileExists(int page) const;
+    void loadPage(int page);
+    void resetPanels();
+    void computeMarginsPx();
+    void progress(const QString &text);
+
+    int marginLeft_ = 0, marginTop_ = 0, marginRight_ = 0, marginBottom_ = 0;
+    int columns_ = 1;
+    int colGap_ = 0;
+    TPrinterOrientation orientation_ = poPortrait;
+    TPaperSize paperSize_ = psA4;
+    QImage picture_;
+    TPrinterSetup printer_;
+
+    int DesignWidth = 0, DesignHeight = 0;
+    bool FirstCalc = true;
+    double PrinterRatio = 1;
+    QVector<TRptGroup *> Groups;
+    int GroupMode = 1;
+    int ReportHeaderHeight = 0, PageFooterHeight = 0, LastPageRoom = 0;
+    int ColumnTop = 0, ColumnBottom = 0;
+    bool ColumnBreak = false;
+    int BlockRowCount = 0;
+    int RowValue = -1, ColValue = -1;
+    bool PageHasContent = false;
+    QVector<QString> groupKeys_;
+    int x0_ = 0;                    // the x offset of the band being output
+
+    // page buffer
+    PreparedPage PageMetafile;
+    int CanvasPage = 0;             // the page PageCanvas records
+    QStringList PageFiles, PageMarks, PatchedPages;
+    struct TTotalPageObject { TRect rect; TRptVariable *control; };
+    std::multimap<int, TTotalPageObject> TotalPagePlaceholders;
+    std::unique_ptr<QTemporaryDir> tempDir_;
+    TPageForm *pageForm_ = nullptr;
+};

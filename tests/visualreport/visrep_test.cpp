@@ -1,0 +1,809 @@
+// The banded report component: sheets over real queries of the set of books laid
+// out on pages (bands, groups, sums, variables, page breaks, fixed and maximum
+// details, memos over page ends, sub-panels), the page buffer and the preview.
+//
+// Figures are design pixels (96 per inch) written out by hand from the sheet's
+// geometry: an A4 page is 793 x 1122 pixels; a margin of 50 hundredths of an inch
+// is 48 pixels.
+
+#include "books_fixture.h"
+
+#include <db/dataset.h>
+#include <db/datasource.h>
+#include <db/errors.h>
+#include <report/preview.h>
+#include <sys/env.h>
+#include <visrep.h>
+#include <pageform.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSet>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+// A text of a page as a reader sees it: what it says and where its box starts (pixels).
+struct Placed {
+    QString text;
+    int left, top;
+    bool operator==(const Placed &o) const = default;
+};
+std::ostream &operator<<(std::ostream &os, const Placed &p)
+{
+    return os << "{" << p.text.toStdString() << " @" << p.left << "," << p.top << "}";
+}
+
+int px(qreal mm) { return qRound(mm * 96 / 25.4); }
+
+// The texts a control (by name) left on a page, in drawing order.
+QVector<Placed> textsOf(const PreparedPage &page, const QString &name)
+{
+    QVector<Placed> out;
+    for (const PageItem &it : page.items)
+        if (it.kind == PageItem::Text && it.tag == name) out.push_back({it.text, px(it.rect.left()), px(it.rect.top())});
+    return out;
+}
+QStringList words(const PreparedPage &page, const QString &name)
+{
+    QStringList l;
+    for (const Placed &p : textsOf(page, name)) l << p.text;
+    return l;
+}
+QVector<int> tops(const PreparedPage &page, const QString &name)
+{
+    QVector<int> l;
+    for (const Placed &p : textsOf(page, name)) l << p.top;
+    return l;
+}
+
+class VisualReportTest : public BooksTest {
+protected:
+    void TearDown() override
+    {
+        sources.clear();
+        sets.clear();
+        BooksTest::TearDown();
+    }
+    DataSet *open(const QString &sql)
+    {
+        sets.push_back(std::make_unique<DataSet>(nullptr, conn()));
+        DataSet *ds = sets.back().get();
+        ds->setSql(sql);
+        ds->open();
+        return ds;
+    }
+    DataSource *source(DataSet *ds)
+    {
+        sources.push_back(std::make_unique<DataSource>(nullptr, ds));
+        return sources.back().get();
+    }
+    void addLine(const QString &order, const QString &pds, double qty)
+    {
+        exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty, price, other_outlay) VALUES ('%1', '%2', %3, 1, 0)")
+                 .arg(order, pds).arg(qty));
+    }
+    void addOrder(const QString &id)
+    {
+        exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, ord_m_time, cur_id) VALUES ('%1', '2024-03-05 00:00:00', 'RMB')").arg(id));
+    }
+    DataSet *lines() { return open(QStringLiteral("select ord_m_id, pds_id, qty from ORD_D order by ord_m_id, pds_id")); }
+
+    // A sheet without progress window, so a run shows nothing.
+    std::unique_ptr<TVisualReport> sheet()
+    {
+        auto s = std::make_unique<TVisualReport>();
+        s->DisplayProgress = false;
+        return s;
+    }
+    template <class T>
+    T *put(QObject *parent, const char *name, int left, int top, int width, int height)
+    {
+        auto *c = new T(parent);
+        c->setName(QString::fromLatin1(name));
+        c->setBounds(left, top, width, height);
+        return c;
+    }
+    TRptPanel *band(TVisualReport *s, const char *name, int height)
+    {
+        auto *b = new TRptPanel(s);
+        b->setName(QString::fromLatin1(name));
+        b->Height = height;
+        return b;
+    }
+    TRptField *field(TRptPanel *b, const char *name, DataSource *src, const char *f, int left, int top)
+    {
+        auto *c = put<TRptField>(b, name, left, top, 120, 17);
+        c->setDataSource(src);
+        c->setDataField(QString::fromLatin1(f));
+        return c;
+    }
+    TRptSum *sum(TRptPanel *b, const char *name, DataSource *src, const char *f, int left, int top)
+    {
+        auto *c = put<TRptSum>(b, name, left, top, 120, 17);
+        c->DataSource_ = src;
+        c->DataField = QString::fromLatin1(f);
+        c->setPrintMask(QStringLiteral("0"));
+        return c;
+    }
+    TRptLabel *label(TRptPanel *b, const char *name, const QString &text, int left, int top)
+    {
+        auto *c = put<TRptLabel>(b, name, left, top, 120, 17);
+        c->setText(text);
+        return c;
+    }
+
+    std::vector<std::unique_ptr<DataSource>> sources;
+    std::vector<std::unique_ptr<DataSet>> sets;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- units and controls
+
+TEST(VisualReportSheet, StartValuesUnitsAndDesignSize)
+{
+    TVisualReport s;
+    EXPECT_EQ(s.Columns(), 1);
+    EXPECT_EQ(s.PaperSize(), psA4);
+    EXPECT_TRUE(s.DisplayProgress);
+    EXPECT_TRUE(s.CalTotalPages);
+    EXPECT_TRUE(s.PrintPicture);
+    EXPECT_EQ(s.TextHeight, 25);
+    EXPECT_EQ(s.TextLines, 50);
+    EXPECT_EQ(s.TextWidth, 5);
+    EXPECT_EQ(s.FaxBaudRate, 19200);
+    EXPECT_EQ(s.JobPages, 1);
+    // A4 at 600 dpi is 4960 x 7015 printer pixels: 8.2666 x 11.6916 inches
+    EXPECT_EQ(s.Width, 793);
+    EXPECT_EQ(s.Height, 1122);
+    s.setMarginLeft(50);
+    s.setMarginRight(50);
+    EXPECT_EQ(s.Width, 697);
+    // three columns with a gap of 20 hundredths: 19 pixels; (697 - 2 x 19) / 3
+    s.setColGap(20);
+    s.setColumns(3);
+    EXPECT_EQ(s.ColGapPx, 19);
+    EXPECT_EQ(s.Width, 219);
+    s.Width = 1059;
+    s.Height = 473;
+    EXPECT_EQ(s.WidthInch(), 1103);
+    EXPECT_EQ(s.HeightInch(), 493);
+    s.setHeightInch(493);
+    EXPECT_EQ(s.Height, 473);
+}
+
+TEST(VisualReportSheet, PrinterPaperIsWrittenOnlyWhenAsked)
+{
+    TVisualReport s;
+    s.setOrientation(poLandscape);
+    EXPECT_FALSE(s.printer().DeviceModeWritten);
+    EXPECT_EQ(s.printer().Orientation, poLandscape);
+    EXPECT_EQ(s.Width, 1122);
+    s.ReSetPaperSize = true;
+    s.Copies = 3;
+    s.setPaperSize(psB5);
+    EXPECT_TRUE(s.printer().DeviceModeWritten);
+    EXPECT_EQ(s.printer().dmPaperSize, 13);
+    EXPECT_EQ(s.printer().dmCopies, 3);
+    // a paper of its own: the design size stays, the length and width go to the device mode
+    const int w = s.Width;
+    s.setPaperSize(psDefined);
+    EXPECT_EQ(s.Width, w);
+    s.Height = 473;   // 493 hundredths
+    s.CalcPages();
+    EXPECT_EQ(s.printer().dmPaperSize, 256);
+    EXPECT_EQ(s.printer().dmPaperLength, 1252);                 // Trunc(493 x 2.54)
+    EXPECT_EQ(s.printer().dmPaperWidth, int((s.WidthInch()) * 2.54));
+}
+
+TEST(VisualReportControls, VariablesSumsAndLabelsYieldTheirTexts)
+{
+    Env::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(9, 5)); });
+    TVisualReport s;
+    auto *b = new TRptPanel(&s);
+    auto *v = new TRptVariable(b);
+    v->setVariable(vSysDate);
+    EXPECT_EQ(v->GetText(), QStringLiteral("13/03/15"));
+    v->setDateType(dtFullChinese);
+    EXPECT_EQ(v->GetText(), u8("13年03月15日"));
+    v->setVariable(vSysTime);
+    EXPECT_EQ(v->GetText(), QStringLiteral("09:05"));
+    v->setVariable(vOther);
+    EXPECT_EQ(v->GetText(), QStringLiteral("[Other]"));
+    v->OnGetVariable = [](QString &t) { t = QStringLiteral("x"); };
+    EXPECT_EQ(v->GetText(), QStringLiteral("x"));
+    TRptVariable loose;   // not on a band
+    EXPECT_EQ(loose.GetText(), QStringLiteral("Err!"));
+    EXPECT_EQ(RocDateString(), QStringLiteral("130315"));
+    EXPECT_EQ(TimeString(), QStringLiteral("0905"));
+    Env::setClock(nullptr);
+
+    auto *l = new TRptLabel(b);
+    l->setText(QStringLiteral("A"));
+    const int r = l->repaints;
+    l->setText(QStringLiteral("A"));
+    EXPECT_EQ(l->repaints, r);
+    l->setText(QStringLiteral("B"));
+    EXPECT_EQ(l->repaints, r + 1);
+    l->setDisplayWidth(10);
+    l->setAutoSize(true);
+    EXPECT_EQ(l->Width, 100);      // 10 points x 10 characters
+
+    auto *f = new TRptField(b);
+    f->setName(QStringLiteral("fld"));
+    EXPECT_EQ(f->GetText(), QStringLiteral("fld"));
+    auto *sm = new TRptSum(b);
+    EXPECT_EQ(sm->GetText(), QStringLiteral("0"));
+    EXPECT_EQ(sm->Alignment, taRightJustify);
+}
+
+TEST(VisualReportControls, WrapBreaksAtTheCharacterThatNoLongerFits)
+{
+    TFont f;
+    const QString word = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const int w = LineTextWidth(f, QStringLiteral("ABCDEFGHIJ"));
+    const QString wrapped = WrapText(f, word, w);
+    const QStringList parts = wrapped.split(QStringLiteral("\r\n"));
+    ASSERT_GE(parts.size(), 3);
+    EXPECT_EQ(parts.join(QString()), word);
+    EXPECT_EQ(parts.first(), QStringLiteral("ABCDEFGHIJ"));
+    for (const QString &p : parts) EXPECT_LE(LineTextWidth(f, p), w);
+    EXPECT_EQ(WrapText(f, QStringLiteral("a\r\nb"), 1000), QStringLiteral("a\r\nb"));
+}
+
+class SumCase : public VisualReportTest, public ::testing::WithParamInterface<std::tuple<TCalMode, const char *, const char *>> {};
+
+TEST_P(SumCase, AggregatesOverRowsAndOverNone)
+{
+    const auto [mode, over, none] = GetParam();
+    for (double q : {4.0, 1.0, 7.0, 2.0}) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(q), q);
+    DataSet *ds = lines();
+    TVisualReport s;
+    auto *b = new TRptPanel(&s);
+    TRptSum sm(b);
+    sm.DataSource_ = source(ds);
+    sm.DataField = QStringLiteral("qty");
+    sm.setPrintMask(QStringLiteral("0.##"));
+    sm.CalMode = mode;
+    ResetSum(&s, &sm);
+    EXPECT_EQ(sm.GetText(), QString::fromLatin1(none));
+    for (ds->first(); !ds->eof(); ds->next()) AccumulateSum(&s, &sm);
+    EXPECT_EQ(sm.GetText(), QString::fromLatin1(over));
+    // a sum whose OnCalculate refuses every row stays as reset
+    sm.OnCalculate = [](bool &can) { can = false; };
+    ResetSum(&s, &sm);
+    for (ds->first(); !ds->eof(); ds->next()) AccumulateSum(&s, &sm);
+    EXPECT_EQ(sm.GetText(), QString::fromLatin1(none));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SumCase,
+                         ::testing::Values(std::make_tuple(cmSum, "14", "0"), std::make_tuple(cmCount, "4", "0"),
+                                           std::make_tuple(cmAverage, "3.5", "0"),
+                                           std::make_tuple(cmMax, "7", "-10000000000000000"),
+                                           std::make_tuple(cmMin, "1", "10000000000000000")));
+
+TEST_F(VisualReportTest, GroupKeysJoinFieldsAndAMissingFieldFailsWithTheGroupsName)
+{
+    addLine(QStringLiteral("O1"), QStringLiteral("P1"), 2);
+    DataSet *ds = lines();
+    TVisualReport s;
+    auto *g = new TRptGroup(&s);
+    g->setName(QStringLiteral("grp"));
+    g->DataSource_ = source(ds);
+    g->DataField = QStringLiteral("ord_m_id;pds_id");
+    EXPECT_EQ(g->BuildGroupKey(), QStringLiteral("O1P1"));
+    g->DataField = QStringLiteral("ord_m_id;;pds_id");
+    try {
+        g->BuildGroupKey();
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Group grp Field not Found :"));
+    }
+    // MultiKey without OnGetKey takes DataField; OnGetKey without MultiKey is not asked
+    g->DataField = QStringLiteral("pds_id");
+    g->OnGetKey = [](TRptGroup *, QString &v) { v = QStringLiteral("k"); };
+    EXPECT_EQ(g->BuildGroupKey(), QStringLiteral("P1"));
+    g->MultiKey = true;
+    EXPECT_EQ(g->BuildGroupKey(), QStringLiteral("k"));
+}
+
+// ---------------------------------------------------------------- page generation
+
+// Orders O1 (six lines, quantities 1..6) and O2 (three lines, 10, 20, 30) grouped by
+// order, on A4 with 48-pixel top and bottom margins and a 24-pixel left margin:
+// page header 60, group header 30, detail 100, group footer 50, page footer 40,
+// report footer 60. The body ends at 1122 - 40 - 48 + 48 = 1082.
+TEST_F(VisualReportTest, GroupedReportGivesTheExpectedPagesRowsFootersAndPageVariables)
+{
+    for (int i = 1; i <= 6; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i), i);
+    addLine(QStringLiteral("O2"), QStringLiteral("Q1"), 10);
+    addLine(QStringLiteral("O2"), QStringLiteral("Q2"), 20);
+    addLine(QStringLiteral("O2"), QStringLiteral("Q3"), 30);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->setMarginTop(50);
+    s->setMarginBottom(50);
+    s->setMarginLeft(25);
+    s->DataSource_ = src;
+    s->PageHeader = band(s.get(), "ph", 60);
+    label(s->PageHeader, "title", u8("订单明细"), 0, 0);
+    auto *pageNo = put<TRptVariable>(s->PageHeader, "pageNo", 400, 0, 40, 17);
+    auto *total = put<TRptVariable>(s->PageHeader, "total", 450, 0, 40, 17);
+    total->setVariable(vTotalPages);
+    (void)pageNo;
+    auto *gh = band(s.get(), "gh", 30);
+    field(gh, "order", src, "ord_m_id", 0, 0);
+    s->Detail = band(s.get(), "detail", 100);
+    field(s->Detail, "pds", src, "pds_id", 10, 0);
+    field(s->Detail, "qty", src, "qty", 200, 0);
+    auto *rowNo = put<TRptVariable>(s->Detail, "rowNo", 400, 0, 40, 17);
+    rowNo->setVariable(vDetailCount);
+    auto *gf = band(s.get(), "gf", 50);
+    sum(gf, "orderSum", src, "qty", 200, 0);
+    s->PageFooter = band(s.get(), "pf", 40);
+    sum(s->PageFooter, "pageSum", src, "qty", 200, 0);
+    s->ReportFooter = band(s.get(), "rf", 60);
+    sum(s->ReportFooter, "grandSum", src, "qty", 200, 0);
+    auto *g = new TRptGroup(s.get());
+    g->DataSource_ = src;
+    g->DataField = QStringLiteral("ord_m_id");
+    g->HeaderPanel = gh;
+    g->FooterPanel = gf;
+    int calcEvents = 0;
+    s->AfterCalcPages = [&](TVisualReport *) { ++calcEvents; };
+
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_EQ(s->TotalPageCount, 2);
+    EXPECT_EQ(calcEvents, 1);
+    const PreparedPage &p1 = pages.page(0), &p2 = pages.page(1);
+    EXPECT_EQ(p1.paperSize, QSizeF(210, 297));
+
+    EXPECT_EQ(textsOf(p1, QStringLiteral("title")), (QVector<Placed>{{u8("订单明细"), 24, 48}}));
+    EXPECT_EQ(textsOf(p1, QStringLiteral("pageNo")), (QVector<Placed>{{QStringLiteral("1"), 424, 48}}));
+    EXPECT_EQ(textsOf(p2, QStringLiteral("pageNo")), (QVector<Placed>{{QStringLiteral("2"), 424, 48}}));
+    EXPECT_EQ(words(p1, QStringLiteral("total")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(words(p2, QStringLiteral("total")), QStringList{QStringLiteral("2")});
+
+    EXPECT_EQ(textsOf(p1, QStringLiteral("order")),
+              (QVector<Placed>{{QStringLiteral("O1"), 24, 108}, {QStringLiteral("O2"), 24, 788}}));
+    EXPECT_EQ(words(p1, QStringLiteral("pds")), (QStringList{"P1", "P2", "P3", "P4", "P5", "P6", "Q1", "Q2"}));
+    EXPECT_EQ(tops(p1, QStringLiteral("pds")), (QVector<int>{138, 238, 338, 438, 538, 638, 818, 918}));
+    EXPECT_EQ(words(p1, QStringLiteral("rowNo")), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(textsOf(p1, QStringLiteral("orderSum")), (QVector<Placed>{{QStringLiteral("21"), 224, 738}}));
+    EXPECT_EQ(textsOf(p1, QStringLiteral("pageSum")), (QVector<Placed>{{QStringLiteral("51"), 224, 1018}}));
+    EXPECT_TRUE(textsOf(p1, QStringLiteral("grandSum")).isEmpty());
+
+    EXPECT_TRUE(textsOf(p2, QStringLiteral("order")).isEmpty());
+    EXPECT_EQ(textsOf(p2, QStringLiteral("pds")), (QVector<Placed>{{QStringLiteral("Q3"), 34, 108}}));
+    EXPECT_EQ(words(p2, QStringLiteral("rowNo")), QStringList{QStringLiteral("9")});
+    EXPECT_EQ(textsOf(p2, QStringLiteral("orderSum")), (QVector<Placed>{{QStringLiteral("60"), 224, 208}}));
+    EXPECT_EQ(textsOf(p2, QStringLiteral("pageSum")), (QVector<Placed>{{QStringLiteral("30"), 224, 258}}));
+    EXPECT_EQ(textsOf(p2, QStringLiteral("grandSum")), (QVector<Placed>{{QStringLiteral("81"), 224, 298}}));
+}
+
+// Band order of flat groups, recorded as the bands print.
+TEST_F(VisualReportTest, FlatGroupsBreakInnerFirstAndStartOuterFirst)
+{
+    addLine(QStringLiteral("A"), QStringLiteral("x1"), 1);
+    addLine(QStringLiteral("A"), QStringLiteral("x2"), 2);
+    addLine(QStringLiteral("A"), QStringLiteral("y1"), 3);
+    addLine(QStringLiteral("B"), QStringLiteral("y2"), 4);
+    DataSet *ds = open(QStringLiteral("select ord_m_id, pds_id, qty, substr(pds_id, 1, 1) as kind from ORD_D order by ord_m_id, pds_id"));
+    DataSource *src = source(ds);
+    auto s = sheet();
+    s->DataSource_ = src;
+    QStringList order;
+    auto make = [&](const char *name) {
+        TRptPanel *b = band(s.get(), name, 20);
+        const QString n = QString::fromLatin1(name);
+        b->AfterPrint = [&order, n, ds](TRptCanvas *, const TRect &, double) {
+            order << n + QLatin1Char(':') + ds->fieldByName(QStringLiteral("pds_id"))->asString();
+        };
+        return b;
+    };
+    s->Detail = make("d");
+    auto *outer = new TRptGroup(s.get());
+    outer->DataSource_ = src;
+    outer->DataField = QStringLiteral("ord_m_id");
+    outer->Level = 0;
+    auto *inner = new TRptGroup(s.get());
+    inner->DataSource_ = src;
+    inner->DataField = QStringLiteral("kind");
+    inner->Level = 1;
+    // made inner first: the sheet orders groups by level
+    inner->HeaderPanel = make("ih");
+    inner->FooterPanel = make("if");
+    outer->HeaderPanel = make("oh");
+    outer->FooterPanel = make("of");
+    s->Pages();
+    EXPECT_EQ(order, (QStringList{"oh:x1", "ih:x1", "d:x1", "d:x2", "if:x2", "ih:y1", "d:y1", "if:y1", "of:y1",
+                                  "oh:y2", "ih:y2", "d:y2", "if:y2", "of:y2"}));
+}
+
+TEST_F(VisualReportTest, MaximumDetailsBreakThePageAndAddNoEmptyPage)
+{
+    for (int i = 1; i <= 40; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->MaxDetails = 20;
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_EQ(words(pages.page(0), QStringLiteral("pds")).size(), 20);
+    EXPECT_EQ(words(pages.page(1), QStringLiteral("pds")).first(), QStringLiteral("P21"));
+    EXPECT_EQ(tops(pages.page(1), QStringLiteral("pds")).first(), 0);
+}
+
+// Fixed details: 10 rows a page; the last page's 7 rows are made up to 10 before
+// the aligned page footer, by blank space or by ruled empty rows.
+TEST_F(VisualReportTest, FixedDetailsPadTheLastPageBeforeItsFooter)
+{
+    for (int i = 1; i <= 17; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
+    DataSource *src = source(lines());
+    for (bool ruled : {false, true}) {
+        SCOPED_TRACE(ruled ? "ruled rows" : "blank space");
+        auto s = sheet();
+        s->DataSource_ = src;
+        s->Detail = band(s.get(), "detail", 30);
+        field(s->Detail, "pds", src, "pds_id", 0, 0);
+        auto *rule = put<TRptLine>(s->Detail, "rule", 0, 29, 300, 1);
+        rule->Alignment = laBegin;
+        s->PageFooter = band(s.get(), "pf", 20);
+        label(s->PageFooter, "foot", QStringLiteral("F"), 0, 0);
+        s->FixedDetails = 10;
+        s->PrintFixDetails = ruled;
+        const PreparedPages pages = s->Pages();
+        ASSERT_EQ(pages.count(), 2);
+        EXPECT_EQ(tops(pages.page(0), QStringLiteral("foot")), QVector<int>{300});
+        EXPECT_EQ(words(pages.page(1), QStringLiteral("pds")).size(), 7);
+        EXPECT_EQ(tops(pages.page(1), QStringLiteral("foot")), QVector<int>{300});
+        int rules = 0;
+        for (const PageItem &it : pages.page(1).items) rules += it.tag == QLatin1String("rule");
+        EXPECT_EQ(rules, ruled ? 10 : 7);
+    }
+}
+
+TEST_F(VisualReportTest, GroupBlocksArePaddedToFixedDetailsBeforeTheirFooter)
+{
+    for (int i = 1; i <= 3; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i), i);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 30);
+    auto *g = new TRptGroup(s.get());
+    g->DataSource_ = src;
+    g->DataField = QStringLiteral("ord_m_id");
+    g->FooterPanel = band(s.get(), "gf", 20);
+    label(g->FooterPanel, "gfoot", QStringLiteral("G"), 0, 0);
+    s->FixedDetails = 5;
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 1);
+    // three rows (90) and two blank rows (60)
+    EXPECT_EQ(tops(pages.page(0), QStringLiteral("gfoot")), QVector<int>{150});
+}
+
+// The report footer does not fit under the last page's footer: the page footer
+// stays once on that page (with its page sum) and the next page gets its own.
+TEST_F(VisualReportTest, ThePageFooterPrintsOncePerPageWhenTheReportFooterMovesOn)
+{
+    for (int i = 1; i <= 10; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 100);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->PageFooter = band(s.get(), "pf", 40);
+    sum(s->PageFooter, "pageSum", src, "qty", 0, 0);
+    s->ReportFooter = band(s.get(), "rf", 100);
+    sum(s->ReportFooter, "grandSum", src, "qty", 0, 0);
+    // the body ends at 1122 - 40 = 1082: ten rows end at 1000, footer and report footer need 140
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_EQ(textsOf(pages.page(0), QStringLiteral("pageSum")), (QVector<Placed>{{QStringLiteral("55"), 0, 1000}}));
+    EXPECT_EQ(textsOf(pages.page(1), QStringLiteral("pageSum")), (QVector<Placed>{{QStringLiteral("0"), 0, 0}}));
+    EXPECT_EQ(textsOf(pages.page(1), QStringLiteral("grandSum")), (QVector<Placed>{{QStringLiteral("55"), 0, 40}}));
+    EXPECT_TRUE(textsOf(pages.page(0), QStringLiteral("grandSum")).isEmpty());
+}
+
+TEST_F(VisualReportTest, AnEmptyDataSetGivesOnePageWithHeadersAndFooters)
+{
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->ReportHeader = band(s.get(), "rh", 30);
+    label(s->ReportHeader, "rhl", QStringLiteral("RH"), 0, 0);
+    s->PageHeader = band(s.get(), "ph", 20);
+    label(s->PageHeader, "phl", QStringLiteral("PH"), 0, 0);
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->PageFooter = band(s.get(), "pf", 20);
+    label(s->PageFooter, "pfl", QStringLiteral("PF"), 0, 0);
+    s->ReportFooter = band(s.get(), "rf", 20);
+    label(s->ReportFooter, "rfl", QStringLiteral("RF"), 0, 0);
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 1);
+    EXPECT_EQ(s->TotalPageCount, 1);
+    const PreparedPage &p = pages.page(0);
+    EXPECT_EQ(tops(p, QStringLiteral("rhl")), QVector<int>{0});
+    EXPECT_EQ(tops(p, QStringLiteral("phl")), QVector<int>{30});
+    EXPECT_TRUE(tops(p, QStringLiteral("pds")).isEmpty());
+    EXPECT_EQ(tops(p, QStringLiteral("pfl")), QVector<int>{50});
+    EXPECT_EQ(tops(p, QStringLiteral("rfl")), QVector<int>{70});
+}
+
+// A memo of 100 lines (13 pixels each) in a 40-pixel detail band, under a 50-pixel
+// page header and over a 50-pixel page footer: 78 lines fit on page 1 (50 + 78 x 13
+// = 1064 <= 1072), the other 22 continue below the header of page 2, and the band
+// ends there.
+TEST_F(VisualReportTest, AMemoFlowsOverThePageEndWithOneFooterOnEachPage)
+{
+    addLine(QStringLiteral("O1"), QStringLiteral("P1"), 1);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->PageHeader = band(s.get(), "ph", 50);
+    label(s->PageHeader, "phl", QStringLiteral("PH"), 0, 0);
+    s->Detail = band(s.get(), "detail", 40);
+    auto *memo = put<TRptMemo>(s->Detail, "memo", 0, 0, 300, 40);
+    for (int i = 1; i <= 100; ++i) memo->Lines << QStringLiteral("L%1").arg(i);
+    auto *full = put<TRptLine>(s->Detail, "edge", 0, 0, 2, 40);
+    full->setLineStyle(lsVertical);
+    full->setFull(true);
+    full->Alignment = laBegin;
+    s->PageFooter = band(s.get(), "pf", 50);
+    label(s->PageFooter, "pfl", QStringLiteral("PF"), 0, 0);
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 2);
+    const QStringList l1 = words(pages.page(0), QStringLiteral("memo"));
+    ASSERT_EQ(l1.size(), 78);
+    EXPECT_EQ(l1.first(), QStringLiteral("L1"));
+    EXPECT_EQ(l1.last(), QStringLiteral("L78"));
+    EXPECT_EQ(tops(pages.page(0), QStringLiteral("memo")).first(), 54);   // 50 + the memo's margin of 4
+    const QStringList l2 = words(pages.page(1), QStringLiteral("memo"));
+    ASSERT_EQ(l2.size(), 22);
+    EXPECT_EQ(l2.first(), QStringLiteral("L79"));
+    EXPECT_EQ(tops(pages.page(1), QStringLiteral("memo")).first(), 50);
+    EXPECT_EQ(tops(pages.page(0), QStringLiteral("pfl")), QVector<int>{1072});
+    EXPECT_EQ(tops(pages.page(1), QStringLiteral("phl")), QVector<int>{0});
+    // the band ends below the memo: 50 + 22 x 13 + the end gap of 8
+    EXPECT_EQ(tops(pages.page(1), QStringLiteral("pfl")), QVector<int>{344});
+    // the full-height line runs on both pages
+    int edges[2] = {0, 0};
+    for (int p = 0; p < 2; ++p)
+        for (const PageItem &it : pages.page(p).items) edges[p] += it.tag == QLatin1String("edge");
+    EXPECT_EQ(edges[0], 1);
+    EXPECT_EQ(edges[1], 1);
+}
+
+// Each order prints its lines through a sub-panel reading the order's own lines;
+// the sum beside them totals that order's lines only.
+TEST_F(VisualReportTest, ASubPanelPrintsItsOwnRowsAndSums)
+{
+    addOrder(QStringLiteral("O1"));
+    addOrder(QStringLiteral("O2"));
+    addLine(QStringLiteral("O1"), QStringLiteral("P1"), 2);
+    addLine(QStringLiteral("O1"), QStringLiteral("P2"), 1000);
+    addLine(QStringLiteral("O1"), QStringLiteral("P3"), 3);
+    addLine(QStringLiteral("O2"), QStringLiteral("P4"), 4);
+    addLine(QStringLiteral("O2"), QStringLiteral("P5"), 1);
+    DataSet *orders = open(QStringLiteral("select ord_m_id from ORD_M order by ord_m_id"));
+    DataSet *items = open(QStringLiteral("select pds_id, qty from ORD_D where 1=2"));
+    DataSource *os = source(orders), *is = source(items);
+    auto s = sheet();
+    s->DataSource_ = os;
+    s->Detail = band(s.get(), "detail", 30);
+    s->Detail->BeforePrint = [&](TRptCanvas *, const TRect &, double, bool &) {
+        items->close();
+        items->setSql(QStringLiteral("select pds_id, qty from ORD_D where ord_m_id = '%1' order by pds_id")
+                          .arg(orders->fieldByName(QStringLiteral("ord_m_id"))->asString()));
+        items->open();
+    };
+    field(s->Detail, "order", os, "ord_m_id", 0, 0);
+    auto *sub = put<TRptSubPanel>(s->Detail, "sub", 0, 20, 300, 20);
+    sub->DataSource_ = is;
+    field(sub, "item", is, "pds_id", 10, 0);
+    sum(s->Detail, "orderQty", is, "qty", 400, 0);
+    s->ReportFooter = band(s.get(), "rf", 20);
+    sum(s->ReportFooter, "allQty", is, "qty", 400, 0);
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 1);
+    const PreparedPage &p = pages.page(0);
+    EXPECT_EQ(textsOf(p, QStringLiteral("order")),
+              (QVector<Placed>{{QStringLiteral("O1"), 0, 0}, {QStringLiteral("O2"), 0, 80}}));
+    EXPECT_EQ(textsOf(p, QStringLiteral("item")),
+              (QVector<Placed>{{QStringLiteral("P1"), 10, 20}, {QStringLiteral("P2"), 10, 40}, {QStringLiteral("P3"), 10, 60},
+                               {QStringLiteral("P4"), 10, 100}, {QStringLiteral("P5"), 10, 120}}));
+    EXPECT_EQ(textsOf(p, QStringLiteral("orderQty")),
+              (QVector<Placed>{{QStringLiteral("1005"), 400, 0}, {QStringLiteral("5"), 400, 80}}));
+    EXPECT_EQ(textsOf(p, QStringLiteral("allQty")), (QVector<Placed>{{QStringLiteral("1010"), 400, 140}}));
+}
+
+TEST_F(VisualReportTest, TwoHorizontalColumnsFillSideBySide)
+{
+    for (int i = 1; i <= 5; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i), i);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->setColumns(2);   // each column 396 pixels wide: (793 - 0) / 2
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->ReportFooter = band(s.get(), "rf", 20);
+    label(s->ReportFooter, "end", QStringLiteral("E"), 0, 0);
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 1);
+    EXPECT_EQ(textsOf(pages.page(0), QStringLiteral("pds")),
+              (QVector<Placed>{{QStringLiteral("P1"), 0, 0}, {QStringLiteral("P2"), 396, 0}, {QStringLiteral("P3"), 0, 20},
+                               {QStringLiteral("P4"), 396, 20}, {QStringLiteral("P5"), 0, 40}}));
+    EXPECT_EQ(tops(pages.page(0), QStringLiteral("end")), QVector<int>{60});
+}
+
+TEST_F(VisualReportTest, ALinkedControlPrintsOnTheFirstRowOfEachGroup)
+{
+    addLine(QStringLiteral("A"), QStringLiteral("a1"), 1);
+    addLine(QStringLiteral("A"), QStringLiteral("a2"), 2);
+    addLine(QStringLiteral("B"), QStringLiteral("b1"), 3);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    auto *g = new TRptGroup(s.get());
+    g->DataSource_ = src;
+    g->DataField = QStringLiteral("ord_m_id");
+    g->NewPage = true;
+    auto *key = field(s->Detail, "key", src, "ord_m_id", 0, 0);
+    key->LinkGroup = g;
+    field(s->Detail, "pds", src, "pds_id", 100, 0);
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 2);   // a new page for B, none after it
+    EXPECT_EQ(textsOf(pages.page(0), QStringLiteral("key")), (QVector<Placed>{{QStringLiteral("A"), 0, 0}}));
+    EXPECT_EQ(words(pages.page(0), QStringLiteral("pds")), (QStringList{"a1", "a2"}));
+    EXPECT_EQ(textsOf(pages.page(1), QStringLiteral("key")), (QVector<Placed>{{QStringLiteral("B"), 0, 0}}));
+}
+
+// Orders nested over their lines: each order's header, its lines, its footer with
+// the order's own sum; the lines' data set follows the order it belongs to.
+TEST_F(VisualReportTest, NestedGroupsPrintEachMasterWithItsOwnRows)
+{
+    addOrder(QStringLiteral("O1"));
+    addOrder(QStringLiteral("O2"));
+    addLine(QStringLiteral("O1"), QStringLiteral("P1"), 2);
+    addLine(QStringLiteral("O1"), QStringLiteral("P2"), 3);
+    addLine(QStringLiteral("O2"), QStringLiteral("P3"), 4);
+    DataSet *orders = open(QStringLiteral("select ord_m_id from ORD_M order by ord_m_id"));
+    DataSet *items = open(QStringLiteral("select pds_id, qty from ORD_D where 1=2"));
+    DataSource *os = source(orders), *is = source(items);
+    orders->afterScroll = [items, orders](DataSet *) {
+        items->close();
+        items->setSql(QStringLiteral("select pds_id, qty from ORD_D where ord_m_id = '%1' order by pds_id")
+                          .arg(orders->fieldByName(QStringLiteral("ord_m_id"))->asString()));
+        items->open();
+    };
+    auto s = sheet();
+    s->DataSource_ = is;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "item", is, "pds_id", 10, 0);
+    auto *g = new TRptGroup(s.get());
+    g->DataSource_ = os;
+    g->HeaderPanel = band(s.get(), "gh", 20);
+    field(g->HeaderPanel, "order", os, "ord_m_id", 0, 0);
+    g->FooterPanel = band(s.get(), "gf", 20);
+    sum(g->FooterPanel, "orderQty", is, "qty", 0, 0);
+    const PreparedPages pages = s->Pages();
+    EXPECT_EQ(s->groupMode(), 2);
+    ASSERT_EQ(pages.count(), 1);
+    const PreparedPage &p = pages.page(0);
+    EXPECT_EQ(textsOf(p, QStringLiteral("order")),
+              (QVector<Placed>{{QStringLiteral("O1"), 0, 0}, {QStringLiteral("O2"), 0, 80}}));
+    EXPECT_EQ(textsOf(p, QStringLiteral("item")),
+              (QVector<Placed>{{QStringLiteral("P1"), 10, 20}, {QStringLiteral("P2"), 10, 40}, {QStringLiteral("P3"), 10, 100}}));
+    EXPECT_EQ(textsOf(p, QStringLiteral("orderQty")),
+              (QVector<Placed>{{QStringLiteral("5"), 0, 60}, {QStringLiteral("4"), 0, 120}}));
+}
+
+// ---------------------------------------------------------------- the page buffer
+
+TEST_F(VisualReportTest, PagesAreBufferedInTheSheetsOwnFilesAndTotalsAreWrittenOnce)
+{
+    for (int i = 1; i <= 30; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
+    DataSource *src = source(lines());
+    QString folder;
+    QStringList files;
+    {
+        auto s = sheet();
+        s->DataSource_ = src;
+        s->Detail = band(s.get(), "detail", 20);
+        field(s->Detail, "pds", src, "pds_id", 0, 0);
+        s->MaxDetails = 10;
+        s->PageFooter = band(s.get(), "pf", 20);
+        put<TRptVariable>(s->PageFooter, "total", 0, 0, 40, 17)->setVariable(vTotalPages);
+        PreparedPages pages = s->Pages();
+        ASSERT_EQ(pages.count(), 3);
+        folder = s->pageFolder();
+        files = s->pageFiles();
+        ASSERT_EQ(files.size(), 3);
+        EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), 3);
+        for (const QString &f : files) {
+            EXPECT_TRUE(QFile::exists(f));
+            EXPECT_TRUE(QFileInfo(f).fileName().startsWith(QStringLiteral("VR")));
+            EXPECT_EQ(QFileInfo(f).absolutePath(), QDir(folder).absolutePath());
+        }
+        EXPECT_TRUE(folder.startsWith(QDir::tempPath()));
+        // asked again, and laid out again: one "3" a page each time
+        pages = s->Pages();
+        EXPECT_EQ(s->layoutRuns, 1);
+        s->setDirty();
+        pages = s->Pages();
+        EXPECT_EQ(s->layoutRuns, 2);
+        for (int p = 0; p < 3; ++p) EXPECT_EQ(words(pages.page(p), QStringLiteral("total")), QStringList{QStringLiteral("3")});
+        for (const QString &f : files) EXPECT_FALSE(QFile::exists(f));   // the first run's files went with it
+        files = s->pageFiles();
+    }
+    for (const QString &f : files) EXPECT_FALSE(QFile::exists(f));
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
+TEST_F(VisualReportTest, EscInTheProgressWindowStopsTheRunAfterThePage)
+{
+    for (int i = 1; i <= 50; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
+    DataSource *src = source(lines());
+    TVisualReport s;
+    s.DataSource_ = src;
+    s.Detail = band(&s, "detail", 20);
+    field(s.Detail, "pds", src, "pds_id", 0, 0);
+    s.MaxDetails = 10;
+    QStringList seen;
+    QObject::connect(&s, &TVisualReport::progressChanged, [&](const QString &t) {
+        seen << t;
+        EXPECT_TRUE(s.progressWindow()->isVisible());
+        EXPECT_EQ(s.progressWindow()->windowTitle(), u8("報表資料整理中, 請稍侯!"));
+        if (t == QLatin1String("3")) QTest::keyClick(s.progressWindow(), Qt::Key_Escape);
+    });
+    const PreparedPages pages = s.Pages();
+    EXPECT_TRUE(s.Aborted);
+    EXPECT_EQ(pages.count(), 0);
+    EXPECT_EQ(seen, (QStringList{"1", "2", "3"}));
+    EXPECT_FALSE(s.progressWindow()->isVisible());
+    EXPECT_EQ(s.TotalPageCount, 0);
+    EXPECT_EQ(s.pageFiles().size(), 2);    // the pages finished so far stay
+}
+
+// ---------------------------------------------------------------- the preview
+
+TEST_F(VisualReportTest, PagesOfASheetShowInThePreview)
+{
+    for (int i = 1; i <= 25; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->MaxDetails = 10;
+    ReportPreview pv;
+    pv.setPages(s->Pages());
+    EXPECT_EQ(pv.pageCount(), 3);
+    EXPECT_EQ(pv.pageText(), u8("第 1 页 / 共 3 页"));
+    pv.lastPage();
+    EXPECT_EQ(words(pv.pages().page(pv.pageNumber() - 1), QStringLiteral("pds")),
+              (QStringList{"P21", "P22", "P23", "P24", "P25"}));
+    // the page draws: dark glyphs on the paper
+    QImage img(400, 560, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    PreparedPages::renderPage(&painter, pv.pages().page(0), QRectF(0, 0, 400, 560));
+    painter.end();
+    int dark = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) dark += qGray(img.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 0);
+}
