@@ -114,6 +114,7 @@ void TmasterForm::saveRecord()
     // the typed text reaches its fields now, so a refused code stops here with its own box
     if (query->isEditing()) query->updateRecord();
     BeforeSave();
+    CheckRightNow(mode == QLatin1String("m") ? QStringLiteral("m") : QStringLiteral("a"), doc.saveFailure);
     if (master.editBeforeSave || master.stampEntry) EditNoRights(query);
     if (master.stampEntry) {
         query->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
@@ -126,7 +127,7 @@ void TmasterForm::saveRecord()
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(doc.saveFailure, MsgType::Error, mbOK);
+        MessageDlg(FailureText(doc.saveFailure), MsgType::Error, mbOK);
         return;
     }
     UpdateButtons();

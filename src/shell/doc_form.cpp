@@ -199,6 +199,7 @@ void TdocForm::post_oClick() { approve(false); }
 void TdocForm::approve(bool yes)
 {
     DataSet *h = doc.header;
+    CheckRightNow(yes ? QStringLiteral("agree") : QStringLiteral("cancel"), yes ? doc.approveFailure : doc.withdrawFailure);
     EditNoRights(h);
     h->fieldByName(QStringLiteral("post"))->setAsString(yes ? QStringLiteral("1") : QStringLiteral("0"));
     h->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
@@ -226,31 +227,12 @@ void TdocForm::approve(bool yes)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(yes ? doc.approveFailure : doc.withdrawFailure, MsgType::Error, mbOK);
+        MessageDlg(FailureText(yes ? doc.approveFailure : doc.withdrawFailure), MsgType::Error, mbOK);
         // what the rollback undid must not stay pending for a later save to write
         ReadAgain(writes);
         return;
     }
     UpdateButtons();
-}
-
-void TdocForm::ReadAgain(const QVector<DataSet *> &also)
-{
-    for (DataSet *d : also)
-        if (d && d != doc.header && d->active()) d->cancelBatch();
-    for (DataSet *d : doc.moreLines)
-        if (d->active()) d->cancelBatch();
-    if (doc.lines && doc.lines->active()) doc.lines->cancelBatch();
-    DataSet *h = doc.header;
-    if (!h->active()) return;
-    h->cancelBatch();
-    const QString key = h->isEmpty() ? QString() : h->fieldByName(doc.keyField)->asString();
-    WithoutScroll([&] {
-        // the same selection again; a document it does not hold (a new one) is read by its key
-        h->requery();
-        if (!key.isEmpty() && !h->locate(doc.keyField, key)) OpenSQL(h, Format(doc.headerTemplate, {key}));
-    });
-    if (h->afterScroll) h->afterScroll(h);
 }
 
 // ------------------------------------------------------------------ conversions

@@ -63,9 +63,6 @@ protected:
 
     // The required values in order, on the header and the current line.
     void CheckRequiredFields();
-    // Drops every pending change of the document (and of `also`) and reads it
-    // again from the database, so nothing of a failed operation can be written later.
-    void ReadAgain(const QVector<DataSet *> &also = {});
 
 private:
     void approve(bool yes);

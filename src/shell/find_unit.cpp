@@ -5,7 +5,9 @@
 #include <db/errors.h>
 #include <ui/application.h>
 #include <ui/messages.h>
+#include <db/dialect.h>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QToolBar>
@@ -16,7 +18,92 @@ QPointer<Tfind> find;
 
 namespace {
 SupQueryHandler supQuery;
+
+enum Kind { Equal = 0, Like = 1, NotEqual = 2 };
+
+// A number as typed ("1,250.5", " 12 ") in the plain form SQL takes; empty when it is none.
+QString numberText(const QString &typed)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    QString t = typed.trimmed();
+    t.remove(QLatin1Char(','));
+    if (!re.match(t).hasMatch()) return QString();
+    if (t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
+    return t;
 }
+
+// The days a typed date covers: a whole year ("2024"), a month ("2024/3"), a day
+// ("2024/3/15") or one moment ("2024/3/15 8:05"); false when the text is no date.
+bool dateSpan(const QString &typed, QDateTime &from, QDateTime &to)
+{
+    const QString t = typed.trimmed();
+    static const QRegularExpression year(QStringLiteral("^(\\d{4})$"));
+    static const QRegularExpression month(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})$"));
+    if (auto m = year.match(t); m.hasMatch()) {
+        from = QDateTime(QDate(m.captured(1).toInt(), 1, 1), QTime(0, 0));
+        to = from.addYears(1);
+        return from.isValid();
+    }
+    if (auto m = month.match(t); m.hasMatch()) {
+        from = QDateTime(QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1), QTime(0, 0));
+        to = from.addMonths(1);
+        return from.isValid();
+    }
+    const QString stored = Dialect::normalDateText(t);
+    if (stored.isEmpty()) return false;
+    from = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!from.isValid()) return false;
+    // a time typed names that moment alone
+    to = t.contains(QLatin1Char(':')) ? from.addSecs(1) : from.addDays(1);
+    return true;
+}
+
+// The condition of a search on the field, fitted to its type: "类似" matches the
+// beginning of a text, and a number or a date is compared as a number or as the days
+// it covers (a number "类似" 12 is 12; a date "类似" 2024/3 is all of March), never as
+// text, which the engines do not agree on. Empty when the typed value cannot be
+// compared; `refusal` then says why.
+QString searchCondition(Field *field, int kind, const QString &typed, QString &refusal)
+{
+    const QString F = field->fieldName();
+    const Dialect &d = cache->conn->dialect();
+    if (field->isString()) {
+        switch (kind) {
+        // the typed text is matched as typed: only % and _ stay wildcards
+        case Like: return F + QStringLiteral(" ") + d.likePrefix(typed);
+        case NotEqual: return F + QStringLiteral(" <> '") + quoted(typed) + QStringLiteral("'");
+        default: return F + QStringLiteral(" = '") + quoted(typed) + QStringLiteral("'");
+        }
+    }
+    const bool isDate = field->dataType() == FieldType::DateTime;
+    if (!field->isNumeric() && !isDate) {
+        refusal = QStringLiteral("“%1”栏位不能用来查询 !!").arg(field->displayLabel());
+        return QString();
+    }
+    if (typed.trimmed().isEmpty()) {
+        // "类似" nothing: every row, as with a text
+        if (kind == Like) return QStringLiteral("1 = 1");
+        return F + (kind == NotEqual ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+    }
+    if (!isDate) {
+        const QString n = numberText(typed);
+        if (n.isEmpty()) {
+            refusal = QStringLiteral("“%1”是数字栏位，请输入数字 !!").arg(field->displayLabel());
+            return QString();
+        }
+        return F + (kind == NotEqual ? QStringLiteral(" <> ") : QStringLiteral(" = ")) + n;
+    }
+    QDateTime from, to;
+    if (!dateSpan(typed, from, to)) {
+        refusal = QStringLiteral("“%1”是日期栏位，请输入日期，例如 2024/3/15、2024/3 或 2024 !!").arg(field->displayLabel());
+        return QString();
+    }
+    const QString a = QStringLiteral("'") + Connection::dateText(from) + QStringLiteral("'");
+    const QString b = QStringLiteral("'") + Connection::dateText(to) + QStringLiteral("'");
+    if (kind == NotEqual) return QStringLiteral("(") + F + QStringLiteral(" < ") + a + QStringLiteral(" or ") + F + QStringLiteral(" >= ") + b + QStringLiteral(")");
+    return F + QStringLiteral(" >= ") + a + QStringLiteral(" and ") + F + QStringLiteral(" < ") + b;
+}
+} // namespace
 
 void SetSupQuery(SupQueryHandler handler) { supQuery = std::move(handler); }
 
@@ -113,24 +200,35 @@ void Tfind::goClick()
     if (!field) field = QuerySet->field(0);
     if (!field) return;
     const QString F = field->fieldName();
-    // the value is quoted as every value that enters SQL
-    const QString V = quoted(Edit->text());
-    QString condition;
-    switch (ComboBox1->currentIndex()) {
-    // the typed text is matched as typed: only % and _ stay wildcards
-    case 1: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" ") + cache->conn->dialect().likePrefix(Edit->text()); break;
-    case 2: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" <> ") + QStringLiteral("'") + V + QStringLiteral("'"); break;
-    default: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" = ") + QStringLiteral("'") + V + QStringLiteral("'"); break;
+    QString refusal;
+    const QString condition = searchCondition(field, ComboBox1->currentIndex(), Edit->text(), refusal);
+    if (condition.isEmpty()) {
+        // nothing is searched: the list stays as it is
+        MessageDlg(refusal, MsgType::Warning, mbOK);
+        return;
     }
     QString table;
     TableOfSQL(QuerySet->sql(), table);
-    QString statement = QStringLiteral("select * from ") + table + QStringLiteral(" ") + condition;
+    QString statement = QStringLiteral("select * from ") + table + QStringLiteral("  where  ") + condition;
     if (OtherMsg.FindFilter == QLatin1String("pds")) statement += QStringLiteral(" and pur_mak = '制' ");
     statement += QStringLiteral(" order by ") + F + QStringLiteral(" ASC");
+    const QString before = QuerySet->sql();
     QuerySet->close();
     QuerySet->setSql(statement);
     OtherMsg.FindFilter.clear();
-    QuerySet->open();
+    try {
+        QuerySet->open();
+    } catch (...) {
+        // the shared query goes back to its last statement, open, so this lookup and
+        // the next one stay usable; the failure is shown as it is
+        QuerySet->close();
+        QuerySet->setSql(before);
+        try {
+            QuerySet->open();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void Tfind::printClick()

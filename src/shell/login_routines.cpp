@@ -114,6 +114,8 @@ void ConnectBooks(const QString &dbName)
     cache->conn->open();
 }
 
+QString UserCode(const QString &typed) { return typed.trimmed(); }
+
 bool CheckLogin(QString &empId, const QString &dbName, const QString &userId, const QString &password)
 {
     ConnectBooks(dbName);

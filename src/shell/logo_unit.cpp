@@ -160,8 +160,9 @@ void Tlogo::okClick()
                    MsgType::Information, mbOK);
         return;
     }
-    const QString user = USER_E->currentText();
-    if (!CheckLogin(AppMsg.EmpId, ComboBox->currentText().trimmed(), user.trimmed(), pass_e->text().trimmed())) {
+    // the user is who the rights rows name: the code as the rights window stores it
+    const QString user = UserCode(USER_E->currentText());
+    if (!CheckLogin(AppMsg.EmpId, ComboBox->currentText().trimmed(), user, pass_e->text().trimmed())) {
         MessageDlg(QStringLiteral("密码或使用者代号错误！"), MsgType::Error, mbOK);
         return;
     }

@@ -173,7 +173,8 @@ Tpas::Tpas(QWidget *owner) : TentryForm(owner)
     DS->setDataSet(pas_m);
     DS1->setDataSet(pas_d);
 
-    pas_m->declareField(QStringLiteral("pas_m_id"), QStringLiteral("使用者名*"));
+    // a user code is trimmed as the login trims what is typed there (UserCode)
+    pas_m->declareField(QStringLiteral("pas_m_id"), QStringLiteral("使用者名*"))->setTrimmed(true);
     pas_m->declareField(QStringLiteral("emp_id"), QStringLiteral("员工代号*"));
     pas_m->declareField(QStringLiteral("pass"), QStringLiteral("使用密码"), false);  // never shown or searched
     pas_m->declareField(QStringLiteral("remark"), QStringLiteral("备注"));

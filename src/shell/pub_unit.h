@@ -76,6 +76,9 @@ QStringList UsableDatabaseList(QStringList *problems);
 // Connects the shared connection to the set of books and checks the user's code and
 // password against the stored hash; empId receives the user's employee.
 bool CheckLogin(QString &empId, const QString &dbName, const QString &userId, const QString &password);
+// A user code as typed at the login, without the blanks at its ends (as the rights
+// window stores it: Field::setTrimmed).
+QString UserCode(const QString &typed);
 // Points the shared connection at a set of books and opens it.
 void ConnectBooks(const QString &dbName);
 // Reloads the lookup caches in 34 steps behind the progress window.

@@ -185,6 +185,43 @@ void Ttwo::FormCreate()
     PageControl->setCurrentWidget(TabSheet1);
     for (QPushButton *b : {b1, b2, b3, b4})
         if (b->text().isEmpty()) b->hide();
+    // a stale copy can neither approve, withdraw nor change an approved record unseen
+    for (DataSet *d : {doc.header, doc.lines})
+        if (d) d->setRowGuard(QStringLiteral("post"), QStringLiteral("1"));
+}
+
+bool Ttwo::RightNow(const QString &column) const
+{
+    DataSet q(nullptr, cache->conn);
+    q.setLockType(LockType::Optimistic);
+    q.setSql(Format(sel_PAS_D_now, {AppMsg.UserId, FunCode}));
+    q.open();
+    // only an exact "Y" grants, as when the window opened
+    return !q.isEmpty() && q.fieldByName(column)->asString() == QLatin1String("Y");
+}
+
+void Ttwo::CheckRightNow(const QString &column, const QString &failure)
+{
+    if (RightNow(column)) return;
+    const QString what = column == QLatin1String("a")       ? QStringLiteral("新增")
+                         : column == QLatin1String("m")     ? QStringLiteral("修改")
+                         : column == QLatin1String("d")     ? QStringLiteral("删除")
+                         : column == QLatin1String("agree") ? QStringLiteral("核准")
+                                                            : QStringLiteral("取消");
+    MessageDlg(failure + QStringLiteral("\n您已经没有这项功能的“") + what + QStringLiteral("”权限（权限已被收回，或使用者已被删除）"),
+               MsgType::Error, mbOK);
+    Abort();
+}
+
+QString Ttwo::FailureText(const QString &failure)
+{
+    try {
+        throw;
+    } catch (const RowChangedError &) {
+        return failure + QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询後再做");
+    } catch (...) {
+    }
+    return failure;
 }
 
 bool Ttwo::editAllowed(const DataSet *) const
@@ -383,6 +420,7 @@ void Ttwo::DocModify()
 bool Ttwo::DocDelete()
 {
     if (MessageDlg(doc.deleteQuestion, MsgType::Confirmation, mbYes | mbNo) != mrYes) return false;
+    CheckRightNow(QStringLiteral("d"), doc.deleteFailure);
     bool ok = true;
     WithoutScroll([&] {
         doc.header->deleteRecord();  // its before-delete takes the loaded lines along
@@ -399,7 +437,7 @@ bool Ttwo::DocDelete()
             if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
             if (doc.deleteFailureCancelsLines && doc.lines) doc.lines->cancelBatch();
             doc.header->cancelBatch();
-            MessageDlg(doc.deleteFailure, MsgType::Error, mbOK);
+            MessageDlg(FailureText(doc.deleteFailure), MsgType::Error, mbOK);
             ok = false;
         }
     });
@@ -443,6 +481,7 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
 {
     if (doc.lines && doc.lines->isEditing()) doc.lines->updateRecord();
     if (checks) checks();  // a failed check has shown its box and stops here
+    CheckRightNow(mode == QLatin1String("m") ? QStringLiteral("m") : QStringLiteral("a"), doc.saveFailure);
     EditNoRights(doc.header);
     doc.header->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
     doc.header->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
@@ -456,7 +495,7 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(doc.saveFailure, MsgType::Error, mbOK);
+        MessageDlg(FailureText(doc.saveFailure), MsgType::Error, mbOK);
         return false;
     }
     UpdateButtons();
@@ -466,6 +505,8 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
 
 bool Ttwo::DocApprove(bool approve, const std::function<void()> &postings)
 {
+    const QString failure = approve ? doc.approveFailure : doc.withdrawFailure;
+    CheckRightNow(approve ? QStringLiteral("agree") : QStringLiteral("cancel"), failure);
     EditNoRights(doc.header);
     doc.header->fieldByName(QStringLiteral("post"))->setAsString(approve ? QStringLiteral("1") : QStringLiteral("0"));
     doc.header->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
@@ -477,7 +518,9 @@ bool Ttwo::DocApprove(bool approve, const std::function<void()> &postings)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(approve ? doc.approveFailure : doc.withdrawFailure, MsgType::Error, mbOK);
+        MessageDlg(FailureText(failure), MsgType::Error, mbOK);
+        // what the rollback undid must not stay pending for a later save to write
+        ReadAgain();
         return false;
     }
     UpdateButtons();
@@ -504,9 +547,29 @@ bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failur
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(failureText, MsgType::Error, mbOK);
+        MessageDlg(FailureText(failureText), MsgType::Error, mbOK);
         return false;
     }
     MessageDlg(QStringLiteral("转 单 成 功 !!"), MsgType::Information, mbOK);
     return true;
+}
+
+void Ttwo::ReadAgain(const QVector<DataSet *> &also)
+{
+    for (DataSet *d : also)
+        if (d && d != doc.header && d->active()) d->cancelBatch();
+    for (DataSet *d : doc.moreLines)
+        if (d->active()) d->cancelBatch();
+    if (doc.lines && doc.lines->active()) doc.lines->cancelBatch();
+    DataSet *h = doc.header;
+    if (!h->active()) return;
+    h->cancelBatch();
+    const QString key = h->isEmpty() ? QString() : h->fieldByName(doc.keyField)->asString();
+    WithoutScroll([&] {
+        // the same selection again; a document it does not hold (a new one) is read by its key
+        h->requery();
+        if (!key.isEmpty() && !h->locate(doc.keyField, key)) OpenSQL(h, Format(doc.headerTemplate, {key}));
+    });
+    if (h->afterScroll) h->afterScroll(h);
+    else UpdateButtons();
 }

@@ -85,6 +85,20 @@ public:
     void WithoutScroll(const std::function<void()> &step);
     // The key of a new document, from its date.
     QString NewNumber() const;
+    // Drops every pending change of the document (and of `also`) and reads it again
+    // from the database, so nothing of a failed operation can be written later.
+    void ReadAgain(const QVector<DataSet *> &also = {});
+
+    // The user's right for this function (its PAS_D column: "a", "m", "d", "agree",
+    // "cancel") as the books hold it at this moment: rights taken away, or the user
+    // removed, since the window opened count from the next action on.
+    bool RightNow(const QString &column) const;
+    // Refuses the action (its failure text, the reason below it, then the silent
+    // abort) when RightNow no longer grants it.
+    void CheckRightNow(const QString &column, const QString &failure);
+    // Inside a catch: the failure text, with the reason on a second line when the
+    // clerk can act on it.
+    static QString FailureText(const QString &failure);
 
 protected:
     void FormCreate() override;

@@ -181,6 +181,42 @@ TEST_F(EmpTest, CaptionFollowsTheEmployeeAndApprovalLeavesItsButtons)
     EXPECT_EQ(w->caption(), QStringLiteral("E02/李四"));
 }
 
+TEST_F(EmpTest, AStaleCopyIsNeitherApprovedNorSavedAndRightsCountAsTheyStandNow)
+{
+    exec(QStringLiteral("INSERT INTO EMP (emp_id, name_ch, dep_id, style) VALUES ('E01', '张三', 'D01', '计时')"));
+    auto *w = open<Temp>();
+    search(w);
+    auto other = secondConnection();
+    other->execute(QStringLiteral("UPDATE EMP SET name_ch = '王五' WHERE emp_id = 'E01'"));
+    boxes.clear();
+    w->post_b->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机核准失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询後再做")});
+    EXPECT_EQ(column(QStringLiteral("SELECT coalesce(post, '-') FROM EMP WHERE emp_id = 'E01'")), QStringLiteral("-"));
+    // nothing of the approval stays pending: the record is read again
+    EXPECT_FALSE(w->emp->updatesPending());
+    EXPECT_EQ(f(w, "name_ch")->asString(), QStringLiteral("王五"));
+    EXPECT_TRUE(f(w, "post")->isNull());
+    EXPECT_EQ(approvalButtons(w), QStringLiteral("11010"));
+    // so a later save writes no approval
+    w->Modify->click();
+    w->Post->click();
+    EXPECT_EQ(w->mode, QStringLiteral("n")) << boxes.lastText().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT coalesce(post, '-') FROM EMP WHERE emp_id = 'E01'")), QStringLiteral("-"));
+
+    // rights taken away after the window opened
+    exec(QStringLiteral("UPDATE PAS_D SET agree = 'N', m = 'N' WHERE fun_id = '212'"));
+    boxes.clear();
+    w->post_b->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!\n您已经没有这项功能的“核准”权限（权限已被收回，或使用者已被删除）"));
+    EXPECT_FALSE(w->emp->updatesPending());
+    w->Modify->click();
+    type(w->name_ch, QStringLiteral("赵六"));
+    w->Post->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!\n您已经没有这项功能的“修改”权限（权限已被收回，或使用者已被删除）"));
+    EXPECT_EQ(w->mode, QStringLiteral("m"));
+    EXPECT_EQ(column(QStringLiteral("SELECT name_ch || coalesce(post, '-') FROM EMP WHERE emp_id = 'E01'")), QStringLiteral("王五-"));
+}
+
 TEST_F(EmpTest, PhotoAndSignatureLoadAndClearOnlyWhileEntering)
 {
     QTemporaryDir dir;

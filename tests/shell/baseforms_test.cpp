@@ -361,6 +361,78 @@ TEST_F(BaseFormsTest, ShowFindSearchesWithEachConditionAndAQuote)
     EXPECT_EQ(count(QStringLiteral("UNI")), 4);
 }
 
+TEST_F(BaseFormsTest, ShowFindComparesNumbersAndDatesAsSuchAndStaysUsable)
+{
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, rate, key_date) VALUES ('KG', 1, '2024-03-15 10:00:00')"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, rate, key_date) VALUES ('T', 1000, '2024-03-31 23:00:00')"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, rate, key_date) VALUES ('G', 0.001, '2024-04-01 00:00:00')"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, rate) VALUES ('BOX', 12)"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, rate, key_date) VALUES ('DOZ', 120, '2023-12-31 00:00:00')"));
+    DataSet *ds = m0->uni;
+    OpenSQL(ds, QStringLiteral("select * from UNI"));
+    struct Case { const char *field; int kind; const char *value; QStringList expect; const char *refusal; } cases[] = {
+        // "类似" a number is that number, not the numbers whose text begins alike
+        {"rate", 1, "12", {"BOX"}, nullptr},
+        {"rate", 0, "1,000", {"T"}, nullptr},
+        {"rate", 0, "0.001", {"G"}, nullptr},
+        {"rate", 2, "1", {"G", "BOX", "DOZ", "T"}, nullptr},
+        {"rate", 1, "", {"G", "KG", "BOX", "DOZ", "T"}, nullptr},
+        // a typed number that is none: said, and the list stays
+        {"rate", 1, "1O", {"G", "KG", "BOX", "DOZ", "T"}, "“换算比率”是数字栏位，请输入数字 !!"},
+        // a date "类似" covers the days it names, however it is typed
+        {"key_date", 1, "2024/3", {"KG", "T"}, nullptr},
+        {"key_date", 1, "2024", {"KG", "T", "G"}, nullptr},
+        {"key_date", 0, "2024-03-15", {"KG"}, nullptr},
+        {"key_date", 1, "2024.3.31", {"T"}, nullptr},
+        {"key_date", 2, "2024/3/15", {"DOZ", "T", "G"}, nullptr},
+        {"key_date", 0, "", {"BOX"}, nullptr},
+        {"key_date", 1, "三月", {"BOX"}, "“key_date”是日期栏位，请输入日期，例如 2024/3/15、2024/3 或 2024 !!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        boxes.clear();
+        modals.onNext([&c](QWidget *w) {
+            auto *f = static_cast<Tfind *>(w);
+            f->ComboBox->setCurrentIndex(f->ComboBox->findData(QString::fromUtf8(c.field)));
+            f->ComboBox1->setCurrentIndex(c.kind);
+            f->Edit->setText(QString::fromUtf8(c.value));
+            f->goClick();
+            return int(mrCancel);
+        });
+        ShowFind(ds, QStringLiteral("uni_id"), true, true);
+        QStringList got;
+        for (ds->first(); !ds->eof(); ds->next()) got << ds->fieldByName(QStringLiteral("uni_id"))->asString();
+        EXPECT_EQ(got, c.expect);
+        EXPECT_EQ(boxes.texts(), c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList());
+    }
+
+    // a statement the server refuses: its error shows, and the shared query keeps its
+    // last statement, open, so the next lookup works
+    OpenSQL(ds, QStringLiteral("select uni_id, rate * 2 as twice from UNI"));
+    modals.onNext([](QWidget *w) {
+        auto *f = static_cast<Tfind *>(w);
+        f->ComboBox->setCurrentIndex(f->ComboBox->findData(QStringLiteral("twice")));
+        f->ComboBox1->setCurrentIndex(0);
+        f->Edit->setText(QStringLiteral("2"));
+        EXPECT_THROW(f->goClick(), DbError);
+        EXPECT_TRUE(f->QuerySet->active());
+        EXPECT_EQ(f->QuerySet->sql(), QStringLiteral("select uni_id, rate * 2 as twice from UNI"));
+        return int(mrCancel);
+    });
+    ShowFind(ds, QStringLiteral("uni_id"), true, true);
+    EXPECT_EQ(ds->recordCount(), 5);
+    modals.onNext([](QWidget *w) {
+        auto *f = static_cast<Tfind *>(w);
+        f->ComboBox->setCurrentIndex(f->ComboBox->findData(QStringLiteral("uni_id")));
+        f->ComboBox1->setCurrentIndex(0);
+        f->Edit->setText(QStringLiteral("KG"));
+        f->goClick();
+        return int(mrCancel);
+    });
+    EXPECT_NO_THROW(ShowFind(ds, QStringLiteral("uni_id"), true, true));
+    EXPECT_EQ(ds->recordCount(), 1);
+}
+
 TEST_F(BaseFormsTest, FindFilterRestrictsOneProductSearch)
 {
     exec(QStringLiteral("INSERT INTO PDS (pds_id, pur_mak) VALUES ('A', '制')"));

@@ -356,7 +356,7 @@ TEST_F(DocFormTest, FailedApprovalLeavesNothingPendingForALaterSave)
     auto other = secondConnection();
     other->execute(QStringLiteral("UPDATE ORD_M SET post_man = 'OTHER' WHERE ord_m_id = '202403150001'"));
     w->post_b->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询後再做"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(ordered("P1"), 5);
     EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("post = '1'")), 0);
@@ -374,6 +374,137 @@ TEST_F(DocFormTest, FailedApprovalLeavesNothingPendingForALaterSave)
     // and a new try succeeds
     w->post_b->click();
     EXPECT_EQ(ordered("P1"), 7);
+}
+
+TEST_F(DocFormTest, AStaleCopyNeitherApprovesWithdrawsNorChangesAnApprovedOrder)
+{
+    const QString changed = QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询後再做");
+    struct Case {
+        const char *name;
+        bool approvedFirst;   // this workstation approved the order before the other acted
+        const char *other;    // what the other workstation writes meanwhile (%1: the order)
+        const char *failure;
+        const char *post;     // the order's post in the books afterwards
+        double ordered;       // P1's ordered quantity afterwards
+    } cases[] = {
+        // approving content this workstation never saw
+        {"approve", false, "UPDATE ORD_M SET remark = 'OTHER' WHERE ord_m_id = '%1'", "主机核准失败 !!", "", 5},
+        {"approve after another save", false, "UPDATE ORD_M SET remark = 'OTHER', key_date = '2024-03-15 11:00:00' WHERE ord_m_id = '%1'",
+         "主机核准失败 !!", "", 5},
+        // withdrawing an approval whose record changed meanwhile
+        {"withdraw", true, "UPDATE ORD_M SET remark = 'OTHER' WHERE ord_m_id = '%1'", "主机取消失败 !!", "1", 7},
+        // changing a record another workstation has just approved
+        {"modify", false, "UPDATE ORD_M SET post = '1', post_man = 'OTHER' WHERE ord_m_id = '%1'", "主机存档失败 !!", "1", 5},
+    };
+    auto other = secondConnection();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE PDS SET ord_qty = 5 WHERE pds_id = 'P1'"));
+        saveOrder({{"P1", 2}});
+        const QString key = h("ord_m_id")->asString();
+        if (c.approvedFirst) w->post_b->click();
+        other->execute(QString::fromUtf8(c.other).arg(key));
+        boxes.clear();
+        const QString name = QString::fromUtf8(c.name);
+        if (name == QLatin1String("modify")) {
+            w->Modify->click();
+            h("remark")->setAsString(QStringLiteral("MINE"));
+            w->Post->click();
+        } else if (c.approvedFirst) {
+            w->post_o->click();
+        } else {
+            w->post_b->click();
+        }
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.failure) + changed);
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+        // the other workstation's row stands as it wrote it
+        EXPECT_EQ(scalar(QStringLiteral("SELECT coalesce(post, '') FROM ORD_M WHERE ord_m_id = '%1'").arg(key)).toString(),
+                  QString::fromUtf8(c.post));
+        EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = '%1' AND remark = 'MINE'").arg(key)), 0);
+        EXPECT_EQ(ordered("P1"), c.ordered);
+        if (name == QLatin1String("modify")) {
+            // a failed save keeps what was typed, for the clerk to cancel
+            EXPECT_EQ(w->mode, QStringLiteral("m"));
+            w->Cancel->click();
+        } else {
+            // nothing of the refused approval stays pending; the other change shows
+            EXPECT_FALSE(w->ord_m->updatesPending());
+            EXPECT_FALSE(w->ord_d->updatesPending());
+            EXPECT_EQ(h("remark")->asString(), QStringLiteral("OTHER"));
+        }
+    }
+}
+
+TEST_F(DocFormTest, RightsTakenAwayMeanwhileRefuseTheAction)
+{
+    const QString reason = QStringLiteral("\n您已经没有这项功能的“%1”权限（权限已被收回，或使用者已被删除）");
+    enum Act { AddNew, Change, Remove, Approve, Withdraw };
+    struct Case {
+        const char *name;
+        Act act;
+        const char *revoke;   // run once the window is open
+        const char *failure;
+        const char *right;
+    } cases[] = {
+        {"add", AddNew, "UPDATE PAS_D SET a = 'N' WHERE pas_m_id = 'CLERK'", "主机存档失败 !!", "新增"},
+        {"modify", Change, "UPDATE PAS_D SET m = 'y' WHERE pas_m_id = 'CLERK'", "主机存档失败 !!", "修改"},
+        {"delete", Remove, "UPDATE PAS_D SET d = 'N' WHERE pas_m_id = 'CLERK'", "主机删除失败 !!", "删除"},
+        {"approve", Approve, "UPDATE PAS_D SET agree = 'N' WHERE pas_m_id = 'CLERK'", "主机核准失败 !!", "核准"},
+        {"withdraw", Withdraw, "UPDATE PAS_D SET cancel = NULL WHERE pas_m_id = 'CLERK'", "主机取消失败 !!", "取消"},
+        {"user removed", Approve, "DELETE FROM PAS_D WHERE pas_m_id = 'CLERK'", "主机核准失败 !!", "核准"},
+    };
+    const QString grant = QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id, enable, a, m, d, p, f, agree, cancel, other) VALUES "
+                                         "('CLERK', '303', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y', 'Y')");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM PAS_D"));
+        exec(grant);
+        saveOrder({{"P1", 2}});
+        const QString key = h("ord_m_id")->asString();
+        if (c.act == Withdraw) w->post_b->click();
+        const int orders = count(QStringLiteral("ORD_M"));
+        exec(QString::fromUtf8(c.revoke));
+        boxes.clear();
+        switch (c.act) {
+        case AddNew:
+            w->Add->click();
+            h("cus_id")->setAsString(QStringLiteral("C1"));
+            h("emp_id")->setAsString(QStringLiteral("E1"));
+            line("P2", 1);
+            w->Post->click();
+            break;
+        case Change:
+            w->Modify->click();
+            h("remark")->setAsString(QStringLiteral("MINE"));
+            w->Post->click();
+            break;
+        case Remove:
+            boxes.answerNext(mrYes);
+            w->Delete->click();
+            break;
+        case Approve: w->post_b->click(); break;
+        case Withdraw: w->post_o->click(); break;
+        }
+        ASSERT_FALSE(boxes.shown().isEmpty());
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.failure) + reason.arg(QString::fromUtf8(c.right)));
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+        // nothing reached the books
+        EXPECT_EQ(count(QStringLiteral("ORD_M")), orders);
+        EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("remark = 'MINE'")), 0);
+        EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = '%1' AND post = '1'").arg(key)), c.act == Withdraw ? 1 : 0);
+        EXPECT_EQ(ordered("P1"), c.act == Withdraw ? 7 : 5);
+        if (c.act == AddNew || c.act == Change) {
+            EXPECT_EQ(w->mode, c.act == AddNew ? QStringLiteral("a") : QStringLiteral("m"));
+            w->Cancel->click();
+        } else {
+            EXPECT_FALSE(w->ord_m->updatesPending());
+            EXPECT_FALSE(w->ord_d->updatesPending());
+        }
+        exec(QStringLiteral("DELETE FROM ORD_D"));
+        exec(QStringLiteral("DELETE FROM ORD_M"));
+        exec(QStringLiteral("UPDATE PDS SET ord_qty = 5 WHERE pds_id = 'P1'"));
+    }
 }
 
 TEST_F(DocFormTest, ConversionWritesTheShipmentAndRaisesTheCounter)

@@ -162,6 +162,26 @@ TEST_F(LoginTest, FirstLoginFromAComputerWritesOneRowAndTheNextUpdatesIt)
     Env::setClock(nullptr);
 }
 
+TEST_F(LoginTest, BlanksAroundTheUserCodeAreNotPartOfTheUser)
+{
+    // the user is the one the rights rows name, with the rights they give
+    for (const char *typed : {" ADMIN", "ADMIN ", "\u3000ADMIN\t"}) {
+        SCOPED_TRACE(typed);
+        open();
+        type(QString::fromUtf8(typed), QStringLiteral("right pass"));
+        dialog->okClick();
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+        EXPECT_EQ(dialog->modalResult(), mrOk);
+        EXPECT_EQ(AppMsg.UserId, QStringLiteral("ADMIN"));
+        EXPECT_TRUE(HasRight(AppMsg.UserId, QStringLiteral("101")));
+        delete dialog;
+        dialog = nullptr;
+    }
+    // one computer, one user: a single row, under the user's code
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM LOGO WHERE user_name = 'ADMIN'")).toInt(), 1);
+    EXPECT_EQ(logins(), 1);
+}
+
 TEST_F(LoginTest, NoSetOfBooksChosenGivesTheHint)
 {
     open();

@@ -157,6 +157,38 @@ TEST_F(RightsTest, DuplicateUserAndUnknownEmployeeAreRefused)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PAS_M")).toInt(), 1);
 }
 
+TEST_F(RightsTest, UserCodesAreStoredWithoutBlanksAtTheirEndsAndLogIn)
+{
+    openRights();
+    // typed in the box, or pasted with a tab or an ideographic blank
+    const char *typed[] = {" LEAD", "LEAD2  ", "\tLEAD3", "\u3000LEAD4\u3000"};
+    const char *stored[] = {"LEAD", "LEAD2", "LEAD3", "LEAD4"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(typed[i]);
+        window->Add->click();
+        window->pas_m_id->setTypedText(QString::fromUtf8(typed[i]));
+        window->pas_m->updateRecord();  // the box hands its text over as the focus leaves it
+        window->pass->setText(QStringLiteral("pw"));
+        window->pass2->setText(QStringLiteral("pw"));
+        pick({QStringLiteral("201")});
+        window->DBGridExtEditButtonClick();
+        boxes.clear();
+        window->Post->click();
+        ASSERT_EQ(window->mode, QStringLiteral("n")) << boxes.lastText().toStdString();
+        const QString code = QString::fromUtf8(stored[i]);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PAS_M WHERE pas_m_id = '%1'").arg(code)).toInt(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PAS_D WHERE pas_m_id = '%1' AND fun_id = '201'").arg(code)).toInt(), 1);
+        QString emp;
+        EXPECT_TRUE(CheckLogin(emp, conn()->settings().database, UserCode(QString::fromUtf8(typed[i])), QStringLiteral("pw")));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PAS_M")).toInt(), 5);
+    // an existing code with a blank before it is the same code
+    window->Add->click();
+    boxes.clear();
+    EXPECT_THROW(window->pas_m->fieldByName(QStringLiteral("pas_m_id"))->setAsString(QStringLiteral(" ADMIN")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("本代号重复 !!!"));
+}
+
 TEST_F(RightsTest, PasswordIsNeverShownNorSearched)
 {
     openRights();

@@ -7,6 +7,14 @@
 
 namespace {
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+// The columns a check of the whole row compares: a double may not come back as it
+// was written, and a picture is not worth comparing.
+bool wholeRowChecked(const BatchColumn &col)
+{
+    if (col.key || col.identity || col.type == FieldType::Blob) return false;
+    return col.type != FieldType::Float || col.scale > 0;
+}
 } // namespace
 
 BatchWriter::BatchWriter(Connection *conn, const TableInfo *table, QVector<BatchColumn> columns)
@@ -121,6 +129,10 @@ void BatchWriter::writeOne(const BatchChange &c)
         if (sets.isEmpty()) return;
         addKey();
         // a row changed meanwhile by another workstation no longer matches what we read
+        for (const BatchColumn &col : columns_) {
+            if (col.key || checks.contains(&col)) continue;
+            if (col.index == c.alwaysChecked || (c.wholeRow && wholeRowChecked(col))) checks << &col;
+        }
         for (const BatchColumn *col : checks) addCheck(*col);
         text = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_->name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     }
@@ -128,7 +140,7 @@ void BatchWriter::writeOne(const BatchChange &c)
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
     if (!q.exec()) throw DbError(q.lastError().text());
     if (c.kind != BatchChange::Insert) {
-        if (q.numRowsAffected() != 1) throw DbError(staleText(table_->name));
+        if (q.numRowsAffected() != 1) throw RowChangedError(staleText(table_->name));
         return;
     }
     if (table_->identityColumn.isEmpty()) return;

@@ -28,6 +28,9 @@ struct BatchChange {
     enum Kind { Insert, Update, Delete } kind = Update;
     const QVector<QVariant> *orig = nullptr;  // as read
     QVector<QVariant> *cur = nullptr;         // as written; a new identity value lands here
+    // An update checks the changed columns as read; these widen the check.
+    bool wholeRow = false;                    // every column as read (floats and blobs aside)
+    int alwaysChecked = -1;                   // the slot of a column checked as read whatever changed
 };
 
 class BatchWriter {
@@ -36,7 +39,7 @@ public:
 
     // Writes the changes in the order given, all or nothing: inside a transaction a
     // failure undoes the batch's own writes and leaves the transaction usable.
-    // Throws DbError naming the table when a row was changed or removed meanwhile.
+    // Throws RowChangedError naming the table when a row was changed or removed meanwhile.
     void write(const QVector<BatchChange> &changes);
 
     // A value as it is bound for a column of that type.

@@ -657,6 +657,23 @@ QVector<BatchColumn> DataSet::batchColumns(const TableInfo *info) const
     return cols;
 }
 
+void DataSet::setRowGuard(const QString &field, const QString &value)
+{
+    guardField_ = field;
+    guardValue_ = value;
+}
+
+void DataSet::guardChange(const Row &r, BatchChange &c) const
+{
+    if (c.kind != BatchChange::Update || guardField_.isEmpty()) return;
+    const Field *f = findField(guardField_);
+    if (!f || f->kind_ != FieldKind::Data || f->dataIndex_ < 0) return;
+    const QVariant was = r.orig.value(f->dataIndex_);
+    c.alwaysChecked = f->dataIndex_;
+    c.wholeRow = !sameValue(was, r.cur.value(f->dataIndex_), false) ||
+                 (was.isValid() && !was.isNull() && was.toString() == guardValue_);
+}
+
 void DataSet::writeRow(Row &r, bool isDelete)
 {
     const TableInfo *info = tableForUpdate();
@@ -667,6 +684,7 @@ void DataSet::writeRow(Row &r, bool isDelete)
                                                                                                                       : BatchChange::Update;
     c.orig = &r.orig;
     c.cur = &r.cur;
+    guardChange(r, c);
     writer.write({c});
 }
 
@@ -752,6 +770,7 @@ void DataSet::updateBatch()
         c.kind = w.row->deleted ? BatchChange::Delete : w.row->status == Row::Inserted ? BatchChange::Insert : BatchChange::Update;
         c.orig = &w.copy->orig;
         c.cur = &w.copy->cur;
+        guardChange(*w.copy, c);
         changes.append(c);
     }
     const bool ownTrans = !conn_->inTransaction();

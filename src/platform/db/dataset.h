@@ -17,6 +17,7 @@
 class Connection;
 struct TableInfo;
 struct BatchColumn;
+struct BatchChange;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 enum class LockType { Optimistic, BatchOptimistic };
@@ -83,6 +84,11 @@ public:
     void deleteRecord();
     bool modified() const { return modified_; }
     void checkBrowseMode();             // posts a touched record, drops an untouched one
+
+    // A row's guard column (an approval flag): every update checks it as read, and an
+    // update that changes it, or of a row read with it at `value`, checks the whole row
+    // as read, so a workstation holding a stale copy cannot pass the guard unseen.
+    void setRowGuard(const QString &field, const QString &value);
 
     // Batch updates
     void updateBatch();
@@ -180,6 +186,8 @@ private:
     void doScroll(const std::function<void()> &move);
     void writeRow(Row &r, bool isDelete);   // one statement against the update table
     QVector<BatchColumn> batchColumns(const TableInfo *info) const;
+    void guardChange(const Row &r, BatchChange &c) const;
+    QString guardField_, guardValue_;
     // What the batch updates wrote inside the caller's open transaction, each row as it
     // was before its first write there; a rollback makes them pending again.
     struct JournalEntry { Row before; int position = -1; bool removed = false; };

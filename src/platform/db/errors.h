@@ -15,6 +15,12 @@ private:
     QString text_;
 };
 
+// The row is no longer as it was read: another workstation changed or removed it.
+class RowChangedError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // Raised to stop the current operation quietly; the event loop swallows it.
 class SilentAbort : public std::exception {
 public:

@@ -206,6 +206,7 @@ QVariant Field::coerce(const QVariant &in) const
                                : id == QMetaType::Double ? floatText(in.toDouble())
                                : id == QMetaType::QDateTime ? dateTimeText(in.toDateTime())
                                : in.toString());
+        if (trimmed_) t = t.trimmed();
         int end = t.size();
         while (end > 0 && t[end - 1] == QLatin1Char(' ')) --end;
         t.truncate(end);

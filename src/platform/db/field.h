@@ -46,6 +46,10 @@ public:
     void setVisible(bool v) { visible_ = v; }
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool r) { readOnly_ = r; }
+    // Text assigned loses its blanks at both ends (QString::trimmed), not only the
+    // trailing ones: for codes that are typed again elsewhere and must match.
+    bool trimmed() const { return trimmed_; }
+    void setTrimmed(bool t) { trimmed_ = t; }
     int displayWidth() const { return displayWidth_ > 0 ? displayWidth_ : (size_ > 0 ? size_ : 10); }
     void setDisplayWidth(int w) { displayWidth_ = w; }
 
@@ -113,7 +117,7 @@ private:
     FieldKind kind_;
     int dataIndex_ = -1;                    // slot in the row; -1 when not bound to a column
     QString label_, displayFormat_, editMask_;
-    bool required_ = false, visible_ = true, readOnly_ = false;
+    bool required_ = false, visible_ = true, readOnly_ = false, trimmed_ = false;
     int displayWidth_ = 0;
     bool validating_ = false;
     QVariant pending_;                      // the new value while validate runs

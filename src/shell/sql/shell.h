@@ -7,6 +7,9 @@
 
 inline const QString sel_PAS_D = QStringLiteral("select * from PAS_D  where pas_m_id ='%s'");
 inline const QString sel_PAS_M = QStringLiteral("select * from PAS_M  where pas_m_id ='%s'");
+// the user's rights for one function as the books hold them now (the rights window
+// removes a user's rights rows with the user)
+inline const QString sel_PAS_D_now = QStringLiteral("select * from PAS_D  where pas_m_id ='%s' and fun_id ='%s'");
 inline const QString key_PAS_M = QStringLiteral("select pas_m_id from PAS_M  where pas_m_id ='%s'");
 inline const QString sel_RPT_CUST = QStringLiteral("select * from RPT_CUST where func_id='%s' and report_id=%d");
 inline const QString sel_STOCK_year = QStringLiteral("select * from STOCK  where pds_id ='%s' and yy ='%s'");
