@@ -218,7 +218,7 @@ QString Ttwo::FailureText(const QString &failure)
     try {
         throw;
     } catch (const RowChangedError &) {
-        return failure + QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询後再做");
+        return failure + QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做");
     } catch (...) {
     }
     return failure;

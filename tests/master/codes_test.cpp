@@ -374,7 +374,7 @@ TEST_F(CodesTest, ADeleteTheServerRefusesRestoresTheRow)
     boxes.clear();
     w->Delete->click();
     ASSERT_EQ(boxes.shown().size(), 2);
-    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询後再做"));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做"));
     EXPECT_EQ(boxes.shown()[1].type, MsgType::Error);
     EXPECT_EQ(w->dep->recordCount(), 1);
     EXPECT_EQ(f(w, "dep_id")->asString(), QStringLiteral("D01"));

@@ -16,8 +16,6 @@
 #include <QSqlQuery>
 #include <QTreeWidget>
 
-// failures show the texts themselves
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -12,8 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-// failures show the texts themselves
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -27,8 +27,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-// failures show the texts themselves
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -583,7 +581,7 @@ TEST_F(ProductTest, DeleteTakesEveryLineOfTheProductAndNothingElse)
     other->execute(QStringLiteral("DELETE FROM PDS WHERE pds_id = 'A2'"));
     boxes.answerNext(mrYes);
     w->Delete->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机删除失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做"));
     EXPECT_EQ(productRows("A2"), 3);
     EXPECT_EQ(get(w->pds, "pds_id"), QStringLiteral("A2"));
     EXPECT_EQ(w->bom->recordCount(), 1);

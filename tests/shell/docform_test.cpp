@@ -356,7 +356,7 @@ TEST_F(DocFormTest, FailedApprovalLeavesNothingPendingForALaterSave)
     auto other = secondConnection();
     other->execute(QStringLiteral("UPDATE ORD_M SET post_man = 'OTHER' WHERE ord_m_id = '202403150001'"));
     w->post_b->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询後再做"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(ordered("P1"), 5);
     EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("post = '1'")), 0);
@@ -378,7 +378,7 @@ TEST_F(DocFormTest, FailedApprovalLeavesNothingPendingForALaterSave)
 
 TEST_F(DocFormTest, AStaleCopyNeitherApprovesWithdrawsNorChangesAnApprovedOrder)
 {
-    const QString changed = QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询後再做");
+    const QString changed = QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做");
     struct Case {
         const char *name;
         bool approvedFirst;   // this workstation approved the order before the other acted
