@@ -4,12 +4,15 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+
+#include <deque>
 
 namespace {
 
@@ -49,10 +52,10 @@ void writeItem(QDataStream &s, const PageItem &it)
         buf.open(QIODevice::WriteOnly);
         it.image.save(&buf, "PNG");
     }
-    s << png << it.keepAspect << it.tag;
+    s << png << it.keepAspect << it.tag << it.cell << it.frame;
 }
 
-bool readItem(QDataStream &s, PageItem &it)
+bool readItem(QDataStream &s, PageItem &it, quint16 version)
 {
     quint8 kind;
     double size, width;
@@ -61,6 +64,7 @@ bool readItem(QDataStream &s, PageItem &it)
     s >> kind >> it.rect >> it.line >> it.text
       >> it.font.family >> size >> it.font.bold >> it.font.italic >> it.font.underline
       >> flags >> it.color >> it.fill >> width >> style >> png >> it.keepAspect >> it.tag;
+    if (version >= 2) s >> it.cell >> it.frame;
     if (s.status() != QDataStream::Ok || kind > PageItem::Image) return false;
     it.kind = PageItem::Kind(kind);
     it.font.pointSize = size;
@@ -171,7 +175,7 @@ bool PageItem::operator==(const PageItem &o) const
     return kind == o.kind && rect == o.rect && line == o.line && text == o.text && font == o.font &&
            flags == o.flags && color == o.color && fill == o.fill && qFuzzyCompare(1 + penWidth, 1 + o.penWidth) &&
            penStyle == o.penStyle && normalised(image) == normalised(o.image) && keepAspect == o.keepAspect &&
-           tag == o.tag;
+           tag == o.tag && cell == o.cell && frame == o.frame;
 }
 
 bool PreparedPages::save(QIODevice *device) const
@@ -242,7 +246,7 @@ bool PreparedPages::load(QIODevice *device)
         p.margins = QMarginsF(l, t, r, b);
         for (qint32 k = 0; k < items; ++k) {
             PageItem it;
-            if (!readItem(s, it)) {
+            if (!readItem(s, it, version)) {
                 error_ = QStringLiteral("The file of prepared pages is damaged (page %1)").arg(i + 1);
                 return false;
             }
@@ -265,6 +269,65 @@ bool PreparedPages::loadFromFile(const QString &path)
     return load(&f);
 }
 
+namespace {
+
+// What drawing a page costs most per text, done once per font: the font made and
+// matched, and its metrics on the device.
+class FontCache {
+public:
+    explicit FontCache(QPaintDevice *device) : device_(device) {}
+    struct Entry {
+        PageFont key;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const Entry &get(const PageFont &f)
+    {
+        if (last_ >= 0 && entries_[last_].key == f) return entries_[last_];
+        for (int i = 0; i < int(entries_.size()); ++i)
+            if (entries_[i].key == f) return entries_[last_ = i];
+        const QFont font = f.toFont(Units);
+        entries_.push_back({f, font, device_ ? QFontMetricsF(font, device_) : QFontMetricsF(font)});
+        return entries_[last_ = int(entries_.size()) - 1];
+    }
+
+private:
+    QPaintDevice *device_;
+    std::deque<Entry> entries_;   // entries stay where they are as more come
+    int last_ = -1;
+};
+
+// A text is clipped to its box only where it may reach out of it: a single line
+// narrower and lower than the box stays inside without a clip.
+bool needsClip(const FontCache::Entry &e, const PageItem &it, const QRectF &r)
+{
+    if (it.font.italic || (it.flags & Qt::TextWordWrap) || it.text.contains(QLatin1Char('\n'))) return true;
+    return e.metrics.height() > r.height() || e.metrics.horizontalAdvance(it.text) > r.width();
+}
+
+void drawFrame(QPainter *painter, const PageItem &it, const QRectF &box)
+{
+    QPen pen(Qt::black);
+    pen.setWidthF(it.penWidth * Units);   // 0 stays a cosmetic hairline
+    pen.setCapStyle(Qt::SquareCap);       // sides meet at the corners
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(pen);
+    if (it.frame == PageItem::FrameAll) {
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(box);
+        return;
+    }
+    QLineF sides[4];
+    int n = 0;
+    if (it.frame & PageItem::FrameLeft) sides[n++] = QLineF(box.topLeft(), box.bottomLeft());
+    if (it.frame & PageItem::FrameTop) sides[n++] = QLineF(box.topLeft(), box.topRight());
+    if (it.frame & PageItem::FrameRight) sides[n++] = QLineF(box.topRight(), box.bottomRight());
+    if (it.frame & PageItem::FrameBottom) sides[n++] = QLineF(box.bottomLeft(), box.bottomRight());
+    painter->drawLines(sides, n);
+}
+
+} // namespace
+
 void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, const QRectF &target)
 {
     if (page.paperSize.isEmpty() || target.isEmpty()) return;
@@ -272,17 +335,31 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter->translate(target.topLeft());
     painter->scale(target.width() / (page.paperSize.width() * Units), target.height() / (page.paperSize.height() * Units));
+    FontCache fonts(painter->device());
+    const QFont *current = nullptr;     // the painter's font, as the cache holds it
     for (const PageItem &it : page.items) {
         switch (it.kind) {
         case PageItem::Text: {
             const QRectF r = toUnits(it.rect);
-            if (it.fill.isValid()) painter->fillRect(r, it.fill);
-            painter->save();
-            painter->setClipRect(r, Qt::IntersectClip);
-            painter->setFont(it.font.toFont(Units));
-            painter->setPen(it.color);
-            painter->drawText(r, it.flags, it.text);
-            painter->restore();
+            const QRectF box = it.cell.isNull() ? r : toUnits(it.cell);
+            if (it.fill.isValid()) painter->fillRect(box, it.fill);
+            if (!it.text.isEmpty()) {
+                const FontCache::Entry &e = fonts.get(it.font);
+                if (current != &e.font) {
+                    painter->setFont(e.font);
+                    current = &e.font;
+                }
+                painter->setPen(it.color);
+                if (needsClip(e, it, r)) {
+                    painter->save();
+                    painter->setClipRect(r, Qt::IntersectClip);
+                    painter->drawText(r, it.flags, it.text);
+                    painter->restore();
+                } else {
+                    painter->drawText(r, it.flags, it.text);
+                }
+            }
+            if (it.frame) drawFrame(painter, it, box);
             break;
         }
         case PageItem::Line:
