@@ -4,7 +4,6 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -271,60 +270,66 @@ bool PreparedPages::loadFromFile(const QString &path)
 
 namespace {
 
-// What drawing a page costs most per text, done once per font: the font made and
-// matched, and its metrics on the device.
+// Making a QFont and matching it is much of what a text costs to draw: each font
+// of a page is made once.
 class FontCache {
 public:
-    explicit FontCache(QPaintDevice *device) : device_(device) {}
-    struct Entry {
-        PageFont key;
-        QFont font;
-        QFontMetricsF metrics;
-    };
-    const Entry &get(const PageFont &f)
+    const QFont &get(const PageFont &f)
     {
-        if (last_ >= 0 && entries_[last_].key == f) return entries_[last_];
+        if (last_ >= 0 && entries_[last_].first == f) return entries_[last_].second;
         for (int i = 0; i < int(entries_.size()); ++i)
-            if (entries_[i].key == f) return entries_[last_ = i];
-        const QFont font = f.toFont(Units);
-        entries_.push_back({f, font, device_ ? QFontMetricsF(font, device_) : QFontMetricsF(font)});
-        return entries_[last_ = int(entries_.size()) - 1];
+            if (entries_[i].first == f) return entries_[last_ = i].second;
+        entries_.emplace_back(f, f.toFont(Units));
+        return entries_[last_ = int(entries_.size()) - 1].second;
     }
 
 private:
-    QPaintDevice *device_;
-    std::deque<Entry> entries_;   // entries stay where they are as more come
+    std::deque<std::pair<PageFont, QFont>> entries_;   // entries stay where they are as more come
     int last_ = -1;
 };
 
-// A text is clipped to its box only where it may reach out of it: a single line
-// narrower and lower than the box stays inside without a clip.
-bool needsClip(const FontCache::Entry &e, const PageItem &it, const QRectF &r)
-{
-    if (it.font.italic || (it.flags & Qt::TextWordWrap) || it.text.contains(QLatin1Char('\n'))) return true;
-    return e.metrics.height() > r.height() || e.metrics.horizontalAdvance(it.text) > r.width();
-}
-
-void drawFrame(QPainter *painter, const PageItem &it, const QRectF &box)
-{
-    QPen pen(Qt::black);
-    pen.setWidthF(it.penWidth * Units);   // 0 stays a cosmetic hairline
-    pen.setCapStyle(Qt::SquareCap);       // sides meet at the corners
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter->setPen(pen);
-    if (it.frame == PageItem::FrameAll) {
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(box);
-        return;
+// The frames of a page's cells, drawn together with one pen: on a PDF each change
+// of pen between a text and its frame costs as much as the drawing. A frame goes on
+// the paper before anything that could cover it or differs in pen.
+class Frames {
+public:
+    explicit Frames(QPainter *painter) : painter_(painter) {}
+    ~Frames() { flush(); }
+    void add(const PageItem &it, const QRectF &box)
+    {
+        if (!rects_.isEmpty() || !lines_.isEmpty())
+            if (!qFuzzyCompare(1 + width_, 1 + it.penWidth)) flush();
+        width_ = it.penWidth;
+        if (it.frame == PageItem::FrameAll) {
+            rects_ << box;
+            return;
+        }
+        if (it.frame & PageItem::FrameLeft) lines_ << QLineF(box.topLeft(), box.bottomLeft());
+        if (it.frame & PageItem::FrameTop) lines_ << QLineF(box.topLeft(), box.topRight());
+        if (it.frame & PageItem::FrameRight) lines_ << QLineF(box.topRight(), box.bottomRight());
+        if (it.frame & PageItem::FrameBottom) lines_ << QLineF(box.bottomLeft(), box.bottomRight());
     }
-    QLineF sides[4];
-    int n = 0;
-    if (it.frame & PageItem::FrameLeft) sides[n++] = QLineF(box.topLeft(), box.bottomLeft());
-    if (it.frame & PageItem::FrameTop) sides[n++] = QLineF(box.topLeft(), box.topRight());
-    if (it.frame & PageItem::FrameRight) sides[n++] = QLineF(box.topRight(), box.bottomRight());
-    if (it.frame & PageItem::FrameBottom) sides[n++] = QLineF(box.bottomLeft(), box.bottomRight());
-    painter->drawLines(sides, n);
-}
+    void flush()
+    {
+        if (rects_.isEmpty() && lines_.isEmpty()) return;
+        QPen pen(Qt::black);
+        pen.setWidthF(width_ * Units);        // 0 stays a cosmetic hairline
+        pen.setCapStyle(Qt::SquareCap);       // sides meet at the corners
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter_->setPen(pen);
+        painter_->setBrush(Qt::NoBrush);
+        if (!rects_.isEmpty()) painter_->drawRects(rects_.constData(), int(rects_.size()));
+        if (!lines_.isEmpty()) painter_->drawLines(lines_.constData(), int(lines_.size()));
+        rects_.clear();
+        lines_.clear();
+    }
+
+private:
+    QPainter *painter_;
+    qreal width_ = 0;
+    QVector<QRectF> rects_;
+    QVector<QLineF> lines_;
+};
 
 } // namespace
 
@@ -335,31 +340,29 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter->translate(target.topLeft());
     painter->scale(target.width() / (page.paperSize.width() * Units), target.height() / (page.paperSize.height() * Units));
-    FontCache fonts(painter->device());
+    FontCache fonts;
     const QFont *current = nullptr;     // the painter's font, as the cache holds it
+    Frames frames(painter);
     for (const PageItem &it : page.items) {
+        // texts never reach their cell's frame; anything else may cover a frame
+        if (it.kind != PageItem::Text || it.fill.isValid()) frames.flush();
         switch (it.kind) {
         case PageItem::Text: {
             const QRectF r = toUnits(it.rect);
             const QRectF box = it.cell.isNull() ? r : toUnits(it.cell);
             if (it.fill.isValid()) painter->fillRect(box, it.fill);
             if (!it.text.isEmpty()) {
-                const FontCache::Entry &e = fonts.get(it.font);
-                if (current != &e.font) {
-                    painter->setFont(e.font);
-                    current = &e.font;
+                const QFont &font = fonts.get(it.font);
+                if (current != &font) {
+                    painter->setFont(font);
+                    current = &font;
                 }
                 painter->setPen(it.color);
-                if (needsClip(e, it, r)) {
-                    painter->save();
-                    painter->setClipRect(r, Qt::IntersectClip);
-                    painter->drawText(r, it.flags, it.text);
-                    painter->restore();
-                } else {
-                    painter->drawText(r, it.flags, it.text);
-                }
+                // without Qt::TextDontClip the painter clips to the box itself, and
+                // only a text that reaches out of it
+                painter->drawText(r, it.flags & ~int(Qt::TextDontClip), it.text);
             }
-            if (it.frame) drawFrame(painter, it, box);
+            if (it.frame) frames.add(it, box);
             break;
         }
         case PageItem::Line:
@@ -386,6 +389,7 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
         }
         }
     }
+    frames.flush();
     painter->restore();
 }
 
