@@ -62,11 +62,13 @@ double yearTotal(const QString &pdsId)
     return total;
 }
 
-// condition: empty (every product) or " and pds_id in (...)"
-QHash<QString, StockFigure> readFigures(const QString &condition)
+// codes: empty (every product) or a list of quoted codes, "'A','B'"
+QHash<QString, StockFigure> readFigures(const QString &codes)
 {
     Connection *conn = m0->stock->connection();
-    const QString sql = conn->adaptStatement(Format(sel_STOCK_figures, {yearText(Env::today()), yearText(Env::today())}).arg(condition));
+    const QString stock = codes.isEmpty() ? QString() : QStringLiteral(" and pds_id in (") + codes + QLatin1Char(')');
+    const QString products = codes.isEmpty() ? QString() : QStringLiteral(" where p.pds_id in (") + codes + QLatin1Char(')');
+    const QString sql = conn->adaptStatement(Format(sel_STOCK_figures, {yearText(Env::today())}).arg(stock, products));
     QSqlQuery q(conn->database());
     q.setForwardOnly(true);
     if (!q.exec(sql)) throw DbError(q.lastError().text());
@@ -93,7 +95,7 @@ QHash<QString, StockFigure> StockFigures(const QStringList &pdsIds)
         if (!list.isEmpty()) list += QLatin1Char(',');
         list += QLatin1Char('\'') + quoted(id) + QLatin1Char('\'');
     }
-    return readFigures(QStringLiteral(" and pds_id in (") + list + QLatin1Char(')'));
+    return readFigures(list);
 }
 
 QHash<QString, StockFigure> AllStockFigures() { return readFigures(QString()); }
