@@ -252,16 +252,22 @@ void addStockOperations()
     AddOperation({"available stock of one product", "-", 0, 0, nullptr, 0, 5, nullptr,
                   [pds] { benchmark::DoNotOptimize(AvailableStock(pds)); }, nullptr, [pds, oneBound] { oneBound(pds); }});
 
-    static QStringList codes;
+    // every product's figure from the one set-based statement, each read as a caller would
+    static int products = 0;
     AddOperation({"available stock of all products", "< 1000 ms", 1000, 0, nullptr, 1, 1,
                   [] {
-                      if (!codes.isEmpty()) return;
+                      if (products) return;
                       QSqlQuery q(benchDb());
-                      q.exec(QStringLiteral("select pds_id from PDS order by pds_id"));
-                      while (q.next()) codes << q.value(0).toString();
+                      q.exec(QStringLiteral("select count(*) from PDS"));
+                      check(q.next(), "no products");
+                      products = q.value(0).toInt();
                   },
                   [] {
-                      for (const QString &c : codes) benchmark::DoNotOptimize(AvailableStock(c));
+                      const QHash<QString, StockFigure> figures = AllStockFigures();
+                      check(figures.size() >= products, "a product without its figure");
+                      double sum = 0;
+                      for (auto it = figures.cbegin(); it != figures.cend(); ++it) sum += it.value().available();
+                      benchmark::DoNotOptimize(sum);
                   },
                   nullptr, [] {
                       QString sum = QStringLiteral("s.first_qty");
@@ -273,7 +279,8 @@ void addStockOperations()
                               ctx().year + QStringLiteral("' group by p.pds_id"));
                   }});
 
-    // the available quantity of 10,000 material-need lines, written back line by line
+    // the available quantity of 10,000 material-need lines: their products' figures read
+    // at once, every line written back in one transaction
     static std::unique_ptr<DataSet> lines;
     const QString linesSql = QStringLiteral("select * from NED_D where row_key <= 10000");
     AddOperation({"available quantity of 10,000 lines", "-", 0, 0, nullptr, 1, 1,
@@ -284,20 +291,27 @@ void addStockOperations()
                       lines->open();
                   },
                   [] { FillAvailableQty(lines.get()); }, nullptr, [] {
+                      // the floor: the lines read, their products' stock added up in one
+                      // statement, each line written by key in one transaction
                       QSqlQuery l(benchDb());
                       l.setForwardOnly(true);
                       l.exec(QStringLiteral("select row_key, pds_id from NED_D where row_key <= 10000"));
                       QVector<QPair<qint64, QString>> rows;
                       while (l.next()) rows.append({l.value(0).toLongLong(), l.value(1).toString()});
-                      static QSqlQuery s = prepared(QStringLiteral("select * from STOCK where pds_id = ? and yy = ?"));
-                      static QSqlQuery p = prepared(QStringLiteral("select * from PDS where pds_id = ?"));
+                      QString sum = QStringLiteral("s.first_qty");
+                      for (int m = 1; m <= 12; ++m)
+                          sum += QStringLiteral(" + s.qty_%1 - s.qty_%1o").arg(m, 2, 10, QLatin1Char('0'));
+                      QHash<QString, double> figure;
+                      QSqlQuery f(benchDb());
+                      f.setForwardOnly(true);
+                      f.exec(QStringLiteral("select s.pds_id, sum(") + sum + QStringLiteral(") from STOCK s where s.yy = '") + ctx().year +
+                             QStringLiteral("' and s.pds_id in (select pds_id from NED_D where row_key <= 10000) group by s.pds_id"));
+                      while (f.next()) figure.insert(f.value(0).toString(), f.value(1).toDouble());
                       QSqlQuery u(benchDb());
                       u.prepare(QStringLiteral("update NED_D set can_qty = ? where row_key = ?"));
                       cache->conn->beginTrans();
                       for (const auto &r : rows) {
-                          readPrepared(s, {r.second, ctx().year});
-                          readPrepared(p, {r.second});
-                          u.bindValue(0, 1.0);
+                          u.bindValue(0, figure.value(r.second));
                           u.bindValue(1, r.first);
                           if (!u.exec()) throw DbError(u.lastError().text());
                       }

@@ -2,7 +2,12 @@
 #include "datamodules.h"
 #include "pub_unit.h"
 
+#include <db/errors.h>
 #include <sys/env.h>
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -57,7 +62,43 @@ double yearTotal(const QString &pdsId)
     return total;
 }
 
+// codes: empty (every product) or a list of quoted codes, "'A','B'"
+QHash<QString, StockFigure> readFigures(const QString &codes)
+{
+    Connection *conn = m0->stock->connection();
+    const QString stock = codes.isEmpty() ? QString() : QStringLiteral(" and pds_id in (") + codes + QLatin1Char(')');
+    const QString products = codes.isEmpty() ? QString() : QStringLiteral(" where p.pds_id in (") + codes + QLatin1Char(')');
+    const QString sql = conn->adaptStatement(Format(sel_STOCK_figures, {yearText(Env::today())}).arg(stock, products));
+    QSqlQuery q(conn->database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) throw DbError(q.lastError().text());
+    QHash<QString, StockFigure> out;
+    while (q.next()) {
+        StockFigure &f = out[q.value(0).toString()];
+        f.onHand = q.value(1).toDouble();   // null (no row this year): 0
+        f.save = q.value(2).toDouble();
+        f.ordered = q.value(3).toDouble();
+    }
+    return out;
+}
+
 } // namespace
+
+QHash<QString, StockFigure> StockFigures(const QStringList &pdsIds)
+{
+    if (pdsIds.isEmpty()) return {};
+    QSet<QString> seen;
+    QString list;
+    for (const QString &id : pdsIds) {
+        if (seen.contains(id)) continue;
+        seen.insert(id);
+        if (!list.isEmpty()) list += QLatin1Char(',');
+        list += QLatin1Char('\'') + quoted(id) + QLatin1Char('\'');
+    }
+    return readFigures(list);
+}
+
+QHash<QString, StockFigure> AllStockFigures() { return readFigures(QString()); }
 
 QString StockColumn(const QDate &date, StockDirection dir)
 {
@@ -147,15 +188,30 @@ double AvailableQty(const QString &pdsId)
 void FillAvailableQty(DataSet *lines)
 {
     lines->first();
-    while (!lines->eof()) {
-        const QString pds = lines->fieldByName(QStringLiteral("pds_id"))->asString();
-        OtherMsg.SqlText = Format(sel_STOCK_year, {pds, yearText(Env::today())});
-        OpenSQL(m0->stock, OtherMsg.SqlText);
-        EditNoRights(lines);
-        lines->fieldByName(QStringLiteral("can_qty"))->setAsFloat(AvailableQty(pds));
+    if (lines->eof()) return;
+    Field *pds = lines->fieldByName(QStringLiteral("pds_id"));
+    Field *can = lines->fieldByName(QStringLiteral("can_qty"));
+    QStringList codes;
+    for (; !lines->eof(); lines->next()) codes << pds->asString();
+    const QHash<QString, StockFigure> figures = StockFigures(codes);
+    Connection *conn = lines->connection();
+    const bool ownTrans = !conn->inTransaction();
+    if (ownTrans) conn->beginTrans();
+    lines->disableControls();   // the grid shows the lines once, when they are all filled
+    try {
+        for (lines->first(); !lines->eof(); lines->next()) {
+            EditNoRights(lines);
+            can->setAsFloat(figures.value(pds->asString()).available());
+            lines->post();
+        }
         lines->updateBatch();
-        lines->next();
+        if (ownTrans) conn->commitTrans();
+    } catch (...) {
+        if (ownTrans) { try { conn->rollbackTrans(); } catch (...) {} }
+        lines->enableControls();
+        throw;
     }
+    lines->enableControls();
     lines->first();
 }
 

@@ -4,7 +4,9 @@
 
 #include <db/decimal.h>
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 class DataSet;
 
@@ -25,9 +27,27 @@ QString StandardLocation(const QString &pdsId);
 void AddRunningQty(const QString &pdsId, const QString &column, double delta);
 
 double AvailableQty(const QString &pdsId);
+// Fills can_qty of every line with its product's available stock, the figures read in
+// one statement and every line written in one transaction (the caller's when open):
+// all lines or, on a failure, none. The cursor ends on the first line.
 void FillAvailableQty(DataSet *lines);
 double AvailableStock(const QString &pdsId);
 double StockOfYear(const QString &pdsId);
+
+// The figures AvailableStock and StockOfYear give, of one product.
+struct StockFigure {
+    double onHand = 0;   // this year's rows of every location
+    double save = 0;     // save_qty
+    double ordered = 0;  // ord_qty
+    double available() const { return onHand - save - ordered; }
+    double ofYear() const { return onHand - save; }
+};
+// The figures of many products from one statement, by product code: the products named
+// (duplicates allowed), or every product and every code with stock this year. A code
+// with neither a product row nor stock this year is missing: its figures are all 0, as
+// AvailableStock gives them.
+QHash<QString, StockFigure> StockFigures(const QStringList &pdsIds);
+QHash<QString, StockFigure> AllStockFigures();
 // The on-hand stock of every row an open STOCK query holds (all its locations):
 // first_qty plus the twelve months in less out, added up to four places. The
 // query's cursor ends after its last row.

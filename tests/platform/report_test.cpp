@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFontInfo>
@@ -254,14 +255,86 @@ TEST_F(ReportTest, MasterDetailPrintsEachOrderWithItsLinesTotalsAndPageNumbers)
     EXPECT_TRUE(title->font.bold);
     EXPECT_EQ(title->flags & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
     EXPECT_EQ(first->font.family, u8("Noto Sans CJK SC"));
-    // each framed cell brings its four frame lines: 2 column titles + 3 product cells
-    int lines = 0;
-    for (const PageItem &it : p.items) lines += it.kind == PageItem::Line;
-    EXPECT_EQ(lines, (2 + 3) * 4);
+    // each framed cell is one item, its text with its four frame sides: 2 column titles + 3 product cells
+    int framed = 0, lines = 0;
+    for (const PageItem &it : p.items) {
+        lines += it.kind == PageItem::Line;
+        framed += it.kind == PageItem::Text && it.frame == PageItem::FrameAll;
+    }
+    EXPECT_EQ(framed, 2 + 3);
+    EXPECT_EQ(lines, 0);
+    EXPECT_EQ(first->cell, QRectF(10, 41, 40, 7));              // the frame lies on the cell, the text inside it
+    EXPECT_TRUE(first->cell.contains(first->rect));
+    EXPECT_EQ(first->penWidth, 0.2);
+    EXPECT_TRUE(findText(p, u8("2.00"))->cell.isNull());        // an unframed text has no cell
+    EXPECT_EQ(findText(p, u8("2.00"))->frame, 0);
 
-    // the lines were read again for every order in both passes, and the window's row is kept
-    EXPECT_EQ(s->refreshes, 2 * 2);
+    // the lines were read once for every order: the page count is filled in after the
+    // one pass, as only the page numbers go with it; the window's row is kept
+    EXPECT_EQ(s->refreshes, 2);
     EXPECT_EQ(s->m->fieldByName(QStringLiteral("ord_m_id"))->asString(), QStringLiteral("O1"));
+}
+
+TEST_F(ReportTest, APageCountPrintedWithTheRowsValuesTakesASecondPass)
+{
+    twoOrders();
+    struct Case {
+        const char *footer;
+        int refreshes;
+        QStringList footers;
+    } cases[] = {
+        // the count beside a row's value (the order the data set stands on as the page
+        // ends: the next order, then the window's own row again): the second pass knows
+        // the count as it prints the row
+        {"[ord_m.ord_m_id] [PAGE#]/[TOTALPAGES]", 4, {QStringLiteral("O2 1/2"), QStringLiteral("O1 2/2")}},
+        {"[IIF(PAGE# = TOTALPAGES, '末页', '续')]", 2, {u8("续"), u8("末页")}},
+        {"[PAGE#]", 2, {QStringLiteral("1"), QStringLiteral("2")}},
+    };
+    for (const Case &c : cases) {
+        auto s = orderSets();
+        QString layout = u8(orderLayout);
+        layout.replace(u8("第[PAGE#]页,共[TOTALPAGES]页"), u8(c.footer));
+        Report r;
+        ASSERT_TRUE(r.loadFromText(layout)) << r.layoutError().toStdString();
+        attach(r, *s);
+        ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+        ASSERT_EQ(r.preparedPages().count(), 2) << c.footer;
+        for (int pg = 0; pg < 2; ++pg)
+            EXPECT_EQ(pageTexts(r.preparedPages().page(pg)).last(), c.footers[pg]) << c.footer;
+        EXPECT_EQ(s->refreshes, c.refreshes) << c.footer;
+    }
+}
+
+TEST_F(ReportTest, AFramedCellWithoutTextKeepsItsFrameAndFill)
+{
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('KG', NULL, 1)"));
+    DataSet *uni = open(QStringLiteral("select * from UNI"));
+    Report r;
+    ASSERT_TRUE(r.loadFromText(QStringLiteral("report version=1\npage size=A4 margins=10,10,10,10\nband MasterData height=6 link=uni\n"
+                                              "  text 0,0,30,6 \"[uni.name1]\" frame=all fill=#ffff00 linewidth=0.3\n"
+                                              "  text 30,0,30,6 \"[uni.name1]\" frame=left,bottom\n"
+                                              "  text 60,0,30,6 \"[uni.uni_id]\" frame=left,bottom fill=#00ff00\n")));
+    r.addDataLink(link(QStringLiteral("uni"), uni));
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    const QVector<PageItem> &items = r.preparedPages().page(0).items;
+    ASSERT_EQ(items.size(), 1 + 2 + 1);
+    // framed all round: one rectangle with the fill and the frame's width
+    EXPECT_EQ(items[0].kind, PageItem::Rect);
+    EXPECT_EQ(items[0].rect, QRectF(10, 10, 30, 6));
+    EXPECT_EQ(items[0].fill, QColor(Qt::yellow));
+    EXPECT_EQ(items[0].penWidth, 0.3);
+    EXPECT_EQ(items[0].color, QColor(Qt::black));
+    // framed on two sides: the two lines
+    EXPECT_EQ(items[1].kind, PageItem::Line);
+    EXPECT_EQ(items[1].line, QLineF(40, 10, 40, 16));
+    EXPECT_EQ(items[2].kind, PageItem::Line);
+    EXPECT_EQ(items[2].line, QLineF(40, 16, 70, 16));
+    // with text: one item holds the fill, the text and the two sides
+    EXPECT_EQ(items[3].kind, PageItem::Text);
+    EXPECT_EQ(items[3].text, QStringLiteral("KG"));
+    EXPECT_EQ(items[3].cell, QRectF(70, 10, 30, 6));
+    EXPECT_EQ(items[3].frame, PageItem::FrameLeft | PageItem::FrameBottom);
+    EXPECT_EQ(items[3].fill, QColor(Qt::green));
 }
 
 TEST_F(ReportTest, CurrentRecordRangePrintsOnlyTheRowTheWindowStandsOn)
@@ -297,7 +370,7 @@ TEST_F(ReportTest, CurrentRecordRangePrintsOnlyTheRowTheWindowStandsOn)
                 EXPECT_FALSE(texts.contains(u8("订单编号：") + QString::fromLatin1(other.order)));
             }
         EXPECT_EQ(s->m->recNo(), c.recNo);
-        EXPECT_EQ(s->refreshes, 2);                             // one order, two passes
+        EXPECT_EQ(s->refreshes, 1);                             // one order, one pass
     }
 }
 
@@ -679,6 +752,31 @@ TEST_F(ReportPagesTest, DamagedOrForeignPageFilesAreRefusedAndChangeNothing)
     EXPECT_FALSE(missing.loadFromFile(QStringLiteral("/nonexistent/dir/x.qxp")));
 }
 
+TEST(ReportPageFiles, FilesOfTheFirstFormatLoadWithUnframedTexts)
+{
+    // a page as the first format wrote it: no cell and no frame after each item
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << PreparedPages::Magic << quint16(1) << qint32(1);
+        s << QSizeF(210, 297) << qreal(10) << qreal(10) << qreal(10) << qreal(10) << qint32(2);
+        for (const char *text : {"甲", "乙"})
+            s << quint8(PageItem::Text) << QRectF(10, 10, 50, 6) << QLineF() << QString::fromUtf8(text) << QString() << double(10) << false
+              << false << false << qint32(Qt::AlignLeft | Qt::AlignVCenter) << QColor(Qt::black) << QColor() << double(0.2)
+              << qint32(Qt::SolidLine) << QByteArray() << true << QString();
+    }
+    QBuffer b(&bytes);
+    b.open(QIODevice::ReadOnly);
+    PreparedPages pages;
+    ASSERT_TRUE(pages.load(&b)) << pages.errorText().toStdString();
+    ASSERT_EQ(pages.count(), 1);
+    ASSERT_EQ(pages.page(0).items.size(), 2);
+    EXPECT_EQ(pages.page(0).items[1].text, u8("乙"));
+    EXPECT_EQ(pages.page(0).items[1].frame, 0);
+    EXPECT_TRUE(pages.page(0).items[1].cell.isNull());
+}
+
 TEST_F(ReportPagesTest, PdfHasOnePagePerPreparedPageOnTheLayoutsPaper)
 {
     struct Case {
@@ -787,6 +885,54 @@ TEST(ReportDrawing, PagesDrawAtAnyScaleAndChineseTextHasGlyphs)
         EXPECT_GT(ink, 0) << pxPerMm;                              // the text was drawn inside its box
         EXPECT_EQ(outside, 0) << pxPerMm;                          // and clipped to it
     }
+}
+
+TEST(ReportDrawing, AFramedCellDrawsFillTextAndSidesAndALongTextStaysInItsBox)
+{
+    PreparedPage page;
+    page.paperSize = QSizeF(100, 80);
+    PageFont font;
+    PageItem all = PageItem::makeText(QRectF(10.5, 10, 29, 10), QStringLiteral("X"), font);
+    all.cell = QRectF(10, 10, 30, 10);
+    all.frame = PageItem::FrameAll;
+    all.fill = Qt::yellow;
+    all.penWidth = 0.5;
+    PageItem two = PageItem::makeText(QRectF(50.5, 10, 29, 10), QStringLiteral("Y"), font);
+    two.cell = QRectF(50, 10, 30, 10);
+    two.frame = PageItem::FrameLeft | PageItem::FrameBottom;
+    two.penWidth = 0.5;
+    font.pointSize = 20;
+    const PageItem longText = PageItem::makeText(QRectF(10, 40, 20, 8), u8("中文报表中文报表中文报表"), font);
+    page.items << all << two << longText;
+
+    const double pxPerMm = 5;
+    QImage img(QSize(int(100 * pxPerMm), int(80 * pxPerMm)), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    PreparedPages::renderPage(&p, page, QRectF(0, 0, img.width(), img.height()));
+    p.end();
+    auto at = [&](double xmm, double ymm) { return QColor(img.pixel(int(xmm * pxPerMm), int(ymm * pxPerMm))); };
+    struct Spot { double x, y; QColor colour; const char *what; } spots[] = {
+        {25, 10, Qt::black, "top side"}, {25, 20, Qt::black, "bottom side"}, {10, 15, Qt::black, "left side"}, {40, 15, Qt::black, "right side"},
+        {12, 12, Qt::yellow, "the fill"}, {38, 18, Qt::yellow, "the fill"}, {45, 15, Qt::white, "between the cells"},
+        {50, 15, Qt::black, "left side"}, {65, 20, Qt::black, "bottom side"}, {65, 10, Qt::white, "no top side"},
+        {80, 15, Qt::white, "no right side"}, {52, 12, Qt::white, "no fill"},
+    };
+    for (const Spot &s : spots) EXPECT_EQ(at(s.x, s.y), s.colour) << s.what << " at " << s.x << "," << s.y;
+    int inkA = 0, inkB = 0, inkLong = 0, outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const bool dark = qGray(img.pixel(x, y)) < 128;
+            const QPointF mm(x / pxPerMm, y / pxPerMm);
+            if (QRectF(12, 12, 26, 6).contains(mm)) inkA += dark;
+            else if (QRectF(52, 12, 26, 6).contains(mm)) inkB += dark;
+            else if (QRectF(10, 40, 20, 8).contains(mm)) inkLong += dark;
+            else if (mm.y() > 30) outside += dark;
+        }
+    EXPECT_GT(inkA, 0);
+    EXPECT_GT(inkB, 0);
+    EXPECT_GT(inkLong, 0);
+    EXPECT_EQ(outside, 0);                                     // the text too long for its box is cut at the box
 }
 
 // ---------------------------------------------------------------- layout text

@@ -5,7 +5,10 @@
 #include <datamodules.h>
 #include <pub_unit.h>
 #include <stock_unit.h>
+#include <db/errors.h>
 #include <sys/env.h>
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -139,6 +142,98 @@ TEST_F(StockTest, FillAvailableQtyWritesEachLine)
     OpenSQL(m1->ned_d, Format(sel_NED_D, {NoKey}));
     FillAvailableQty(m1->ned_d);  // nothing to do
     EXPECT_TRUE(m1->ned_d->isEmpty());
+}
+
+TEST_F(StockTest, FiguresOfManyProductsEqualEachProductsOwn)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, stk_id, save_qty, ord_qty) VALUES ('P2', 'S2', 1.5, NULL)"));
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, stk_id, save_qty, ord_qty) VALUES ('P3', 'S1', NULL, 2.25)"));   // no stock this year
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, stk_id) VALUES ('P''4', 'S1')"));                                 // a quote in the code
+    struct Row { const char *pds, *stk, *yy, *columns, *values; } rows[] = {
+        {"P1", "S1", "2024", "first_qty, qty_01, qty_02o, qty_06", "100, 20, 30, 0.5"},
+        {"P1", "S2", "2024", "qty_12, qty_03o, qty_11o", "15, 5, 0.25"},
+        {"P1", "S1", "2023", "first_qty", "1000"},                  // last year's row counts nowhere
+        {"P2", "S1", "2024", "qty_05, qty_05o", "7.5, NULL"},
+        {"P2", "S2", "2024", "first_qty", "NULL"},                  // a row with nothing in it
+        {"P2", "S3", "2024", "qty_09o", "12"},                      // stock below zero at a location
+        {"P3", "S1", "2025", "first_qty", "9"},
+        {"P''4", "S1", "2024", "qty_07", "3"},
+        {"GONE", "S1", "2024", "first_qty, qty_08o", "4, 1"},       // stock of a product no longer in PDS
+    };
+    for (const Row &r : rows)
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, %1) VALUES ('%2', '%3', '%4', %5)")
+                 .arg(QLatin1String(r.columns), QLatin1String(r.pds), QLatin1String(r.stk), QLatin1String(r.yy), QLatin1String(r.values)));
+    const QStringList codes{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P'4"), QStringLiteral("GONE"),
+                            QStringLiteral("NONE")};
+    const QHash<QString, StockFigure> all = AllStockFigures();
+    const QHash<QString, StockFigure> some = StockFigures(codes + QStringList{QStringLiteral("P1")});   // a code twice
+    for (const QString &c : codes) {
+        EXPECT_DOUBLE_EQ(all.value(c).available(), AvailableStock(c)) << c.toStdString();
+        EXPECT_DOUBLE_EQ(all.value(c).ofYear(), StockOfYear(c)) << c.toStdString();
+        EXPECT_DOUBLE_EQ(some.value(c).available(), AvailableStock(c)) << c.toStdString();
+        EXPECT_DOUBLE_EQ(some.value(c).ofYear(), StockOfYear(c)) << c.toStdString();
+    }
+    // the figures themselves: 100 + 20 - 30 + 0.5 + 15 - 5 - 0.25 = 100.25, safety 5, on order 7
+    EXPECT_DOUBLE_EQ(all.value(QStringLiteral("P1")).available(), 88.25);
+    EXPECT_DOUBLE_EQ(all.value(QStringLiteral("P2")).available(), 7.5 - 12 - 1.5);
+    EXPECT_DOUBLE_EQ(all.value(QStringLiteral("P3")).available(), -2.25);
+    EXPECT_DOUBLE_EQ(all.value(QStringLiteral("P'4")).available(), 3);
+    EXPECT_DOUBLE_EQ(all.value(QStringLiteral("GONE")).available(), 3);
+    EXPECT_EQ(all.size(), 5);                                      // every product and every code with stock this year
+    EXPECT_EQ(some.size(), 5);
+    EXPECT_EQ(StockFigures({QStringLiteral("P2")}).keys(), QStringList{QStringLiteral("P2")});
+    EXPECT_TRUE(StockFigures({}).isEmpty());
+    // the year is today's
+    Env::setClock([] { return QDateTime(QDate(2025, 2, 1), QTime(9, 0)); });
+    EXPECT_DOUBLE_EQ(AllStockFigures().value(QStringLiteral("P3")).available(), 9 - 2.25);
+    EXPECT_DOUBLE_EQ(AllStockFigures().value(QStringLiteral("P1")).available(), -12);
+}
+
+TEST_F(StockTest, FillAvailableQtyWritesEveryLineInOneTransaction)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, stk_id, save_qty, ord_qty) VALUES ('P2', 'S2', 1, 0)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P1', 'S1', '2024', 50)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, qty_02, qty_03o) VALUES ('P2', 'S2', '2024', 10, 2.5)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, qty_02) VALUES ('P2', 'S1', '2024', 4)"));
+    for (const char *pds : {"P1", "P2", "P9", "P2", "P1"})
+        exec(QStringLiteral("INSERT INTO NED_D (ned_m_id, pds_id, can_qty) VALUES ('N1', '%1', 999)").arg(QLatin1String(pds)));
+    const QStringList order{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P9"), QStringLiteral("P2"), QStringLiteral("P1")};
+    const QVector<double> expected{38, 10.5, 0, 10.5, 38};         // P1: 50 - 5 - 7; P2: 10 - 2.5 + 4 - 1; P9: nothing
+    auto written = [this] {
+        QVector<double> v;
+        auto q = secondConnection();
+        QSqlQuery s(q->database());
+        s.exec(QStringLiteral("SELECT can_qty FROM NED_D ORDER BY row_key"));
+        while (s.next()) v << s.value(0).toDouble();
+        return v;
+    };
+    OpenSQL(m1->ned_d, Format(sel_NED_D, {QStringLiteral("N1")}));
+    m1->ned_d->last();
+    FillAvailableQty(m1->ned_d);
+    EXPECT_EQ(written(), expected);
+    EXPECT_EQ(m1->ned_d->recNo(), 1);
+    for (int i = 0; i < 5; ++i, m1->ned_d->next()) {
+        EXPECT_EQ(m1->ned_d->fieldByName(QStringLiteral("pds_id"))->asString(), order[i]);
+        EXPECT_DOUBLE_EQ(m1->ned_d->fieldByName(QStringLiteral("can_qty"))->asFloat(), expected[i]);
+    }
+    EXPECT_FALSE(m1->ned_d->updatesPending());
+    // each line's figure is the product's own
+    for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(expected[i], AvailableStock(order[i])) << i;
+
+    // inside the caller's transaction the lines go with it
+    exec(QStringLiteral("UPDATE STOCK SET first_qty = 60 WHERE pds_id = 'P1'"));
+    conn()->beginTrans();
+    FillAvailableQty(m1->ned_d);
+    conn()->rollbackTrans();
+    EXPECT_EQ(written(), expected);
+
+    // the last line changed by another workstation meanwhile: not even the first line,
+    // whose figure changed too, is written
+    OpenSQL(m1->ned_d, Format(sel_NED_D, {QStringLiteral("N1")}));
+    exec(QStringLiteral("UPDATE NED_D SET can_qty = 5 WHERE row_key = (SELECT max(row_key) FROM NED_D)"));
+    EXPECT_THROW(FillAvailableQty(m1->ned_d), DbError);
+    EXPECT_FALSE(conn()->inTransaction());
+    EXPECT_EQ(written(), (QVector<double>{38, 10.5, 0, 10.5, 5}));
 }
 
 TEST_F(StockTest, RunningQuantitiesMoveByTheLine)

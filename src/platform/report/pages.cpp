@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <deque>
+
 namespace {
 
 // Painter units per millimetre while a page is drawn. Fonts are sized in whole
@@ -49,10 +51,10 @@ void writeItem(QDataStream &s, const PageItem &it)
         buf.open(QIODevice::WriteOnly);
         it.image.save(&buf, "PNG");
     }
-    s << png << it.keepAspect << it.tag;
+    s << png << it.keepAspect << it.tag << it.cell << it.frame;
 }
 
-bool readItem(QDataStream &s, PageItem &it)
+bool readItem(QDataStream &s, PageItem &it, quint16 version)
 {
     quint8 kind;
     double size, width;
@@ -61,6 +63,7 @@ bool readItem(QDataStream &s, PageItem &it)
     s >> kind >> it.rect >> it.line >> it.text
       >> it.font.family >> size >> it.font.bold >> it.font.italic >> it.font.underline
       >> flags >> it.color >> it.fill >> width >> style >> png >> it.keepAspect >> it.tag;
+    if (version >= 2) s >> it.cell >> it.frame;
     if (s.status() != QDataStream::Ok || kind > PageItem::Image) return false;
     it.kind = PageItem::Kind(kind);
     it.font.pointSize = size;
@@ -171,7 +174,7 @@ bool PageItem::operator==(const PageItem &o) const
     return kind == o.kind && rect == o.rect && line == o.line && text == o.text && font == o.font &&
            flags == o.flags && color == o.color && fill == o.fill && qFuzzyCompare(1 + penWidth, 1 + o.penWidth) &&
            penStyle == o.penStyle && normalised(image) == normalised(o.image) && keepAspect == o.keepAspect &&
-           tag == o.tag;
+           tag == o.tag && cell == o.cell && frame == o.frame;
 }
 
 bool PreparedPages::save(QIODevice *device) const
@@ -242,7 +245,7 @@ bool PreparedPages::load(QIODevice *device)
         p.margins = QMarginsF(l, t, r, b);
         for (qint32 k = 0; k < items; ++k) {
             PageItem it;
-            if (!readItem(s, it)) {
+            if (!readItem(s, it, version)) {
                 error_ = QStringLiteral("The file of prepared pages is damaged (page %1)").arg(i + 1);
                 return false;
             }
@@ -265,6 +268,71 @@ bool PreparedPages::loadFromFile(const QString &path)
     return load(&f);
 }
 
+namespace {
+
+// Making a QFont and matching it is much of what a text costs to draw: each font
+// of a page is made once.
+class FontCache {
+public:
+    const QFont &get(const PageFont &f)
+    {
+        if (last_ >= 0 && entries_[last_].first == f) return entries_[last_].second;
+        for (int i = 0; i < int(entries_.size()); ++i)
+            if (entries_[i].first == f) return entries_[last_ = i].second;
+        entries_.emplace_back(f, f.toFont(Units));
+        return entries_[last_ = int(entries_.size()) - 1].second;
+    }
+
+private:
+    std::deque<std::pair<PageFont, QFont>> entries_;   // entries stay where they are as more come
+    int last_ = -1;
+};
+
+// The frames of a page's cells, drawn together with one pen: on a PDF each change
+// of pen between a text and its frame costs as much as the drawing. A frame goes on
+// the paper before anything that could cover it or differs in pen.
+class Frames {
+public:
+    explicit Frames(QPainter *painter) : painter_(painter) {}
+    ~Frames() { flush(); }
+    void add(const PageItem &it, const QRectF &box)
+    {
+        if (!rects_.isEmpty() || !lines_.isEmpty())
+            if (!qFuzzyCompare(1 + width_, 1 + it.penWidth)) flush();
+        width_ = it.penWidth;
+        if (it.frame == PageItem::FrameAll) {
+            rects_ << box;
+            return;
+        }
+        if (it.frame & PageItem::FrameLeft) lines_ << QLineF(box.topLeft(), box.bottomLeft());
+        if (it.frame & PageItem::FrameTop) lines_ << QLineF(box.topLeft(), box.topRight());
+        if (it.frame & PageItem::FrameRight) lines_ << QLineF(box.topRight(), box.bottomRight());
+        if (it.frame & PageItem::FrameBottom) lines_ << QLineF(box.bottomLeft(), box.bottomRight());
+    }
+    void flush()
+    {
+        if (rects_.isEmpty() && lines_.isEmpty()) return;
+        QPen pen(Qt::black);
+        pen.setWidthF(width_ * Units);        // 0 stays a cosmetic hairline
+        pen.setCapStyle(Qt::SquareCap);       // sides meet at the corners
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter_->setPen(pen);
+        painter_->setBrush(Qt::NoBrush);
+        if (!rects_.isEmpty()) painter_->drawRects(rects_.constData(), int(rects_.size()));
+        if (!lines_.isEmpty()) painter_->drawLines(lines_.constData(), int(lines_.size()));
+        rects_.clear();
+        lines_.clear();
+    }
+
+private:
+    QPainter *painter_;
+    qreal width_ = 0;
+    QVector<QRectF> rects_;
+    QVector<QLineF> lines_;
+};
+
+} // namespace
+
 void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, const QRectF &target)
 {
     if (page.paperSize.isEmpty() || target.isEmpty()) return;
@@ -272,17 +340,29 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter->translate(target.topLeft());
     painter->scale(target.width() / (page.paperSize.width() * Units), target.height() / (page.paperSize.height() * Units));
+    FontCache fonts;
+    const QFont *current = nullptr;     // the painter's font, as the cache holds it
+    Frames frames(painter);
     for (const PageItem &it : page.items) {
+        // texts never reach their cell's frame; anything else may cover a frame
+        if (it.kind != PageItem::Text || it.fill.isValid()) frames.flush();
         switch (it.kind) {
         case PageItem::Text: {
             const QRectF r = toUnits(it.rect);
-            if (it.fill.isValid()) painter->fillRect(r, it.fill);
-            painter->save();
-            painter->setClipRect(r, Qt::IntersectClip);
-            painter->setFont(it.font.toFont(Units));
-            painter->setPen(it.color);
-            painter->drawText(r, it.flags, it.text);
-            painter->restore();
+            const QRectF box = it.cell.isNull() ? r : toUnits(it.cell);
+            if (it.fill.isValid()) painter->fillRect(box, it.fill);
+            if (!it.text.isEmpty()) {
+                const QFont &font = fonts.get(it.font);
+                if (current != &font) {
+                    painter->setFont(font);
+                    current = &font;
+                }
+                painter->setPen(it.color);
+                // without Qt::TextDontClip the painter clips to the box itself, and
+                // only a text that reaches out of it
+                painter->drawText(r, it.flags & ~int(Qt::TextDontClip), it.text);
+            }
+            if (it.frame) frames.add(it, box);
             break;
         }
         case PageItem::Line:
@@ -309,6 +389,7 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
         }
         }
     }
+    frames.flush();
     painter->restore();
 }
 

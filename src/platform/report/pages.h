@@ -5,8 +5,9 @@
 // bands, data or expressions, so every layout engine of the program can fill it.
 //
 // Page files: a QDataStream written with Qt_6_0 rules, starting with the magic
-// "QXPG" (0x51585047) and a format version (currently 1), then the page count and
-// each page with its paper size, margins and items.
+// "QXPG" (0x51585047) and a format version (currently 2; version 1 files, whose
+// texts carry no frame, still load), then the page count and each page with its
+// paper size, margins and items.
 
 #include <QColor>
 #include <QImage>
@@ -47,6 +48,7 @@ struct PageFont {
 
 struct PageItem {
     enum Kind : quint8 { Text, Line, Rect, Ellipse, Image };
+    enum FrameSide : quint8 { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
 
     Kind kind = Text;
     QRectF rect;                    // Text, Rect, Ellipse, Image: the box (mm)
@@ -61,6 +63,10 @@ struct PageItem {
     QImage image;                   // Image, kept as ARGB32
     bool keepAspect = true;         // Image: fit inside the box without distortion
     QString tag;                    // free for an engine to find an item again
+    // Text: a framed cell in one item. The cell's box (empty: the text's own box)
+    // takes the fill, then the text, then the black frame sides (penWidth wide).
+    QRectF cell;
+    quint8 frame = 0;               // FrameSide bits
 
     static PageItem makeText(const QRectF &rect, const QString &text, const PageFont &font,
                              int flags = Qt::AlignLeft | Qt::AlignVCenter, const QColor &color = Qt::black);
@@ -87,7 +93,7 @@ struct PreparedPage {
 class PreparedPages {
 public:
     static constexpr quint32 Magic = 0x51585047;   // "QXPG"
-    static constexpr quint16 Version = 1;
+    static constexpr quint16 Version = 2;
 
     int count() const { return pages_.size(); }
     bool isEmpty() const { return pages_.isEmpty(); }

@@ -118,6 +118,8 @@ struct CompiledObject {
     const ReportObject *obj = nullptr;
     QVector<TextSegment> segments;
     ExprPtr picture;                // the blob field, as a field reference
+    bool printsTotal = false;       // reads TOTALPAGES
+    bool pageOnly = true;           // reads no field, no SUM or COUNT and no LINE#: the page number alone fixes it
 };
 
 struct CompiledBand {
@@ -132,6 +134,11 @@ public:
     Engine(const ReportLayout &layout, const QHash<QString, ReportDataLink *> &links) : layout_(layout), links_(links) {}
 
     void compile();
+    // Whether the pages print the page count, and whether the texts that print it
+    // can be filled in after a single pass (they read nothing that changes with the rows).
+    bool printsTotal() const { return printsTotal_; }
+    bool totalFilledAfter() const { return totalFilledAfter_; }
+    // totalPages < 0: the texts printing the count are filled in once the pages are known.
     PreparedPages run(int totalPages);
     void setClock(const QDateTime &now) { now_ = now; }
 
@@ -161,6 +168,8 @@ private:
         renderBand(b);
     }
     void renderBand(const CompiledBand *b);
+    void textCell(QVector<PageItem> &items, const ReportObject &o, const QRectF &r, const QString &text) const;
+    void fillInTotal();
     QString evalText(const CompiledObject &co);
     void accumulate(int source);
     void resetScope(Scope s, int fromGroup = 0);
@@ -182,6 +191,7 @@ private:
     const CompiledBand *inner_ = nullptr, *innerHeader_ = nullptr, *innerFooter_ = nullptr;
     ReportDataLink *topLink_ = nullptr, *innerLink_ = nullptr;
     QVector<Accumulator> accs_;
+    bool printsTotal_ = false, totalFilledAfter_ = true;
 
     // per run
     PreparedPages out_;
@@ -191,6 +201,14 @@ private:
     bool inTop_ = false, inInner_ = false;
     int topLine_ = 0, innerLine_ = 0;
     bool renderingInner_ = false;
+    // the texts that print the page count, while it is not known yet
+    struct Pending {
+        int page, item, pageNo;
+        const CompiledObject *co;
+        QRectF rect;
+    };
+    bool fillTotalAfter_ = false;
+    QVector<Pending> pending_;
 };
 
 ReportDataLink *Engine::linkOf(const QString &name, int line)
@@ -245,7 +263,20 @@ void Engine::compileInto(CompiledBand &cb)
         if (o.kind == ReportObject::Text) {
             QString why;
             if (!parseTextTemplate(o.text, &co.segments, &why)) throw ReportError(where(o.sourceLine) + why);
-            for (const TextSegment &s : co.segments) checkRefs(s.expr, o.sourceLine);
+            for (const TextSegment &s : co.segments) {
+                checkRefs(s.expr, o.sourceLine);
+                forEachNode(s.expr, [&](ExprNode &n) {
+                    const bool variable = n.type == ExprNode::Variable;
+                    if (variable && n.name == QLatin1String("TOTALPAGES")) co.printsTotal = true;
+                    if (n.type == ExprNode::FieldRef || (variable && n.name == QLatin1String("LINE#")) ||
+                        (n.type == ExprNode::Call && (n.name == QLatin1String("SUM") || n.name == QLatin1String("COUNT"))))
+                        co.pageOnly = false;
+                });
+            }
+            if (co.printsTotal) {
+                printsTotal_ = true;
+                totalFilledAfter_ = totalFilledAfter_ && co.pageOnly;
+            }
         } else if (o.kind == ReportObject::Picture) {
             QString why;
             co.picture = parseExpression(o.field, &why);
@@ -443,32 +474,15 @@ void Engine::renderBand(const CompiledBand *b)
         const QRectF r = o.rect.translated(origin);
         const QColor colour = o.color.isValid() ? o.color : QColor(Qt::black);
         switch (o.kind) {
-        case ReportObject::Text: {
-            const QString text = evalText(co);
-            if (o.fill.isValid()) {
-                PageItem bg = PageItem::makeRect(r, 0, colour, o.fill);
-                bg.penStyle = Qt::NoPen;
-                page_.items << bg;
+        case ReportObject::Text:
+            if (fillTotalAfter_ && co.printsTotal) {
+                // a stand-in until the count is known: fillInTotal() puts the text's items there
+                pending_.append({int(out_.count()), int(page_.items.size()), pageNo_, &co, r});
+                page_.items << PageItem();
+                break;
             }
-            if (!text.isEmpty()) {
-                PageFont f;
-                f.family = o.fontFamily.isEmpty() ? layout_.fontFamily : o.fontFamily;
-                f.pointSize = o.fontSize > 0 ? o.fontSize : layout_.fontSize;
-                f.bold = o.bold;
-                f.italic = o.italic;
-                f.underline = o.underline;
-                const QRectF tr = r.width() > 2 * TextPadding ? r.adjusted(TextPadding, 0, -TextPadding, 0) : r;
-                page_.items << PageItem::makeText(tr, text, f, int(o.align) | (o.wrap ? int(Qt::TextWordWrap) : 0), colour);
-            }
-            auto side = [&](int bit, QPointF a, QPointF c) {
-                if (o.frame & bit) page_.items << PageItem::makeLine(QLineF(a, c), o.lineWidth, Qt::black);
-            };
-            side(ReportObject::FrameLeft, r.topLeft(), r.bottomLeft());
-            side(ReportObject::FrameTop, r.topLeft(), r.topRight());
-            side(ReportObject::FrameRight, r.topRight(), r.bottomRight());
-            side(ReportObject::FrameBottom, r.bottomLeft(), r.bottomRight());
+            textCell(page_.items, o, r, evalText(co));
             break;
-        }
         case ReportObject::Line:
             page_.items << PageItem::makeLine(QLineF(o.rect.topLeft() + origin, o.rect.bottomRight() + origin), o.lineWidth,
                                               colour, o.lineStyle);
@@ -491,6 +505,65 @@ void Engine::renderBand(const CompiledBand *b)
         }
     }
     y_ += b->band->height;
+}
+
+// A text object's items: one item for the text with its fill and frame; a cell
+// with no text keeps its fill and frame (one rectangle when framed all round).
+void Engine::textCell(QVector<PageItem> &items, const ReportObject &o, const QRectF &r, const QString &text) const
+{
+    const QColor colour = o.color.isValid() ? o.color : QColor(Qt::black);
+    if (!text.isEmpty()) {
+        PageFont f;
+        f.family = o.fontFamily.isEmpty() ? layout_.fontFamily : o.fontFamily;
+        f.pointSize = o.fontSize > 0 ? o.fontSize : layout_.fontSize;
+        f.bold = o.bold;
+        f.italic = o.italic;
+        f.underline = o.underline;
+        const QRectF tr = r.width() > 2 * TextPadding ? r.adjusted(TextPadding, 0, -TextPadding, 0) : r;
+        PageItem it = PageItem::makeText(tr, text, f, int(o.align) | (o.wrap ? int(Qt::TextWordWrap) : 0), colour);
+        if (o.frame || o.fill.isValid()) {
+            it.cell = r;
+            it.frame = quint8(o.frame);
+            it.fill = o.fill;
+            it.penWidth = o.lineWidth;
+        }
+        items << it;
+        return;
+    }
+    if (o.frame == ReportObject::FrameAll) {
+        items << PageItem::makeRect(r, o.lineWidth, Qt::black, o.fill);
+        return;
+    }
+    if (o.fill.isValid()) {
+        PageItem bg = PageItem::makeRect(r, 0, colour, o.fill);
+        bg.penStyle = Qt::NoPen;
+        items << bg;
+    }
+    auto side = [&](int bit, QPointF a, QPointF c) {
+        if (o.frame & bit) items << PageItem::makeLine(QLineF(a, c), o.lineWidth, Qt::black);
+    };
+    side(ReportObject::FrameLeft, r.topLeft(), r.bottomLeft());
+    side(ReportObject::FrameTop, r.topLeft(), r.topRight());
+    side(ReportObject::FrameRight, r.topRight(), r.bottomRight());
+    side(ReportObject::FrameBottom, r.bottomLeft(), r.bottomRight());
+}
+
+// The texts that print the page count, now that it is known; they read only the
+// page number and the count, so each reads as a second pass would have printed it.
+void Engine::fillInTotal()
+{
+    totalPages_ = out_.count();
+    // from the last, so the items a stand-in turns into do not move the others
+    for (int i = pending_.size() - 1; i >= 0; --i) {
+        const Pending &p = pending_[i];
+        pageNo_ = p.pageNo;
+        QVector<PageItem> cell;
+        textCell(cell, *p.co->obj, p.rect, evalText(*p.co));
+        QVector<PageItem> &items = out_.page(p.page).items;
+        items.remove(p.item);
+        for (int k = cell.size() - 1; k >= 0; --k) items.insert(p.item, cell[k]);
+    }
+    pending_.clear();
 }
 
 void Engine::openGroups(int from)
@@ -565,7 +638,9 @@ PreparedPages Engine::run(int totalPages)
 {
     out_.clear();
     pageNo_ = 0;
-    totalPages_ = totalPages;
+    fillTotalAfter_ = totalPages < 0;
+    pending_.clear();
+    totalPages_ = qMax(0, totalPages);
     inTop_ = inInner_ = false;
     topLine_ = innerLine_ = 0;
     for (Accumulator &a : accs_) a.reset();
@@ -573,6 +648,7 @@ PreparedPages Engine::run(int totalPages)
     if (top_) walkTop();
     placeBand(summary_);
     finishPage();
+    if (fillTotalAfter_) fillInTotal();
     return out_;
 }
 
@@ -676,8 +752,11 @@ bool Report::prepare()
         Engine engine(*layout_, links);
         engine.compile();
         engine.setClock(Env::now());
-        const PreparedPages counted = engine.run(0);
-        pages_ = engine.run(counted.count());
+        // Band heights alone decide where pages break, so one pass is enough unless a
+        // text reads the page count alongside the rows' values.
+        if (!engine.printsTotal()) pages_ = engine.run(0);
+        else if (engine.totalFilledAfter()) pages_ = engine.run(-1);
+        else pages_ = engine.run(engine.run(0).count());
         return true;
     } catch (const ReportError &e) {
         error_ = e.text();

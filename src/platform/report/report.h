@@ -84,7 +84,8 @@ public:
     ReportDataLink *dataLink(const QString &name) const;
     QList<ReportDataLink *> dataLinks() const;
 
-    // Builds the pages in two passes (the second knows the page count); false on any
+    // Builds the pages, in one pass, or in two when a text prints the page count
+    // together with values of the rows (the second knows the count); false on any
     // layout or data error, with no pages and errorText() set. Data sets are left on
     // the rows they stood on.
     bool prepare();
