@@ -5,6 +5,7 @@
 // workstation changed or removed meanwhile touches no row and fails the batch.
 
 #include "field.h"
+#include "rowcells.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -26,8 +27,8 @@ struct BatchColumn {
 
 struct BatchChange {
     enum Kind { Insert, Update, Delete } kind = Update;
-    const QVector<QVariant> *orig = nullptr;  // as read
-    QVector<QVariant> *cur = nullptr;         // as written; a new identity value lands here
+    const RowCells *orig = nullptr;  // as read
+    RowCells *cur = nullptr;         // as written; a new identity value lands here
 };
 
 class BatchWriter {
