@@ -74,8 +74,8 @@ void BatchWriter::write(const QVector<BatchChange> &changes)
 void BatchWriter::writeOne(const BatchChange &c)
 {
     const Dialect &d = conn_->dialect();
-    const QVector<QVariant> &cur = *c.cur;
-    const QVector<QVariant> &orig = *c.orig;
+    const RowCells &cur = *c.cur;
+    const RowCells &orig = *c.orig;
     QStringList where;
     QVariantList params;
     // the row as it was read: its key, and for the optimistic check the values named
@@ -147,7 +147,6 @@ void BatchWriter::writeOne(const BatchChange &c)
     const QVariant id = d.newIdentity(q);
     for (const BatchColumn &col : columns_)
         if (col.identity && id.isValid()) {
-            QVariant &slot = (*c.cur)[col.index];
-            if (isNull(slot)) slot = id.toLongLong();
+            if (c.cur->isNull(col.index)) c.cur->set(col.index, id.toLongLong());
         }
 }

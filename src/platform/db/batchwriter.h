@@ -5,6 +5,7 @@
 // workstation changed or removed meanwhile touches no row and fails the batch.
 
 #include "field.h"
+#include "rowcells.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -26,11 +27,11 @@ struct BatchColumn {
 
 struct BatchChange {
     enum Kind { Insert, Update, Delete } kind = Update;
-    const QVector<QVariant> *orig = nullptr;  // as read
-    QVector<QVariant> *cur = nullptr;         // as written; a new identity value lands here
+    const RowCells *orig = nullptr;  // as read
+    RowCells *cur = nullptr;         // as written; a new identity value lands here
     // An update checks the changed columns as read; these widen the check.
-    bool wholeRow = false;                    // every column as read (floats and blobs aside)
-    int alwaysChecked = -1;                   // the slot of a column checked as read whatever changed
+    bool wholeRow = false;           // every column as read (floats and blobs aside)
+    int alwaysChecked = -1;          // the slot of a column checked as read whatever changed
 };
 
 class BatchWriter {

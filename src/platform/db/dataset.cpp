@@ -1,6 +1,7 @@
 #include "dataset.h"
 #include "batchwriter.h"
 #include "connection.h"
+#include "datetext.h"
 #include "errors.h"
 #include "filterexpr.h"
 
@@ -31,40 +32,74 @@ QString tableFromSql(const QString &sql)
     return sql.mid(i, j - i);
 }
 
-QVariant fromDb(const Field *f, const QVariant &v, bool trimText)
+// How a column's values are held: its field type and scale as bindFields gives them.
+struct ColumnStorage {
+    FieldType type = FieldType::String;
+    int scale = 0;
+};
+
+ColumnStorage storageOf(FieldType type, int scale)
 {
-    if (!v.isValid() || v.isNull()) return QVariant();
-    switch (f->dataType()) {
+    // A decimal column keeps its scale. One of more places than a Decimal holds is
+    // carried as a double rounded to that scale; money columns stay exact Decimals.
+    ColumnStorage c;
+    c.type = type == FieldType::Decimal && scale > Decimal::Scale ? FieldType::Float : type;
+    c.scale = type == FieldType::Decimal ? (scale > 0 ? scale : Decimal::Scale) : 0;
+    return c;
+}
+
+// A fetched value in the form the field holds, packed into the row being built.
+void packFetched(RowCellsBuilder &b, const ColumnStorage &c, const QVariant &v, bool trimText, const QString &column)
+{
+    if (!v.isValid() || v.isNull()) { b.addNull(); return; }
+    switch (c.type) {
     case FieldType::Decimal:
         // SQLite hands back a REAL: rounding to the column's scale gives the value written
-        return QVariant::fromValue(Decimal::fromVariant(v).rounded(f->scale()));
+        b.addDecimalRaw(Decimal::fromVariant(v).rounded(c.scale).raw());
+        return;
     case FieldType::Integer: case FieldType::SmallInt:
-        return v.toLongLong();
+        b.addInteger(v.toLongLong());
+        return;
     case FieldType::Float:
-        return roundToScale(v.toDouble(), f->scale());
+        b.addDouble(roundToScale(v.toDouble(), c.scale));
+        return;
     case FieldType::DateTime: {
+        // the date's own fields, as they were written: no time zone comes into it
         if (v.metaType().id() == QMetaType::QDateTime) {
             QDateTime dt = v.toDateTime();
+            if (dt.isValid()) { b.addDateTime(packDateTime(dt.date(), dt.time())); return; }
             dt.setTimeSpec(Qt::LocalTime);
-            return dt;
+            b.addVariant(dt);
+            return;
         }
-        return f->coerce(v.toString());
+        const QString text = v.toString();
+        QDate d;
+        QTime t;
+        if (parseStoredDate(text, &d, &t)) { b.addDateTime(packDateTime(d, t)); return; }
+        const QDateTime dt = dateTimeFromText(text);
+        if (!dt.isValid()) throw DbError(QStringLiteral("'%1' 不是有效的日期 (%2)").arg(text.trimmed(), column));
+        b.addVariant(dt);
+        return;
     }
     case FieldType::Boolean:
-        return v.metaType().id() == QMetaType::QString ? QVariant(v.toString() == QLatin1String("1") || v.toString().toLower() == QLatin1String("true")) : QVariant(v.toBool());
+        b.addBool(v.metaType().id() == QMetaType::QString ? (v.toString() == QLatin1String("1") || v.toString().toLower() == QLatin1String("true"))
+                                                          : v.toBool());
+        return;
     case FieldType::Blob:
-        return v.toByteArray();
+        b.addVariant(QVariant(v.toByteArray()));
+        return;
     case FieldType::String: case FieldType::FixedString: {
-        QString s = v.toString();
-        if (f->dataType() == FieldType::FixedString || trimText) {
-            int end = s.size();
-            while (end > 0 && s[end - 1] == QLatin1Char(' ')) --end;
-            s.truncate(end);
-        }
-        return s;
+        const QString s = v.toString();
+        if (s.isNull()) { b.addVariant(QVariant(s)); return; }
+        QStringView t(s);
+        if (c.type == FieldType::FixedString || trimText)
+            while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+        b.addText(t);
+        return;
     }
     default:
-        return v.metaType().id() == QMetaType::QString ? QVariant(v.toString()) : v;
+        b.addVariant(v);
+        return;
     }
 }
 
@@ -92,34 +127,77 @@ void DataSet::open()
     Connection::Savepoint sp(conn_);  // a failed query leaves the caller's transaction usable
     if (!q.exec(text))
         throw DbError(q.lastError().text().isEmpty() ? QStringLiteral("无法打开查询: ") + sql_ : q.lastError().text());
-    // every value first: a column without a table column behind it takes its type
-    // from all of them, never from the first row's
+    // A column of the table is converted as it is read, each row packed at once, so
+    // the rows never exist as variants. A column with no table column behind it takes
+    // its type from all its values, never from the first row's: it is kept as fetched
+    // until every row is in, then converted.
     const QSqlRecord rec = q.record();
-    std::vector<QVector<QVariant>> raw;
+    const int columnCount = rec.count();
+    const bool trimText = conn_->dialect().trimsFetchedText();
+    std::vector<ColumnStorage> storage(static_cast<size_t>(columnCount));
+    std::vector<char> known(static_cast<size_t>(columnCount), 0);
+    QStringList names;
+    bool anyUnknown = false;
+    for (int i = 0; i < columnCount; ++i) {
+        names << rec.fieldName(i);
+        if (const ColumnInfo *ci = info ? info->column(names[i]) : nullptr) {
+            storage[size_t(i)] = storageOf(ci->type, ci->scale);
+            known[size_t(i)] = 1;
+        } else {
+            anyUnknown = true;
+        }
+    }
+    std::vector<RowCells> packed;
+    RowCellsBuilder builder;
     while (q.next()) {
-        QVector<QVariant> values(rec.count());
-        for (int i = 0; i < rec.count(); ++i) values[i] = q.value(i);
-        raw.push_back(std::move(values));
+        for (int i = 0; i < columnCount; ++i) {
+            if (known[size_t(i)]) packFetched(builder, storage[size_t(i)], q.value(i), trimText, names[i]);
+            else builder.addVariant(q.value(i));
+        }
+        packed.push_back(builder.finish());
     }
     q.finish();
     sp.release();
-    bindFields(rec, info, raw);
+    bindFields(rec, info, [&packed](int column) {
+        QVector<QVariant> values;
+        values.reserve(qsizetype(packed.size()));
+        for (const RowCells &r : packed) values.append(r.value(column));
+        return values;
+    });
+    if (anyUnknown) {
+        // the computed columns now have their fields' types
+        std::vector<const Field *> late(static_cast<size_t>(columnCount), nullptr);
+        bool anyLate = false;
+        for (Field *f : fieldList_)
+            if (f->kind_ == FieldKind::Data && f->dataIndex_ >= 0 && !known[size_t(f->dataIndex_)]) {
+                late[size_t(f->dataIndex_)] = f;
+                anyLate = true;
+            }
+        if (anyLate)
+            for (RowCells &r : packed) {
+                for (int i = 0; i < columnCount; ++i) {
+                    if (const Field *f = late[size_t(i)])
+                        packFetched(builder, ColumnStorage{f->type_, f->scale_}, r.value(i), trimText, names[i]);
+                    else
+                        builder.addCellOf(r, i);
+                }
+                r = builder.finish();
+            }
+    }
     rows_.clear();
     deletedPending_.clear();
-    const bool trimText = conn_->dialect().trimsFetchedText();
-    QVector<Field *> bound;
-    for (Field *f : fieldList_) if (f->dataIndex_ >= 0) bound.append(f);
     const int calcCount = int(std::count_if(fieldList_.begin(), fieldList_.end(),
                                             [](Field *f) { return f->kind_ == FieldKind::Calculated; }));
-    for (const QVector<QVariant> &values : raw) {
+    rows_.reserve(packed.size());
+    for (RowCells &cells : packed) {
         auto r = std::make_unique<Row>();
         r->id = nextId_++;
-        r->cur.resize(dataCount_);
-        for (Field *f : bound) r->cur[f->dataIndex_] = fromDb(f, values.value(f->dataIndex_), trimText);
+        r->cur = std::move(cells);
         r->orig = r->cur;
-        r->calc.resize(calcCount);
+        if (calcCount > 0) r->calc.resize(calcCount);
         rows_.push_back(std::move(r));
     }
+    packed = {};
     // a closed lookup source opens with its stored SQL
     for (Field *f : fieldList_)
         if (f->kind_ == FieldKind::Lookup && f->lookupDataSet && !f->lookupDataSet->active() && f->lookupDataSet != this)
@@ -138,7 +216,7 @@ void DataSet::open()
     if (!isEmpty()) fire(afterScroll);
 }
 
-void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std::vector<QVector<QVariant>> &values)
+void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std::function<QVector<QVariant>(int)> &columnValues)
 {
     // Fields keep their settings and events from one open to the next; a column
     // that the new statement lacks leaves its field unbound.
@@ -165,10 +243,7 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
             size = ci->size;
             scale = ci->scale;
         } else {
-            QVector<QVariant> column;
-            column.reserve(int(values.size()));
-            for (const auto &row : values) column.append(row.value(i));
-            type = conn_->dialect().resultColumnType(sf, column);
+            type = conn_->dialect().resultColumnType(sf, columnValues(i));
         }
         if (!f) {
             ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Data));
@@ -178,11 +253,9 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
             f->type_ = type;
             f->size_ = size;
         }
-        // A decimal column keeps its scale. One of more places than a Decimal holds is
-        // carried as a double rounded to that scale; money columns stay exact Decimals.
-        f->scale_ = 0;
-        if (type == FieldType::Decimal && scale > Decimal::Scale) f->type_ = FieldType::Float;
-        if (type == FieldType::Decimal) f->scale_ = scale > 0 ? scale : Decimal::Scale;
+        const ColumnStorage st = storageOf(type, scale);
+        f->type_ = st.type;
+        f->scale_ = st.scale;
         f->dataIndex_ = i;
         ordered.append(f);
     }
@@ -309,8 +382,7 @@ QVariant DataSet::readValue(const Field *f, const Row *r) const
     if (!r) return QVariant();
     switch (f->kind_) {
     case FieldKind::Data:
-        if (f->dataIndex_ < 0 || f->dataIndex_ >= r->cur.size()) return QVariant();
-        return r->cur[f->dataIndex_];
+        return f->dataIndex_ < 0 ? QVariant() : r->cur.value(f->dataIndex_);
     case FieldKind::Calculated: {
         int slot = calcSlot(fieldList_, f);
         return slot >= 0 && slot < r->calc.size() ? r->calc[slot] : QVariant();
@@ -334,8 +406,13 @@ QVariant DataSet::readValue(const Field *f, const Row *r) const
 QVariant DataSet::readOld(const Field *f) const
 {
     const Row *r = state_ == DataSetState::Edit || state_ == DataSetState::Insert ? &buf_ : currentRow();
-    if (!r || f->kind_ != FieldKind::Data || f->dataIndex_ < 0 || f->dataIndex_ >= r->orig.size()) return QVariant();
-    return r->orig[f->dataIndex_];
+    if (!r || f->kind_ != FieldKind::Data || f->dataIndex_ < 0) return QVariant();
+    return r->orig.value(f->dataIndex_);
+}
+
+bool DataSet::cellIsNull(const Field *f, const Row *r) const
+{
+    return !r || f->dataIndex_ < 0 || r->cur.isNull(f->dataIndex_);
 }
 
 void DataSet::writeValue(Field *f, const QVariant &v)
@@ -380,7 +457,7 @@ void DataSet::writeValue(Field *f, const QVariant &v)
     }
     if (!isEditing()) return;  // the validate handler may have cancelled
     if (buf_.cur.size() < dataCount_) buf_.cur.resize(dataCount_);
-    buf_.cur[f->dataIndex_] = v;
+    buf_.cur.set(f->dataIndex_, v);
     modified_ = true;
     calcRow(&buf_);
     if (!controlsDisabled()) emit recordChanged(f);
@@ -504,8 +581,8 @@ void DataSet::startInsert(bool atEnd)
     fire(beforeScroll);
     insertPos_ = atEnd || cursor_ < 0 ? int(view_.size()) : cursor_;
     buf_ = Row();
-    buf_.cur.resize(dataCount_);
-    buf_.orig.resize(dataCount_);
+    buf_.cur = RowCells(dataCount_);
+    buf_.orig = buf_.cur;
     buf_.calc.resize(int(std::count_if(fieldList_.begin(), fieldList_.end(),
                                        [](Field *f) { return f->kind_ == FieldKind::Calculated; })));
     buf_.status = Row::Inserted;
@@ -732,7 +809,7 @@ void DataSet::undoJournal()
         if (wasInsert) {
             r.status = Row::Inserted;
             for (int slot : identitySlots)
-                if (slot < r.cur.size()) r.cur[slot] = e.before.cur.value(slot);
+                if (slot < r.cur.size()) r.cur.set(slot, e.before.cur.value(slot));
         } else if (!r.deleted) {
             r.status = Row::Modified;
         }

@@ -4,6 +4,7 @@
 // batch update (batch-optimistic). See DESIGN.md, "Data sets".
 
 #include "field.h"
+#include "rowcells.h"
 
 #include <QHash>
 #include <QObject>
@@ -166,7 +167,8 @@ private:
     friend class Field;
     struct Row {
         Bookmark id = 0;
-        QVector<QVariant> cur, orig, calc;
+        RowCells cur, orig;                 // orig shares cur's block until the row is edited
+        QVector<QVariant> calc;
         enum Status { Unchanged, Modified, Inserted } status = Unchanged;
         bool deleted = false;
     };
@@ -175,8 +177,11 @@ private:
     Row *activeRow() const;                 // what fields read now
     QVariant readValue(const Field *f, const Row *r) const;
     QVariant readOld(const Field *f) const;
+    bool cellIsNull(const Field *f, const Row *r) const;
     void writeValue(Field *f, const QVariant &v);
-    void bindFields(const class QSqlRecord &rec, const TableInfo *info, const std::vector<QVector<QVariant>> &values);
+    // columnValues(i): every value of a column that is no column of the table
+    void bindFields(const class QSqlRecord &rec, const TableInfo *info,
+                    const std::function<QVector<QVariant>(int)> &columnValues);
     void rebuildView(Bookmark keep);
     bool passesFilter(Row *r);
     void calcRow(Row *r);

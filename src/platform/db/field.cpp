@@ -1,5 +1,6 @@
 #include "field.h"
 #include "dataset.h"
+#include "datetext.h"
 #include "errors.h"
 #include "format.h"
 
@@ -37,6 +38,15 @@ QVariant Field::value() const
 }
 
 QVariant Field::oldValue() const { return owner_->readOld(this); }
+
+bool Field::isNull() const
+{
+    if (validating_) return !pending_.isValid() || pending_.isNull();
+    // a data field answers from its cell without making the value
+    if (kind_ == FieldKind::Data) return owner_->cellIsNull(this, owner_->activeRow());
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
 
 QString Field::asString() const
 {
@@ -117,13 +127,10 @@ QDateTime Field::asDateTime() const
     if (!v.isValid() || v.isNull()) return QDateTime();
     if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
     if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-    QString s = v.toString().trimmed();
-    for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
-                            "yyyy/MM/dd", "yyyy/M/d", "yyyy-M-d", "yyyy.M.d"}) {
-        QDateTime dt = QDateTime::fromString(s, QLatin1String(fmt));
-        if (dt.isValid()) return dt;
-    }
-    throw DbError(QStringLiteral("'%1' 不是有效的日期 (%2)").arg(s, name_));
+    const QString s = v.toString();
+    const QDateTime dt = dateTimeFromText(s);
+    if (dt.isValid()) return dt;
+    throw DbError(QStringLiteral("'%1' 不是有效的日期 (%2)").arg(s.trimmed(), name_));
 }
 
 bool Field::asBoolean() const
@@ -271,13 +278,10 @@ QVariant Field::coerce(const QVariant &in) const
     case FieldType::DateTime: {
         if (id == QMetaType::QDateTime) return in.toDateTime();
         if (id == QMetaType::QDate) return QDateTime(in.toDate(), QTime(0, 0));
-        QString t = in.toString().trimmed();
-        for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy/MM/dd", "yyyy/M/d", "yyyy-M-d",
-                                "yyyy.M.d", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz"}) {
-            QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
-            if (dt.isValid()) return dt;
-        }
-        throw DbError(QStringLiteral("'%1' 不是有效的日期 (%2)").arg(t, name_));
+        const QString t = in.toString();
+        const QDateTime dt = dateTimeFromText(t);
+        if (dt.isValid()) return dt;
+        throw DbError(QStringLiteral("'%1' 不是有效的日期 (%2)").arg(t.trimmed(), name_));
     }
     case FieldType::Boolean:
         if (isText) {

@@ -56,7 +56,7 @@ public:
     // Reading the current record (or the record being calculated).
     QVariant value() const;                 // invalid QVariant for null
     QVariant oldValue() const;              // as last read from / written to the database
-    bool isNull() const { return !value().isValid() || value().isNull(); }
+    bool isNull() const;
     QString asString() const;               // null reads as ""
     int asInteger() const;
     qint64 asLargeInt() const;
