@@ -91,7 +91,23 @@ void Tfind::FormShow()
     DS->setDataSet(QuerySet);
     ComboBox->clear();
     if (QuerySet) {
-        if (!QuerySet->active()) QuerySet->open();
+        // A closed set is not read just to list its fields: a statement on its table
+        // that finds no row gives the same fields, and the search reads what is asked
+        // for. Left without a search, the set is closed again (ShowFind).
+        if (!QuerySet->active()) {
+            QString table;
+            TableOfSQL(QuerySet->sql(), table);
+            layoutOnly_ = true;
+            sqlBefore_ = QuerySet->sql();
+            QuerySet->setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 0"));
+            try {
+                QuerySet->open();
+            } catch (...) {
+                QuerySet->setSql(sqlBefore_);
+                layoutOnly_ = false;
+                throw;
+            }
+        }
         // a hidden field (a password hash) is neither offered nor searched
         for (Field *f : QuerySet->fields())
             if (f->visible()) ComboBox->addItem(f->displayLabel(), f->fieldName());
@@ -118,7 +134,7 @@ void Tfind::goClick()
     QString condition;
     switch (ComboBox1->currentIndex()) {
     // the typed text is matched as typed: only % and _ stay wildcards
-    case 1: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" ") + cache->conn->dialect().likePrefix(Edit->text()); break;
+    case 1: condition = QStringLiteral(" where ") + QStringLiteral(" ") + cache->conn->dialect().likePrefix(F, Edit->text()); break;
     case 2: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" <> ") + QStringLiteral("'") + V + QStringLiteral("'"); break;
     default: condition = QStringLiteral(" where ") + QStringLiteral(" ") + F + QStringLiteral(" = ") + QStringLiteral("'") + V + QStringLiteral("'"); break;
     }
@@ -130,7 +146,16 @@ void Tfind::goClick()
     QuerySet->close();
     QuerySet->setSql(statement);
     OtherMsg.FindFilter.clear();
+    layoutOnly_ = false;
     QuerySet->open();
+}
+
+void Tfind::closeUnsearched()
+{
+    if (!layoutOnly_ || !QuerySet) return;
+    layoutOnly_ = false;
+    QuerySet->close();
+    QuerySet->setSql(sqlBefore_);
 }
 
 void Tfind::printClick()
@@ -138,6 +163,7 @@ void Tfind::printClick()
     QString table;
     TableOfSQL(QuerySet->sql(), table);
     OtherMsg.SqlText = QStringLiteral("select * from ") + table;
+    layoutOnly_ = false;
     QuerySet->close();
     QuerySet->setSql(OtherMsg.SqlText);
     if (supQuery) supQuery(QuerySet, KeyFields, QuerySet->objectName());
@@ -179,6 +205,7 @@ void ShowFind(DataSet *query, const QString &keyFields, bool flag1, bool flag2)
     find->Flag2 = flag2;
     find->create();
     find->showModal();
+    if (find) find->closeUnsearched();
     delete find.data();
 }
 
