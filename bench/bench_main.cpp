@@ -71,17 +71,16 @@ void expectNoMessage(const char *where)
 
 QStringList cacheStatements()
 {
+    // the rows the cache load reads: the lookups' codes and names, the small master tables
     return {QStringLiteral("select * from DISMENU"), QStringLiteral("select *  from EMP "), QStringLiteral("select * from CUR "),
             QStringLiteral("select * from COM "), QStringLiteral("select * from UNI "), QStringLiteral("select * from DEP "),
             QStringLiteral("select * from PAS_D "), QStringLiteral("select * from GLO "), QStringLiteral("select * from STK "),
             QStringLiteral("select * from BNK "), QStringLiteral("select pds_id,pur_mak,pds_name from PDS "),
             QStringLiteral("select cus_id,cus_name from CUS "), QStringLiteral("select * from sen "), QStringLiteral("select * from mak "),
-            QStringLiteral("select * from stk "), QStringLiteral("select * from sen "), QStringLiteral("select * from process "),
-            QStringLiteral("select * from mou "), QStringLiteral("select *  from EMP "), QStringLiteral("select * from CUR "),
-            QStringLiteral("select * from COM "), QStringLiteral("select * from UNI "), QStringLiteral("select * from DEP "),
-            QStringLiteral("select * from PAS_D "), QStringLiteral("select * from GLO "), QStringLiteral("select * from STK "),
-            QStringLiteral("select * from PDS "), QStringLiteral("select * from CUS "), QStringLiteral("select * from sen "),
-            QStringLiteral("select * from mak "), QStringLiteral("select * from stk "), QStringLiteral("select * from sen "),
+            QStringLiteral("select * from process "), QStringLiteral("select * from mou "), QStringLiteral("select *  from EMP "),
+            QStringLiteral("select * from CUR "), QStringLiteral("select * from COM "), QStringLiteral("select * from UNI "),
+            QStringLiteral("select * from DEP "), QStringLiteral("select * from PAS_D "), QStringLiteral("select * from GLO "),
+            QStringLiteral("select * from STK "), QStringLiteral("select * from sen "), QStringLiteral("select * from mak "),
             QStringLiteral("select * from process "), QStringLiteral("select * from mou ")};
 }
 

@@ -15,10 +15,50 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <cstdio>
 
 using namespace bench;
+
+namespace {
+
+// A kept set of books gets the indexes the schema script has gained since it was made,
+// so its figures are those of a new one; returns how many it lacked.
+int addMissingIndexes(const ConnectionSettings &settings)
+{
+    static const QRegularExpression index(QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\s"), QRegularExpression::CaseInsensitiveOption);
+    Connection conn;
+    conn.setSettings(settings);
+    conn.open();
+    int made = 0;
+    for (const QString &stmt : BooksServer::statementsOf(BuiltInSchemaScript(), settings.driver)) {
+        const auto m = index.match(stmt);
+        if (!m.hasMatch()) continue;
+        QSqlQuery have(conn.database());
+        const QString name = m.captured(2).toLower();
+        const QString probe = settings.driver == Driver::SQLite
+                                  ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND lower(name) = ?")
+                                  : QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");
+        have.prepare(probe);
+        have.addBindValue(name);
+        if (!have.exec()) throw DbError(have.lastError().text());
+        if (have.next()) continue;
+        QSqlQuery q(conn.database());
+        if (!q.exec(stmt)) throw DbError(q.lastError().text() + QStringLiteral("\n") + stmt);
+        ++made;
+    }
+    if (made) {
+        QSqlQuery q(conn.database());
+        q.exec(QStringLiteral("ANALYZE"));
+    }
+    conn.close();
+    return made;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -49,7 +89,9 @@ int main(int argc, char **argv)
         if (exists && !force && !marker.isEmpty()) {
             QFile f(marker);
             if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).trimmed() == stamp) {
-                std::printf("set of books %s kept (%s)\n", qPrintable(benchBooks()), qPrintable(stamp));
+                const int made = addMissingIndexes(books->settingsFor(benchBooks()));
+                std::printf("set of books %s kept (%s)%s\n", qPrintable(benchBooks()), qPrintable(stamp),
+                            made ? qPrintable(QStringLiteral(", %1 indexes of the schema made").arg(made)) : "");
                 return 0;
             }
         }

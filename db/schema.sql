@@ -2125,3 +2125,79 @@ INSERT INTO FUN (fun_id, fun_name) VALUES ('521', '21_应收应付');
 INSERT INTO FUN (fun_id, fun_name) VALUES ('523', '23_银行票证');
 INSERT INTO FUN (fun_id, fun_name) VALUES ('581', '81_财务会计');
 INSERT INTO FUN (fun_id, fun_name) VALUES ('583', '83_人事薪资');
+
+-- A document's lines are read by its number, and a product's bills and routings
+-- by the product: each such key has its index.
+CREATE INDEX ap_d_doc ON AP_D (ap_m_id);
+CREATE INDEX ap_d1_doc ON AP_D1 (ap_m_id);
+CREATE INDEX ar_d_doc ON AR_D (ar_m_id);
+CREATE INDEX ar_d1_doc ON AR_D1 (ar_m_id);
+CREATE INDEX inv_d_doc ON INV_D (inv_m_id);
+CREATE INDEX ioi_d_doc ON IOI_D (ioi_m_id);
+CREATE INDEX i_i_d_doc ON I_I_D (i_i_m_id);
+CREATE INDEX i_o_d_doc ON I_O_D (i_o_m_id);
+CREATE INDEX ned_d_doc ON NED_D (ned_m_id);
+CREATE INDEX ord_d_doc ON ORD_D (ord_m_id);
+CREATE INDEX o_i_d_doc ON O_I_D (o_i_m_id);
+CREATE INDEX paigong_d_doc ON PAIGONG_D (pur_m_id);
+CREATE INDEX paigong_include_doc ON PAIGONG_INCLUDE (pur_m_id);
+CREATE INDEX paigong_temp_doc ON PAIGONG_TEMP (ord_m_id);
+CREATE INDEX fact_doc ON FACT (pai_m_id);
+CREATE INDEX plus_d_doc ON PLUS_D (plus_m_id);
+CREATE INDEX pre_d_doc ON PRE_D (pre_m_id);
+CREATE INDEX pur_d_doc ON PUR_D (pur_m_id);
+CREATE INDEX p_i_d_doc ON P_I_D (p_i_m_id);
+CREATE INDEX p_o_d_doc ON P_O_D (p_o_m_id);
+CREATE INDEX qto_d_doc ON QTO_D (qto_m_id);
+CREATE INDEX sem_d_doc ON SEM_D (sem_m_id);
+CREATE INDEX sta_d_doc ON STA_D (sta_m_id);
+CREATE INDEX stk1_d_doc ON STK1_D (stk1_m_id);
+CREATE INDEX wag_d_doc ON WAG_D (wag_m_id);
+CREATE INDEX was_doc ON WAS (p_i_m_id);
+-- the order tracking reaches lines by the order they came from
+CREATE INDEX sta_d_order ON STA_D (ord_m_id);
+CREATE INDEX p_o_d_order ON P_O_D (ord_m_id);
+CREATE INDEX p_i_d_order ON P_I_D (ord_m_id);
+-- where a product is used as a material, and in which routing steps
+CREATE INDEX bom_material ON BOM (pds_id);
+CREATE INDEX bom_d_material ON BOM_D (bom_id);
+
+-- A code is searched by what it begins with (the search and lookup windows):
+-- each engine gets the index that reads only the matching rows.
+CREATE PREFIX INDEX ap_m_code_prefix ON AP_M (ap_m_id);
+CREATE PREFIX INDEX ar_m_code_prefix ON AR_M (ar_m_id);
+CREATE PREFIX INDEX bnk_code_prefix ON BNK (bnk_id);
+CREATE PREFIX INDEX com_code_prefix ON COM (com_id);
+CREATE PREFIX INDEX cur_code_prefix ON CUR (cur_id);
+CREATE PREFIX INDEX cus_code_prefix ON CUS (cus_id);
+CREATE PREFIX INDEX dep_code_prefix ON DEP (dep_id);
+CREATE PREFIX INDEX emp_code_prefix ON EMP (emp_id);
+CREATE PREFIX INDEX glo_code_prefix ON GLO (glo_id);
+CREATE PREFIX INDEX inv_m_code_prefix ON INV_M (inv_m_id);
+CREATE PREFIX INDEX ioi_m_code_prefix ON IOI_M (ioi_m_id);
+CREATE PREFIX INDEX i_i_m_code_prefix ON I_I_M (i_i_m_id);
+CREATE PREFIX INDEX i_o_m_code_prefix ON I_O_M (i_o_m_id);
+CREATE PREFIX INDEX mak_code_prefix ON MAK (mak_id);
+CREATE PREFIX INDEX mou_code_prefix ON MOU (mou_id);
+CREATE PREFIX INDEX ned_m_code_prefix ON NED_M (ned_m_id);
+CREATE PREFIX INDEX nutrition_code_prefix ON NUTRITION (nutrition_id);
+CREATE PREFIX INDEX ord_m_code_prefix ON ORD_M (ord_m_id);
+CREATE PREFIX INDEX o_i_m_code_prefix ON O_I_M (o_i_m_id);
+CREATE PREFIX INDEX paigong_m_code_prefix ON PAIGONG_M (pur_m_id);
+CREATE PREFIX INDEX pas_m_code_prefix ON PAS_M (pas_m_id);
+CREATE PREFIX INDEX pds_code_prefix ON PDS (pds_id);
+CREATE PREFIX INDEX plus_m_code_prefix ON PLUS_M (plus_m_id);
+CREATE PREFIX INDEX pre_m_code_prefix ON PRE_M (pre_m_id);
+CREATE PREFIX INDEX process_code_prefix ON PROCESS (process_id);
+CREATE PREFIX INDEX pur_m_code_prefix ON PUR_M (pur_m_id);
+CREATE PREFIX INDEX p_i_m_code_prefix ON P_I_M (p_i_m_id);
+CREATE PREFIX INDEX p_o_m_code_prefix ON P_O_M (p_o_m_id);
+CREATE PREFIX INDEX qto_m_code_prefix ON QTO_M (qto_m_id);
+CREATE PREFIX INDEX sem_m_code_prefix ON SEM_M (sem_m_id);
+CREATE PREFIX INDEX sen_code_prefix ON SEN (sen_id);
+CREATE PREFIX INDEX sgn_code_prefix ON SGN (sgn_id);
+CREATE PREFIX INDEX sta_m_code_prefix ON STA_M (sta_m_id);
+CREATE PREFIX INDEX stk_code_prefix ON STK (stk_id);
+CREATE PREFIX INDEX stk1_m_code_prefix ON STK1_M (stk1_m_id);
+CREATE PREFIX INDEX uni_code_prefix ON UNI (uni_id);
+CREATE PREFIX INDEX wag_m_code_prefix ON WAG_M (wag_m_id);

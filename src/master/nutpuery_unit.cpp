@@ -130,6 +130,10 @@ void Tnutpuery::Button1Click()
         return;
     }
     weight_ = *typed;
+    // the lines take the food's name from the products set: it is given that food,
+    // never left to open on the whole table
+    OtherMsg.SqlText = Format(sel_PDS, {food});
+    OpenSQL(m0->pds, OtherMsg.SqlText);
     nut_bom->close();
     nut_bom->setSql(Format(sel_NUTRITION_BOM_of_food, {food}));
     nut_bom->open();

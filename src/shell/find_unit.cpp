@@ -70,7 +70,7 @@ QString searchCondition(Field *field, int kind, const QString &typed, QString &r
     if (field->isString()) {
         switch (kind) {
         // the typed text is matched as typed: only % and _ stay wildcards
-        case Like: return F + QStringLiteral(" ") + d.likePrefix(typed);
+        case Like: return d.likePrefix(F, typed);
         case NotEqual: return F + QStringLiteral(" <> '") + quoted(typed) + QStringLiteral("'");
         default: return F + QStringLiteral(" = '") + quoted(typed) + QStringLiteral("'");
         }
@@ -178,7 +178,23 @@ void Tfind::FormShow()
     DS->setDataSet(QuerySet);
     ComboBox->clear();
     if (QuerySet) {
-        if (!QuerySet->active()) QuerySet->open();
+        // A closed set is not read just to list its fields: a statement on its table
+        // that finds no row gives the same fields, and the search reads what is asked
+        // for. Left without a search, the set is closed again (ShowFind).
+        if (!QuerySet->active()) {
+            QString table;
+            TableOfSQL(QuerySet->sql(), table);
+            layoutOnly_ = true;
+            sqlBefore_ = QuerySet->sql();
+            QuerySet->setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 0"));
+            try {
+                QuerySet->open();
+            } catch (...) {
+                QuerySet->setSql(sqlBefore_);
+                layoutOnly_ = false;
+                throw;
+            }
+        }
         // a hidden field (a password hash) is neither offered nor searched
         for (Field *f : QuerySet->fields())
             if (f->visible()) ComboBox->addItem(f->displayLabel(), f->fieldName());
@@ -216,6 +232,7 @@ void Tfind::goClick()
     QuerySet->close();
     QuerySet->setSql(statement);
     OtherMsg.FindFilter.clear();
+    layoutOnly_ = false;
     try {
         QuerySet->open();
     } catch (...) {
@@ -231,11 +248,20 @@ void Tfind::goClick()
     }
 }
 
+void Tfind::closeUnsearched()
+{
+    if (!layoutOnly_ || !QuerySet) return;
+    layoutOnly_ = false;
+    QuerySet->close();
+    QuerySet->setSql(sqlBefore_);
+}
+
 void Tfind::printClick()
 {
     QString table;
     TableOfSQL(QuerySet->sql(), table);
     OtherMsg.SqlText = QStringLiteral("select * from ") + table;
+    layoutOnly_ = false;
     QuerySet->close();
     QuerySet->setSql(OtherMsg.SqlText);
     if (supQuery) supQuery(QuerySet, KeyFields, QuerySet->objectName());
@@ -271,6 +297,7 @@ void ShowFind(DataSet *query, const QString &keyFields, bool flag1, bool flag2)
     find->Flag2 = flag2;
     find->create();
     find->showModal();
+    if (find) find->closeUnsearched();
     delete find.data();
 }
 

@@ -31,12 +31,19 @@ public:
     void exitClick();
     void DBGridDblClick();
     void DBGridTitleClick(Field *field);
+    // A set that was closed when the window showed and that no search opened is
+    // closed again, on the statement it had.
+    void closeUnsearched();
 
 protected:
     void FormCreate() override;
     void FormShow() override;
     void FormActivate() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
+
+private:
+    bool layoutOnly_ = false;   // QuerySet holds no row yet, only its fields
+    QString sqlBefore_;
 };
 
 extern QPointer<Tfind> find;

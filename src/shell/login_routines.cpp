@@ -10,6 +10,7 @@
 #include <sys/password.h>
 #include <QApplication>
 #include <QDir>
+#include <QPair>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QFileInfo>
@@ -129,6 +130,10 @@ bool CheckLogin(QString &empId, const QString &dbName, const QString &userId, co
 
 void LoadCache()
 {
+    // What the windows look up, codes and names, is read whole. The products and
+    // customers of Tm0 are not: a product or customer row is wide and there are many,
+    // and every use of those sets (a lookup search, a stock check, an approval) opens
+    // them for the rows it needs. A set the load already filled is not read again.
     struct Step { DataSet *Tcache::*c; DataSet *Tm0::*m; const char *sql; };
     static const Step steps[] = {
         {&Tcache::dismenu, nullptr, "select * from DISMENU"},
@@ -145,8 +150,6 @@ void LoadCache()
         {&Tcache::cus, nullptr, "select cus_id,cus_name from CUS "},
         {&Tcache::sen, nullptr, "select * from sen "},
         {&Tcache::mak, nullptr, "select * from mak "},
-        {&Tcache::stk, nullptr, "select * from stk "},
-        {&Tcache::sen, nullptr, "select * from sen "},
         {&Tcache::pro, nullptr, "select * from process "},
         {&Tcache::mou, nullptr, "select * from mou "},
         {nullptr, &Tm0::emp, "select *  from EMP "},
@@ -157,20 +160,27 @@ void LoadCache()
         {nullptr, &Tm0::pas_d, "select * from PAS_D "},
         {nullptr, &Tm0::glo, "select * from GLO "},
         {nullptr, &Tm0::stk, "select * from STK "},
-        {nullptr, &Tm0::pds, "select * from PDS "},
-        {nullptr, &Tm0::cus, "select * from CUS "},
         {nullptr, &Tm0::sen, "select * from sen "},
         {nullptr, &Tm0::mak, "select * from mak "},
-        {nullptr, &Tm0::stk, "select * from stk "},
-        {nullptr, &Tm0::sen, "select * from sen "},
         {nullptr, &Tm0::pro, "select * from process "},
         {nullptr, &Tm0::mou, "select * from mou "},
+    };
+    // left closed on their whole table: a lookup window lists their fields without
+    // reading a row, and its search reads the rows asked for
+    static const QPair<DataSet *Tm0::*, const char *> onDemand[] = {
+        {&Tm0::pds, "select * from PDS "},
+        {&Tm0::cus, "select * from CUS "},
     };
     bar = new Tbar(nullptr);
     bar->setAttribute(Qt::WA_DeleteOnClose, false);
     bar->show();
     bar->setMax(int(std::size(steps)));
     try {
+        for (const auto &d : onDemand) {
+            DataSet *ds = m0->*(d.first);
+            ds->close();
+            ds->setSql(QString::fromUtf8(d.second));
+        }
         for (const Step &s : steps) {
             OtherMsg.SqlText = QString::fromUtf8(s.sql);
             OpenSQL(s.c ? cache->*(s.c) : m0->*(s.m), OtherMsg.SqlText);

@@ -91,6 +91,11 @@ protected:
         modals.onNext([product](QWidget *f) {
             auto *find = static_cast<Tfind *>(f);
             if (!product.isEmpty()) {
+                // the list holds what the search found: the product's code is searched first
+                find->ComboBox->setCurrentIndex(find->ComboBox->findData(QStringLiteral("pds_id")));
+                find->ComboBox1->setCurrentIndex(0);
+                find->Edit->setText(product);
+                find->goClick();
                 find->QuerySet->locate(QStringLiteral("pds_id"), product);
                 find->DBGridDblClick();
             }

@@ -119,4 +119,16 @@ TEST_F(NutritionQueryTest, TheLookupFillsTheCodeTheNameAndTheUnit)
     EXPECT_EQ(w->nut_bom->fieldByName(QStringLiteral("pds_name"))->asString(), QStringLiteral("牛奶"));
 }
 
+TEST_F(NutritionQueryTest, ATypedFoodShowsItsNameWithoutReadingEveryProduct)
+{
+    // as the cache load leaves it: closed on its table
+    m0->pds->close();
+    m0->pds->setSql(QStringLiteral("select * from PDS "));
+    query(QStringLiteral("F1"), QStringLiteral("100"));
+    ASSERT_EQ(totals().size(), 2);
+    EXPECT_EQ(w->nut_bom->fieldByName(QStringLiteral("pds_name"))->asString(), QStringLiteral("牛奶"));
+    ASSERT_TRUE(m0->pds->active());
+    EXPECT_EQ(m0->pds->recordCount(), 1);
+}
+
 } // namespace

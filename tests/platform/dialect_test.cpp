@@ -110,7 +110,7 @@ TEST_F(DialectTest, OddSearchPatternsFindTheSameRowsOnBothEngines)
         {"'", {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id ") + d.likePrefix(QString::fromUtf8(c.typed))), c.found) << c.typed;
+        EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where ") + d.likePrefix(QStringLiteral("uni_id"), QString::fromUtf8(c.typed))), c.found) << c.typed;
     // a statement whose pattern holds a class and a lone bracket runs and ends
     EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id like '[0-9][%'")), QStringList{QStringLiteral("1[x")});
 }

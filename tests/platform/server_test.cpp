@@ -4,12 +4,14 @@
 #include "books_fixture.h"
 
 #include <books.h>
+#include <db/dialect.h>
 #include <db/errors.h>
 #include <db/server.h>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 using namespace testing_support;
@@ -113,6 +115,19 @@ TEST(Server, TypeNamesMapPerEngine)
     EXPECT_TRUE(pg[pg.size() - 2].contains(QLatin1String("d bytea")));
 }
 
+TEST(Server, PrefixIndexIsTheEnginesOwn)
+{
+    const QString script = QStringLiteral("CREATE TABLE T (\n    a varchar(20) NOT NULL,\n    PRIMARY KEY (a)\n);\n"
+                                          "CREATE PREFIX INDEX t_code_prefix ON T (a);\nCREATE INDEX t_a ON T (a);");
+    // SQLite's key index (NOCASE) serves the prefix: no second index
+    const QStringList lite = BooksServer::statementsOf(script, Driver::SQLite);
+    ASSERT_EQ(lite.size(), 2);
+    EXPECT_EQ(lite[1], QStringLiteral("CREATE INDEX t_a ON T (a)"));
+    const QStringList pg = BooksServer::statementsOf(script, Driver::PostgreSQL);
+    EXPECT_TRUE(pg.contains(QStringLiteral("CREATE INDEX t_code_prefix ON T (lower(a::text) text_pattern_ops)")));
+    EXPECT_EQ(pg.last(), QStringLiteral("CREATE INDEX t_a ON T (a)"));
+}
+
 class SchemaTest : public BooksTest {};
 
 TEST_F(SchemaTest, EveryTableIsThereWithAKey)
@@ -187,6 +202,41 @@ TEST_F(SchemaTest, TextComparesWithoutLetterCaseOrTrailingBlanks)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UNI WHERE uni_id = 'KG'")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UNI WHERE uni_id like 'k%'")).toInt(), 1);
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('kG')")), DbError);  // the same key
+}
+
+TEST_F(SchemaTest, CodePrefixAndDocumentLinesAreReadThroughIndexes)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name) VALUES ('Pa01', 'x')"));
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name) VALUES ('PB02', 'y')"));
+    // the planner of a small table would scan it: told not to, it shows what it can use
+    if (onPostgres()) exec(QStringLiteral("SET enable_seqscan TO off"));
+    auto plan = [this](const QString &sql) {
+        QSqlQuery q(conn()->database());
+        const QString explain = onPostgres() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+        EXPECT_TRUE(q.exec(explain + sql)) << qPrintable(q.lastError().text());
+        QStringList lines;
+        while (q.next()) lines << q.value(q.record().count() - 1).toString();
+        return lines.join(QLatin1Char('\n'));
+    };
+    const Dialect &d = conn()->dialect();
+    struct Case { const char *table; const char *column; const char *typed; int found; } prefixes[] = {
+        {"PDS", "pds_id", "pa", 1}, {"PDS", "pds_id", "P", 2}, {"CUS", "cus_id", "C0", 0}, {"ORD_M", "ord_m_id", "2024", 0},
+    };
+    for (const auto &c : prefixes) {
+        const QString sql = QStringLiteral("select * from %1 where %2").arg(QLatin1String(c.table), d.likePrefix(QLatin1String(c.column), QLatin1String(c.typed)));
+        const QString p = plan(sql);
+        EXPECT_TRUE(p.contains(QLatin1String("Index")) || p.contains(QLatin1String("USING INDEX")) || p.contains(QLatin1String("USING PRIMARY KEY")))
+            << c.table << ": " << qPrintable(p);
+        EXPECT_FALSE(p.contains(QLatin1String("Seq Scan")) || p.startsWith(QLatin1String("SCAN"))) << c.table << ": " << qPrintable(p);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where %2").arg(QLatin1String(c.table), d.likePrefix(QLatin1String(c.column), QLatin1String(c.typed)))).toInt(), c.found) << c.typed;
+    }
+    for (const char *sql : {"select * from ORD_D where ord_m_id = 'A'", "select * from BOM where bom_id = 'A'",
+                            "select * from BOM_D where pds_id = 'A'", "select * from NUTRITION_BOM where pds_id = 'A'",
+                            "select * from PUR_D where pur_m_id = 'A'", "select * from I_O_D where i_o_m_id = 'A'"}) {
+        const QString p = plan(QLatin1String(sql));
+        EXPECT_FALSE(p.contains(QLatin1String("Seq Scan")) || p.startsWith(QLatin1String("SCAN"))) << sql << ": " << qPrintable(p);
+    }
+    if (onPostgres()) exec(QStringLiteral("SET enable_seqscan TO on"));
 }
 
 } // namespace

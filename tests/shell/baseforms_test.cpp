@@ -452,6 +452,51 @@ TEST_F(BaseFormsTest, FindFilterRestrictsOneProductSearch)
     EXPECT_EQ(search(), 2);
 }
 
+TEST_F(BaseFormsTest, ShowFindOnAClosedSetListsItsFieldsWithoutReadingRows)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, pur_mak) VALUES ('A1', 'a', '制')"));
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, pur_mak) VALUES ('B1', 'b', '购')"));
+    DataSet *ds = m0->pds;
+    // what the window offers when the set is open: the list it must offer when closed
+    auto offered = [this, ds](const std::function<void(Tfind *)> &act) {
+        QStringList items;
+        int rowsShown = -1;
+        modals.onNext([&](QWidget *w) {
+            auto *f = static_cast<Tfind *>(w);
+            for (int i = 0; i < f->ComboBox->count(); ++i) items << f->ComboBox->itemText(i) + QLatin1Char('=') + f->ComboBox->itemData(i).toString();
+            rowsShown = f->QuerySet->active() ? f->QuerySet->recordCount() : -1;
+            if (act) act(f);
+            return int(mrCancel);
+        });
+        ShowFind(ds, QString(), true, false);
+        return qMakePair(items, rowsShown);
+    };
+    OpenSQL(ds, QStringLiteral("select * from PDS"));
+    const auto open = offered(nullptr);
+    EXPECT_EQ(open.second, 2);
+    ASSERT_FALSE(open.first.isEmpty());
+
+    ds->close();
+    ds->setSql(QStringLiteral("select * from PDS "));
+    const auto closed = offered(nullptr);
+    EXPECT_EQ(closed.first, open.first);
+    EXPECT_EQ(closed.second, 0);
+    // left without a search: closed again, on the statement it had
+    EXPECT_FALSE(ds->active());
+    EXPECT_EQ(ds->sql(), QStringLiteral("select * from PDS "));
+
+    // a search from there reads the rows asked for
+    offered([](Tfind *f) {
+        f->ComboBox->setCurrentIndex(0);
+        f->ComboBox1->setCurrentIndex(1);
+        f->Edit->setText(QStringLiteral("b"));
+        f->goClick();
+    });
+    ASSERT_TRUE(ds->active());
+    ASSERT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("pds_id"))->asString(), QStringLiteral("B1"));
+}
+
 TEST_F(BaseFormsTest, OpenWindowCopiesTheChosenCode)
 {
     exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('KG')"));

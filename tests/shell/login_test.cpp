@@ -217,13 +217,21 @@ TEST_F(LoginTest, UnreachableServerEndsTheProgramWithItsMessage)
 TEST_F(LoginTest, CacheLoadRunsItsStepsAndAFailureClosesTheProgressWindow)
 {
     conn()->open();
+    // a stock check left the products set narrowed to one product: the refresh drops that
+    OpenSQL(m0->pds, QStringLiteral("select * from PDS where pds_id = 'NONE'"));
     LoadCache();
     EXPECT_TRUE(bar.isNull());
     for (DataSet *ds : {cache->dismenu, cache->emp, cache->cur, cache->com, cache->uni, cache->dep, cache->pas_d, cache->glo,
                         cache->stk, cache->bnk, cache->pds, cache->cus, cache->sen, cache->mak, cache->pro, cache->mou,
-                        m0->emp, m0->cur, m0->com, m0->uni, m0->dep, m0->pas_d, m0->glo, m0->stk, m0->pds, m0->cus, m0->sen,
+                        m0->emp, m0->cur, m0->com, m0->uni, m0->dep, m0->pas_d, m0->glo, m0->stk, m0->sen,
                         m0->mak, m0->pro, m0->mou})
         EXPECT_TRUE(ds->active()) << ds->objectName().toStdString();
+    // the wide product and customer rows are read when a window asks for some, never
+    // whole at login; the codes and names the windows show are
+    for (DataSet *ds : {m0->pds, m0->cus}) EXPECT_FALSE(ds->active()) << ds->objectName().toStdString();
+    EXPECT_EQ(m0->pds->sql(), QStringLiteral("select * from PDS "));
+    EXPECT_EQ(m0->cus->sql(), QStringLiteral("select * from CUS "));
+    EXPECT_EQ(cache->pds->fieldCount(), 3);
     EXPECT_EQ(cache->emp->sql(), QStringLiteral("select *  from EMP "));
     EXPECT_EQ(cache->cus->sql(), QStringLiteral("select cus_id,cus_name from CUS "));
     EXPECT_EQ(m0->mou->sql(), QStringLiteral("select * from mou "));

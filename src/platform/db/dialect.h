@@ -47,11 +47,11 @@ public:
     QString adaptStatement(const QString &sql) const;
     // Only the numbering pattern: LIKE '<prefix>[0-9]...' in the engine's own form.
     QString adaptNumberPattern(const QString &sql) const;
-    // A searched value as a LIKE pattern that matches text beginning with it; the
-    // value's % and _ stay wildcards, everything else (backslash, brackets, quotes)
-    // is taken literally. Returns "LIKE '<pattern>' ESCAPE '<c>'", ready to follow a
-    // column name.
-    QString likePrefix(const QString &searched) const;
+    // The condition that a column's text begins with a searched value, letter case
+    // aside; the value's % and _ stay wildcards, everything else (backslash,
+    // brackets, quotes) is taken literally. Written so that the code's index serves
+    // it (prefixIndex below): "<column> LIKE '<pattern>' ESCAPE '<c>'" or its like.
+    virtual QString likePrefix(const QString &column, const QString &searched) const;
 
     // ---- dates
     // Every date placed in SQL text: yyyy-MM-dd HH:mm:ss, as SQLite stores it.
@@ -88,6 +88,10 @@ public:
     virtual QString schemaType(const QString &type, QSet<QString> *domains) const = 0;
     // Statements that must run before the script (extensions, domains).
     virtual QStringList schemaPrologue(const QSet<QString> &domains) const = 0;
+    // The index that lets likePrefix on a code column read only the matching rows
+    // ("CREATE PREFIX INDEX name ON table (column)" of the schema script); empty when
+    // the column's own key index already does.
+    virtual QString prefixIndex(const QString &name, const QString &table, const QString &column) const = 0;
 };
 
 // Text as keys compare on both engines: letters folded by Unicode (full-width ones

@@ -188,10 +188,18 @@ QStringList BooksServer::statementsOf(const QString &script, Driver driver)
 
     static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression columnLine(QStringLiteral("^(\\s*)([A-Za-z_][A-Za-z0-9_]*)\\s+([A-Za-z]+(?:\\(\\d+(?:\\s*,\\s*\\d+)?\\))?)(.*)$"));
+    static const QRegularExpression prefixIndex(
+        QStringLiteral("^CREATE\\s+PREFIX\\s+INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\(\\s*(\\w+)\\s*\\)$"), QRegularExpression::CaseInsensitiveOption);
     const auto dialect = Dialect::create(driver);
     QSet<QString> domains;
     QStringList out;
     for (const QString &stmt : raw) {
+        const auto prefix = prefixIndex.match(stmt);
+        if (prefix.hasMatch()) {
+            const QString made = dialect->prefixIndex(prefix.captured(1), prefix.captured(2), prefix.captured(3));
+            if (!made.isEmpty()) out << made;
+            continue;
+        }
         if (!createTable.match(stmt).hasMatch()) { out << stmt; continue; }
         QStringList lines = stmt.split(QLatin1Char('\n'));
         for (int i = 1; i < lines.size(); ++i) {
