@@ -119,14 +119,14 @@ void TmasterForm::saveRecord()
         query->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
         query->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
     }
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         query->updateBatch();
         if (doc.lines) doc.lines->updateBatch();
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(doc.saveFailure, MsgType::Error, mbOK);
+        MessageDlg(withFailureReason(doc.saveFailure, std::current_exception()), MsgType::Error, mbOK);
         return;
     }
     UpdateButtons();

@@ -204,8 +204,8 @@ void TdocForm::approve(bool yes)
     h->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
     h->fieldByName(QStringLiteral("post_date"))->setAsDateTime(Env::now());
     QVector<DataSet *> writes;
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         DataSet *l = doc.lines;
         if (l && l->active() && (doc.postEveryLine || doc.linesPost)) {
             {
@@ -226,7 +226,7 @@ void TdocForm::approve(bool yes)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(yes ? doc.approveFailure : doc.withdrawFailure, MsgType::Error, mbOK);
+        MessageDlg(withFailureReason(yes ? doc.approveFailure : doc.withdrawFailure, std::current_exception()), MsgType::Error, mbOK);
         // what the rollback undid must not stay pending for a later save to write
         ReadAgain(writes);
         return;

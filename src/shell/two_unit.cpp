@@ -393,8 +393,8 @@ bool Ttwo::DocDelete()
     bool ok = true;
     WithoutScroll([&] {
         doc.header->deleteRecord();  // its before-delete takes the loaded lines along
-        cache->conn->beginTrans();
         try {
+            cache->conn->beginTrans();
             if (!doc.deleteLinesFirst) doc.header->updateBatch();
             if (doc.lines) doc.lines->updateBatch();
             for (DataSet *d : doc.moreLines) d->updateBatch();
@@ -406,7 +406,7 @@ bool Ttwo::DocDelete()
             if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
             if (doc.deleteFailureCancelsLines && doc.lines) doc.lines->cancelBatch();
             doc.header->cancelBatch();
-            MessageDlg(doc.deleteFailure, MsgType::Error, mbOK);
+            MessageDlg(withFailureReason(doc.deleteFailure, std::current_exception()), MsgType::Error, mbOK);
             ok = false;
         }
     });
@@ -450,20 +450,22 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
 {
     if (doc.lines && doc.lines->isEditing()) doc.lines->updateRecord();
     if (checks) checks();  // a failed check has shown its box and stops here
+    // the typed text reaches its fields now, so a refused code stops here with its own box
+    if (doc.header->isEditing()) doc.header->updateRecord();
     EditNoRights(doc.header);
     doc.header->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
     doc.header->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
     Field *key = doc.header->fieldByName(doc.keyField);
     if (key->asString().isEmpty()) key->setAsString(NewNumber());
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         doc.header->updateBatch();
         if (doc.lines) doc.lines->updateBatch();
         for (DataSet *d : doc.moreLines) d->updateBatch();
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(doc.saveFailure, MsgType::Error, mbOK);
+        MessageDlg(withFailureReason(doc.saveFailure, std::current_exception()), MsgType::Error, mbOK);
         return false;
     }
     UpdateButtons();
@@ -477,14 +479,14 @@ bool Ttwo::DocApprove(bool approve, const std::function<void()> &postings)
     doc.header->fieldByName(QStringLiteral("post"))->setAsString(approve ? QStringLiteral("1") : QStringLiteral("0"));
     doc.header->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
     doc.header->fieldByName(QStringLiteral("post_date"))->setAsDateTime(Env::now());
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         if (postings) postings();
         doc.header->updateBatch();
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(approve ? doc.approveFailure : doc.withdrawFailure, MsgType::Error, mbOK);
+        MessageDlg(withFailureReason(approve ? doc.approveFailure : doc.withdrawFailure, std::current_exception()), MsgType::Error, mbOK);
         return false;
     }
     UpdateButtons();
@@ -505,13 +507,13 @@ void Ttwo::RaiseCounter(Field *counter)
 
 bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText)
 {
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         for (DataSet *d : writes) d->updateBatch();
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(failureText, MsgType::Error, mbOK);
+        MessageDlg(withFailureReason(failureText, std::current_exception()), MsgType::Error, mbOK);
         return false;
     }
     MessageDlg(QStringLiteral("转 单 成 功 !!"), MsgType::Information, mbOK);

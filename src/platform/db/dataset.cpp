@@ -91,7 +91,7 @@ void DataSet::open()
     const QString text = conn_->adaptStatement(sql_);
     Connection::Savepoint sp(conn_);  // a failed query leaves the caller's transaction usable
     if (!q.exec(text))
-        throw DbError(q.lastError().text().isEmpty() ? QStringLiteral("无法打开查询: ") + sql_ : q.lastError().text());
+        throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
     // every value first: a column without a table column behind it takes its type
     // from all of them, never from the first row's
     const QSqlRecord rec = q.record();
