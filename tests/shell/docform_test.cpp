@@ -384,7 +384,7 @@ TEST_F(DocFormTest, FailedApprovalAndWithdrawalShowTheirTexts)
     // a posting that fails for a reason no clerk can act on: the text alone
     w->failPostings = true;
     w->post_b->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!"));
+    ASSERT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 0);
     EXPECT_EQ(ordered("P1"), 5);
@@ -393,7 +393,7 @@ TEST_F(DocFormTest, FailedApprovalAndWithdrawalShowTheirTexts)
     ASSERT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 1);
     w->failPostings = true;
     w->post_o->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机取消失败 !!"));
+    ASSERT_EQ(boxes.lastText(), QStringLiteral("主机取消失败 !!"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 1);
     EXPECT_EQ(ordered("P1"), 7);
