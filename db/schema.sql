@@ -83,7 +83,7 @@ CREATE TABLE BNK (
 );
 
 CREATE TABLE BOM (
-    bom_id varchar(40),  -- 母件品号*
+    bom_id varchar(50),  -- 母件品号*
     pds_id varchar(50),  -- 物料编号*
     qty float,  -- 物料用量
     lost float,  -- 损耗比率
@@ -105,8 +105,8 @@ CREATE UNIQUE INDEX bom_component ON BOM (bom_id, pds_id);
 
 CREATE TABLE BOM_D (
     pds_id varchar(50),  -- 产品编号
-    bom_id varchar(40),  -- 物料编号
-    process_id varchar(8),  -- 工序编号
+    bom_id varchar(50),  -- 物料编号
+    process_id varchar(20),  -- 工序编号
     process_name varchar(20),  -- 工序名称
     dep_id varchar(20),  -- 部门编号
     memo varchar(400),  -- 加工指令
@@ -119,8 +119,8 @@ CREATE TABLE BOM_D (
 CREATE UNIQUE INDEX bom_d_step ON BOM_D (pds_id, bom_id, sort);
 
 CREATE TABLE CHAT (
-    computer varchar(50) NOT NULL,  -- 计算机名
-    username varchar(50),  -- 名称
+    computer varchar(128) NOT NULL,  -- 计算机名
+    username varchar(128),  -- 名称
     login varchar(50),  -- 是否在线
     PRIMARY KEY (computer)
 );
@@ -269,7 +269,7 @@ CREATE TABLE CUS (
     comm_cus float,  -- 收用比率
     comm_emp float,  -- 付用比率
     text text,  -- 其他资料
-    frt_mak_id varchar(8),  -- 船公司
+    frt_mak_id varchar(20),  -- 船公司
     style_1 varchar(4),  -- 类别区分
     ship_to1 varchar(80),
     last_date datetime,  -- 最后交易
@@ -655,12 +655,12 @@ CREATE TABLE I_O_D (
     ioi_d_qty numeric(18,4),  -- (退货数量)
     already_ioi_qty numeric(18,4),  -- (已补数量)
     post varchar(1),
-    prn_id varchar(40),  -- 条码代号
+    prn_id varchar(50),  -- 条码代号
     pds_id_m varchar(40),  -- 客戶品号
     i_i_m_id varchar(20),  -- 验收单号
     pur_m_id varchar(20),  -- 购制单号
     pur_d_time datetime,  -- 购制预交
-    ii_stk_id varchar(8),  -- 验收库号
+    ii_stk_id varchar(20),  -- 验收库号
     ii_serial varchar(8),  -- 验收序头
     ii_num_from integer,  -- 验收序号
     type varchar(4),  -- 货别*
@@ -750,7 +750,7 @@ CREATE TABLE I_O_M (
     sen_id varchar(20),  -- 条文代号
     name1 varchar(80),  -- 条文內容
     frt_style varchar(4),
-    frt_cus_id varchar(8),
+    frt_cus_id varchar(20),
     frt_tel_1 varchar(20),
     frt_contact_1 varchar(20),
     frt_add varchar(40),
@@ -893,7 +893,7 @@ CREATE TABLE MAK (
     comm_mak float,  -- 付用比率
     comm_emp float,  -- 购用比率
     text text,
-    frt_mak_id varchar(8),  -- 交货地点
+    frt_mak_id varchar(20),  -- 交货地点
     ship_to1 varchar(80),
     last_date datetime,
     next_date datetime,
@@ -1050,7 +1050,7 @@ CREATE TABLE ORD_D (
     off_ float,  -- 设定折扣
     off_real float,  -- 实际折扣
     fix float,  -- 设定金额
-    prn_id varchar(40),  -- 条码代号
+    prn_id varchar(50),  -- 条码代号
     fix_real float,  -- 实际金额
     earn float,  -- 单位毛利
     qto_m_id varchar(20),  -- 报价单号
@@ -1129,7 +1129,7 @@ CREATE TABLE ORD_M (
     sen_id varchar(20),  -- 条文代号
     name1 varchar(80),  -- 条文內容
     frt_style varchar(4),
-    frt_cus_id varchar(8),
+    frt_cus_id varchar(20),
     frt_tel_1 varchar(20),
     frt_contact_1 varchar(20),
     frt_add varchar(40),
@@ -1265,7 +1265,7 @@ CREATE TABLE PAIGONG_D (
 
 CREATE TABLE PAIGONG_INCLUDE (
     pur_m_id varchar(20),  -- 派工单号
-    bom_id varchar(40),  -- 物料编号
+    bom_id varchar(50),  -- 物料编号
     pds_id varchar(50),  -- 产品编号
     qty numeric(18,4),  -- 产品数量
     pro_id varchar(20),
@@ -1298,7 +1298,7 @@ CREATE TABLE PAIGONG_M (
 CREATE TABLE PAIGONG_TEMP (
     ord_m_id varchar(20),
     pds_id varchar(50),
-    bom_id varchar(40),
+    bom_id varchar(50),
     uni_id varchar(20),
     pro_id varchar(20),
     dep_id varchar(20),
@@ -1351,7 +1351,7 @@ CREATE TABLE PDS (
     pds_name varchar(60),  -- 产品名称*
     glo_id varchar(20),  -- 类别代号
     cus_id varchar(20),  -- 客户代号
-    prn_id varchar(40),  -- 条码代号
+    prn_id varchar(50),  -- 条码代号
     emp_id varchar(20),  -- 产品专员*
     mak_id varchar(20),  -- 标准厂商*
     uni_id varchar(20),  -- 单位*
@@ -1496,8 +1496,8 @@ CREATE TABLE PRE_M (
     sgn_id varchar(8),
     sgn_memo text,
     frt_style varchar(4),
-    frt_mak_id varchar(8),
-    frt_cus_id varchar(8),
+    frt_mak_id varchar(20),
+    frt_cus_id varchar(20),
     frt_tel_1 varchar(20),
     frt_contact_1 varchar(20),
     frt_add varchar(40),
@@ -1517,7 +1517,7 @@ CREATE TABLE PRE_M (
 );
 
 CREATE TABLE PROCESS (
-    process_id varchar(8) NOT NULL,  -- 工序编号
+    process_id varchar(20) NOT NULL,  -- 工序编号
     process_name varchar(20),  -- 工序名称
     dep_id varchar(20),  -- 部门编号
     memo varchar(400),  -- 加工指令
@@ -1584,8 +1584,8 @@ CREATE TABLE PUR_M (
     com_id varchar(20),
     sgn_id varchar(8),
     price varchar(8),
-    frt_mak_id varchar(8),
-    frt_cus_id varchar(8),
+    frt_mak_id varchar(20),
+    frt_cus_id varchar(20),
     pay_day varchar(1),
     how_pay varchar(1),
     cancel varchar(1),

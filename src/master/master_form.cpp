@@ -120,8 +120,8 @@ void TmasterForm::saveRecord()
         query->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
         query->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
     }
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         query->updateBatch();
         if (doc.lines) doc.lines->updateBatch();
         cache->conn->commitTrans();

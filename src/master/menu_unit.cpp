@@ -275,14 +275,14 @@ void Tmenu::N2Click()
 void Tmenu::btnSaveClick()
 {
     if (menu->active()) {
-        cache->conn->beginTrans();
         try {
+            cache->conn->beginTrans();
             menu->updateBatch();
             cache->conn->commitTrans();
         } catch (...) {
             if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
             // the window stays, with what was added, so nothing is lost without a word
-            MessageDlg(QStringLiteral("主机存档失败 !!"), MsgType::Error, mbOK);
+            MessageDlg(withFailureReason(QStringLiteral("主机存档失败 !!"), std::current_exception()), MsgType::Error, mbOK);
             return;
         }
     }

@@ -113,8 +113,8 @@ bool TDisMenu::BsaveClick()
         d->append();
         d->fieldByName(QStringLiteral("func_id"))->setAsString(code);
     }
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         d->updateBatch();
         cache->conn->commitTrans();
     } catch (...) {

@@ -205,8 +205,8 @@ void TdocForm::approve(bool yes)
     h->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
     h->fieldByName(QStringLiteral("post_date"))->setAsDateTime(Env::now());
     QVector<DataSet *> writes;
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         DataSet *l = doc.lines;
         if (l && l->active() && (doc.postEveryLine || doc.linesPost)) {
             {

@@ -251,6 +251,15 @@ void SetPickList(DbComboBox *box, const QStringList &items)
     box->clear();
     box->addItems(items);
     box->setMaxVisibleItems(qMax(8, int(items.size())));
+    // an entry "code.text" (or "code_text") chosen for a field too narrow for all of it
+    // stores its code: the stored value comes first in every entry
+    box->valueOfText = [box](const QString &text) {
+        Field *f = box->link()->field();
+        if (!f || f->size() <= 0 || characterCount(text) <= f->size() || box->findText(text) < 0) return text;
+        for (qsizetype i = 1; i < text.size() && i <= f->size(); ++i)
+            if (text[i] == QLatin1Char('.') || text[i] == QLatin1Char('_')) return text.left(i);
+        return text;
+    };
     // shown as the entry of the stored code; connected after the box's own refresh
     QObject::connect(box->link(), &FieldLink::refresh, box, [box] {
         Field *f = box->link()->field();

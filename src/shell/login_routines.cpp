@@ -51,6 +51,12 @@ void ReadSettings(const QString &appDir)
 ConnectionSettings ServerSettings()
 {
     ConnectionSettings s;
+    // how long a write waits for a record another workstation holds before it says so
+    // ("locktimeout", seconds; the default when absent or unreadable)
+    bool ok = false;
+    const int wait = IniValue(AppMsg.AppPath + QStringLiteral("velta.ini"), QStringLiteral("connection"),
+                              QStringLiteral("locktimeout")).trimmed().toInt(&ok);
+    if (ok && wait > 0) s.lockTimeoutMs = qMin(wait, 3600) * 1000;
     if (AppMsg.SqlDriver == QLatin1String("postgres") || AppMsg.SqlDriver == QLatin1String("postgresql")) {
         s.driver = Driver::PostgreSQL;
         // "host", "host:port", or the folder of the server's socket

@@ -215,13 +215,7 @@ void Ttwo::CheckRightNow(const QString &column, const QString &failure)
 
 QString Ttwo::FailureText(const QString &failure)
 {
-    try {
-        throw;
-    } catch (const RowChangedError &) {
-        return failure + QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做");
-    } catch (...) {
-    }
-    return failure;
+    return withFailureReason(failure, std::current_exception());
 }
 
 bool Ttwo::editAllowed(const DataSet *) const
@@ -424,8 +418,8 @@ bool Ttwo::DocDelete()
     bool ok = true;
     WithoutScroll([&] {
         doc.header->deleteRecord();  // its before-delete takes the loaded lines along
-        cache->conn->beginTrans();
         try {
+            cache->conn->beginTrans();
             if (!doc.deleteLinesFirst) doc.header->updateBatch();
             if (doc.lines) doc.lines->updateBatch();
             for (DataSet *d : doc.moreLines) d->updateBatch();
@@ -482,13 +476,15 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
     if (doc.lines && doc.lines->isEditing()) doc.lines->updateRecord();
     if (checks) checks();  // a failed check has shown its box and stops here
     CheckRightNow(mode == QLatin1String("m") ? QStringLiteral("m") : QStringLiteral("a"), doc.saveFailure);
+    // the typed text reaches its fields now, so a refused code stops here with its own box
+    if (doc.header->isEditing()) doc.header->updateRecord();
     EditNoRights(doc.header);
     doc.header->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
     doc.header->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
     Field *key = doc.header->fieldByName(doc.keyField);
     if (key->asString().isEmpty()) key->setAsString(NewNumber());
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         doc.header->updateBatch();
         if (doc.lines) doc.lines->updateBatch();
         for (DataSet *d : doc.moreLines) d->updateBatch();
@@ -511,8 +507,8 @@ bool Ttwo::DocApprove(bool approve, const std::function<void()> &postings)
     doc.header->fieldByName(QStringLiteral("post"))->setAsString(approve ? QStringLiteral("1") : QStringLiteral("0"));
     doc.header->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
     doc.header->fieldByName(QStringLiteral("post_date"))->setAsDateTime(Env::now());
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         if (postings) postings();
         doc.header->updateBatch();
         cache->conn->commitTrans();
@@ -541,8 +537,8 @@ void Ttwo::RaiseCounter(Field *counter)
 
 bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText)
 {
-    cache->conn->beginTrans();
     try {
+        cache->conn->beginTrans();
         for (DataSet *d : writes) d->updateBatch();
         cache->conn->commitTrans();
     } catch (...) {

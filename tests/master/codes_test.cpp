@@ -350,7 +350,7 @@ TEST_F(CodesTest, ACodeTakenMeanwhileFailsTheSaveAndTheEntryStays)
     auto other = secondConnection();
     other->execute(QStringLiteral("INSERT INTO DEP (dep_id, dep_name) VALUES ('D05', '别人的')"));
     w->Post->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!\n该代号已经存在，请换一个代号。"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(w->mode, QStringLiteral("a"));
     EXPECT_EQ(w->dep_name->text(), QStringLiteral("品管部"));
@@ -374,7 +374,7 @@ TEST_F(CodesTest, ADeleteTheServerRefusesRestoresTheRow)
     boxes.clear();
     w->Delete->click();
     ASSERT_EQ(boxes.shown().size(), 2);
-    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做"));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。"));
     EXPECT_EQ(boxes.shown()[1].type, MsgType::Error);
     EXPECT_EQ(w->dep->recordCount(), 1);
     EXPECT_EQ(f(w, "dep_id")->asString(), QStringLiteral("D01"));
@@ -391,7 +391,7 @@ TEST_F(CodesTest, OptimisticWindowsWriteAtOnceAndATakenCodeFailsTheSave)
     type(w->name1, QStringLiteral("现金"));
     EXPECT_TRUE(boxes.shown().isEmpty());
     w->Post->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!\n该代号已经存在，请换一个代号。"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(w->mode, QStringLiteral("a"));
     EXPECT_EQ(w->name1->text(), QStringLiteral("现金"));

@@ -251,7 +251,7 @@ TEST_F(CurTest, ASecondLineOfTheSameDateIsRefused)
     addLine(w, QDate(2024, 3, 1), 7.5, 7.6);
     boxes.clear();
     w->Post->click();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!\n该代号已经存在，请换一个代号。")});
     EXPECT_EQ(w->mode, QStringLiteral("m"));
     EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("cur_id = 'USD'")), 2);
     EXPECT_DOUBLE_EQ(rate("cur1"), 7.0);
@@ -299,7 +299,7 @@ TEST_F(CurTest, DeletingACurrencyDeletesItsLinesInTheSameTransaction)
     exec(QStringLiteral("DELETE FROM CUR WHERE cur_id = 'HKD'"));
     boxes.clear();
     w->Delete->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。"));
     EXPECT_EQ(count(QStringLiteral("CUR_D"), QStringLiteral("cur_id = 'HKD'")), 1);
     EXPECT_EQ(w->cur->recordCount(), 1);
     EXPECT_EQ(w->cur_d->recordCount(), 1);

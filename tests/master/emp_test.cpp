@@ -190,7 +190,7 @@ TEST_F(EmpTest, AStaleCopyIsNeitherApprovedNorSavedAndRightsCountAsTheyStandNow)
     other->execute(QStringLiteral("UPDATE EMP SET name_ch = '王五' WHERE emp_id = 'E01'"));
     boxes.clear();
     w->post_b->click();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机核准失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机核准失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。")});
     EXPECT_EQ(column(QStringLiteral("SELECT coalesce(post, '-') FROM EMP WHERE emp_id = 'E01'")), QStringLiteral("-"));
     // nothing of the approval stays pending: the record is read again
     EXPECT_FALSE(w->emp->updatesPending());

@@ -248,7 +248,7 @@ TEST_F(MenuTest, AFailedSaveSaysSoAndKeepsTheDishes)
     auto other = secondConnection();
     other->execute(QStringLiteral("INSERT INTO MENU (glo_id, pds_id) VALUES ('午餐', '红烧肉')"));
     w->btnSave->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!\n该代号已经存在，请换一个代号。"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(w.isNull());

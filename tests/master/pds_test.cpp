@@ -243,8 +243,8 @@ TEST_F(ProductTest, CodesOfTheProductAreCheckedAgainstTheirTables)
     set(w->pds, "stk_id", QStringLiteral("S1"));
     w->Post->click();
     EXPECT_EQ(w->mode, QStringLiteral("n"));
-    EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1' AND key_man = 'CLERK' AND key_date = '2024-06-01 09:30:00' "
-                                                          "AND promise = 12 AND pur_mak = '购'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1' AND key_man = 'CLERK' AND key_date = '%1' "
+                                                          "AND promise = 12 AND pur_mak = '购'").arg(Connection::dateText(QDateTime(QDate(2024, 6, 1), QTime(9, 30))))), 1);
 }
 
 TEST_F(ProductTest, EachRequiredBoxLeftEmptyStopsTheSave)
@@ -334,6 +334,38 @@ TEST_F(ProductTest, MadeProductSavesExactlyItsTwoComponentsAndThreeSteps)
     EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1' AND pur_mak = '制'")), 1);
 }
 
+// A product code as wide as its column keeps its lines under the whole code: the
+// bill of materials and the routing hold the same width as the products.
+TEST_F(ProductTest, AProductCodeOfFullWidthKeepsItsLinesAndStepsAfterReopening)
+{
+    const QString code = QStringLiteral("M") + QString(48, QLatin1Char('9')) + QStringLiteral("Z");  // 50 characters
+    const QString part = QStringLiteral("C") + QString(48, QLatin1Char('8')) + QStringLiteral("Y");
+    ASSERT_EQ(code.size(), 50);
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, pur_mak, emp_id, uni_id, stk_id, glo_id) "
+                        "VALUES ('%1', '长料', '购', 'E1', 'PC', 'S1', 'G1')").arg(part));
+    open();
+    newMadeProduct(code);
+    w->bom->append();
+    set(w->bom, "pds_id", part);
+    EXPECT_EQ(get(w->bom, "bom_id"), code);
+    step(QStringLiteral("P1"));
+    step(QStringLiteral("P2"));
+    w->Post->click();
+    EXPECT_EQ(w->mode, QStringLiteral("n")) << boxes.lastText().toStdString();
+    // read again as after a search: every line and step is there under the whole codes
+    delete w;
+    w = nullptr;
+    open();
+    show(code);
+    ASSERT_EQ(w->pds->recordCount(), 1);
+    EXPECT_EQ(w->bom->recordCount(), 1);
+    EXPECT_EQ(get(w->bom, "pds_id"), part);
+    EXPECT_EQ(get(w->bom, "bom_id"), code);
+    EXPECT_EQ(w->bom_d->recordCount(), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT pds_id, bom_id, sort FROM BOM_D ORDER BY sort")),
+              (QStringList{code + QLatin1Char('|') + part + QStringLiteral("|1"), code + QLatin1Char('|') + part + QStringLiteral("|2")}));
+}
+
 // A product lists each component once, each component's routing each position once,
 // each nutrition component once: a second one fails the save and nothing is written.
 TEST_F(ProductTest, ALineRepeatingItsKeyFailsTheSave)
@@ -371,7 +403,7 @@ TEST_F(ProductTest, ALineRepeatingItsKeyFailsTheSave)
         c.enter();
         boxes.clear();
         w->Post->click();
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!")}) << c.what;
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!\n该代号已经存在，请换一个代号。")}) << c.what;
         EXPECT_EQ(w->mode, QStringLiteral("a")) << c.what;
         EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = '%1'").arg(code)), 0) << c.what;
         EXPECT_EQ(count(QStringLiteral("BOM")) + count(QStringLiteral("BOM_D")) + count(QStringLiteral("NUTRITION_BOM")), 0) << c.what;
@@ -435,7 +467,7 @@ TEST_F(ProductTest, RoutingStepsWaitForTheSaveAndGoWithACancelOrAFailedSave)
     auto other = secondConnection();
     other->execute(QStringLiteral("INSERT INTO PDS (pds_id) VALUES ('A1')"));
     w->Post->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!\n该代号已经存在，请换一个代号。"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(w->mode, QStringLiteral("a"));
     EXPECT_EQ(count(QStringLiteral("BOM")), 0);
@@ -581,7 +613,7 @@ TEST_F(ProductTest, DeleteTakesEveryLineOfTheProductAndNothingElse)
     other->execute(QStringLiteral("DELETE FROM PDS WHERE pds_id = 'A2'"));
     boxes.answerNext(mrYes);
     w->Delete->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。"));
     EXPECT_EQ(productRows("A2"), 3);
     EXPECT_EQ(get(w->pds, "pds_id"), QStringLiteral("A2"));
     EXPECT_EQ(w->bom->recordCount(), 1);
@@ -683,7 +715,7 @@ TEST_F(ProductTest, ApprovalAndWithdrawalAndThePrint)
     show(QStringLiteral("A1"));
     EXPECT_TRUE(w->post_b->isEnabled());
     w->post_b->click();
-    EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1' AND post = '1' AND post_man = 'CLERK' AND post_date = '2024-06-01 09:30:00'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'A1' AND post = '1' AND post_man = 'CLERK' AND post_date = '%1'").arg(Connection::dateText(QDateTime(QDate(2024, 6, 1), QTime(9, 30))))), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ord_qty FROM PDS WHERE pds_id = 'A1'")).toDouble(), 3.0);
     EXPECT_FALSE(w->Modify->isEnabled());
     EXPECT_FALSE(w->Delete->isEnabled());

@@ -113,8 +113,9 @@ TEST_F(DataSetTest, AssignedTextIsCleanedAsTheServerStoresIt)
     Field *name = ds->fieldByName(QStringLiteral("name2"));
     id->setAsString(QStringLiteral("KG  "));
     EXPECT_EQ(id->asString(), QStringLiteral("KG"));  // trailing blanks do not count
-    name->setAsString(QString(50, QLatin1Char('x')));
-    EXPECT_EQ(name->asString().size(), 40);           // cut to the column's width
+    name->setAsString(QString(40, QLatin1Char('x')));
+    EXPECT_THROW(name->setAsString(QString(50, QLatin1Char('x'))), DbError);  // refused, never cut
+    EXPECT_EQ(name->asString(), QString(40, QLatin1Char('x')));
     name->setAsString(QString());
     EXPECT_TRUE(name->isNull());                      // empty text is null
     ds->fieldByName(QStringLiteral("rate"))->setAsString(QStringLiteral("2.5"));
@@ -288,7 +289,7 @@ TEST_F(DataSetTest, DecimalsAndDatesRoundTripExactly)
                                                             ds->fieldByName(QStringLiteral("qty"))->asDecimal());
     ds->fieldByName(QStringLiteral("ord_d_time"))->setAsDateTime(QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
     ds->updateBatch();
-    auto back = open(QStringLiteral("select * from ORD_D where ord_d_time = '2024-03-15 00:00:00'"));
+    auto back = open(QStringLiteral("select * from ORD_D where ord_d_time = '%1'").arg(Connection::dateText(QDate(2024, 3, 15))));
     ASSERT_EQ(back->recordCount(), 1);
     EXPECT_EQ(back->fieldByName(QStringLiteral("price"))->asDecimal(), *Decimal::parse(QStringLiteral("2.5")));
     EXPECT_EQ(back->fieldByName(QStringLiteral("amount"))->asString(), QStringLiteral("500"));

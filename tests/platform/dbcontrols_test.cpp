@@ -211,3 +211,34 @@ TEST_F(ControlsTest, AnEmptyGridOffersItsFirstRow)
 }
 
 } // namespace
+
+namespace {
+
+// A text field's box takes no more than the column holds: typing stops at the width,
+// and text that arrives at once and would not fit is refused whole, never cut.
+TEST_F(ControlsTest, ABoxTakesNoMoreThanItsFieldsWidth)
+{
+    showWindow();
+    code->setFocus();
+    replaceText(code, QString(25, QLatin1Char('A')));
+    EXPECT_EQ(code->text(), QString(20, QLatin1Char('A')));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    code->selectAll();
+    code->insert(QString(25, QLatin1Char('B')));  // as a paste inserts
+    QCoreApplication::processEvents();
+    EXPECT_EQ(code->text(), QString(20, QLatin1Char('A')));
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.lastText(), ds->fieldByName(QStringLiteral("uni_id"))->displayLabel() +
+                                    QStringLiteral("最多只能有 20 个字，这段文字有 25 个字"));
+    // the width counts characters: twenty outside the basic plane fit
+    const QString wide = QStringLiteral("𠀀").repeated(20);
+    code->selectAll();
+    code->insert(wide);
+    EXPECT_EQ(code->text(), wide);
+    // a box of a number takes what is typed; the field judges it
+    rate->setFocus();
+    replaceText(rate, QString(30, QLatin1Char('9')));
+    EXPECT_EQ(rate->text().size(), 30);
+}
+
+} // namespace

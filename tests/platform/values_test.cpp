@@ -131,10 +131,13 @@ TEST_F(ValuesTest, WidthsCountCharactersNotUtf16Units)
 {
     const QString wide = QStringLiteral("𠀀");  // outside the basic plane: two UTF-16 units
     ASSERT_EQ(wide.size(), 2);
+    // a null "out": refused whole, nothing of it kept
     struct Case { QString in, out; } cases[] = {
-        {wide.repeated(45), wide.repeated(40)},
-        {QString(39, QLatin1Char('x')) + wide + wide, QString(39, QLatin1Char('x')) + wide},
-        {QString(40, QLatin1Char('x')) + wide, QString(40, QLatin1Char('x'))},
+        {wide.repeated(45), QString()},
+        {wide.repeated(40), wide.repeated(40)},
+        {QString(39, QLatin1Char('x')) + wide + wide, QString()},
+        {QString(39, QLatin1Char('x')) + wide, QString(39, QLatin1Char('x')) + wide},
+        {QString(40, QLatin1Char('x')) + wide, QString()},
         {wide + QStringLiteral("中文") + wide, wide + QStringLiteral("中文") + wide},
     };
     int n = 0;
@@ -144,6 +147,11 @@ TEST_F(ValuesTest, WidthsCountCharactersNotUtf16Units)
         const QString key = QStringLiteral("U%1").arg(++n);
         ds->fieldByName(QStringLiteral("uni_id"))->setAsString(key);
         Field *name = ds->fieldByName(QStringLiteral("name2"));  // 40 characters wide
+        if (c.out.isNull()) {
+            EXPECT_THROW(name->setAsString(c.in), DbError) << n;
+            EXPECT_TRUE(name->isNull()) << n;
+            continue;
+        }
         name->setAsString(c.in);
         EXPECT_EQ(name->asString(), c.out) << n;
         ds->post();

@@ -646,7 +646,7 @@ TEST_F(BaseFormsTest, DocumentSavedNumberedAndLinesWritten)
     };
     docw->Post->click();
     EXPECT_EQ(docw->mode, QStringLiteral("n"));
-    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = '202403150042' AND key_man = 'CLERK' AND key_date = '2024-03-15 10:00:00'")), 1);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = '202403150042' AND key_man = 'CLERK' AND key_date = '%1'").arg(Connection::dateText(QDateTime(QDate(2024, 3, 15), QTime(10, 0))))), 1);
     EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150042' AND pds_id = 'P1'")), 1);
     EXPECT_TRUE(docw->Modify->isEnabled());
     EXPECT_TRUE(docw->post_b->isEnabled());
@@ -685,7 +685,8 @@ TEST_F(BaseFormsTest, FailedSaveRollsBackKeepsTheNumberAndTheMode)
     other->execute(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('202403150001')"));
     docw->ord_m->fieldByName(QStringLiteral("ord_m_id"))->setAsString(QStringLiteral("202403150001"));
     docw->Post->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!"));
+    // the Part's text, and why on a second line
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!\n该代号已经存在，请换一个代号。"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(docw->mode, QStringLiteral("a"));
     EXPECT_EQ(docw->ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString(), QStringLiteral("202403150001"));
@@ -727,7 +728,7 @@ TEST_F(BaseFormsTest, ConversionCommitWritesTogetherOrNotAtAll)
     EditNoRights(docw->ord_m);
     Ttwo::RaiseCounter(docw->ord_m->fieldByName(QStringLiteral("i_o")));
     EXPECT_FALSE(docw->ConvertCommit({m1->i_o_m, docw->ord_m}, QStringLiteral("主机转出货失败 !!")));
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转出货失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转出货失败 !!\n该代号已经存在，请换一个代号。"));
     EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("i_o = '1'")), 1);
 }
 

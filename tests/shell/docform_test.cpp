@@ -115,12 +115,14 @@ public:
     Report *report;
     ReportDataLink *link;
     int newRecords = 0;
+    bool failPostings = false;
     QString printedCustomer;
 
 protected:
     void NewRecord() override { ++newRecords; }
     void Postings(bool approve, QVector<DataSet *> &) override
     {
+        if (failPostings) throw DbError(QStringLiteral("posting refused"));
         const QString key = ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString();
         cache->conn->execute(Format(approve ? add_PDS_ord_qty : sub_PDS_ord_qty, {key, key}));
     }
@@ -310,8 +312,8 @@ TEST_F(DocFormTest, SaveNumbersByDateAndRepeatsHeaderColumnsInLines)
 {
     saveOrder({{"P1", 2}, {"P2", 3}});
     EXPECT_EQ(w->mode, QStringLiteral("n"));
-    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = '202403150001' AND key_man = 'CLERK' AND key_date = '2024-03-15 10:00:00' AND cus_id = 'C1'")), 1);
-    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150001' AND cus_id = 'C1' AND ord_m_time = '2024-03-15 00:00:00'")), 2);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = '202403150001' AND key_man = 'CLERK' AND key_date = '%1' AND cus_id = 'C1'").arg(Connection::dateText(QDateTime(QDate(2024, 3, 15), QTime(10, 0))))), 1);
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150001' AND cus_id = 'C1' AND ord_m_time = '%1'").arg(Connection::dateText(QDate(2024, 3, 15)))), 2);
     saveOrder({{"P1", 1}});
     EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("202403150002"));
     EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150002'")), 1);
@@ -322,7 +324,7 @@ TEST_F(DocFormTest, SaveNumbersByDateAndRepeatsHeaderColumnsInLines)
     h("emp_id")->setAsString(QStringLiteral("E1"));
     line("P1", 1);
     w->Post->click();
-    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202312310001' AND ord_m_time = '2023-12-31 00:00:00'")), 1);
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202312310001' AND ord_m_time = '%1'").arg(Connection::dateText(QDate(2023, 12, 31)))), 1);
     // the header's customer changed in modify reaches every line
     exec(QStringLiteral("INSERT INTO CUS (cus_id) VALUES ('C2')"));
     w->Modify->click();
@@ -356,7 +358,7 @@ TEST_F(DocFormTest, FailedApprovalLeavesNothingPendingForALaterSave)
     auto other = secondConnection();
     other->execute(QStringLiteral("UPDATE ORD_M SET post_man = 'OTHER' WHERE ord_m_id = '202403150001'"));
     w->post_b->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(ordered("P1"), 5);
     EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("post = '1'")), 0);
@@ -378,7 +380,7 @@ TEST_F(DocFormTest, FailedApprovalLeavesNothingPendingForALaterSave)
 
 TEST_F(DocFormTest, AStaleCopyNeitherApprovesWithdrawsNorChangesAnApprovedOrder)
 {
-    const QString changed = QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做");
+    const QString changed = QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。");
     struct Case {
         const char *name;
         bool approvedFirst;   // this workstation approved the order before the other acted
@@ -507,6 +509,57 @@ TEST_F(DocFormTest, RightsTakenAwayMeanwhileRefuseTheAction)
     }
 }
 
+TEST_F(DocFormTest, FailedApprovalAndWithdrawalShowTheirTexts)
+{
+    saveOrder({{"P1", 2}});
+    // a posting that fails for a reason no clerk can act on: the text alone
+    w->failPostings = true;
+    w->post_b->click();
+    ASSERT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 0);
+    EXPECT_EQ(ordered("P1"), 5);
+    w->failPostings = false;
+    w->post_b->click();
+    ASSERT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 1);
+    w->failPostings = true;
+    w->post_o->click();
+    ASSERT_EQ(boxes.lastText(), QStringLiteral("主机取消失败 !!"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 1);
+    EXPECT_EQ(ordered("P1"), 7);
+    // another workstation changed the record: the reason on a second line
+    w->failPostings = false;
+    secondConnection()->execute(QStringLiteral("UPDATE ORD_M SET post = '0', post_man = 'OTHER' WHERE ord_m_id = '202403150001'"));
+    w->post_o->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机取消失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。"));
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '0' AND post_man = 'OTHER'")), 1);
+    EXPECT_EQ(ordered("P1"), 7);
+}
+
+// Another workstation holds the record longer than the lock timeout: the save stops
+// there and says so, and goes through once the record is free.
+TEST_F(DocFormTest, ASaveWaitingForAnotherWorkstationSaysSo)
+{
+    saveOrder({{"P1", 2}});
+    conn()->setLockTimeout(200);
+    auto holder = secondConnection();
+    holder->beginTrans();
+    holder->execute(QStringLiteral("UPDATE ORD_M SET remark = 'THEIRS' WHERE ord_m_id = '202403150001'"));
+    w->Modify->click();
+    h("remark")->setAsString(QStringLiteral("MINE"));
+    w->Post->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!\n另一台工作站正在使用这笔资料，请稍后再试。"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_EQ(w->mode, QStringLiteral("m"));
+    EXPECT_FALSE(conn()->inTransaction());
+    holder->rollbackTrans();
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("remark = 'MINE'")), 1);
+}
+
 TEST_F(DocFormTest, ConversionWritesTheShipmentAndRaisesTheCounter)
 {
     saveOrder({{"P1", 2}, {"P2", 3}});
@@ -534,7 +587,7 @@ TEST_F(DocFormTest, ConversionWritesTheShipmentAndRaisesTheCounter)
     // a typed number already taken: the conversion fails whole, nothing stays pending
     confirmNumber(QStringLiteral("202403150001"));
     w->b4->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转出货失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转出货失败 !!\n该代号已经存在，请换一个代号。"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("I_O_D")), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT i_o FROM ORD_M")).toString(), QStringLiteral("1"));

@@ -77,6 +77,25 @@ TEST(Settings, MissingSectionGivesTheDefaults)
     OtherMsg.Starting = false;
 }
 
+// How long a save waits for another workstation's lock: from the settings, ten
+// seconds when they say nothing usable.
+TEST(Settings, TheLockTimeoutComesFromTheSettings)
+{
+    struct Case { const char *line; int ms; } cases[] = {
+        {"", 10000}, {"locktimeout=3", 3000}, {"locktimeout=0", 10000}, {"locktimeout=abc", 10000}, {"locktimeout=-5", 10000},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        QFile ini(dir.path() + QStringLiteral("/velta.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[connection]\n") + c.line + "\n");
+        ini.close();
+        ReadSettings(dir.path());
+        EXPECT_EQ(ServerSettings().lockTimeoutMs, c.ms) << c.line;
+    }
+    OtherMsg.Starting = false;
+}
+
 TEST_F(LoginTest, ListsTheSetsOfBooksAndTheUsersOfThisComputerNewestFirst)
 {
     exec(QStringLiteral("INSERT INTO LOGO (user_name, computer, logo_date) VALUES ('OLD', 'WORKSTATION-OF-THE-SHIPPING-OFFICE-2', '2024-01-01 08:00:00')"));
@@ -149,7 +168,7 @@ TEST_F(LoginTest, FirstLoginFromAComputerWritesOneRowAndTheNextUpdatesIt)
     EXPECT_EQ(AppMsg.DbName, sharedBooks());
     EXPECT_EQ(logins(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM LOGO WHERE computer = 'WORKSTATION-OF-THE-SHIPPING-OFFICE-2' "
-                                    "AND logo_date = '2024-03-15 09:30:00'")).toInt(), 1);
+                                    "AND logo_date = '%1'").arg(Connection::dateText(QDateTime(QDate(2024, 3, 15), QTime(9, 30))))).toInt(), 1);
     EXPECT_TRUE(cache->pas_d->active());  // the caches were loaded
     delete dialog;
     dialog = nullptr;
@@ -158,7 +177,7 @@ TEST_F(LoginTest, FirstLoginFromAComputerWritesOneRowAndTheNextUpdatesIt)
     type(QStringLiteral("ADMIN"), QStringLiteral("right pass"));
     dialog->okClick();
     EXPECT_EQ(logins(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM LOGO WHERE logo_date = '2024-03-16 08:00:00'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM LOGO WHERE logo_date = '%1'").arg(Connection::dateText(QDateTime(QDate(2024, 3, 16), QTime(8, 0))))).toInt(), 1);
     Env::setClock(nullptr);
 }
 

@@ -189,6 +189,30 @@ TEST_F(RightsTest, UserCodesAreStoredWithoutBlanksAtTheirEndsAndLogIn)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("本代号重复 !!!"));
 }
 
+// A code typed and saved without leaving its box is checked at the save, with the
+// window's own message; a code another workstation took meanwhile fails the save
+// with the reason.
+TEST_F(RightsTest, ATakenUserCodeSaysSoAtTheSave)
+{
+    openRights();
+    window->Add->click();
+    pick({QStringLiteral("201")});
+    window->DBGridExtEditButtonClick();
+    window->pas_m_id->setTypedText(QStringLiteral("admin"));  // typed, the box not left
+    window->Post->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("本代号重复 !!!"));
+    EXPECT_EQ(window->mode, QStringLiteral("a"));
+    EXPECT_EQ(count(QStringLiteral("PAS_M")), 1);
+    window->pas_m->fieldByName(QStringLiteral("pas_m_id"))->setAsString(QStringLiteral("CLERK3"));
+    secondConnection()->execute(QStringLiteral("INSERT INTO PAS_M (pas_m_id, emp_id) VALUES ('CLERK3', 'E001')"));
+    boxes.clear();
+    window->Post->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!\n该代号已经存在，请换一个代号。"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_EQ(window->mode, QStringLiteral("a"));
+    EXPECT_EQ(count(QStringLiteral("PAS_D"), QStringLiteral("pas_m_id = 'CLERK3'")), 0);
+}
+
 TEST_F(RightsTest, PasswordIsNeverShownNorSearched)
 {
     openRights();

@@ -58,7 +58,7 @@ QSqlQuery &BatchWriter::statement(const QString &text)
     auto it = prepared_.find(text);
     if (it != prepared_.end()) return it.value();
     QSqlQuery q(conn_->database());
-    if (!q.prepare(text)) throw DbError(q.lastError().text());
+    if (!q.prepare(text)) throw conn_->error(q.lastError());
     return prepared_.insert(text, q).value();
 }
 
@@ -138,7 +138,7 @@ void BatchWriter::writeOne(const BatchChange &c)
     }
     QSqlQuery &q = statement(text);
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
-    if (!q.exec()) throw DbError(q.lastError().text());
+    if (!q.exec()) throw conn_->error(q.lastError());
     if (c.kind != BatchChange::Insert) {
         if (q.numRowsAffected() != 1) throw RowChangedError(staleText(table_->name));
         return;

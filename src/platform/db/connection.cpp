@@ -58,6 +58,14 @@ void Connection::setSettings(const ConnectionSettings &s)
     tables_.clear();
 }
 
+void Connection::setLockTimeout(int ms)
+{
+    settings_.lockTimeoutMs = ms;
+    if (!connected()) return;
+    QSqlDatabase db = database();
+    dialect_->applyLockTimeout(db, ms);
+}
+
 bool Connection::connected() const
 {
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
@@ -72,7 +80,10 @@ void Connection::open()
         ? QSqlDatabase::database(name_, false)
         : QSqlDatabase::addDatabase(dialect_->qtDriverName(), name_);
     dialect_->prepare(db, settings_);
-    if (!db.open()) throw DbError(QStringLiteral("无法连接数据库: ") + db.lastError().text());
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        throw error(e, QStringLiteral("无法连接数据库: "));
+    }
     dialect_->configure(db, settings_);
 }
 
@@ -92,10 +103,15 @@ QSqlDatabase Connection::database()
     return QSqlDatabase::database(name_, false);
 }
 
+DbError Connection::error(const QSqlError &e, const QString &prefix) const
+{
+    return DbError(prefix + e.text(), dialect_->classifyFailure(e));
+}
+
 void Connection::run(const QString &statement, const QString &failure)
 {
     QSqlQuery q(database());
-    if (!q.exec(statement)) throw DbError(failure + q.lastError().text());
+    if (!q.exec(statement)) throw error(q.lastError(), failure);
 }
 
 void Connection::beginTrans()
@@ -150,14 +166,21 @@ void Connection::rollbackTrans()
     const auto undo = std::exchange(undo_, {});
     for (auto it = undo.rbegin(); it != undo.rend(); ++it)
         if (it->first) it->second();
-    run(QStringLiteral("ROLLBACK"), QStringLiteral("无法回滚事务: "));
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("ROLLBACK"))) return;
+    // a transaction the engine ended itself has nothing left to undo: the failure that
+    // ended it is the one to report, not this
+    const QSqlError e = q.lastError();
+    if (dialect_->rollbackFoundNoTransaction(db, e)) return;
+    throw error(e, QStringLiteral("无法回滚事务: "));
 }
 
 int Connection::execute(const QString &sql)
 {
     Savepoint sp(this);
     QSqlQuery q(database());
-    if (!q.exec(adaptStatement(sql))) throw DbError(q.lastError().text());
+    if (!q.exec(adaptStatement(sql))) throw error(q.lastError());
     const int rows = q.numRowsAffected();
     q.finish();
     sp.release();

@@ -4,6 +4,7 @@
 // from the database itself so the data sets know their fields without being told.
 
 #include "dialect.h"
+#include "errors.h"
 #include "field.h"
 
 #include <QDateTime>
@@ -44,6 +45,8 @@ struct ConnectionSettings {
     int lockTimeoutMs = 10000;  // how long a write waits for another workstation's lock
 };
 
+class QSqlError;
+
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +62,9 @@ public:
     // Runs before every connect; the start-up barrier hangs here.
     std::function<void()> beforeConnect;
 
+    // How long a write waits for a record another workstation holds; at once when open.
+    void setLockTimeout(int ms);
+
     void open();                   // throws DbError
     void close();
     bool connected() const;
@@ -73,6 +79,10 @@ public:
     // A data set whose batch was written inside the open transaction leaves its
     // undo here: a rollback puts its changes back to pending, a commit forgets it.
     void onRollback(QObject *owner, std::function<void()> undo);
+
+    // An engine's error as the windows get it: its text after the prefix, sorted by
+    // what a clerk can do about it.
+    DbError error(const QSqlError &e, const QString &prefix = QString()) const;
 
     // Runs a statement that returns no rows; returns the rows affected. Inside a
     // transaction a failure leaves the transaction usable.

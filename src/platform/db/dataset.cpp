@@ -126,7 +126,7 @@ void DataSet::open()
     const QString text = conn_->adaptStatement(sql_);
     Connection::Savepoint sp(conn_);  // a failed query leaves the caller's transaction usable
     if (!q.exec(text))
-        throw DbError(q.lastError().text().isEmpty() ? QStringLiteral("无法打开查询: ") + sql_ : q.lastError().text());
+        throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
     // A column of the table is converted as it is read, each row packed at once, so
     // the rows never exist as variants. A column with no table column behind it takes
     // its type from all its values, never from the first row's: it is kept as fetched

@@ -221,6 +221,11 @@ public:
         q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         q.finish();
     }
+    void applyLockTimeout(QSqlDatabase &db, int ms) const override
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, ms)));
+    }
     QString beginWriteStatement() const override
     {
         // take the write lock at once: a transaction that read first and then found
@@ -228,6 +233,33 @@ public:
         return QStringLiteral("BEGIN IMMEDIATE");
     }
     bool failureAbortsTransaction() const override { return false; }
+    bool rollbackFoundNoTransaction(QSqlDatabase &db, const QSqlError &) const override
+    {
+        // after a full disk, an I/O error or a lack of memory SQLite may have rolled the
+        // whole transaction back already: the connection is then back in autocommit
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+        return handle && sqlite3_get_autocommit(handle) != 0;
+    }
+    DbFailure classifyFailure(const QSqlError &e) const override
+    {
+        // Qt hands over SQLite's primary result code
+        bool ok = false;
+        const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+        const QString text = e.databaseText();
+        if (ok) {
+            if (code == SQLITE_CONSTRAINT && (text.contains(QLatin1String("UNIQUE")) || text.contains(QLatin1String("PRIMARY KEY"))))
+                return DbFailure::Duplicate;
+            if (code == SQLITE_FULL) return DbFailure::DiskFull;
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return DbFailure::Locked;
+            if (code == SQLITE_CANTOPEN) return DbFailure::Unreachable;
+        }
+        if (text.contains(QLatin1String("database or disk is full"))) return DbFailure::DiskFull;
+        if (text.contains(QLatin1String("database is locked"))) return DbFailure::Locked;
+        if (text.contains(QLatin1String("UNIQUE constraint failed"))) return DbFailure::Duplicate;
+        return DbFailure::Other;
+    }
     FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &values) const override
     {
         // SQLite types values, not columns: decide from every value, never from the first
@@ -369,11 +401,37 @@ public:
         q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
         // a backslash in a literal is a backslash, as the statements are written
         q.exec(QStringLiteral("SET standard_conforming_strings TO on"));
+        applyLockTimeout(db, s.lockTimeoutMs);
+    }
+    void applyLockTimeout(QSqlDatabase &db, int ms) const override
+    {
         // a row locked by another workstation is waited for that long, then the statement fails
-        q.exec(QStringLiteral("SET lock_timeout TO %1").arg(qMax(0, s.lockTimeoutMs)));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET lock_timeout TO %1").arg(qMax(0, ms)));
     }
     QString beginWriteStatement() const override { return QStringLiteral("BEGIN"); }
     bool failureAbortsTransaction() const override { return true; }
+    bool rollbackFoundNoTransaction(QSqlDatabase &, const QSqlError &e) const override
+    {
+        // a server that is gone has ended the transaction itself
+        return classifyFailure(e) == DbFailure::Unreachable;
+    }
+    DbFailure classifyFailure(const QSqlError &e) const override
+    {
+        // the SQLSTATE the server reports
+        const QString state = e.nativeErrorCode();
+        if (state == QLatin1String("23505")) return DbFailure::Duplicate;
+        if (state == QLatin1String("53100")) return DbFailure::DiskFull;
+        if (state == QLatin1String("55P03")) return DbFailure::Locked;  // lock_timeout
+        if (state == QLatin1String("40001")) return DbFailure::Stale;   // serialization failure
+        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))) return DbFailure::Unreachable;
+        if (e.type() == QSqlError::ConnectionError) return DbFailure::Unreachable;
+        const QString text = e.databaseText() + e.driverText();
+        if (text.contains(QLatin1String("server closed the connection")) || text.contains(QLatin1String("no connection to the server")) ||
+            text.contains(QLatin1String("could not connect")) || text.contains(QLatin1String("Connection refused")))
+            return DbFailure::Unreachable;
+        return DbFailure::Other;
+    }
     FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &) const override
     {
         // the server declares every result column's type

@@ -3,6 +3,7 @@
 // owns one; the data set, the batch writer, the server and the windows ask it
 // instead of testing which engine they run on.
 
+#include "errors.h"
 #include "field.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@
 enum class Driver { SQLite, PostgreSQL };
 
 class QSqlDatabase;
+class QSqlError;
 class QSqlField;
 class QSqlQuery;
 struct ConnectionSettings;
@@ -60,11 +62,22 @@ public:
     // "2024.3.15 8:05") in the stored form; empty when it is no date.
     static QString normalDateText(const QString &text);
 
+    // How long a write waits for a lock another workstation holds, on an open connection.
+    virtual void applyLockTimeout(QSqlDatabase &db, int ms) const = 0;
+
     // ---- transactions
     virtual QString beginWriteStatement() const = 0;
     // Whether a failed statement inside a transaction spoils the transaction, so
     // each statement run inside one needs a savepoint around it.
     virtual bool failureAbortsTransaction() const = 0;
+    // Whether a ROLLBACK that failed so found no transaction left to undo: the engine
+    // already rolled it back itself (SQLite on a full disk), or the server that held
+    // it is gone. Such a rollback is no failure of its own.
+    virtual bool rollbackFoundNoTransaction(QSqlDatabase &db, const QSqlError &error) const = 0;
+
+    // ---- failures
+    // What a clerk can do about an engine's error, from its codes (never shown to him).
+    virtual DbFailure classifyFailure(const QSqlError &error) const = 0;
 
     // ---- result columns
     // The field type of a result column that no table column stands behind

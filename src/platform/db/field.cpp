@@ -4,8 +4,10 @@
 #include "errors.h"
 #include "format.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 Field::Field(DataSet *owner, const QString &name, FieldType type, int size, FieldKind kind)
     : owner_(owner), name_(name), type_(type), size_(size), kind_(kind)
@@ -172,21 +174,39 @@ QString Field::displayText() const
     }
 }
 
+int characterCount(QStringView t)
+{
+    // a character outside the basic plane (two UTF-16 units) counts once
+    int chars = 0;
+    for (qsizetype i = 0; i < t.size(); ++i, ++chars)
+        if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) ++i;
+    return chars;
+}
+
 namespace {
 
-// The first `width` characters of a text; a character outside the basic plane
-// (two UTF-16 units) counts once and is never cut in half.
-QString firstChars(const QString &t, int width)
+// Control characters have no place in a record: a NUL would end the text on its way
+// to the server. Tabs and line breaks are typed text.
+bool hasControlCharacter(const QString &t)
 {
-    int chars = 0, i = 0;
-    while (i < t.size() && chars < width) {
-        i += (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) ? 2 : 1;
-        ++chars;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f) return true;
     }
-    return i < t.size() ? t.left(i) : t;
+    return false;
 }
 
 } // namespace
+
+void Field::checkText(const QString &t) const
+{
+    if (hasControlCharacter(t)) throw DbError(QStringLiteral("%1含有控制字符，不能接受").arg(displayLabel()));
+    if (size_ > 0 && (type_ == FieldType::String || type_ == FieldType::FixedString)) {
+        const int n = characterCount(t);
+        if (n > size_)
+            throw DbError(QStringLiteral("%1最多只能有 %2 个字，这段文字有 %3 个字").arg(displayLabel()).arg(size_).arg(n));
+    }
+}
 
 int Field::integerDigits() const
 {
@@ -217,25 +237,51 @@ QVariant Field::coerce(const QVariant &in) const
         int end = t.size();
         while (end > 0 && t[end - 1] == QLatin1Char(' ')) --end;
         t.truncate(end);
-        if (size_ > 0 && t.size() > size_) t = firstChars(t, size_);
+        // longer text is refused, never cut: a cut key would no longer find its rows
+        checkText(t);
         if (t.isEmpty()) return QVariant();
         return t;
     }
-    case FieldType::Memo:
-        return isText ? s : in.toString();
+    case FieldType::Memo: {
+        const QString t = isText ? s : in.toString();
+        checkText(t);
+        return t;
+    }
     case FieldType::Integer: case FieldType::SmallInt: {
+        // what the column holds on both engines: a smallint or a 32-bit integer
+        const qint64 lo = type_ == FieldType::SmallInt ? -32768 : std::numeric_limits<qint32>::min();
+        const qint64 hi = type_ == FieldType::SmallInt ? 32767 : std::numeric_limits<qint32>::max();
+        auto inRange = [&](qint64 n) {
+            if (kind_ == FieldKind::Data && (n < lo || n > hi)) throw DbError(QStringLiteral("%1的数值超出范围 (%2 至 %3)").arg(displayLabel()).arg(lo).arg(hi));
+            return n;
+        };
         if (isText) {
             bool ok = false;
             qint64 n = s.trimmed().toLongLong(&ok);
-            if (!ok) throw DbError(QStringLiteral("'%1' 不是有效的整数 (%2)").arg(s, name_));
-            return n;
+            if (!ok) {
+                // digits beyond any integer are a number out of range, not a typing error
+                static const QRegularExpression digits(QStringLiteral("^\\s*[-+]?\\d+\\s*$"));
+                if (digits.match(s).hasMatch()) inRange(s.trimmed().startsWith(QLatin1Char('-')) ? lo - 1 : hi + 1);
+                throw DbError(QStringLiteral("'%1' 不是有效的整数 (%2)").arg(s, displayLabel()));
+            }
+            return inRange(n);
         }
-        if (id == QMetaType::Double || in.metaType() == QMetaType::fromType<Decimal>())
-            return qint64(std::nearbyint(toNumber(in, name_)));
-        return in.toLongLong();
+        if (id == QMetaType::Double || id == QMetaType::Float || in.metaType() == QMetaType::fromType<Decimal>()) {
+            const double d = std::nearbyint(toNumber(in, name_));
+            if (!std::isfinite(d)) throw DbError(QStringLiteral("%1不接受无穷大或非数值").arg(displayLabel()));
+            if (d < double(lo) || d > double(hi)) inRange(d < 0 ? lo - 1 : hi + 1);
+            return inRange(qint64(d));
+        }
+        if (id == QMetaType::ULongLong && in.toULongLong() > quint64(hi)) inRange(hi + 1);
+        return inRange(in.toLongLong());
     }
     case FieldType::Float: {
-        if (scale_ <= 0) return toNumber(in, name_);
+        if (scale_ <= 0) {
+            const double d = toNumber(in, name_);
+            // neither engine keeps these as the number typed (SQLite stores NULL)
+            if (!std::isfinite(d)) throw DbError(QStringLiteral("%1不接受无穷大或非数值").arg(displayLabel()));
+            return d;
+        }
         // a decimal column with more places than a Decimal keeps: a double rounded to its scale
         double d = 0;
         if (isText) {

@@ -69,7 +69,8 @@ public:
     QString text() const { return asString(); }
 
     // Writing: the data set must be editing or inserting. Empty text becomes null,
-    // strings lose trailing blanks and are cut to the field's width. Validate runs
+    // strings lose trailing blanks; text longer than the field's width, or holding a
+    // control character, is refused with a message naming the field. Validate runs
     // first (it may refuse by SilentAbort or any error), then the value is stored,
     // then change runs.
     void setValue(const QVariant &v);
@@ -98,7 +99,7 @@ public:
     QString lookupResultField;
 
     // Converts any value to this field's storage form; throws DbError when it cannot.
-    // Text is cut to the field's width in characters. A column's decimal is rounded
+    // Text longer than the field's width in characters is refused. A column's decimal is rounded
     // to its scale and refused beyond integerDigits() before the point.
     QVariant coerce(const QVariant &v) const;
     // Digits before the point that both engines give back exactly at this field's scale.
@@ -109,6 +110,7 @@ public:
 
 private:
     friend class DataSet;
+    void checkText(const QString &t) const;
     DataSet *owner_;
     QString name_;
     FieldType type_;
@@ -122,6 +124,10 @@ private:
     bool validating_ = false;
     QVariant pending_;                      // the new value while validate runs
 };
+
+// The characters of a text as a column's width counts them (a character outside the
+// basic plane once).
+int characterCount(QStringView t);
 
 // A double rounded to `scale` places (unchanged for a scale of 0).
 double roundToScale(double v, int scale);

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QValidator>
 
 // ------------------------------------------------------------------ FieldLink
 
@@ -82,8 +83,43 @@ static bool changesText(QKeyEvent *e)
 
 // ------------------------------------------------------------------ DbEdit
 
+namespace {
+
+// A text field's box takes no more characters than the column holds, counted as the
+// column counts them. Typing beyond stops silently; a paste that would not fit is
+// refused whole, with the field named, never cut.
+class WidthValidator : public QValidator {
+public:
+    explicit WidthValidator(DbEdit *edit) : QValidator(edit), edit_(edit)
+    {
+        // the box's text before a change: while a change is judged the box already shows it
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &t) { before_ = characterCount(t); });
+    }
+    State validate(QString &input, int &) const override
+    {
+        Field *f = edit_->field();
+        if (!f || !(f->dataType() == FieldType::String || f->dataType() == FieldType::FixedString) || f->size() <= 0)
+            return Acceptable;
+        const int n = characterCount(input);
+        if (n <= f->size()) return Acceptable;
+        // more than one character at once: text arrived (a paste), not a key typed
+        if (n - before_ > 1) {
+            const QString text = QStringLiteral("%1最多只能有 %2 个字，这段文字有 %3 个字").arg(f->displayLabel()).arg(f->size()).arg(n);
+            QMetaObject::invokeMethod(edit_, [text] { ShowException(std::make_exception_ptr(DbError(text))); }, Qt::QueuedConnection);
+        }
+        return Invalid;
+    }
+
+private:
+    DbEdit *edit_;
+    int before_ = 0;
+};
+
+} // namespace
+
 DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent), link_(new FieldLink(this))
 {
+    setValidator(new WidthValidator(this));
     connect(link_, &FieldLink::refresh, this, &DbEdit::refreshValue);
     connect(link_, &FieldLink::pushRequested, this, [this] {
         if (modified_) {
@@ -241,7 +277,7 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), link_(new FieldLink
         if (modified_) {
             modified_ = false;
             try {
-                if (Field *f = link_->field()) f->setAsString(currentText());
+                if (Field *f = link_->field()) f->setAsString(valueOfText ? valueOfText(currentText()) : currentText());
             } catch (...) {
                 emit link_->refresh();
                 throw;
@@ -273,7 +309,8 @@ bool DbComboBox::pushText()
 {
     if (!modified_) return true;
     modified_ = false;
-    const bool taken = link_->write(currentText().isEmpty() ? QVariant() : QVariant(currentText()));
+    const QString value = valueOfText ? valueOfText(currentText()) : currentText();
+    const bool taken = link_->write(value.isEmpty() ? QVariant() : QVariant(value));
     // the pick list shows the stored entry again, also after a refusal
     emit link_->refresh();
     return taken;

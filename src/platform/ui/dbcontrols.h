@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 
 // The link of one control to one field.
 class FieldLink : public QObject {
@@ -98,6 +99,8 @@ public:
     void bind(DataSource *source, const QString &fieldName) { link_->bind(source, fieldName); refreshValue(); }
     FieldLink *link() const { return link_; }
     bool pushText();
+    // The value the field gets for the box's text (the text itself when unset).
+    std::function<QString(const QString &)> valueOfText;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
