@@ -198,6 +198,7 @@ void TdocForm::post_oClick() { approve(false); }
 
 void TdocForm::approve(bool yes)
 {
+    CheckApproval(yes);
     DataSet *h = doc.header;
     EditNoRights(h);
     h->fieldByName(QStringLiteral("post"))->setAsString(yes ? QStringLiteral("1") : QStringLiteral("0"));
