@@ -4,6 +4,7 @@
 #include <dxchart_unit.h>
 #include <master_windows.h>
 #include <pas_unit.h>
+#include <stock_windows.h>
 #include <windows.h>
 
 void RegisterWindows()
@@ -12,4 +13,5 @@ void RegisterWindows()
     RegisterModal<Tcreate_db_f>(create_db_f);
     RegisterMasterWindows();
     RegisterDesktopDesigner();
+    RegisterStockWindows();
 }

@@ -71,3 +71,11 @@ inline const QString sel_WAG_D = QStringLiteral("select * from WAG_D where wag_m
 inline const QString sel_WAG_M = QStringLiteral("select * from WAG_M where wag_m_id ='%s'");
 inline const QString key_WAG_M = QStringLiteral("select wag_m_id from WAG_M where wag_m_id ='%s'");
 inline const QString like_WAG_M = QStringLiteral("select wag_m_id from WAG_M where wag_m_id like '%s'");
+// The order line a shipment line names: order, product and delivery date (a date
+// goes in through Connection::dateText).
+inline const QString sel_ORD_D_by_line = QStringLiteral("select * from ORD_D where ord_m_id ='%s' and pds_id ='%s' and ord_d_time ='%s'");
+// Products a document's saved lines name that are no longer on file: an approval of
+// such a document would post under a key no product has.
+inline const QString missing_PDS_of_I_O_D = QStringLiteral("select distinct pds_id from I_O_D where i_o_m_id ='%s' and pds_id not in (select pds_id from PDS)");
+// Every company row, for the heading of a printed document.
+inline const QString all_COM = QStringLiteral("select * from COM");
