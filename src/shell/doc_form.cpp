@@ -207,6 +207,7 @@ void TdocForm::approve(bool yes)
     QVector<DataSet *> writes;
     cache->conn->beginTrans();
     try {
+        DocumentPostings(yes);
         DataSet *l = doc.lines;
         if (l && l->active() && (doc.postEveryLine || doc.linesPost)) {
             {

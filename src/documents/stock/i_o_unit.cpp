@@ -235,17 +235,8 @@ void Ti_o::SystemQtyValidate()
 void Ti_o::CheckInputs()
 {
     // a line without a product would post under an empty key
-    i_o_d->disableControls();
-    bool missing = false;
-    try {
-        for (i_o_d->first(); !i_o_d->eof() && !missing; i_o_d->next())
-            missing = text(i_o_d, "pds_id").isEmpty();
-    } catch (...) {
-        i_o_d->enableControls();
-        throw;
-    }
-    i_o_d->enableControls();
-    if (missing) Refuse(QStringLiteral("产品代号一定要输入!!"));
+    const QString refusal = LineWithout({{QStringLiteral("pds_id"), QStringLiteral("产品代号一定要输入!!")}});
+    if (!refusal.isEmpty()) Refuse(refusal);
 }
 
 // ------------------------------------------------------------------ lookups
@@ -324,20 +315,35 @@ void Ti_o::CheckApproval(bool approve)
            QStringLiteral("!!"));
 }
 
+void Ti_o::DocumentPostings(bool approve)
+{
+    const QString key = text(i_o_m, "i_o_m_id");
+    const QString style = text(i_o_m, "style");
+    stock.reset(new StockBatch(stock_of_I_O_D, key, i_o_m->fieldByName(QStringLiteral("i_o_m_time"))->asDateTime().date()));
+    locations = StandardLocations(Format(locations_of_I_O_D, {key}));
+    // order lines never made up: each lost one is reported and left alone
+    OtherMsg.SqlText = Format(lost_ORD_D_of_I_O_D, {key});
+    OpenSQL(cache->temp, OtherMsg.SqlText);
+    QStringList lost;
+    for (cache->temp->first(); !cache->temp->eof(); cache->temp->next()) lost.append(cache->temp->fields().value(0)->asString());
+    for (const QString &order : lost)
+        LostLink(QStringLiteral("请注意：订单号为 ") + order + QStringLiteral(" 的单据数据已经丢失，请求管理员查证！！") + LostCause);
+    if (style == FromOrder) {
+        const int sign = approve ? 1 : -1;
+        cache->conn->execute(Format(upd_ORD_D_by_I_O_D, {sign, key, sign, key, key}));
+        cache->conn->execute(Format(upd_PDS_ord_qty_by_I_O_D, {-sign, key, key}));
+    } else {
+        cache->conn->execute(Format(approve ? upd_ORD_D_reship_by_I_O_D : upd_ORD_D_unreship_by_I_O_D, {key, key, key}));
+    }
+}
+
 void Ti_o::LinePosting(bool approve)
 {
     const QString style = text(i_o_m, "style");
     const QString pds = text(i_o_d, "pds_id");
-    const QDate date = i_o_m->fieldByName(QStringLiteral("i_o_m_time"))->asDateTime().date();
     const double qty = i_o_d->fieldByName(QStringLiteral("qty"))->asFloat();
-    if (approve) {
-        PostStockLine(pds, StandardLocation(pds), date, qty, StockDirection::Out);
-        if (style == FromOrder) AddRunningQty(pds, QStringLiteral("ord_qty"), -qty);
-    } else {
-        if (style == FromOrder) AddRunningQty(pds, QStringLiteral("ord_qty"), qty);
-        WithdrawStockLine(pds, StandardLocation(pds), date, qty, StockDirection::Out);
-    }
-    if (!text(i_o_d, "ord_m_id").isEmpty()) OrderLine(approve, qty, style);
+    if (approve) stock->post(pds, locations.value(pds.toUpper()), qty, StockDirection::Out);
+    else stock->withdraw(pds, locations.value(pds.toUpper()), qty, StockDirection::Out);
     if (style == FromOrder) {
         if (i_o_d->state() == DataSetState::Browse) EditNoRights(i_o_d);
         Field *already = i_o_d->fieldByName(QStringLiteral("already_qty"));
@@ -348,32 +354,11 @@ void Ti_o::LinePosting(bool approve)
     if (style == Reship) ReshipLinks(approve, qty);
 }
 
-void Ti_o::OrderLine(bool approve, double qty, const QString &style)
+void Ti_o::Postings(bool, QVector<DataSet *> &writes)
 {
-    const QString order = text(i_o_d, "ord_m_id");
-    const QDateTime due = i_o_d->fieldByName(QStringLiteral("ord_d_time"))->asDateTime();
-    DataSet *o = m1->ord_d;
-    if (due.isValid()) {
-        OtherMsg.SqlText = Format(sel_ORD_D_by_line, {order, text(i_o_d, "pds_id"), Connection::dateText(due)});
-        OpenSQL(o, OtherMsg.SqlText);
-    }
-    if (!due.isValid() || o->isEmpty()) {
-        // never made up: the order line is reported and left alone
-        LostLink(QStringLiteral("请注意：订单号为 ") + order + QStringLiteral(" 的单据数据已经丢失，请求管理员查证！！") + LostCause);
-        return;
-    }
-    EditNoRights(o);
-    Field *shipped = o->fieldByName(QStringLiteral("i_o_qty"));
-    shipped->setAsFloat(shipped->asFloat() + (approve ? qty : -qty));
-    Field *ordered = o->fieldByName(QStringLiteral("qty"));
-    if (style == FromOrder) {
-        o->fieldByName(QStringLiteral("shengyu_qty"))->setAsDecimal(ordered->asDecimal() - shipped->asDecimal());
-    } else if (approve) {
-        if (qty > 0) o->fieldByName(QStringLiteral("remark"))->setAsString(QStringLiteral("有补发数量!"));
-    } else if (shipped->asFloat() == ordered->asFloat()) {
-        o->fieldByName(QStringLiteral("remark"))->clear();
-    }
-    o->updateBatch();
+    // the stock rows the lines posted, written together before the header
+    stock.reset();
+    writes.append(m0->stock);
 }
 
 void Ti_o::ReshipLinks(bool approve, double)

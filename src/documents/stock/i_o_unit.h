@@ -6,7 +6,12 @@
 
 #include "stock_doc.h"
 
+#include <stock_unit.h>
+
+#include <QHash>
 #include <QPointer>
+
+#include <memory>
 
 class QLabel;
 
@@ -33,7 +38,9 @@ protected:
     void AfterCancel() override;
     void CheckInputs() override;
     void CheckApproval(bool approve) override;
+    void DocumentPostings(bool approve) override;
     void LinePosting(bool approve) override;
+    void Postings(bool approve, QVector<DataSet *> &writes) override;
     void PrintPrepare() override;
 
 private:
@@ -44,8 +51,11 @@ private:
     void DBEord_m_idDblClick();
     void ioi_m_idDblClick();
     void DBGridExtEditButtonClick(Field *column);
-    void OrderLine(bool approve, double qty, const QString &style);
     void ReshipLinks(bool approve, double qty);
+
+    // the approval's ledger postings and the products' locations, for its lines
+    std::unique_ptr<StockBatch> stock;
+    QHash<QString, QString> locations;
 };
 
 extern QPointer<Ti_o> i_o;

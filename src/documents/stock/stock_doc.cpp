@@ -162,5 +162,30 @@ void TstockDoc::LostLink(const QString &text)
 
 Decimal TstockDoc::Times(const Field *a, const Field *b)
 {
+    if (a->dataType() == FieldType::Float || b->dataType() == FieldType::Float) return Decimal::fromDouble(a->asFloat() * b->asFloat());
     return a->asDecimal() * b->asDecimal();
+}
+
+QString TstockDoc::LineWithout(const QVector<QPair<QString, QString>> &fieldsAndTexts)
+{
+    DataSet *l = lines;
+    if (!l->active() || l->isEmpty()) return QString();
+    l->checkBrowseMode();
+    const int at = l->recNo();
+    QString refusal;
+    l->disableControls();
+    try {
+        for (l->first(); !l->eof() && refusal.isEmpty(); l->next())
+            for (const auto &f : fieldsAndTexts)
+                if (l->fieldByName(f.first)->asString().isEmpty()) {
+                    refusal = f.second;
+                    break;
+                }
+        if (at > 0) l->setRecNo(at);
+    } catch (...) {
+        l->enableControls();
+        throw;
+    }
+    l->enableControls();
+    return refusal;
 }

@@ -65,8 +65,13 @@ protected:
     // A warning box with one Yes button (a link row another document lost) that lets the
     // operation go on.
     static void LostLink(const QString &text);
-    // A decimal product rounded to four places, halves to even; null counts as 0.
+    // A product rounded to four places, halves to even; null counts as 0. A float
+    // factor (a quantity of six places) is taken whole, not cut to four first.
     static Decimal Times(const Field *a, const Field *b);
+    // Every line, first to last: the text of the first empty field (in the order
+    // given) of the first line that has one; empty when none. The lines' cursor
+    // stays where it was.
+    QString LineWithout(const QVector<QPair<QString, QString>> &fieldsAndTexts);
 
     Report *report = nullptr;
     ReportDataLink *headerLink = nullptr, *linesLink = nullptr, *customerLink = nullptr, *companyLink = nullptr;

@@ -180,7 +180,7 @@ TEST_F(ShippingTest, LostLinksWarnAndTheApprovalGoesOn)
 {
     // a re-shipment without a return number, and an order line that was deleted
     exec(QStringLiteral("INSERT INTO I_O_M (i_o_m_id, i_o_m_time, cus_id, emp_id, style) VALUES ('S2', '%1', 'C1', 'E1', '补发')")
-             .arg(Connection::dateText(QDate(2024, 12, 3))));
+             .arg(Connection::dateText(QDate(2023, 12, 3))));
     exec(QStringLiteral("INSERT INTO I_O_D (i_o_m_id, pds_id, qty, ord_m_id, ord_d_time) VALUES ('S2', 'P2', 3, 'O9', '%1')")
              .arg(Connection::dateText(QDate(2024, 12, 1))));
     find(w, QStringLiteral("S2"));
@@ -190,10 +190,11 @@ TEST_F(ShippingTest, LostLinksWarnAndTheApprovalGoesOn)
     EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("请注意：与该单相关的出货单数据已经丢失，请求管理员查证！！\r丢失原因：某用户进行了非法删除操作！！"));
     EXPECT_EQ(boxes.shown()[2].text, QStringLiteral("请注意：与该单相关的退货单数据已经丢失，请求管理员查证！！\r丢失原因：某用户进行了非法删除操作！！"));
     EXPECT_EQ(boxes.shown()[2].type, MsgType::Error);
-    // nothing made up; December's column of the new year's row
+    // nothing made up; December's column of the shipment's year, not today's
     EXPECT_EQ(count(QStringLiteral("ORD_D")), 0);
     EXPECT_EQ(count(QStringLiteral("IOI_D")), 0);
-    EXPECT_EQ(num(QStringLiteral("SELECT qty_12o FROM STOCK WHERE yy = '2024'")), 3);
+    EXPECT_EQ(count(QStringLiteral("STOCK")), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT qty_12o FROM STOCK WHERE yy = '2023' AND pds_id = 'P2' AND stk_id = 'L1'")), 3);
     EXPECT_EQ(count(QStringLiteral("I_O_M"), QStringLiteral("post = '1'")), 1);
 }
 
