@@ -1,5 +1,5 @@
 #pragma once
-// Driving the shipping, invoice and return windows as a clerk does: a clerk with
+// Driving the stock document windows as a clerk does: a clerk with
 // all rights on the window's function, a day fixed at 15 March 2024, products on
 // file at a location, and the search, number and lookup dialogs answered.
 
@@ -24,13 +24,15 @@ protected:
         BooksTest::SetUp();
         AppMsg.UserId = QStringLiteral("CLERK");
         Env::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
-        for (const char *code : {"353", "351", "355"}) rights(QLatin1String(code));
+        for (const char *code : {"353", "351", "355", "322", "323", "264"}) rights(QLatin1String(code));
         exec(QStringLiteral("INSERT INTO STK (stk_id, stk_name) VALUES ('L1', '成品仓')"));
         exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('PCS', '个')"));
         exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('BOX', '箱')"));
         exec(QStringLiteral("INSERT INTO CUS (cus_id, cus_name) VALUES ('C1', '甲公司')"));
         exec(QStringLiteral("INSERT INTO EMP (emp_id, name_ch) VALUES ('E1', '张三')"));
         exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name) VALUES ('RMB', '人民币')"));
+        exec(QStringLiteral("INSERT INTO MAK (mak_id, mak_name) VALUES ('M1', '乙工厂')"));
+        exec(QStringLiteral("INSERT INTO STK (stk_id, stk_name) VALUES ('L2', '原料仓')"));
         exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, stk_id, ord_qty) VALUES ('P1', '螺丝', 'PCS', 'L1', 10)"));
         exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, stk_id, ord_qty) VALUES ('P2', '螺母', 'BOX', 'L1', 4)"));
     }
