@@ -198,6 +198,33 @@ TEST_F(ShippingTest, LostLinksWarnAndTheApprovalGoesOn)
     EXPECT_EQ(count(QStringLiteral("I_O_M"), QStringLiteral("post = '1'")), 1);
 }
 
+TEST_F(ShippingTest, AReshipmentNamingAnOrderLineMarksItAndAWithdrawalClearsTheMarkOnlyWhenBackToTheOrder)
+{
+    // order line O1/P1 of 8, of which 5 shipped; a "补发" shipment sends 3 and 0 more of it
+    shipmentFromOrder(8, 5);
+    exec(QStringLiteral("UPDATE ORD_D SET i_o_qty = 5, shengyu_qty = 3"));
+    exec(QStringLiteral("INSERT INTO I_O_M (i_o_m_id, i_o_m_time, cus_id, emp_id, style) VALUES ('S3', '%1', 'C1', 'E1', '补发')")
+             .arg(Connection::dateText(QDate(2024, 3, 15))));
+    for (const char *qty : {"3", "0"})
+        exec(QStringLiteral("INSERT INTO I_O_D (i_o_m_id, pds_id, qty, ord_m_id, ord_d_time) VALUES ('S3', 'P1', %1, 'O1', '%2')")
+                 .arg(QLatin1String(qty), Connection::dateText(QDate(2024, 3, 20))));
+    find(w, QStringLiteral("S3"));
+    w->post_b->click();
+    // two re-shipment links missing (no return): reported, the order line moved and marked
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("i_o_qty = 8 AND shengyu_qty = 3 AND remark = '有补发数量!'")), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT ord_qty FROM PDS WHERE pds_id = 'P1'")), 10);
+    // withdrawn: 5 is not the 8 ordered, the mark stays
+    w->post_o->click();
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("i_o_qty = 5 AND remark = '有补发数量!'")), 1);
+    // once the withdrawal brings it back to the ordered quantity, the mark goes
+    exec(QStringLiteral("UPDATE ORD_D SET i_o_qty = 8"));
+    w->post_b->click();
+    EXPECT_EQ(num(QStringLiteral("SELECT i_o_qty FROM ORD_D")), 11);
+    w->post_o->click();
+    EXPECT_EQ(num(QStringLiteral("SELECT i_o_qty FROM ORD_D")), 8);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT remark FROM ORD_D")).isNull());
+}
+
 TEST_F(ShippingTest, AProductRemovedSinceTheSaveStopsTheApprovalWithNothingWritten)
 {
     shipmentFromOrder(8, 5);
