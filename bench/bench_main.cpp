@@ -219,6 +219,7 @@ int main(int argc, char **argv)
 
     AddMasterOperations();
     AddVisualReportOperations();
+    AddStockDocumentOperations();
     registerAll();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

@@ -32,5 +32,6 @@ std::vector<Operation> &Operations();
 // The groups of operations; each adds its own.
 void AddMasterOperations();
 void AddVisualReportOperations();
+void AddStockDocumentOperations();
 
 } // namespace bench

@@ -6,6 +6,7 @@
 #include <pas_unit.h>
 #include <query_unit.h>
 #include <supquery.h>
+#include <stock_windows.h>
 #include <windows.h>
 
 void RegisterWindows()
@@ -16,4 +17,5 @@ void RegisterWindows()
     RegisterDesktopDesigner();
     RegisterQueryWindows();
     RegisterSupQuery();
+    RegisterStockWindows();
 }

@@ -198,6 +198,7 @@ void TdocForm::post_oClick() { approve(false); }
 
 void TdocForm::approve(bool yes)
 {
+    CheckApproval(yes);
     DataSet *h = doc.header;
     CheckRightNow(yes ? QStringLiteral("agree") : QStringLiteral("cancel"), yes ? doc.approveFailure : doc.withdrawFailure);
     EditNoRights(h);
@@ -207,6 +208,7 @@ void TdocForm::approve(bool yes)
     QVector<DataSet *> writes;
     try {
         cache->conn->beginTrans();
+        DocumentPostings(yes);
         DataSet *l = doc.lines;
         if (l && l->active() && (doc.postEveryLine || doc.linesPost)) {
             {

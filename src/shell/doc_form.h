@@ -48,6 +48,12 @@ protected:
     virtual void NewRecord() {}
     // The window's own checks, after the required values; refuse by Refuse().
     virtual void CheckInputs() {}
+    // Before an approval or withdrawal touches anything: what would make its postings
+    // wrong refuses here (by Refuse), so nothing is changed or written.
+    virtual void CheckApproval(bool approve) { Q_UNUSED(approve); }
+    // Inside the approval's transaction, before the lines: what one statement posts
+    // for the whole document (running quantities of the rows its lines name).
+    virtual void DocumentPostings(bool approve) { Q_UNUSED(approve); }
     // Inside the approval's transaction, on the current line, for every line.
     virtual void LinePosting(bool approve) { Q_UNUSED(approve); }
     // Inside the approval's transaction, after the lines: the window's postings.

@@ -153,6 +153,102 @@ void WithdrawOpeningStock(const QString &pdsId, const QString &stkId, const QDat
     m0->stock->updateBatch();
 }
 
+// ------------------------------------------------------------------ a document's postings at once
+
+QString StockBatch::key(const QString &pdsId, const QString &stkId)
+{
+    // the keys compare as the server compares them: letter case aside
+    return pdsId.toUpper() + QChar(0x1f) + stkId.toUpper();
+}
+
+StockBatch::StockBatch(const QString &rowsTemplate, const QString &docKey, const QDate &docDate) : date_(docDate)
+{
+    OtherMsg.SqlText = Format(rowsTemplate, {yearText(docDate), docKey});
+    OpenSQL(m0->stock, OtherMsg.SqlText);
+    DataSet *s = m0->stock;
+    Field *p = s->fieldByName(QStringLiteral("pds_id")), *l = s->fieldByName(QStringLiteral("stk_id"));
+    for (s->first(); !s->eof(); s->next()) rows_.insert(key(p->asString(), l->asString()), s->recNo());
+}
+
+bool StockBatch::reach(const QString &pdsId, const QString &stkId)
+{
+    const auto it = rows_.constFind(key(pdsId, stkId));
+    if (it == rows_.constEnd()) return false;
+    m0->stock->setRecNo(*it);
+    m0->stock->edit();
+    return true;
+}
+
+void StockBatch::add(const QString &pdsId, const QString &stkId, const QString &column, double qty)
+{
+    if (!namesRead_) {
+        // the locations are few: their names are read once, for every row to be added
+        OpenSQL(m0->stk, all_STK);
+        for (m0->stk->first(); !m0->stk->eof(); m0->stk->next())
+            names_.insert(m0->stk->fieldByName(QStringLiteral("stk_id"))->asString().toUpper(),
+                          m0->stk->fieldByName(QStringLiteral("stk_name"))->asString());
+        namesRead_ = true;
+    }
+    DataSet *s = m0->stock;
+    s->append();
+    s->fieldByName(QStringLiteral("yy"))->setAsString(yearText(date_));
+    s->fieldByName(QStringLiteral("stk_id"))->setAsString(stkId);
+    s->fieldByName(QStringLiteral("pds_id"))->setAsString(pdsId);
+    s->fieldByName(column)->setAsFloat(qty);
+    s->fieldByName(QStringLiteral("stk_name"))->setAsString(names_.value(stkId.toUpper()));
+    s->post();
+    rows_.insert(key(pdsId, stkId), s->recNo());
+}
+
+void StockBatch::post(const QString &pdsId, const QString &stkId, double qty, StockDirection dir)
+{
+    const QString column = StockColumn(date_, dir);
+    if (!reach(pdsId, stkId)) {
+        add(pdsId, stkId, column, qty);
+        return;
+    }
+    Field *f = m0->stock->fieldByName(column);
+    f->setAsFloat(f->asFloat() + qty);
+    m0->stock->post();
+}
+
+void StockBatch::withdraw(const QString &pdsId, const QString &stkId, double qty, StockDirection dir)
+{
+    if (!reach(pdsId, stkId)) return;
+    Field *f = m0->stock->fieldByName(StockColumn(date_, dir));
+    f->setAsFloat(f->asFloat() - qty);
+    m0->stock->post();
+}
+
+void StockBatch::setOpening(const QString &pdsId, const QString &stkId, double qty)
+{
+    if (!reach(pdsId, stkId)) {
+        add(pdsId, stkId, QStringLiteral("first_qty"), qty);
+        return;
+    }
+    m0->stock->fieldByName(QStringLiteral("first_qty"))->setAsFloat(qty);
+    m0->stock->post();
+}
+
+void StockBatch::clearOpening(const QString &pdsId, const QString &stkId)
+{
+    if (!reach(pdsId, stkId)) return;
+    m0->stock->fieldByName(QStringLiteral("first_qty"))->setAsFloat(0);
+    m0->stock->post();
+}
+
+void StockBatch::write() { m0->stock->updateBatch(); }
+
+QHash<QString, QString> StandardLocations(const QString &productsSql)
+{
+    QHash<QString, QString> out;
+    OpenSQL(cache->temp, productsSql);
+    DataSet *t = cache->temp;
+    for (t->first(); !t->eof(); t->next())
+        out.insert(t->fieldByName(QStringLiteral("pds_id"))->asString().toUpper(), t->fieldByName(QStringLiteral("stk_id"))->asString());
+    return out;
+}
+
 QString StandardLocation(const QString &pdsId)
 {
     OtherMsg.SqlText = Format(sel_PDS, {pdsId});

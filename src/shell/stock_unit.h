@@ -21,6 +21,34 @@ void WithdrawStockLine(const QString &pdsId, const QString &stkId, const QDate &
 // Opening stock: sets first_qty (creating the row), or back to 0 where the row exists.
 void PostOpeningStock(const QString &pdsId, const QString &stkId, const QDate &docDate, double qty);
 void WithdrawOpeningStock(const QString &pdsId, const QString &stkId, const QDate &docDate);
+// A whole document's postings into the ledger, line by line in the document's order
+// but without a read per line: the STOCK rows of the year that the document's
+// products have are read once (rowsTemplate formatted with the year and the
+// document's key), every line is posted on them in memory, a missing row is added
+// (named after its location) and the changed rows are written together by write().
+// The results are those of the line-by-line routines above.
+class StockBatch {
+public:
+    StockBatch(const QString &rowsTemplate, const QString &docKey, const QDate &docDate);
+    void post(const QString &pdsId, const QString &stkId, double qty, StockDirection dir);
+    void withdraw(const QString &pdsId, const QString &stkId, double qty, StockDirection dir);
+    void setOpening(const QString &pdsId, const QString &stkId, double qty);
+    void clearOpening(const QString &pdsId, const QString &stkId);
+    void write();
+
+private:
+    bool reach(const QString &pdsId, const QString &stkId);
+    void add(const QString &pdsId, const QString &stkId, const QString &column, double qty);
+    static QString key(const QString &pdsId, const QString &stkId);
+    QDate date_;
+    QHash<QString, int> rows_;
+    QHash<QString, QString> names_;
+    bool namesRead_ = false;
+};
+// The standard location of every product a document's lines name (productsSql:
+// pds_id and stk_id of those products), read once: product code (upper case) -> stk_id.
+QHash<QString, QString> StandardLocations(const QString &productsSql);
+
 // The product's standard location (PDS.stk_id), where issues and shipments post.
 QString StandardLocation(const QString &pdsId);
 // Changes one running quantity of the product (ord_qty, pur_qty, mak_qty, pre_qty) by delta.

@@ -117,9 +117,14 @@ public:
     int newRecords = 0;
     bool failPostings = false;
     QString printedCustomer;
+    QString refuseApproval;  // a check before the approval that refuses with this text
 
 protected:
     void NewRecord() override { ++newRecords; }
+    void CheckApproval(bool) override
+    {
+        if (!refuseApproval.isEmpty()) Refuse(refuseApproval);
+    }
     void Postings(bool approve, QVector<DataSet *> &) override
     {
         if (failPostings) throw DbError(QStringLiteral("posting refused"));
@@ -349,6 +354,26 @@ TEST_F(DocFormTest, ApproveAndWithdrawPostTheOrderedQuantityAndTheLines)
     EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("post = '0'")), 3);
     EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '0'")), 1);
     EXPECT_EQ(buttons(), QStringLiteral("1110100100"));
+}
+
+TEST_F(DocFormTest, ACheckBeforeTheApprovalRefusesWithNothingChanged)
+{
+    saveOrder({{"P1", 2}});
+    w->refuseApproval = QStringLiteral("不能核准!!");
+    boxes.clear();
+    w->post_b->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("不能核准!!"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+    EXPECT_EQ(ordered("P1"), 5);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post IS NULL AND post_man IS NULL")), 1);
+    EXPECT_FALSE(w->ord_m->updatesPending());
+    EXPECT_TRUE(h("post")->asString().isEmpty());
+    EXPECT_EQ(buttons(), QStringLiteral("1110100100"));
+    // once the check passes the approval goes through
+    w->refuseApproval.clear();
+    w->post_b->click();
+    EXPECT_EQ(ordered("P1"), 7);
 }
 
 TEST_F(DocFormTest, FailedApprovalLeavesNothingPendingForALaterSave)

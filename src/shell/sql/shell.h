@@ -13,6 +13,8 @@ inline const QString sel_PAS_D_now = QStringLiteral("select * from PAS_D  where 
 inline const QString key_PAS_M = QStringLiteral("select pas_m_id from PAS_M  where pas_m_id ='%s'");
 inline const QString sel_RPT_CUST = QStringLiteral("select * from RPT_CUST where func_id='%s' and report_id=%d");
 inline const QString sel_STOCK_year = QStringLiteral("select * from STOCK  where pds_id ='%s' and yy ='%s'");
+// Every location with its name: the ledger names a new stock row after its location.
+inline const QString all_STK = QStringLiteral("select stk_id, stk_name from STK");
 inline const QString sel_STOCK = QStringLiteral("select * from STOCK  where pds_id ='%s' and stk_id ='%s' and yy ='%s'");
 // The stock figures of many products in one statement: this year's on-hand over every
 // location, each row added up as AvailableStock adds it (first_qty, then each month in

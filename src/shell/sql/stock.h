@@ -71,3 +71,83 @@ inline const QString sel_WAG_D = QStringLiteral("select * from WAG_D where wag_m
 inline const QString sel_WAG_M = QStringLiteral("select * from WAG_M where wag_m_id ='%s'");
 inline const QString key_WAG_M = QStringLiteral("select wag_m_id from WAG_M where wag_m_id ='%s'");
 inline const QString like_WAG_M = QStringLiteral("select wag_m_id from WAG_M where wag_m_id like '%s'");
+// The order line a shipment line names: order, product and delivery date (a date
+// goes in through Connection::dateText).
+inline const QString sel_ORD_D_by_line = QStringLiteral("select * from ORD_D where ord_m_id ='%s' and pds_id ='%s' and ord_d_time ='%s'");
+// Products a document's saved lines name that are no longer on file: an approval of
+// such a document would post under a key no product has.
+inline const QString missing_PDS_of_I_O_D = QStringLiteral("select distinct pds_id from I_O_D where i_o_m_id ='%s' and pds_id not in (select pds_id from PDS)");
+// Every company row, for the heading of a printed document.
+inline const QString all_COM = QStringLiteral("select * from COM");
+
+// ---- whole-document postings: one statement for all the lines of a document.
+// The STOCK rows of a year (first value) of the products a document's lines name
+// (second value: the document's key).
+inline const QString stock_of_I_O_D = QStringLiteral("select * from STOCK where yy ='%s' and pds_id in (select pds_id from I_O_D where i_o_m_id ='%s')");
+inline const QString stock_of_I_I_D = QStringLiteral("select * from STOCK where yy ='%s' and pds_id in (select pds_id from I_I_D where i_i_m_id ='%s')");
+inline const QString stock_of_STK1_D = QStringLiteral("select * from STOCK where yy ='%s' and pds_id in (select pds_id from STK1_D where stk1_m_id ='%s')");
+// The standard location of each product a shipment's lines name.
+inline const QString locations_of_I_O_D = QStringLiteral("select pds_id, stk_id from PDS where pds_id in (select pds_id from I_O_D where i_o_m_id ='%s')");
+// The products' ordered quantity moved by a shipment's lines: %d is -1 (approval) or 1.
+inline const QString upd_PDS_ord_qty_by_I_O_D = QStringLiteral(
+    "update PDS set ord_qty = coalesce(ord_qty, 0) + %d * coalesce((select sum(d.qty) from I_O_D d where d.i_o_m_id ='%s' and d.pds_id = PDS.pds_id), 0) "
+    "where pds_id in (select pds_id from I_O_D where i_o_m_id ='%s')");
+// Shipment lines whose order line (order, product, delivery date) is not on file, in
+// the lines' order.
+inline const QString lost_ORD_D_of_I_O_D = QStringLiteral(
+    "select d.ord_m_id from I_O_D d where d.i_o_m_id ='%s' and d.ord_m_id is not null and d.ord_m_id <> '' and not exists "
+    "(select 1 from ORD_D o where o.ord_m_id = d.ord_m_id and o.pds_id = d.pds_id and o.ord_d_time = d.ord_d_time) order by d.row_key");
+// What a shipment's lines ship of an order line, and that they name it.
+#define QX_SHIPPED_OF_ORD_D "coalesce((select sum(d.qty) from I_O_D d where d.i_o_m_id ='%s' and d.ord_m_id = ORD_D.ord_m_id and d.pds_id = ORD_D.pds_id and d.ord_d_time = ORD_D.ord_d_time), 0)"
+#define QX_NAMED_BY_I_O_D "exists (select 1 from I_O_D d where d.i_o_m_id ='%s' and d.ord_m_id = ORD_D.ord_m_id and d.pds_id = ORD_D.pds_id and d.ord_d_time = ORD_D.ord_d_time)"
+// "转发": shipped and remaining quantities of the order lines; %d is 1 (approval) or -1.
+// Values: sign, key, sign, key, key.
+inline const QString upd_ORD_D_by_I_O_D = QStringLiteral(
+    "update ORD_D set i_o_qty = coalesce(i_o_qty, 0) + %d * " QX_SHIPPED_OF_ORD_D ", "
+    "shengyu_qty = coalesce(qty, 0) - (coalesce(i_o_qty, 0) + %d * " QX_SHIPPED_OF_ORD_D ") where " QX_NAMED_BY_I_O_D);
+// Re-shipment approved: shipped quantity up, the remark when a line ships anything.
+// Values: key, key, key.
+inline const QString upd_ORD_D_reship_by_I_O_D = QStringLiteral(
+    "update ORD_D set i_o_qty = coalesce(i_o_qty, 0) + " QX_SHIPPED_OF_ORD_D ", "
+    "remark = case when exists (select 1 from I_O_D d where d.i_o_m_id ='%s' and d.ord_m_id = ORD_D.ord_m_id and d.pds_id = ORD_D.pds_id "
+    "and d.ord_d_time = ORD_D.ord_d_time and d.qty > 0) then '有补发数量!' else remark end where " QX_NAMED_BY_I_O_D);
+// Re-shipment withdrawn: shipped quantity down, the remark cleared when it is back to
+// the ordered quantity. Values: key, key, key.
+inline const QString upd_ORD_D_unreship_by_I_O_D = QStringLiteral(
+    "update ORD_D set i_o_qty = coalesce(i_o_qty, 0) - " QX_SHIPPED_OF_ORD_D ", "
+    "remark = case when coalesce(i_o_qty, 0) - " QX_SHIPPED_OF_ORD_D " = coalesce(qty, 0) then null else remark end where " QX_NAMED_BY_I_O_D);
+#undef QX_SHIPPED_OF_ORD_D
+#undef QX_NAMED_BY_I_O_D
+// Bought products ("购") were on order, made ones ("制") in production: a receipt's
+// lines move them; %d is -1 (approval) or 1. Values: sign, key, sign, key, key.
+#define QX_RECEIVED_OF_PDS "coalesce((select sum(d.qty) from I_I_D d where d.i_i_m_id ='%s' and d.pds_id = PDS.pds_id), 0)"
+inline const QString upd_PDS_pur_mak_qty_by_I_I_D = QStringLiteral(
+    "update PDS set pur_qty = case when pur_mak = '购' then coalesce(pur_qty, 0) + %d * " QX_RECEIVED_OF_PDS " else pur_qty end, "
+    "mak_qty = case when pur_mak = '制' then coalesce(mak_qty, 0) + %d * " QX_RECEIVED_OF_PDS " else mak_qty end "
+    "where pds_id in (select pds_id from I_I_D where i_i_m_id ='%s')");
+#undef QX_RECEIVED_OF_PDS
+// Receipt lines whose purchase line (order, product, delivery date) is not on file.
+inline const QString lost_PUR_D_of_I_I_D = QStringLiteral(
+    "select d.pur_m_id from I_I_D d where d.i_i_m_id ='%s' and d.pur_m_id is not null and d.pur_m_id <> '' and not exists "
+    "(select 1 from PUR_D p where p.pur_m_id = d.pur_m_id and p.pds_id = d.pds_id and p.pur_d_time = d.pur_d_time) order by d.row_key");
+#define QX_RECEIVED_OF_PUR_D "coalesce((select sum(d.qty) from I_I_D d where d.i_i_m_id ='%s' and d.pur_m_id = PUR_D.pur_m_id and d.pds_id = PUR_D.pds_id and d.pur_d_time = PUR_D.pur_d_time), 0)"
+#define QX_NAMED_BY_I_I_D "exists (select 1 from I_I_D d where d.i_i_m_id ='%s' and d.pur_m_id = PUR_D.pur_m_id and d.pds_id = PUR_D.pds_id and d.pur_d_time = PUR_D.pur_d_time)"
+// "转发": received and remaining quantities of the purchase lines; %d is 1 (approval)
+// or -1. Values: sign, key, sign, key, key.
+inline const QString upd_PUR_D_by_I_I_D = QStringLiteral(
+    "update PUR_D set i_i_qty = coalesce(i_i_qty, 0) + %d * " QX_RECEIVED_OF_PUR_D ", "
+    "shengyu_qty = coalesce(qty, 0) - (coalesce(i_i_qty, 0) + %d * " QX_RECEIVED_OF_PUR_D ") where " QX_NAMED_BY_I_I_D);
+// Any other receipt approved: received up and the purchase line marked. Values: key, key.
+inline const QString upd_PUR_D_extra_by_I_I_D = QStringLiteral(
+    "update PUR_D set i_i_qty = coalesce(i_i_qty, 0) + " QX_RECEIVED_OF_PUR_D ", remark = '有附加数量!' where " QX_NAMED_BY_I_I_D);
+// ... withdrawn: received down, the mark cleared when it is back to the ordered
+// quantity. Values: key, key, key.
+inline const QString upd_PUR_D_unextra_by_I_I_D = QStringLiteral(
+    "update PUR_D set i_i_qty = coalesce(i_i_qty, 0) - " QX_RECEIVED_OF_PUR_D ", "
+    "remark = case when coalesce(i_i_qty, 0) - " QX_RECEIVED_OF_PUR_D " = coalesce(qty, 0) then null else remark end where " QX_NAMED_BY_I_I_D);
+#undef QX_RECEIVED_OF_PUR_D
+#undef QX_NAMED_BY_I_I_D
+// The classes of the products a receipt's lines name, for its waste rows.
+inline const QString classes_of_I_I_D = QStringLiteral("select pds_id, glo_id from PDS where pds_id in (select pds_id from I_I_D where i_i_m_id ='%s')");
+// An empty set of waste rows to append to.
+inline const QString none_WAS = QStringLiteral("select * from wAS where 1 = 2");

@@ -1,0 +1,19 @@
+#include "stock_windows.h"
+
+#include <windows.h>
+#include "i_o_unit.h"
+#include "inv_unit.h"
+#include "ioi_unit.h"
+#include "i_i_unit.h"
+#include "o_i_unit.h"
+#include "stk_open_unit.h"
+
+void RegisterStockWindows()
+{
+    RegisterChild<Ti_o>(i_o);
+    RegisterChild<Tinv>(inv);
+    RegisterChild<Tioi>(ioi);
+    RegisterChild<Ti_i>(i_i);
+    RegisterChild<To_i>(o_i);
+    RegisterChild<Tstk_open>(stk_open);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The receiving, stock, shipping and finance windows the menu opens, registered by class name.
+void RegisterStockWindows();

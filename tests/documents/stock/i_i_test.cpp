@@ -1,0 +1,293 @@
+// The goods-receiving window: saving, the approval's postings to stock, the products'
+// running quantities and the purchase lines, their withdrawal, and the conversions of
+// the rejected goods into a receiving return and waste records.
+
+#include "stock_fixture.h"
+
+#include <i_i_unit.h>
+
+namespace {
+
+class ReceivingTest : public StockDocTest {
+protected:
+    void SetUp() override
+    {
+        StockDocTest::SetUp();
+        exec(QStringLiteral("UPDATE PDS SET pur_mak = '购', pur_qty = 40, glo_id = 'G1' WHERE pds_id = 'P1'"));
+        exec(QStringLiteral("UPDATE PDS SET pur_mak = '制', mak_qty = 7 WHERE pds_id = 'P2'"));
+        w = new Ti_i(nullptr);
+        w->create();
+    }
+    void TearDown() override
+    {
+        delete w;
+        StockDocTest::TearDown();
+    }
+    Field *h(const char *name) { return w->i_i_m->fieldByName(QLatin1String(name)); }
+    Field *l(const char *name) { return w->i_i_d->fieldByName(QLatin1String(name)); }
+    QString date(int y, int m, int d) { return Connection::dateText(QDate(y, m, d)); }
+    // Purchase order PO1 with its line of P1 due on 20 March: 100 ordered, 50 received.
+    void purchaseLine()
+    {
+        exec(QStringLiteral("INSERT INTO PUR_M (pur_m_id, mak_id) VALUES ('PO1', 'M1')"));
+        exec(QStringLiteral("INSERT INTO PUR_D (pur_m_id, pds_id, pur_d_time, qty, i_i_qty, shengyu_qty) VALUES ('PO1', 'P1', '%1', 100, 50, 50)")
+                 .arg(date(2024, 3, 20)));
+    }
+    // Receipt R1 of 15 March 2024 in the style given: 30 and 1.5 of P1 into L1 against
+    // PO1's line, 5 of P2 into L2 without a purchase order.
+    void receipt(const QString &style)
+    {
+        exec(QStringLiteral("INSERT INTO I_I_M (i_i_m_id, i_i_m_time, mak_id, emp_id, cur_id, pur_m_id, ord_m_id, remark, style) "
+                            "VALUES ('R1', '%1', 'M1', 'E1', 'RMB', 'PO1', 'O1', '破损', '%2')").arg(date(2024, 3, 15), style));
+        const QString line = QStringLiteral(
+            "INSERT INTO I_I_D (i_i_m_id, pds_id, pds_name, uni_id, stk_id, pur_m_id, pur_d_time, show_qty, qty, already_qty, "
+            "shengyu_qty, was_qty, back_qty, price, remark) VALUES ('R1', '%1', '%2', 'PCS', '%3', %4, %5, %6, %7, %7, %8, %9, %10, 2.5, '%11')");
+        exec(line.arg(QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("L1"), QStringLiteral("'PO1'"),
+                      QStringLiteral("'") + date(2024, 3, 20) + QStringLiteral("'"), QStringLiteral("40"), QStringLiteral("30"),
+                      QStringLiteral("10"), QStringLiteral("1.23456"))
+                 .arg(QStringLiteral("8.76544"), QStringLiteral("缺角")));
+        exec(line.arg(QStringLiteral("P2"), QStringLiteral("螺母"), QStringLiteral("L2"), QStringLiteral("NULL"), QStringLiteral("NULL"),
+                      QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0"))
+                 .arg(QStringLiteral("0"), QString()));
+        exec(line.arg(QStringLiteral("P1"), QStringLiteral("螺丝"), QStringLiteral("L1"), QStringLiteral("'PO1'"),
+                      QStringLiteral("'") + date(2024, 3, 20) + QStringLiteral("'"), QStringLiteral("2"), QStringLiteral("1.5"),
+                      QStringLiteral("0.5"), QStringLiteral("0"))
+                 .arg(QStringLiteral("0.5"), QStringLiteral("少")));
+    }
+    QString buttons() { return testing_support::enabledFlags({w->Modify, w->Delete, w->Print, w->post_b, w->post_o, w->b3, w->b4}); }
+
+    Ti_i *w = nullptr;
+};
+
+TEST_F(ReceivingTest, AForwardedReceiptIsApprovedAndWithdrawnExactlyBack)
+{
+    purchaseLine();
+    receipt(QStringLiteral("转发"));
+    // a stock row of P1 at L1 that already had March and May movements
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, stk_name, qty_03, qty_05) VALUES ('P1', 'L1', '2024', '成品仓', 2, 9)"));
+    find(w, QStringLiteral("R1"));
+    EXPECT_EQ(buttons(), QStringLiteral("1101000"));
+    w->post_b->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    // into March at each line's location; a new row named after its location
+    EXPECT_EQ(num(QStringLiteral("SELECT qty_03 FROM STOCK WHERE pds_id = 'P1' AND stk_id = 'L1' AND yy = '2024'")), 33.5);
+    EXPECT_EQ(num(QStringLiteral("SELECT qty_05 FROM STOCK WHERE pds_id = 'P1' AND stk_id = 'L1'")), 9);
+    EXPECT_EQ(count(QStringLiteral("STOCK"), QStringLiteral("pds_id = 'P2' AND stk_id = 'L2' AND yy = '2024' AND qty_03 = 5 AND "
+                                                            "stk_name = '原料仓' AND first_qty IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("STOCK")), 2);
+    // bought: off the quantity on order; made: off the quantity in production
+    EXPECT_EQ(num(QStringLiteral("SELECT pur_qty FROM PDS WHERE pds_id = 'P1'")), 8.5);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT mak_qty FROM PDS WHERE pds_id = 'P1'")).isNull());
+    EXPECT_EQ(num(QStringLiteral("SELECT mak_qty FROM PDS WHERE pds_id = 'P2'")), 2);
+    EXPECT_EQ(num(QStringLiteral("SELECT i_i_qty FROM PUR_D")), 81.5);
+    EXPECT_EQ(num(QStringLiteral("SELECT shengyu_qty FROM PUR_D")), 18.5);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT remark FROM PUR_D")).isNull());
+    EXPECT_EQ(count(QStringLiteral("I_I_M"), QStringLiteral("post = '1' AND post_man = 'CLERK'")), 1);
+    EXPECT_EQ(buttons(), QStringLiteral("0010111"));
+
+    w->post_o->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT qty_03 FROM STOCK WHERE pds_id = 'P1'")), 2);
+    EXPECT_EQ(num(QStringLiteral("SELECT qty_03 FROM STOCK WHERE pds_id = 'P2'")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT pur_qty FROM PDS WHERE pds_id = 'P1'")), 40);
+    EXPECT_EQ(num(QStringLiteral("SELECT mak_qty FROM PDS WHERE pds_id = 'P2'")), 7);
+    EXPECT_EQ(num(QStringLiteral("SELECT i_i_qty FROM PUR_D")), 50);
+    EXPECT_EQ(num(QStringLiteral("SELECT shengyu_qty FROM PUR_D")), 50);
+    // a forwarded receipt's lines lose their scrap and return split
+    EXPECT_EQ(count(QStringLiteral("I_I_D"), QStringLiteral("was_qty = 0 AND back_qty = 0")), 3);
+    EXPECT_EQ(count(QStringLiteral("I_I_M"), QStringLiteral("post = '0'")), 1);
+    EXPECT_EQ(buttons(), QStringLiteral("1101000"));
+}
+
+TEST_F(ReceivingTest, AnAdditionalReceiptMarksThePurchaseLineAndAWithdrawalClearsItOnlyWhenBackToTheOrder)
+{
+    purchaseLine();
+    receipt(QStringLiteral("附加"));
+    find(w, QStringLiteral("R1"));
+    w->post_b->click();
+    EXPECT_EQ(num(QStringLiteral("SELECT i_i_qty FROM PUR_D")), 81.5);
+    EXPECT_EQ(num(QStringLiteral("SELECT shengyu_qty FROM PUR_D")), 50);
+    EXPECT_EQ(str(QStringLiteral("SELECT remark FROM PUR_D")), QStringLiteral("有附加数量!"));
+    w->post_o->click();
+    // 50 is not the 100 ordered: the mark stays; the split of the lines too
+    EXPECT_EQ(str(QStringLiteral("SELECT remark FROM PUR_D")), QStringLiteral("有附加数量!"));
+    EXPECT_EQ(count(QStringLiteral("I_I_D"), QStringLiteral("back_qty = 8.76544")), 1);
+    exec(QStringLiteral("UPDATE PUR_D SET i_i_qty = 100"));
+    w->post_b->click();
+    w->post_o->click();
+    EXPECT_EQ(num(QStringLiteral("SELECT i_i_qty FROM PUR_D")), 100);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT remark FROM PUR_D")).isNull());
+}
+
+TEST_F(ReceivingTest, ALostPurchaseLineIsReportedAndTheApprovalGoesOn)
+{
+    receipt(QStringLiteral("转发"));
+    exec(QStringLiteral("UPDATE I_I_M SET i_i_m_time = '%1'").arg(date(2023, 11, 5)));
+    find(w, QStringLiteral("R1"));
+    w->post_b->click();
+    // once per line that names it
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("请注意：采购单号为 PO1 的单据数据已经丢失，请求管理员查证！！\r丢失原因：某用户进行了非法删除操作！！"));
+    EXPECT_EQ(boxes.shown()[0].type, MsgType::Error);
+    EXPECT_EQ(count(QStringLiteral("PUR_D")), 0);
+    // November of the receipt's year
+    EXPECT_EQ(num(QStringLiteral("SELECT qty_11 FROM STOCK WHERE pds_id = 'P1' AND stk_id = 'L1' AND yy = '2023'")), 31.5);
+    EXPECT_EQ(count(QStringLiteral("STOCK"), QStringLiteral("yy = '2024'")), 0);
+    EXPECT_EQ(count(QStringLiteral("I_I_M"), QStringLiteral("post = '1'")), 1);
+}
+
+TEST_F(ReceivingTest, TheReturnAndWasteConversionsRunOnceEach)
+{
+    purchaseLine();
+    receipt(QStringLiteral("转发"));
+    find(w, QStringLiteral("R1"));
+    w->post_b->click();
+    EXPECT_EQ(w->b4->text(), QStringLiteral("退货"));
+    EXPECT_EQ(w->b3->text(), QStringLiteral("废品"));
+    EXPECT_TRUE(w->b1->isHidden());
+    // the return: a line for each receipt line that sends something back, in order
+    QString proposed;
+    modals.onNext([&proposed](QWidget *d) {
+        auto *n = static_cast<Tnumber *>(d);
+        proposed = n->num->text();
+        n->num->setText(QString());
+        n->okClick();
+        return int(mrOk);
+    });
+    w->b4->click();
+    EXPECT_EQ(proposed, QStringLiteral("R1"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(count(QStringLiteral("O_I_M"), QStringLiteral("o_i_m_id = '202403150001' AND i_i_m_id = 'R1' AND pur_m_id = 'PO1' AND "
+                                                           "ord_m_id = 'O1' AND mak_id = 'M1' AND emp_id = 'E1' AND cur_id = 'RMB' AND "
+                                                           "remark = '破损' AND key_man = 'CLERK' AND o_i_m_time = '2024-03-15 00:00:00' AND "
+                                                           "post IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("O_I_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("O_I_D"), QStringLiteral("o_i_m_id = '202403150001' AND pds_id = 'P1' AND stk_id = 'L1' AND uni_id = 'PCS' AND "
+                                                           "i_i_d_qty = 40 AND alredy_qty = 30 AND qty = 8.76544 AND price = 2.5 AND "
+                                                           "remark = '缺角'")), 1);
+    // 2.5 x 8.76544, to four places; 2.5 x 0.5
+    EXPECT_EQ(count(QStringLiteral("O_I_D"), QStringLiteral("amount = 21.9136")), 1);
+    EXPECT_EQ(count(QStringLiteral("O_I_D"), QStringLiteral("amount = 1.25 AND qty = 0.5 AND remark = '少'")), 1);
+    EXPECT_EQ(str(QStringLiteral("SELECT i_o FROM I_I_M")), QStringLiteral("1"));
+    // the waste records: the scrapped quantity to four places, the product's class
+    confirmNumber(QStringLiteral("R1"));
+    w->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(count(QStringLiteral("WAS")), 1);
+    EXPECT_EQ(count(QStringLiteral("WAS"), QStringLiteral("p_i_m_id = '/' AND i_i_m_id = 'R1' AND pds_id = 'P1' AND glo_id = 'G1' AND "
+                                                         "stk_id = 'L1' AND uni_id = 'PCS' AND remark = '缺角' AND qty = 1.2346 AND "
+                                                         "was_time = '2024-03-15 00:00:00'")), 1);
+    EXPECT_EQ(str(QStringLiteral("SELECT was FROM I_I_M")), QStringLiteral("1"));
+    // never twice, also after the approval was withdrawn and given again
+    w->post_o->click();
+    w->post_b->click();
+    for (QPushButton *b : {w->b4, w->b3}) {
+        boxes.clear();
+        b->click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("此单据已有过转单操作，不能再次转单！！"));
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+    }
+    EXPECT_EQ(count(QStringLiteral("O_I_M")), 1);
+    EXPECT_EQ(count(QStringLiteral("WAS")), 1);
+    EXPECT_EQ(str(QStringLiteral("SELECT i_o FROM I_I_M")), QStringLiteral("1"));
+}
+
+TEST_F(ReceivingTest, NothingToConvertIsSaidBeforeTheDialog)
+{
+    receipt(QStringLiteral("附加"));
+    exec(QStringLiteral("UPDATE I_I_D SET back_qty = 0, was_qty = 0"));
+    find(w, QStringLiteral("R1"));
+    w->post_b->click();
+    boxes.clear();
+    w->b4->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("此次验收单中没有退回的产品！！"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Information);
+    w->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("此次验收中没有废品可转！！"));
+    EXPECT_EQ(count(QStringLiteral("O_I_M")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT i_o FROM I_I_M")).isNull());
+    // the dialog left with exit: nothing either
+    exec(QStringLiteral("UPDATE I_I_D SET back_qty = 2"));
+    w->i_i_d->requery();
+    modals.onNext([](QWidget *d) { static_cast<Tnumber *>(d)->exitClick(); return int(mrCancel); });
+    w->b4->click();
+    EXPECT_EQ(count(QStringLiteral("O_I_M")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT i_o FROM I_I_M")).isNull());
+}
+
+TEST_F(ReceivingTest, SaveRefusesInOrderThenNumbersByTheReceivingDate)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name) VALUES ('P3', '垫片')"));
+    w->Add->click();
+    EXPECT_EQ(h("style")->asString(), QStringLiteral("附加"));
+    struct Step { std::function<void()> fill; const char *text; } steps[] = {
+        {[] {}, "厂商代号一定要输入!!"},
+        {[this] { h("mak_id")->setAsString(QStringLiteral("M1")); }, "负责采购一定要输入!!"},
+        {[this] { h("emp_id")->setAsString(QStringLiteral("E1")); h("i_i_m_time")->clear(); }, "验收日期一定要输入!!"},
+        {[this] { h("i_i_m_time")->setAsDateTime(QDateTime(QDate(2024, 2, 29), QTime(0, 0))); w->i_i_d->append(); }, "产品代号一定要输入!!"},
+        // a product without a unit: its empty unit is refused by the unit's check
+        {[this] { EXPECT_THROW(l("pds_id")->setAsString(QStringLiteral("P3")), SilentAbort); }, "单位代号一定要输入!!"},
+        {[this] { l("uni_id")->setAsString(QStringLiteral("PCS")); }, "数量一定要输入!!"},
+        // no location: its approval would post under no key
+        {[this] { l("show_qty")->setAsFloat(3); l("qty")->setAsFloat(3); }, "库位代号一定要输入!!"},
+    };
+    for (const Step &s : steps) {
+        s.fill();
+        boxes.clear();
+        w->Post->click();
+        ASSERT_EQ(boxes.shown().size(), 1) << s.text;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(s.text));
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+        EXPECT_EQ(w->mode, QStringLiteral("a"));
+        EXPECT_EQ(count(QStringLiteral("I_I_M")), 0);
+    }
+    w->i_i_d->edit();
+    l("stk_id")->setAsString(QStringLiteral("L2"));
+    // only the current line must have a quantity
+    w->i_i_d->first();
+    w->i_i_d->insert();
+    l("pds_id")->setAsString(QStringLiteral("P1"));
+    w->i_i_d->post();
+    w->i_i_d->last();
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    EXPECT_EQ(count(QStringLiteral("I_I_M"), QStringLiteral("i_i_m_id = '202402290001' AND key_man = 'CLERK' AND style = '附加'")), 1);
+    // the product brought its unit, name and location; a line of quantity 0 is kept
+    EXPECT_EQ(count(QStringLiteral("I_I_D"), QStringLiteral("i_i_m_id = '202402290001' AND pds_id = 'P1' AND stk_id = 'L1' AND pds_name = '螺丝' AND "
+                                                           "uni_id = 'PCS' AND qty IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("I_I_D"), QStringLiteral("i_i_m_id = '202402290001' AND pds_id = 'P3' AND stk_id = 'L2' AND qty = 3")), 1);
+}
+
+TEST_F(ReceivingTest, LineRules)
+{
+    w->Add->click();
+    w->i_i_d->append();
+    l("show_qty")->setAsFloat(10);
+    l("price")->setAsFloat(1.5);
+    EXPECT_THROW(l("qty")->setAsFloat(12), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("您输入的数量不能大于应收数量!!"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_TRUE(l("qty")->isNull());
+    l("qty")->setAsFloat(8);
+    EXPECT_EQ(l("already_qty")->asFloat(), 8);
+    EXPECT_EQ(l("shengyu_qty")->asFloat(), 2);
+    EXPECT_EQ(l("amount")->asFloat(), 12);
+    l("was_qty")->setAsFloat(0.5);
+    EXPECT_EQ(l("back_qty")->asFloat(), 1.5);
+    l("price")->setAsFloat(2);
+    EXPECT_EQ(l("amount")->asFloat(), 16);
+    // never below 0
+    l("shengyu_qty")->setAsFloat(-3);
+    EXPECT_EQ(l("shengyu_qty")->asFloat(), 0);
+    // a hand-entered line has nothing due: any quantity is refused
+    w->i_i_d->append();
+    EXPECT_THROW(l("qty")->setAsFloat(1), SilentAbort);
+    EXPECT_THROW(l("stk_id")->setAsString(QStringLiteral("NOPE")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("库位代号不存在!"));
+}
+
+} // namespace
