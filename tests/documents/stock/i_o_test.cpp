@@ -270,7 +270,7 @@ TEST_F(ShippingTest, TheInvoiceConversionBuildsLinesAndCountsConversions)
     // the same number again: refused by the key, nothing kept
     confirmNumber(QStringLiteral("S1"));
     w->b4->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转发票失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转发票失败 !!\n该代号已经存在，请换一个代号。"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("INV_D")), 1);
     EXPECT_EQ(str(QStringLiteral("SELECT inv FROM I_O_M")), QStringLiteral("1"));
