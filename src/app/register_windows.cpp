@@ -4,6 +4,7 @@
 #include <dxchart_unit.h>
 #include <master_windows.h>
 #include <pas_unit.h>
+#include <sales_windows.h>
 #include <windows.h>
 
 void RegisterWindows()
@@ -11,5 +12,6 @@ void RegisterWindows()
     RegisterChild<Tpas>(pas);
     RegisterModal<Tcreate_db_f>(create_db_f);
     RegisterMasterWindows();
+    RegisterSalesWindows();
     RegisterDesktopDesigner();
 }

@@ -44,3 +44,18 @@ inline const QString sel_QTO_D = QStringLiteral("select * from QTO_D  where qto_
 inline const QString sel_QTO_M = QStringLiteral("select * from QTO_M  where qto_m_id ='%s'");
 inline const QString key_QTO_M = QStringLiteral("select qto_m_id from QTO_M  where qto_m_id ='%s'");
 inline const QString like_QTO_M = QStringLiteral("select qto_m_id from QTO_M  where qto_m_id like '%s'");
+// The order's approval, one statement each for the whole document: the products on
+// file take the order's quantities on or off their ordered quantity; a product no
+// longer on file is named by the first and left alone by the others.
+inline const QString missing_PDS_of_ORD_D = QStringLiteral(
+    "select distinct pds_id from ORD_D where ord_m_id = '%s' and pds_id is not null and pds_id not in (select pds_id from PDS)");
+inline const QString add_PDS_ord_qty_of_ORD_D = QStringLiteral(
+    "update PDS set ord_qty = coalesce(ord_qty, 0) + coalesce((select sum(qty) from ORD_D where ORD_D.ord_m_id = '%s' and ORD_D.pds_id = PDS.pds_id), 0) "
+    "where pds_id in (select pds_id from ORD_D where ord_m_id = '%s')");
+inline const QString sub_PDS_ord_qty_of_ORD_D = QStringLiteral(
+    "update PDS set ord_qty = coalesce(ord_qty, 0) - coalesce((select sum(qty) from ORD_D where ORD_D.ord_m_id = '%s' and ORD_D.pds_id = PDS.pds_id), 0) "
+    "where pds_id in (select pds_id from ORD_D where ord_m_id = '%s')");
+// The products of a quotation's lines that are on file (the conversion names the others).
+inline const QString sel_PDS_of_QTO_D = QStringLiteral(
+    "select pds_id from PDS where pds_id in (select pds_id from QTO_D where qto_m_id = '%s')");
+inline const QString sel_COM_all = QStringLiteral("select * from COM");
