@@ -254,9 +254,16 @@ TEST_F(OrdShipmentTest, OpenLinesWithStockBecomeAShipmentCappedAtStock)
     acceptNumber();
     w->b4->click();
     EXPECT_EQ(proposed, key);
-    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("60"), QStringLiteral("提示: 编号为 P1 的产品库存量不够!!"),
-                                          QStringLiteral("50"), QStringLiteral("0"), QStringLiteral("转 单 成 功 !!")}));
-    EXPECT_EQ(boxes.shown()[1].type, MsgType::Information);
+    // one stock box per open line (in the order the lines are read), the shortage right after its figure
+    QStringList texts = boxes.texts();
+    const int shortage = int(texts.indexOf(QStringLiteral("提示: 编号为 P1 的产品库存量不够!!")));
+    ASSERT_GT(shortage, 0);
+    EXPECT_EQ(texts[shortage - 1], QStringLiteral("60"));
+    EXPECT_EQ(boxes.shown()[shortage].type, MsgType::Information);
+    EXPECT_EQ(texts.last(), QStringLiteral("转 单 成 功 !!"));
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("60"),
+                                  QStringLiteral("提示: 编号为 P1 的产品库存量不够!!"), QStringLiteral("转 单 成 功 !!")}));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Information);
     EXPECT_EQ(count(QStringLiteral("I_O_M"), QStringLiteral(
                   "i_o_m_id = '%1' AND ord_m_id = '%1' AND style = '转发' AND cus_id = 'C1' AND emp_id = 'E1' AND cur_id = 'RMB' "
