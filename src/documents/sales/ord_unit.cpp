@@ -1,6 +1,7 @@
 #include "ord_unit.h"
 
 #include <datamodules.h>
+#include <db/errors.h>
 #include <find_unit.h>
 #include <pub_unit.h>
 #include <stock_unit.h>
@@ -9,6 +10,7 @@
 #include <sys/env.h>
 #include <ui/messages.h>
 
+#include <QHash>
 #include <QLabel>
 
 QPointer<Tord> ord;
@@ -72,6 +74,8 @@ Tord::Tord(QWidget *owner) : TdocForm(owner)
     };
     ord_m = query("ord_m", "select * from ORD_M");
     ord_d = query("ord_d", "select * from ORD_D");
+    bom_01 = query("bom_01", "select * from BOM");
+    pds_01 = query("pds_01", "select * from PDS");
     DS->setDataSet(ord_m);
     DS1->setDataSet(ord_d);
 
@@ -135,17 +139,17 @@ Tord::Tord(QWidget *owner) : TdocForm(owner)
     // ---- "订单详细资料"
     TabSheet2 = TabSheet1;
     PageControl->setTabText(PageControl->indexOf(TabSheet1), QStringLiteral("订单详细资料"));
-    DBGridExt->setColumns({{QStringLiteral("pds_id"), QString(), 110, false, true},
-                           {QStringLiteral("pds_name"), QString(), 150},
-                           {QStringLiteral("qty"), QString(), 80},
-                           {QStringLiteral("i_o_qty"), QStringLiteral("(已出數量)"), 80, true},
-                           {QStringLiteral("shengyu_qty"), QString(), 80, true},
-                           {QStringLiteral("uni_name"), QString(), 60, true},
-                           {QStringLiteral("price"), QString(), 80},
-                           {QStringLiteral("other_outlay"), QString(), 80},
-                           {QStringLiteral("amount"), QString(), 90, true},
-                           {QStringLiteral("ord_d_time"), QString(), 90, false, true},
-                           {QStringLiteral("remark"), QString(), 150}});
+    BrowseColumns({{QStringLiteral("pds_id"), QString(), 110, false, true},
+                   {QStringLiteral("pds_name"), QString(), 150},
+                   {QStringLiteral("qty"), QString(), 80},
+                   {QStringLiteral("i_o_qty"), QStringLiteral("(已出數量)"), 80, true},
+                   {QStringLiteral("shengyu_qty"), QString(), 80, true},
+                   {QStringLiteral("uni_name"), QString(), 60, true},
+                   {QStringLiteral("price"), QString(), 80},
+                   {QStringLiteral("other_outlay"), QString(), 80},
+                   {QStringLiteral("amount"), QString(), 90, true},
+                   {QStringLiteral("ord_d_time"), QString(), 90, false, true},
+                   {QStringLiteral("remark"), QString(), 150}}, ord_d);
 
     // ---- the print
     frReport = new Report(this);
@@ -196,6 +200,11 @@ Tord::Tord(QWidget *owner) : TdocForm(owner)
 
     Conversion &need = doc.conversions[1];
     need.caption = QStringLiteral("需求");
+    need.counterField = QStringLiteral("pln");
+    need.counterWidth = 1;
+    need.askRepeated = true;
+    need.failureText = QStringLiteral("主机转需求失败 !!");
+    need.build = [this] { return ConvertOrderToRequirement(); };
     Conversion &dispatch = doc.conversions[2];
     dispatch.caption = QStringLiteral("派工");
     Conversion &ship = doc.conversions[3];
@@ -363,5 +372,144 @@ QVector<DataSet *> Tord::OrdToShipment()
         }
         lines->post();
     }
+    return {head, lines};
+}
+
+// ------------------------------------------------------------------ to a requirement
+
+namespace {
+
+// One bill-of-materials row with what the explosion needs of its component's product.
+struct Component {
+    QString pds;          // as the bill names it
+    QString onFile;       // the product's own code; empty: not on file
+    QString purMak;
+    double qty = 0, lost = 0;
+    int ontime = 0;
+    QVariant uni, mak;
+};
+
+// The rows of a bill query by parent (codes compare without letter case), in the order read.
+QHash<QString, QVector<Component>> billsOf(DataSet *rows)
+{
+    QHash<QString, QVector<Component>> bills;
+    auto f = [rows](const char *name) { return rows->fieldByName(QLatin1String(name)); };
+    for (rows->first(); !rows->eof(); rows->next()) {
+        Component c;
+        c.pds = f("pds_id")->asString();
+        c.onFile = f("pds_on_file")->asString();
+        c.purMak = f("pur_mak")->asString();
+        c.qty = f("qty")->asFloat();
+        c.lost = f("lost")->asFloat();
+        c.ontime = f("ontime")->asInteger();
+        c.uni = f("uni_id")->value();
+        c.mak = f("mak_id")->value();
+        bills[f("bom_id")->asString().toCaseFolded()].append(c);
+    }
+    return bills;
+}
+
+[[noreturn]] void stopExplosion(const QString &code, bool noBill)
+{
+    MessageDlg(QStringLiteral("错误：编号为 ") + code +
+                   (noBill ? QStringLiteral(" 的产品还没建物料结构，请查证！！！") : QStringLiteral(" 的物料资料已丢失，请查证！！！")),
+               MsgType::Error, mbYes);
+    Abort();
+}
+
+} // namespace
+
+QVector<DataSet *> Tord::ConvertOrderToRequirement()
+{
+    const QString order = ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString();
+    // the bills of every product of the order in two reads, not one per line and component
+    OpenSQL(pds_01, Format(sel_BOM_level1_of_ORD_D, {order}));
+    const auto level1 = billsOf(pds_01);
+    OpenSQL(bom_01, Format(sel_BOM_level2_of_ORD_D, {order}));
+    const auto level2 = billsOf(bom_01);
+
+    struct Need {
+        QString pds;
+        QDateTime due;
+        QVariant uni, mak, remark;
+        double qtySt = 0, qty = 0;
+    };
+    QVector<Need> needs;
+    QHash<QPair<QString, QDateTime>, int> byMaterialAndDate;
+    auto add = [&](const Component &c, const QDateTime &delivery, double qtySt, double qty, const QVariant &remark) {
+        const QDateTime due = delivery.isValid() ? delivery.addDays(-c.ontime) : delivery;
+        const auto key = qMakePair(c.pds.toCaseFolded(), due);
+        auto found = byMaterialAndDate.constFind(key);
+        if (found != byMaterialAndDate.constEnd()) {
+            needs[*found].qtySt += qtySt;
+            needs[*found].qty += qty;
+            return;
+        }
+        byMaterialAndDate.insert(key, int(needs.size()));
+        needs.append({c.pds, due, c.uni, c.mak, remark, qtySt, qty});
+    };
+    {
+        ord_d->disableControls();
+        struct Enable { DataSet *d; ~Enable() { d->enableControls(); } } enable{ord_d};
+        auto d = [this](const char *name) { return ord_d->fieldByName(QLatin1String(name)); };
+        for (ord_d->first(); !ord_d->eof(); ord_d->next()) {
+            const QString product = d("pds_id")->asString();
+            const double q = d("qty")->asDecimal().toDouble();
+            const QDateTime delivery = d("ord_d_time")->asDateTime();
+            const QVariant remark = d("remark")->value();
+            const auto bill = level1.constFind(product.toCaseFolded());
+            if (bill == level1.constEnd()) stopExplosion(product, true);
+            for (const Component &b0 : *bill) {
+                if (b0.onFile.isEmpty()) stopExplosion(b0.pds, false);
+                if (b0.purMak == QStringLiteral("制")) {
+                    const auto sub = level2.constFind(b0.onFile.toCaseFolded());
+                    if (sub == level2.constEnd()) stopExplosion(b0.onFile, true);
+                    for (const Component &b1 : *sub) {
+                        if (b1.onFile.isEmpty()) stopExplosion(b1.pds, false);
+                        // a made component inside a made component is neither expanded nor listed
+                        if (b1.purMak != QStringLiteral("购")) continue;
+                        const double st = b1.qty * b0.qty * q;
+                        add(b1, delivery, st, st * (1 + b0.lost / 100) * (1 + b1.lost / 100), remark);
+                    }
+                } else if (b0.purMak == QStringLiteral("购")) {
+                    const double st = b0.qty * q;
+                    add(b0, delivery, st, st * (1 + b0.lost / 100), remark);
+                }
+            }
+        }
+    }
+
+    DataSet *head = m1->ned_m, *lines = m1->ned_d;
+    OpenSQL(head, Format(sel_NED_M, {NoKey}));
+    OpenSQL(lines, Format(sel_NED_D, {NoKey}));
+    const QString number = TargetNumber(like_NED_M);
+    auto o = [this](const char *name) { return ord_m->fieldByName(QLatin1String(name)); };
+    auto h = [head](const char *name) { return head->fieldByName(QLatin1String(name)); };
+    head->append();
+    h("ned_m_id")->setAsString(number);
+    h("key_man")->setAsString(AppMsg.UserId);
+    h("key_date")->setAsDateTime(Env::now());
+    h("ord_m_id")->setAsString(order);
+    h("ned_m_time")->setAsDateTime(QDateTime(Env::today(), QTime(0, 0)));
+    h("emp_id")->setValue(o("emp_id")->value());
+    h("cur_id")->setValue(o("cur_id")->value());
+    head->post();
+    auto l = [lines](const char *name) { return lines->fieldByName(QLatin1String(name)); };
+    lines->disableControls();
+    for (const Need &n : needs) {
+        lines->append();
+        l("ned_m_id")->setAsString(number);
+        l("pds_id")->setAsString(n.pds);
+        l("ned_d_time")->setAsDateTime(n.due);
+        l("uni_id")->setValue(n.uni);
+        l("remark")->setValue(n.remark);
+        l("mak_id")->setValue(n.mak);
+        l("qty_st")->setAsFloat(n.qtySt);
+        l("qty")->setAsFloat(n.qty);
+        l("iou_qty")->setAsFloat(0);
+        l("shengyu_qty")->setAsFloat(n.qty);
+        lines->post();
+    }
+    lines->enableControls();
     return {head, lines};
 }

@@ -23,9 +23,12 @@ public:
 
     static const char *StandardLayout;
 
-    // The requirement and dispatch conversions come with their own work.
-    void b2Click() override {}
+    // The dispatch conversion comes with the dispatch work.
     void b3Click() override {}
+
+    // Scratch sets of the requirement's explosion: the components of the order's
+    // products (first level) and of their made components (second level).
+    DataSet *bom_01, *pds_01;
 
 protected:
     void Postings(bool approve, QVector<DataSet *> &writes) override;
@@ -39,6 +42,7 @@ private:
     void qto_m_idDblClick();
     PrecheckFailure shipmentPrechecks();
     QVector<DataSet *> OrdToShipment();
+    QVector<DataSet *> ConvertOrderToRequirement();
 };
 
 extern QPointer<Tord> ord;

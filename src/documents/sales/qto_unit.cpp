@@ -161,15 +161,15 @@ Tqto::Tqto(QWidget *owner) : TdocForm(owner)
     // ---- "产品资料"
     TabSheet2 = TabSheet1;
     PageControl->setTabText(PageControl->indexOf(TabSheet1), QStringLiteral("产品资料"));
-    DBGridExt->setColumns({{QStringLiteral("pds_id"), QString(), 110, false, true},
-                           {QStringLiteral("pds_name"), QString(), 150},
-                           {QStringLiteral("uni_name"), QString(), 60, true, true},
-                           {QStringLiteral("glo_name"), QString(), 70, true, true},
-                           {QStringLiteral("swatch"), QString(), 80},
-                           {QStringLiteral("modulo"), QString(), 80},
-                           {QStringLiteral("qty"), QString(), 80},
-                           {QStringLiteral("price"), QString(), 80},
-                           {QStringLiteral("remark"), QString(), 150}});
+    BrowseColumns({{QStringLiteral("pds_id"), QString(), 110, false, true},
+                   {QStringLiteral("pds_name"), QString(), 150},
+                   {QStringLiteral("uni_name"), QString(), 60, true, true},
+                   {QStringLiteral("glo_name"), QString(), 70, true, true},
+                   {QStringLiteral("swatch"), QString(), 80},
+                   {QStringLiteral("modulo"), QString(), 80},
+                   {QStringLiteral("qty"), QString(), 80},
+                   {QStringLiteral("price"), QString(), 80},
+                   {QStringLiteral("remark"), QString(), 150}}, qto_d);
 
     // ---- the print button's menu: the same print in two scripts
     Print->setText(QStringLiteral("列印"));

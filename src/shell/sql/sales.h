@@ -58,4 +58,16 @@ inline const QString sub_PDS_ord_qty_of_ORD_D = QStringLiteral(
 // The products of a quotation's lines that are on file (the conversion names the others).
 inline const QString sel_PDS_of_QTO_D = QStringLiteral(
     "select pds_id from PDS where pds_id in (select pds_id from QTO_D where qto_m_id = '%s')");
+// The bills of materials an order explodes through, each component with its
+// product row (null when the component is not on file): the first level of every
+// product on the order, and the second level of its made components.
+inline const QString sel_BOM_level1_of_ORD_D = QStringLiteral(
+    "select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.lost, PDS.pds_id as pds_on_file, PDS.pur_mak, PDS.ontime, PDS.uni_id, PDS.mak_id "
+    "from BOM left join PDS on PDS.pds_id = BOM.pds_id "
+    "where BOM.bom_id in (select pds_id from ORD_D where ord_m_id = '%s') order by BOM.row_key");
+inline const QString sel_BOM_level2_of_ORD_D = QStringLiteral(
+    "select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.lost, PDS.pds_id as pds_on_file, PDS.pur_mak, PDS.ontime, PDS.uni_id, PDS.mak_id "
+    "from BOM left join PDS on PDS.pds_id = BOM.pds_id "
+    "where BOM.bom_id in (select B.pds_id from BOM B join PDS P on P.pds_id = B.pds_id "
+    "where P.pur_mak = '制' and B.bom_id in (select pds_id from ORD_D where ord_m_id = '%s')) order by BOM.row_key");
 inline const QString sel_COM_all = QStringLiteral("select * from COM");

@@ -91,6 +91,18 @@ TEST_F(OrdTest, SaveChecksRefuseInTheirOrderOneMessageEach)
     EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150001' AND qty = 0 AND price = 0")), 1);
 }
 
+TEST_F(OrdTest, TheLinesGridIsTitledWithTheLabels)
+{
+    const QStringList expected{QStringLiteral("产品编号"), QStringLiteral("产品名称"), QStringLiteral("数量"),
+                               QStringLiteral("(已出數量)"), QStringLiteral("(剩余数量)"), QStringLiteral("单位"),
+                               QStringLiteral("单价"), QStringLiteral("其他费用"), QStringLiteral("合计"),
+                               QStringLiteral("交货日期"), QStringLiteral("备注")};
+    // before any document is open, and with one
+    EXPECT_EQ(titles(w->DBGridExt), expected);
+    w->Add->click();
+    EXPECT_EQ(titles(w->DBGridExt), expected);
+}
+
 TEST_F(OrdTest, LineValuesFollowProductQuantityAndHeader)
 {
     w->Add->click();
@@ -329,7 +341,6 @@ TEST_F(OrdShipmentTest, ExitInTheNumberDialogWritesNothingAndTheOtherConversions
     EXPECT_EQ(w->b3->text(), QStringLiteral("派工"));
     EXPECT_FALSE(w->b1->isVisibleTo(w));
     boxes.clear();
-    w->b2->click();
     w->b3->click();
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(modals.shownClasses().size(), 1);
@@ -349,6 +360,129 @@ TEST_F(OrdShipmentTest, PrintReadsTheCustomerAndPreparesTheOrder)
     w->frOrd_m->setRange(ReportDataLink::CurrentRecord);
     ASSERT_TRUE(w->frReport->prepare()) << w->frReport->errorText().toStdString();
     EXPECT_GE(w->frReport->preparedPages().count(), 1);
+}
+
+// Materials for the explosion: A and C bought (lead times 3 and 7 days), B a made
+// part, D made inside B, E without a make-or-buy flag. P1 is made of A, B and E,
+// B of C and D; P2 of A (written "a"), P3 of A.
+class OrdRequirementTest : public OrdTest {
+protected:
+    void SetUp() override
+    {
+        OrdTest::SetUp();
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('KG', '公斤')"));
+        exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, pur_mak, ontime, mak_id) VALUES "
+                            "('A', '物料A', 'PCS', '购', 3, 'M1'), ('B', '半成品B', 'PCS', '制', 2, NULL), "
+                            "('C', '物料C', 'KG', '购', 7, 'M2'), ('D', '半成品D', 'PCS', '制', 0, NULL), "
+                            "('E', '物料E', 'PCS', NULL, 0, NULL)"));
+        exec(QStringLiteral("INSERT INTO BOM (bom_id, pds_id, qty, lost) VALUES "
+                            "('P1', 'A', 2, 5), ('P1', 'B', 1, 10), ('P1', 'E', 4, 0), ('B', 'C', 3, 0), ('B', 'D', 1, 0), "
+                            "('P2', 'a', 2, 0), ('P3', 'A', 1, 0)"));
+    }
+    struct Ordered { const char *pds, *qty, *due, *remark; };
+    // An order saved and approved; its number.
+    QString approvedOrder(std::initializer_list<Ordered> lines)
+    {
+        w->Add->click();
+        h("cus_id")->setAsString(QStringLiteral("C1"));
+        h("emp_id")->setAsString(QStringLiteral("E1"));
+        h("cur_id")->setAsString(QStringLiteral("RMB"));
+        for (const Ordered &o : lines) {
+            w->ord_d->append();
+            l("pds_id")->setAsString(QLatin1String(o.pds));
+            l("qty")->setAsString(QLatin1String(o.qty));
+            l("price")->setAsFloat(1);
+            l("ord_d_time")->setAsDateTime(QDateTime::fromString(QLatin1String(o.due), QStringLiteral("yyyy-MM-dd HH:mm")));
+            if (o.remark) l("remark")->setAsString(QString::fromUtf8(o.remark));
+            w->ord_d->post();
+        }
+        w->Post->click();
+        w->post_b->click();
+        boxes.clear();
+        return h("ord_m_id")->asString();
+    }
+    double needed(const char *column, const char *where)
+    {
+        return number(QStringLiteral("SELECT %1 FROM NED_D WHERE %2").arg(QLatin1String(column), QLatin1String(where)));
+    }
+};
+
+TEST_F(OrdRequirementTest, TwoLevelsOfBillsGiveTheBoughtMaterialsDueBeforeDelivery)
+{
+    const QString key = approvedOrder({{"P1", "10", "2024-03-31 08:30", "急"}});
+    acceptNumber();
+    w->b2->click();
+    EXPECT_EQ(proposed, key);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(count(QStringLiteral("NED_M"), QStringLiteral(
+                  "ned_m_id = '%1' AND ord_m_id = '%1' AND emp_id = 'E1' AND cur_id = 'RMB' AND key_man = 'CLERK' "
+                  "AND key_date = '2024-03-15 10:00:00' AND ned_m_time = '2024-03-15 00:00:00' AND post IS NULL "
+                  "AND prn IS NULL AND pre IS NULL").arg(key)), 1);
+    // A (bought) and C (bought inside the made B); B, D (made) and E (no flag) give no line
+    EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral(
+                  "ned_m_id = '%1' AND pds_id = 'A' AND ned_d_time = '2024-03-28 08:30:00' AND uni_id = 'PCS' AND mak_id = 'M1' "
+                  "AND remark = '急' AND iou_qty = 0 AND can_qty IS NULL").arg(key)), 1);
+    EXPECT_DOUBLE_EQ(needed("qty_st", "pds_id = 'A'"), 20);
+    EXPECT_DOUBLE_EQ(needed("qty", "pds_id = 'A'"), 21);
+    EXPECT_DOUBLE_EQ(needed("shengyu_qty", "pds_id = 'A'"), 21);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral(
+                  "pds_id = 'C' AND ned_d_time = '2024-03-24 08:30:00' AND uni_id = 'KG' AND mak_id = 'M2'")), 1);
+    EXPECT_DOUBLE_EQ(needed("qty_st", "pds_id = 'C'"), 30);
+    EXPECT_DOUBLE_EQ(needed("qty", "pds_id = 'C'"), 33);
+    EXPECT_DOUBLE_EQ(needed("shengyu_qty", "pds_id = 'C'"), 33);
+    EXPECT_EQ(text(QStringLiteral("SELECT pln FROM ORD_M")), QStringLiteral("1"));
+
+    // again: the question first; No does nothing, Yes makes a second requirement under today's next number
+    boxes.clear();
+    boxes.answerNext(mrNo);
+    w->b2->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("此单据已有过转单操作，不能再次转单！！您是否要强制转单?")});
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+    EXPECT_EQ(count(QStringLiteral("NED_M")), 1);
+    boxes.answerNext(mrYes);
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("ned_m_id = '202403150002'")), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT pln FROM ORD_M")), QStringLiteral("2"));
+}
+
+TEST_F(OrdRequirementTest, LinesOfOneMaterialAndDateAddUp)
+{
+    const QString key = approvedOrder({{"P2", "4", "2024-04-10 00:00", "R2"},
+                                       {"P3", "5", "2024-04-10 00:00", "R3"},
+                                       {"P3", "1", "2024-04-11 00:00", "R4"}});
+    acceptNumber();
+    w->b2->click();
+    // P2's "a" and P3's first line share one line; P3's second line is due a day later
+    EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral(
+                  "pds_id = 'A' AND ned_d_time = '2024-04-07 00:00:00' AND remark = 'R2' AND uni_id = 'PCS' AND mak_id = 'M1'")), 1);
+    EXPECT_DOUBLE_EQ(needed("qty_st", "ned_d_time = '2024-04-07 00:00:00'"), 13);
+    EXPECT_DOUBLE_EQ(needed("shengyu_qty", "ned_d_time = '2024-04-07 00:00:00'"), 13);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("ned_d_time = '2024-04-08 00:00:00' AND remark = 'R4' AND qty = 1")), 1);
+    EXPECT_EQ(key, text(QStringLiteral("SELECT ord_m_id FROM NED_M")));
+}
+
+TEST_F(OrdRequirementTest, AMissingBillOrProductStopsAndWritesNothing)
+{
+    struct Case { const char *product, *change, *text; } cases[] = {
+        {"P4", "UPDATE BOM SET qty = qty", "错误：编号为 P4 的产品还没建物料结构，请查证！！！"},
+        {"P1", "INSERT INTO BOM (bom_id, pds_id, qty, lost) VALUES ('P1', 'Z9', 1, 0)", "错误：编号为 Z9 的物料资料已丢失，请查证！！！"},
+        {"P1", "DELETE FROM BOM WHERE bom_id = 'B'", "错误：编号为 B 的产品还没建物料结构，请查证！！！"},
+        {"P1", "INSERT INTO BOM (bom_id, pds_id, qty, lost) VALUES ('B', 'Z8', 1, 0)", "错误：编号为 Z8 的物料资料已丢失，请查证！！！"},
+    };
+    for (const Case &c : cases) {
+        exec(QLatin1String(c.change));
+        approvedOrder({{c.product, "1", "2024-04-10 00:00", nullptr}});
+        acceptNumber();
+        w->b2->click();
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.text)});
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+        EXPECT_EQ(boxes.shown().last().buttons, MsgButtons(mbYes));
+        EXPECT_EQ(count(QStringLiteral("NED_M")) + count(QStringLiteral("NED_D")), 0);
+        EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("pln IS NOT NULL")), 0);
+    }
 }
 
 TEST(SalesMenu, TheMenuOpensBothWindows)

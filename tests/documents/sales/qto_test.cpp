@@ -101,6 +101,16 @@ TEST_F(QtoTest, CompanyCustomerAndProductFillTheQuotation)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("订单编号已经存在!"));
 }
 
+TEST_F(QtoTest, TheLinesGridIsTitledWithTheLabels)
+{
+    const QStringList expected{QStringLiteral("产品编号"), QStringLiteral("产品名称"), QStringLiteral("单位"),
+                               QStringLiteral("货别"), QStringLiteral("样品费用"), QStringLiteral("工模费用"),
+                               QStringLiteral("最小订购量"), QStringLiteral("单价"), QStringLiteral("备注")};
+    EXPECT_EQ(titles(w->DBGridExt), expected);
+    w->Add->click();
+    EXPECT_EQ(titles(w->DBGridExt), expected);
+}
+
 TEST_F(QtoTest, SaveChecksInOrderThenTheNextNumberOfTheDate)
 {
     for (const char *k : {"202403150003", "20240315X001", "2024031500044"})

@@ -73,6 +73,14 @@ protected:
             return int(mrOk);
         });
     }
+    // The titles the lines grid shows, left to right.
+    static QStringList titles(DbGrid *grid)
+    {
+        QStringList out;
+        for (int c = 0; c < grid->gridModel()->columnCount(); ++c)
+            out << grid->gridModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return out;
+    }
     QString text(const QString &sql) { return scalar(sql).toString(); }
     double number(const QString &sql) { return scalar(sql).toDouble(); }
 
