@@ -219,6 +219,7 @@ int main(int argc, char **argv)
     }
 
     AddMasterOperations();
+    AddSalesOperations();
     registerAll();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

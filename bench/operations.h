@@ -31,5 +31,6 @@ std::vector<Operation> &Operations();
 
 // The groups of operations; each adds its own.
 void AddMasterOperations();
+void AddSalesOperations();
 
 } // namespace bench
