@@ -52,7 +52,8 @@ QPointer<Tord> &window()
 // The orders the benchmark makes all begin with "BO", so each run can take them away first.
 void removeBenchOrders()
 {
-    for (const char *sql : {"DELETE FROM I_O_D WHERE ord_m_id LIKE 'BO%'", "DELETE FROM I_O_M WHERE ord_m_id LIKE 'BO%'",
+    for (const char *sql : {"DELETE FROM NED_D WHERE ned_m_id LIKE 'BN%'", "DELETE FROM NED_M WHERE ned_m_id LIKE 'BN%'",
+                            "DELETE FROM I_O_D WHERE ord_m_id LIKE 'BO%'", "DELETE FROM I_O_M WHERE ord_m_id LIKE 'BO%'",
                             "DELETE FROM ORD_D WHERE ord_m_id LIKE 'BO%'", "DELETE FROM ORD_M WHERE ord_m_id LIKE 'BO%'"})
         cache->conn->execute(QString::fromLatin1(sql));
 }
@@ -63,8 +64,9 @@ QString nextOrder()
     return QStringLiteral("BO%1").arg(++serial, 6, 10, QLatin1Char('0'));
 }
 
-// A new order of a hundred lines typed into the window, not yet saved.
-void typeOrder(const QString &key)
+// A new order typed into the window, not yet saved: a hundred lines of the first
+// products, or `lines` lines of the finished goods (which have bills of materials).
+void typeOrder(const QString &key, int lines = kLines)
 {
     Tord *w = window();
     w->Add->click();
@@ -74,9 +76,10 @@ void typeOrder(const QString &key)
     h("cus_id")->setAsString(customerCode(0));
     h("emp_id")->setAsString(employeeCode(0));
     const QDateTime due(benchToday().addDays(30), QTime(0, 0));
-    for (int i = 0; i < kLines; ++i) {
+    const int finished = std::max(1, ctx().products / 40);
+    for (int i = 0; i < lines; ++i) {
         w->ord_d->append();
-        l("pds_id")->setAsString(orderedProduct(i));
+        l("pds_id")->setAsString(lines == kLines ? orderedProduct(i) : productCode(i % finished));
         l("qty")->setAsFloat(i % 9 + 1);
         l("price")->setAsFloat(2.5);
         l("ord_d_time")->setAsDateTime(due);
@@ -85,11 +88,11 @@ void typeOrder(const QString &key)
     expectNoMessage("order entry");
 }
 
-// A saved order of a hundred lines, approved or not.
-void savedOrder(bool approved)
+// A saved order, approved or not.
+void savedOrder(bool approved, int lines = kLines)
 {
     removeBenchOrders();
-    typeOrder(nextOrder());
+    typeOrder(nextOrder(), lines);
     window()->Post->click();
     expectNoMessage("order save");
     if (approved) window()->post_b->click();
@@ -193,6 +196,45 @@ void boundShipment()
     clean.exec(QStringLiteral("DELETE FROM I_O_M WHERE i_o_m_id = 'BOUNDSHIP'"));
 }
 
+// The requirement's bound: the same two reads of the bills, and as many lines written
+// as the last explosion made.
+int &requirementLines()
+{
+    static int n = 0;
+    return n;
+}
+
+void boundRequirement()
+{
+    const QString order = QStringLiteral("(select max(ord_m_id) from ORD_M where ord_m_id like 'BO%')");
+    readAll(QStringLiteral("select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.lost, PDS.pur_mak, PDS.ontime, PDS.uni_id, PDS.mak_id "
+                           "from BOM left join PDS on PDS.pds_id = BOM.pds_id where BOM.bom_id in (select pds_id from ORD_D where ord_m_id = ") +
+            order + QStringLiteral(")"));
+    readAll(QStringLiteral("select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.lost, PDS.pur_mak, PDS.ontime, PDS.uni_id, PDS.mak_id "
+                           "from BOM left join PDS on PDS.pds_id = BOM.pds_id where BOM.bom_id in (select B.pds_id from BOM B join PDS P "
+                           "on P.pds_id = B.pds_id where P.pur_mak = '制' and B.bom_id in (select pds_id from ORD_D where ord_m_id = ") +
+            order + QStringLiteral("))"));
+    QSqlDatabase db = benchDb();
+    cache->conn->beginTrans();
+    QSqlQuery m(db);
+    m.prepare(QStringLiteral("INSERT INTO NED_M (ned_m_id, ord_m_id, ned_m_time, key_man) VALUES ('BNBOUND', 'BOUND', ?, ?)"));
+    m.addBindValue(QStringLiteral("2026-12-15 00:00:00"));
+    m.addBindValue(benchUser());
+    exec(m);
+    QSqlQuery d(db);
+    d.prepare(QStringLiteral("INSERT INTO NED_D (ned_m_id, pds_id, ned_d_time, uni_id, mak_id, qty_st, qty, iou_qty, shengyu_qty) "
+                             "VALUES ('BNBOUND', ?, ?, 'U01', ?, ?, ?, 0, ?)"));
+    for (int i = 0; i < requirementLines(); ++i) {
+        for (const QVariant &v : QVariantList{productCode(i), QStringLiteral("2027-01-10 00:00:00"), supplierCode(0), 1.0, 1.05, 1.05})
+            d.addBindValue(v);
+        exec(d);
+    }
+    cache->conn->commitTrans();
+    QSqlQuery clean(db);
+    clean.exec(QStringLiteral("DELETE FROM NED_D WHERE ned_m_id = 'BNBOUND'"));
+    clean.exec(QStringLiteral("DELETE FROM NED_M WHERE ned_m_id = 'BNBOUND'"));
+}
+
 } // namespace
 
 void AddSalesOperations()
@@ -244,6 +286,27 @@ void AddSalesOperations()
     };
     ship.bound = boundShipment;
     AddOperation(ship);
+
+    // the two-level explosion of a thousand lines of finished goods
+    Operation need{"order with 1,000 lines to requirement (Tord)", pg ? "< 1500 ms" : "< 1000 ms", pg ? 1500.0 : 1000.0, 0, nullptr, 1, 3};
+    need.setup = [] { savedOrder(true, 1000); };
+    need.run = [] {
+        ctx().modals->onNext([](QWidget *d) {
+            auto *n = qobject_cast<Tnumber *>(d);
+            if (!n) return int(mrCancel);
+            n->num->setText(QStringLiteral("BN") + window()->ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString());
+            n->okClick();
+            return int(mrOk);
+        });
+        window()->b2->click();
+        ctx().modals->clearPending();
+        const bool done = ctx().boxes->lastText() == QStringLiteral("转 单 成 功 !!");
+        ctx().boxes->clear();
+        check(done, "no requirement made");
+        requirementLines() = m1->ned_d->recordCount();
+    };
+    need.bound = boundRequirement;
+    AddOperation(need);
 }
 
 } // namespace bench
