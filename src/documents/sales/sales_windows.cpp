@@ -3,6 +3,7 @@
 #include <windows.h>
 #include "ned_unit.h"
 #include "ord_unit.h"
+#include "pre_unit.h"
 #include "pur_unit.h"
 #include "qto_unit.h"
 
@@ -12,4 +13,5 @@ void RegisterSalesWindows()
     RegisterChild<Tord>(ord);
     RegisterChild<Tned>(ned);
     RegisterChild<Tpur>(pur);
+    RegisterChild<Tpre>(pre);
 }

@@ -490,6 +490,7 @@ TEST(SalesMenu, TheMenuOpensBothWindows)
     RegisterSalesWindows();
     EXPECT_TRUE(bool(WindowFor(QStringLiteral("Tqto"))));
     EXPECT_TRUE(bool(WindowFor(QStringLiteral("Tord"))));
+    for (const char *name : {"Tned", "Tpur", "Tpre"}) EXPECT_TRUE(bool(WindowFor(QLatin1String(name)))) << name;
 }
 
 } // namespace

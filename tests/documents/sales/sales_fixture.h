@@ -29,6 +29,7 @@ protected:
         rights(QStringLiteral("303"));
         rights(QStringLiteral("312"));
         rights(QStringLiteral("313"));
+        rights(QStringLiteral("314"));
         exec(QStringLiteral("INSERT INTO COM (com_id, com_name, name_ch) VALUES ('01', '维达', '维达食品有限公司')"));
         exec(QStringLiteral("INSERT INTO EMP (emp_id, name_ch) VALUES ('E1', '张三')"));
         exec(QStringLiteral("INSERT INTO EMP (emp_id, name_ch) VALUES ('E2', '李四')"));
