@@ -9,6 +9,7 @@
 #include <sys/env.h>
 #include <ui/messages.h>
 
+#include <QHash>
 #include <QLabel>
 
 QPointer<Tned> ned;
@@ -177,7 +178,15 @@ Tned::Tned(QWidget *owner) : TdocForm(owner)
     purchase.failureText = QStringLiteral("主机转采购失败 !!");
     purchase.prechecks = [this] { return purchasePrechecks(); };
     purchase.build = [this] { return ConvertRequirementToPurchase(); };
-    doc.conversions[2].caption = QStringLiteral("发料");
+    Conversion &issue = doc.conversions[2];
+    issue.caption = QStringLiteral("发料");
+    issue.counterField = QStringLiteral("pre");
+    issue.counterWidth = 1;
+    issue.autoNumber = true;
+    issue.waitWindow = true;
+    issue.failureText = QStringLiteral("主机转发料失败 !!");
+    issue.prechecks = [this] { return issuePrechecks(); };
+    issue.build = [this] { return ConvertRequirementToIssue(); };
     doc.print.report = fr_ned;
     doc.print.link = frned_m;
 
@@ -338,6 +347,108 @@ QVector<DataSet *> Tned::ConvertRequirementToPurchase()
             lines->post();
         }
         // each supplier's order is written as it is made
+        head->updateBatch();
+        lines->updateBatch();
+    }
+    return {};
+}
+
+// ------------------------------------------------------------------ to material issues
+
+PrecheckFailure Tned::issuePrechecks()
+{
+    fillAvailable();
+    const QString order = ned_m->fieldByName(QStringLiteral("ord_m_id"))->asString();
+    OpenSQL(m1->pre_m, Format(open_PRE_M_by_ord_m_id, {order}));
+    if (!m1->pre_m->isEmpty())
+        return {QStringLiteral("该需求单所转的发料单中有物料还没有发放，请发放过后再转单！！"), MsgType::Warning, mbYes};
+    if (AllZero(ned_d, QStringLiteral("shengyu_qty")))
+        return {QStringLiteral("该需求单中的物料已全部发完，您不能再次转发料单!如果是补发物料，请到发料单据中新增！！"),
+                MsgType::Information, mbYes};
+    if (!AllCovered(ned_d, QStringLiteral("can_qty"), QStringLiteral("shengyu_qty"))) {
+        // a warning only: what is in stock is issued
+        CloseWait();
+        MessageDlg(QStringLiteral("请注意：库存中有些物料的可用库存量不够！！"), MsgType::Information, mbYes);
+    }
+    return {};
+}
+
+QVector<DataSet *> Tned::ConvertRequirementToIssue()
+{
+    const QString key = ned_m->fieldByName(QStringLiteral("ned_m_id"))->asString();
+    const QString order = ned_m->fieldByName(QStringLiteral("ord_m_id"))->asString();
+    DataSet *steps = m1->paigong_d;
+    OpenSQL(steps, Format(sel_PAIGONG_D_first_step, {order}));
+    if (steps->isEmpty()) {
+        MessageDlg(QStringLiteral("订单号：") + order + QStringLiteral("还没有转派工单，请先将其转派工后再转发料"), MsgType::Information, mbYes);
+        Abort();
+    }
+    // the first requirement line of each material, as the run starts (nothing is lowered during it)
+    struct Need { double qtySt, qty, remaining, available; QVariant uni, remark, name; };
+    QHash<QString, Need> needs;
+    {
+        ned_d->disableControls();
+        struct Enable { DataSet *d; ~Enable() { d->enableControls(); } } enable{ned_d};
+        auto d = [this](const char *name) { return ned_d->fieldByName(QLatin1String(name)); };
+        for (ned_d->first(); !ned_d->eof(); ned_d->next())
+            if (!needs.contains(d("pds_id")->asString()))
+                needs.insert(d("pds_id")->asString(), {d("qty_st")->asFloat(), d("qty")->asFloat(), d("shengyu_qty")->asFloat(),
+                                                       d("can_qty")->asFloat(), d("uni_id")->value(), d("remark")->value(),
+                                                       d("pds_name")->value()});
+        ned_d->first();
+    }
+    auto needOf = [&needs](const QString &material) {
+        auto found = needs.constFind(material);
+        if (found == needs.constEnd()) {
+            ShowMessage(QStringLiteral("数据出现错误，请求管理员查询！！"));
+            Abort();
+        }
+        return *found;
+    };
+    auto s = [steps](const char *name) { return steps->fieldByName(QLatin1String(name)); };
+    DataSet *head = m1->pre_m, *lines = m1->pre_d;
+    auto h = [head](const char *name) { return head->fieldByName(QLatin1String(name)); };
+    auto l = [lines](const char *name) { return lines->fieldByName(QLatin1String(name)); };
+    const QDateTime today(Env::today(), QTime(0, 0));
+    steps->first();
+    while (!steps->eof()) {
+        if (needOf(s("pds_id")->asString()).remaining == 0) {
+            steps->next();
+            continue;
+        }
+        const QString dispatch = s("pur_m_id")->asString();
+        OpenSQL(head, Format(sel_PRE_M, {NoKey}));
+        head->append();
+        const QString number = NextDocumentNumber(like_PRE_M, Env::today());
+        h("pre_m_id")->setAsString(number);
+        h("pre_m_time")->setAsDateTime(today);
+        h("dep_id")->setValue(s("dep_id")->value());
+        h("ned_m_id")->setAsString(key);
+        h("ord_m_id")->setAsString(order);
+        h("remark")->setValue(ned_m->fieldByName(QStringLiteral("remark"))->value());
+        h("style")->setAsString(QStringLiteral("转发"));
+        head->post();
+        OpenSQL(lines, Format(sel_PRE_D, {NoKey}));
+        for (; !steps->eof() && s("pur_m_id")->asString() == dispatch; steps->next()) {
+            const Need n = needOf(s("pds_id")->asString());
+            if (!(n.remaining > 0 && n.available > 0)) continue;
+            const double now = n.available < n.remaining ? n.available : n.remaining;
+            lines->append();
+            l("pre_m_id")->setAsString(number);
+            l("pds_id")->setValue(s("pds_id")->value());
+            l("pds_name")->setValue(n.name);
+            l("uni_id")->setValue(n.uni);
+            l("pre_d_time")->setAsDateTime(today);
+            l("qty_st")->setAsFloat(n.qtySt);
+            l("qty")->setAsFloat(n.qty);
+            l("show_qty")->setAsFloat(n.remaining);
+            l("iou_qty")->setAsFloat(now);
+            l("out_qty")->setAsFloat(0);
+            l("pre_qty")->setAsFloat(n.remaining - now);
+            l("remark")->setValue(n.remark);
+            lines->post();
+        }
+        // each dispatch's issue is written as it is made
         head->updateBatch();
         lines->updateBatch();
     }

@@ -39,6 +39,8 @@ private:
     void fillAvailable();
     PrecheckFailure purchasePrechecks();
     QVector<DataSet *> ConvertRequirementToPurchase();
+    PrecheckFailure issuePrechecks();
+    QVector<DataSet *> ConvertRequirementToIssue();
     void refreshAfterMove();
 };
 

@@ -202,3 +202,66 @@ TEST_F(NedPurchaseTest, NoToTheMissingSupplierQuestionWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The order's dispatches: W1 (department D1) and W2 (D2) both start with A; W1's first
+// step also uses B; a second step on C does not count.
+class NedIssueTest : public NedTest {
+protected:
+    void SetUp() override
+    {
+        NedTest::SetUp();
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('A', 'S1', '2024', 30)"));
+        exec(QStringLiteral("INSERT INTO PAIGONG_D (pur_m_id, ord_m_id, pds_id, sort, dep_id) VALUES "
+                            "('W1', 'O1', 'A', 1, 'D1'), ('W1', 'O1', 'B', 1, 'D1'), ('W1', 'O1', 'C', 2, 'D1'), ('W2', 'O1', 'A', 1, 'D2')"));
+    }
+};
+
+TEST_F(NedIssueTest, OneIssuePerDispatchFromItsFirstStep)
+{
+    storedRequirement({{"A", 50}, {"B", 10}, {"C", 5}});
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(proposed, QStringLiteral("单号自动生成!!"));
+    // B and C have no stock: a warning, then what there is
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("请注意：库存中有些物料的可用库存量不够！！"), QStringLiteral("转 单 成 功 !!")}));
+    EXPECT_EQ(count(QStringLiteral("PRE_M")), 2);
+    EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral(
+                  "pre_m_id = '202403150001' AND dep_id = 'D1' AND ned_m_id = 'N1' AND ord_m_id = 'O1' AND style = '转发' "
+                  "AND remark = '急料' AND pre_m_time = '2024-03-15 00:00:00' AND emp_id IS NULL AND post IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("pre_m_id = '202403150002' AND dep_id = 'D2'")), 1);
+    // each offers A's whole remaining quantity; B (no stock) gives no line
+    EXPECT_EQ(count(QStringLiteral("PRE_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("PRE_D"), QStringLiteral(
+                  "pds_id = 'A' AND show_qty = 50 AND iou_qty = 30 AND pre_qty = 20 AND out_qty = 0 AND qty = 50 AND qty_st = 50 "
+                  "AND uni_id = 'PCS' AND remark = 'r-A' AND pre_d_time = '2024-03-15 00:00:00'")), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT pre FROM NED_M")), QStringLiteral("1"));
+    // the issues are not approved yet
+    boxes.clear();
+    w->b3->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该需求单所转的发料单中有物料还没有发放，请发放过后再转单！！")});
+}
+
+TEST_F(NedIssueTest, WithoutADispatchOrWithAnUnlistedMaterialNothingMoreIsWritten)
+{
+    storedRequirement({{"A", 50}});
+    // W1's B is not on the requirement: W2 comes after it, so nothing is written
+    exec(QStringLiteral("UPDATE PAIGONG_D SET pur_m_id = 'W0' WHERE pur_m_id = 'W2'"));
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("数据出现错误，请求管理员查询！！"));
+    EXPECT_EQ(count(QStringLiteral("PRE_M")), 1);  // W0's issue was written before
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT pre FROM NED_M")).isNull());
+    exec(QStringLiteral("DELETE FROM PRE_D"));
+    exec(QStringLiteral("DELETE FROM PRE_M"));
+    exec(QStringLiteral("DELETE FROM PAIGONG_D"));
+    boxes.clear();
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("订单号：O1还没有转派工单，请先将其转派工后再转发料"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Information);
+    EXPECT_EQ(count(QStringLiteral("PRE_M")), 0);
+}
+
+} // namespace
