@@ -220,6 +220,7 @@ int main(int argc, char **argv)
     AddMasterOperations();
     AddVisualReportOperations();
     AddStockDocumentOperations();
+    AddSalesOperations();
     registerAll();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

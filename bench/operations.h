@@ -33,5 +33,6 @@ std::vector<Operation> &Operations();
 void AddMasterOperations();
 void AddVisualReportOperations();
 void AddStockDocumentOperations();
+void AddSalesOperations();
 
 } // namespace bench

@@ -7,6 +7,7 @@
 #include <query_unit.h>
 #include <supquery.h>
 #include <stock_windows.h>
+#include <sales_windows.h>
 #include <windows.h>
 
 void RegisterWindows()
@@ -14,6 +15,7 @@ void RegisterWindows()
     RegisterChild<Tpas>(pas);
     RegisterModal<Tcreate_db_f>(create_db_f);
     RegisterMasterWindows();
+    RegisterSalesWindows();
     RegisterDesktopDesigner();
     RegisterQueryWindows();
     RegisterSupQuery();

@@ -6,6 +6,7 @@
 #include "prnp_unit.h"
 #include "pub_unit.h"
 
+#include <db/errors.h>
 #include <sys/env.h>
 #include <ui/messages.h>
 
@@ -65,6 +66,11 @@ void TdocForm::SetUpDocument()
                 if (!entering() || !column || !doc.lines) return;
                 for (const GridLookup &g : doc.gridLookups)
                     if (column->fieldName().compare(g.column, Qt::CaseInsensitive) == 0) {
+                        if (g.key.isEmpty()) {
+                            PickDate(doc.lines->fieldByName(g.field));
+                            return;
+                        }
+                        if (!g.filter.isEmpty()) OtherMsg.FindFilter = g.filter;
                         OpenWindow(g.key, doc.lines->fieldByName(g.field));
                         return;
                     }
@@ -263,7 +269,7 @@ void TdocForm::convert(int index)
             wait_->show();
             wait_->repaint();
         }
-        QString failed;
+        PrecheckFailure failed;
         try {
             failed = c.prechecks();
         } catch (...) {
@@ -271,7 +277,10 @@ void TdocForm::convert(int index)
             throw;
         }
         CloseWait();
-        if (!failed.isEmpty()) Refuse(failed);
+        if (!failed.text.isEmpty()) {
+            MessageDlg(failed.text, failed.type, failed.buttons);
+            Abort();
+        }
     }
     // a counter kept in another document's header is the build step's to raise
     Field *counter = c.counterField.isEmpty() ? nullptr : doc.header->fieldByName(c.counterField);
@@ -286,6 +295,9 @@ void TdocForm::convert(int index)
     if (counter) {
         EditNoRights(doc.header);
         RaiseCounter(counter);
+        // a one-character counter keeps the first character of "10"
+        if (c.counterWidth > 0 && counter->asString().size() > c.counterWidth)
+            counter->setAsString(counter->asString().left(c.counterWidth));
         writes.append(doc.header);
     }
     if (!ConvertCommit(writes, c.failureText)) ReadAgain(writes);

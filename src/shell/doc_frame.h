@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <ui/messages.h>
+
 #include <array>
 #include <functional>
 
@@ -48,8 +50,19 @@ struct CodeCheck {
 // (in modes a, c, m only).
 struct GridLookup {
     QString column;               // the grid column the button belongs to: "pds_id", "uni_name"
-    QString key;                  // the lookup window: "pds", "uni"
+    QString key;                  // the lookup window: "pds", "uni"; empty: the date dialog
     QString field;                // the line field that receives the code: "pds_id", "uni_id"
+    QString filter;               // OtherMsg.FindFilter for this lookup ("pds": made products only)
+};
+
+// A conversion's precheck that failed: its box (text, icon, buttons), then the
+// conversion stops. An empty text: every precheck passed.
+struct PrecheckFailure {
+    PrecheckFailure() = default;
+    PrecheckFailure(const QString &t, MsgType ty = MsgType::Warning, MsgButtons b = mbOK) : text(t), type(ty), buttons(b) {}
+    QString text;
+    MsgType type = MsgType::Warning;
+    MsgButtons buttons = mbOK;
 };
 
 // A conversion button: the source's counter, the number dialog, the build step,
@@ -58,13 +71,14 @@ struct Conversion {
     QString caption;              // "出货"; empty: the button is not shown
     bool hidden = false;          // a captioned button kept out of sight
     QString counterField;         // "i_o"; empty: the build step raises a counter of its own
+    int counterWidth = 0;         // characters the counter keeps ("9" + 1 keeps "1" of "10"); 0: the column's
     bool askRepeated = false;     // a counter already set asks before converting again
     bool autoNumber = false;      // the number dialog proposes no number
     bool waitWindow = false;      // the please-wait window during the prechecks
     QString failureText;          // "主机转出货失败 !!"
-    // Checks before the number dialog: the text of the first that fails (shown in
-    // a warning box, after the please-wait window is closed), empty when all pass.
-    std::function<QString()> prechecks;
+    // Checks before the number dialog: the first that fails (shown after the
+    // please-wait window is closed; a plain text shows in a warning box), empty when all pass.
+    std::function<PrecheckFailure()> prechecks;
     // Builds the target; returns the sets to write, in order, before the source header.
     std::function<QVector<DataSet *>()> build;
 };

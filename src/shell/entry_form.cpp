@@ -226,11 +226,11 @@ QLabel *TentryForm::LookupLabel(QWidget *parent, const QString &field)
     return l;
 }
 
-void TentryForm::BrowseColumns(const QVector<DataSetModel::Column> &cols)
+void TentryForm::BrowseColumns(const QVector<DataSetModel::Column> &cols, DataSet *labels)
 {
     // titles from the declared labels, so the grid reads alike before the first search
     QVector<DataSetModel::Column> titled = cols;
-    DataSet *ds = DS->dataSet();
+    DataSet *ds = labels ? labels : DS->dataSet();
     for (DataSetModel::Column &c : titled)
         if (c.title.isEmpty() && ds)
             if (Field *f = ds->findField(c.field)) c.title = f->displayLabel();

@@ -89,8 +89,9 @@ protected:
     QPushButton *DateButton(QWidget *parent, const QString &field);
     // A read-only text that follows a looked-up field of DS's data set.
     QLabel *LookupLabel(QWidget *parent, const QString &field);
-    // Grid columns of the browse list, titled from the declared labels of DS's data set.
-    void BrowseColumns(const QVector<DataSetModel::Column> &cols);
+    // Grid columns of the browse list, titled from the declared labels of DS's data set
+    // (of `labels` when given: a document's lines).
+    void BrowseColumns(const QVector<DataSetModel::Column> &cols, DataSet *labels = nullptr);
     // Gives a new page of the upper page control.
     QWidget *AddPage(const QString &caption);
 

@@ -44,3 +44,62 @@ inline const QString sel_QTO_D = QStringLiteral("select * from QTO_D  where qto_
 inline const QString sel_QTO_M = QStringLiteral("select * from QTO_M  where qto_m_id ='%s'");
 inline const QString key_QTO_M = QStringLiteral("select qto_m_id from QTO_M  where qto_m_id ='%s'");
 inline const QString like_QTO_M = QStringLiteral("select qto_m_id from QTO_M  where qto_m_id like '%s'");
+// The order's approval, one statement each for the whole document: the products on
+// file take the order's quantities on or off their ordered quantity; a product no
+// longer on file is named by the first and left alone by the others.
+inline const QString missing_PDS_of_ORD_D = QStringLiteral(
+    "select distinct pds_id from ORD_D where ord_m_id = '%s' and pds_id is not null and pds_id not in (select pds_id from PDS)");
+inline const QString add_PDS_ord_qty_of_ORD_D = QStringLiteral(
+    "update PDS set ord_qty = coalesce(ord_qty, 0) + coalesce((select sum(qty) from ORD_D where ORD_D.ord_m_id = '%s' and ORD_D.pds_id = PDS.pds_id), 0) "
+    "where pds_id in (select pds_id from ORD_D where ord_m_id = '%s')");
+inline const QString sub_PDS_ord_qty_of_ORD_D = QStringLiteral(
+    "update PDS set ord_qty = coalesce(ord_qty, 0) - coalesce((select sum(qty) from ORD_D where ORD_D.ord_m_id = '%s' and ORD_D.pds_id = PDS.pds_id), 0) "
+    "where pds_id in (select pds_id from ORD_D where ord_m_id = '%s')");
+// The products of a quotation's lines that are on file (the conversion names the others).
+inline const QString sel_PDS_of_QTO_D = QStringLiteral(
+    "select pds_id from PDS where pds_id in (select pds_id from QTO_D where qto_m_id = '%s')");
+// The bills of materials an order explodes through, each component with its
+// product row (null when the component is not on file): the first level of every
+// product on the order, and the second level of its made components.
+inline const QString sel_BOM_level1_of_ORD_D = QStringLiteral(
+    "select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.lost, PDS.pds_id as pds_on_file, PDS.pur_mak, PDS.ontime, PDS.uni_id, PDS.mak_id "
+    "from BOM left join PDS on PDS.pds_id = BOM.pds_id "
+    "where BOM.bom_id in (select pds_id from ORD_D where ord_m_id = '%s') order by BOM.row_key");
+inline const QString sel_BOM_level2_of_ORD_D = QStringLiteral(
+    "select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.lost, PDS.pds_id as pds_on_file, PDS.pur_mak, PDS.ontime, PDS.uni_id, PDS.mak_id "
+    "from BOM left join PDS on PDS.pds_id = BOM.pds_id "
+    "where BOM.bom_id in (select B.pds_id from BOM B join PDS P on P.pds_id = B.pds_id "
+    "where P.pur_mak = '制' and B.bom_id in (select pds_id from ORD_D where ord_m_id = '%s')) order by BOM.row_key");
+// A requirement's available stock in one statement: each line's material, this
+// year's on-hand stock of every location, less its safety stock and its ordered quantity.
+inline const QString fill_NED_D_can_qty = QStringLiteral(
+    "update NED_D set can_qty = coalesce((select sum(coalesce(first_qty, 0) + coalesce(qty_01, 0) - coalesce(qty_01o, 0) + coalesce(qty_02, 0) - coalesce(qty_02o, 0) + coalesce(qty_03, 0) - coalesce(qty_03o, 0) + coalesce(qty_04, 0) - coalesce(qty_04o, 0) + coalesce(qty_05, 0) - coalesce(qty_05o, 0) + coalesce(qty_06, 0) - coalesce(qty_06o, 0) + coalesce(qty_07, 0) - coalesce(qty_07o, 0) + coalesce(qty_08, 0) - coalesce(qty_08o, 0) + coalesce(qty_09, 0) - coalesce(qty_09o, 0) + coalesce(qty_10, 0) - coalesce(qty_10o, 0) + coalesce(qty_11, 0) - coalesce(qty_11o, 0) + coalesce(qty_12, 0) - coalesce(qty_12o, 0)) "
+    "from STOCK where STOCK.pds_id = NED_D.pds_id and STOCK.yy = '%s'), 0) "
+    "- coalesce((select coalesce(save_qty, 0) + coalesce(ord_qty, 0) from PDS where PDS.pds_id = NED_D.pds_id), 0) "
+    "where ned_m_id = '%s'");
+// A requirement's lines by supplier, the lines without one (NULL or empty, one
+// group) first on every engine: each supplier's purchase order is one run of lines.
+inline const QString sel_NED_D_by_supplier = QStringLiteral(
+    "select * from NED_D where ned_m_id = '%s' order by coalesce(mak_id, ''), row_key");
+// The first requirement line of a material.
+inline const QString sel_NED_D_by_pds_id = QStringLiteral(
+    "select * from NED_D where ned_m_id = '%s' and pds_id = '%s' order by row_key");
+// Goods receipts not yet approved that were made from the purchase orders of a customer order.
+inline const QString open_I_I_M_of_PUR_M_by_ord_m_id = QStringLiteral(
+    "select * from I_I_M where (post is null or post = '0') and pur_m_id in (select pur_m_id from PUR_M where ord_m_id = '%s')");
+// The first routing step of every dispatch line of an order, grouped by dispatch.
+inline const QString sel_PAIGONG_D_first_step = QStringLiteral(
+    "select * from PAIGONG_D where sort = 1 and ord_m_id = '%s' order by pur_m_id, row_key");
+// The purchase order's approval, as the customer order's: on-order quantities in one statement.
+inline const QString missing_PDS_of_PUR_D = QStringLiteral(
+    "select distinct pds_id from PUR_D where pur_m_id = '%s' and pds_id is not null and pds_id not in (select pds_id from PDS)");
+inline const QString add_PDS_pur_qty_of_PUR_D = QStringLiteral(
+    "update PDS set pur_qty = coalesce(pur_qty, 0) + coalesce((select sum(qty) from PUR_D where PUR_D.pur_m_id = '%s' and PUR_D.pds_id = PDS.pds_id), 0) "
+    "where pds_id in (select pds_id from PUR_D where pur_m_id = '%s')");
+inline const QString sub_PDS_pur_qty_of_PUR_D = QStringLiteral(
+    "update PDS set pur_qty = coalesce(pur_qty, 0) - coalesce((select sum(qty) from PUR_D where PUR_D.pur_m_id = '%s' and PUR_D.pds_id = PDS.pds_id), 0) "
+    "where pds_id in (select pds_id from PUR_D where pur_m_id = '%s')");
+// The storage location of every product of a purchase order, for its goods receipt.
+inline const QString sel_PDS_stk_of_PUR_D = QStringLiteral(
+    "select pds_id, stk_id from PDS where pds_id in (select pds_id from PUR_D where pur_m_id = '%s')");
+inline const QString sel_COM_all = QStringLiteral("select * from COM");

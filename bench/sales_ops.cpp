@@ -1,0 +1,312 @@
+// The customer order's frames on an order of a hundred lines: its save, its
+// approval and its conversion into a shipment; each with its bound, the same rows
+// written and read with plain QSqlQuery.
+
+#include "bench_context.h"
+#include "generator.h"
+#include "operations.h"
+
+#include <datamodules.h>
+#include <number_unit.h>
+#include <ord_unit.h>
+#include <pub_unit.h>
+#include <db/errors.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace bench {
+
+namespace {
+
+constexpr int kLines = 100;
+
+void check(bool ok, const char *what)
+{
+    if (!ok) throw DbError(QString::fromUtf8(what));
+}
+
+void exec(QSqlQuery &q)
+{
+    if (!q.exec()) throw DbError(q.lastError().text());
+}
+
+// The finished goods the orders list: the first products, which have stock and bills.
+QString orderedProduct(int l) { return productCode(l); }
+
+QPointer<Tord> &window()
+{
+    static QPointer<Tord> w;
+    if (!w) {
+        w = new Tord(nullptr);
+        w->create();
+        w->show();
+    }
+    return w;
+}
+
+// The orders the benchmark makes all begin with "BO", so each run can take them away first.
+void removeBenchOrders()
+{
+    for (const char *sql : {"DELETE FROM NED_D WHERE ned_m_id LIKE 'BN%'", "DELETE FROM NED_M WHERE ned_m_id LIKE 'BN%'",
+                            "DELETE FROM I_O_D WHERE ord_m_id LIKE 'BO%'", "DELETE FROM I_O_M WHERE ord_m_id LIKE 'BO%'",
+                            "DELETE FROM ORD_D WHERE ord_m_id LIKE 'BO%'", "DELETE FROM ORD_M WHERE ord_m_id LIKE 'BO%'"})
+        cache->conn->execute(QString::fromLatin1(sql));
+}
+
+QString nextOrder()
+{
+    static int serial = 0;
+    return QStringLiteral("BO%1").arg(++serial, 6, 10, QLatin1Char('0'));
+}
+
+// A new order typed into the window, not yet saved: a hundred lines of the first
+// products, or `lines` lines of the finished goods (which have bills of materials).
+void typeOrder(const QString &key, int lines = kLines)
+{
+    Tord *w = window();
+    w->Add->click();
+    auto h = [w](const char *f) { return w->ord_m->fieldByName(QLatin1String(f)); };
+    auto l = [w](const char *f) { return w->ord_d->fieldByName(QLatin1String(f)); };
+    h("ord_m_id")->setAsString(key);
+    h("cus_id")->setAsString(customerCode(0));
+    h("emp_id")->setAsString(employeeCode(0));
+    const QDateTime due(benchToday().addDays(30), QTime(0, 0));
+    const int finished = std::max(1, ctx().products / 40);
+    for (int i = 0; i < lines; ++i) {
+        w->ord_d->append();
+        l("pds_id")->setAsString(lines == kLines ? orderedProduct(i) : productCode(i % finished));
+        l("qty")->setAsFloat(i % 9 + 1);
+        l("price")->setAsFloat(2.5);
+        l("ord_d_time")->setAsDateTime(due);
+    }
+    w->ord_d->post();
+    expectNoMessage("order entry");
+}
+
+// A saved order, approved or not.
+void savedOrder(bool approved, int lines = kLines)
+{
+    removeBenchOrders();
+    typeOrder(nextOrder(), lines);
+    window()->Post->click();
+    expectNoMessage("order save");
+    if (approved) window()->post_b->click();
+    expectNoMessage("order approval");
+}
+
+void boundSave()
+{
+    const QString key = nextOrder();
+    QSqlDatabase db = benchDb();
+    cache->conn->beginTrans();
+    QSqlQuery m(db);
+    m.prepare(QStringLiteral("INSERT INTO ORD_M (ord_m_id, ord_m_time, cus_id, emp_id, key_man, key_date) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &v : QVariantList{key, QStringLiteral("2026-12-15 00:00:00"), customerCode(0), employeeCode(0),
+                                          benchUser(), QStringLiteral("2026-12-15 10:00:00")})
+        m.addBindValue(v);
+    exec(m);
+    QSqlQuery d(db);
+    d.prepare(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, pds_name, uni_id, qty, price, amount, ord_d_time, shengyu_qty, "
+                             "cus_id, ord_m_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < kLines; ++i) {
+        const double qty = i % 9 + 1;
+        for (const QVariant &v : QVariantList{key, orderedProduct(i), QStringLiteral("产品"), QStringLiteral("U01"), qty, 2.5,
+                                              qty * 2.5, QStringLiteral("2027-01-14 00:00:00"), qty, customerCode(0),
+                                              QStringLiteral("2026-12-15 00:00:00")})
+            d.addBindValue(v);
+        exec(d);
+    }
+    cache->conn->commitTrans();
+}
+
+// The same rows an approval changes, one plain update each.
+void boundApproval()
+{
+    QSqlDatabase db = benchDb();
+    cache->conn->beginTrans();
+    QSqlQuery p(db);
+    p.prepare(QStringLiteral("UPDATE PDS SET ord_qty = coalesce(ord_qty, 0) + ? WHERE pds_id = ?"));
+    QSqlQuery d(db);
+    d.prepare(QStringLiteral("UPDATE ORD_D SET post = '1' WHERE ord_m_id = ? AND pds_id = ?"));
+    for (int i = 0; i < kLines; ++i) {
+        p.bindValue(0, double(i % 9 + 1));
+        p.bindValue(1, orderedProduct(i));
+        exec(p);
+        d.bindValue(0, QStringLiteral("BOUND"));
+        d.bindValue(1, orderedProduct(i));
+        exec(d);
+    }
+    QSqlQuery m(db);
+    m.prepare(QStringLiteral("UPDATE ORD_M SET post = '1', post_man = ?, post_date = ? WHERE ord_m_id = ?"));
+    m.addBindValue(benchUser());
+    m.addBindValue(QStringLiteral("2026-12-15 10:00:00"));
+    m.addBindValue(QStringLiteral("BOUND"));
+    exec(m);
+    cache->conn->commitTrans();
+}
+
+// The rows a shipment reads (the lines, each product's stock) and writes.
+void boundShipment()
+{
+    QSqlDatabase db = benchDb();
+    QSqlQuery lines(db);
+    lines.setForwardOnly(true);
+    lines.exec(QStringLiteral("select * from ORD_D where ord_m_id = (select max(ord_m_id) from ORD_M where ord_m_id like 'BO%')"));
+    int n = 0;
+    while (lines.next()) ++n;
+    QSqlQuery s(db);
+    s.prepare(QStringLiteral("select * from STOCK where pds_id = ? and yy = ?"));
+    QSqlQuery p(db);
+    p.prepare(QStringLiteral("select * from PDS where pds_id = ?"));
+    for (int i = 0; i < kLines; ++i) {
+        s.bindValue(0, orderedProduct(i));
+        s.bindValue(1, ctx().year);
+        exec(s);
+        while (s.next()) benchmark::DoNotOptimize(s.value(0));
+        p.bindValue(0, orderedProduct(i));
+        exec(p);
+        while (p.next()) benchmark::DoNotOptimize(p.value(0));
+    }
+    cache->conn->beginTrans();
+    QSqlQuery m(db);
+    m.prepare(QStringLiteral("INSERT INTO I_O_M (i_o_m_id, ord_m_id, i_o_m_time, cus_id, emp_id, style) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &v : QVariantList{QStringLiteral("BOUNDSHIP"), QStringLiteral("BOUND"), QStringLiteral("2026-12-15 00:00:00"),
+                                          customerCode(0), employeeCode(0), QStringLiteral("转发")})
+        m.addBindValue(v);
+    exec(m);
+    QSqlQuery d(db);
+    d.prepare(QStringLiteral("INSERT INTO I_O_D (i_o_m_id, ord_m_id, pds_id, qty, price, amount, show_qty, shengyu_qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < kLines; ++i) {
+        for (const QVariant &v : QVariantList{QStringLiteral("BOUNDSHIP"), QStringLiteral("BOUND"), orderedProduct(i), 1.0, 2.5, 2.5, 1.0, 1.0})
+            d.addBindValue(v);
+        exec(d);
+    }
+    QSqlQuery c(db);
+    c.prepare(QStringLiteral("UPDATE ORD_M SET i_o = '1' WHERE ord_m_id = ?"));
+    c.addBindValue(QStringLiteral("BOUND"));
+    exec(c);
+    cache->conn->commitTrans();
+    QSqlQuery clean(db);
+    clean.exec(QStringLiteral("DELETE FROM I_O_D WHERE i_o_m_id = 'BOUNDSHIP'"));
+    clean.exec(QStringLiteral("DELETE FROM I_O_M WHERE i_o_m_id = 'BOUNDSHIP'"));
+}
+
+// The requirement's bound: the same two reads of the bills, and as many lines written
+// as the last explosion made.
+int &requirementLines()
+{
+    static int n = 0;
+    return n;
+}
+
+void boundRequirement()
+{
+    const QString order = QStringLiteral("(select max(ord_m_id) from ORD_M where ord_m_id like 'BO%')");
+    readAll(QStringLiteral("select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.lost, PDS.pur_mak, PDS.ontime, PDS.uni_id, PDS.mak_id "
+                           "from BOM left join PDS on PDS.pds_id = BOM.pds_id where BOM.bom_id in (select pds_id from ORD_D where ord_m_id = ") +
+            order + QStringLiteral(")"));
+    readAll(QStringLiteral("select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.lost, PDS.pur_mak, PDS.ontime, PDS.uni_id, PDS.mak_id "
+                           "from BOM left join PDS on PDS.pds_id = BOM.pds_id where BOM.bom_id in (select B.pds_id from BOM B join PDS P "
+                           "on P.pds_id = B.pds_id where P.pur_mak = '制' and B.bom_id in (select pds_id from ORD_D where ord_m_id = ") +
+            order + QStringLiteral("))"));
+    QSqlDatabase db = benchDb();
+    cache->conn->beginTrans();
+    QSqlQuery m(db);
+    m.prepare(QStringLiteral("INSERT INTO NED_M (ned_m_id, ord_m_id, ned_m_time, key_man) VALUES ('BNBOUND', 'BOUND', ?, ?)"));
+    m.addBindValue(QStringLiteral("2026-12-15 00:00:00"));
+    m.addBindValue(benchUser());
+    exec(m);
+    QSqlQuery d(db);
+    d.prepare(QStringLiteral("INSERT INTO NED_D (ned_m_id, pds_id, ned_d_time, uni_id, mak_id, qty_st, qty, iou_qty, shengyu_qty) "
+                             "VALUES ('BNBOUND', ?, ?, 'U01', ?, ?, ?, 0, ?)"));
+    for (int i = 0; i < requirementLines(); ++i) {
+        for (const QVariant &v : QVariantList{productCode(i), QStringLiteral("2027-01-10 00:00:00"), supplierCode(0), 1.0, 1.05, 1.05})
+            d.addBindValue(v);
+        exec(d);
+    }
+    cache->conn->commitTrans();
+    QSqlQuery clean(db);
+    clean.exec(QStringLiteral("DELETE FROM NED_D WHERE ned_m_id = 'BNBOUND'"));
+    clean.exec(QStringLiteral("DELETE FROM NED_M WHERE ned_m_id = 'BNBOUND'"));
+}
+
+} // namespace
+
+void AddSalesOperations()
+{
+    const bool pg = cache->conn->driver() == Driver::PostgreSQL;
+    const std::string writeTarget = pg ? "< 150 ms" : "< 50 ms";
+    const double writeMs = pg ? 150.0 : 50.0;
+
+    Operation save{"save order with 100 lines (Tord)", writeTarget, writeMs, 0, nullptr, 0, 5};
+    save.setup = [] {
+        removeBenchOrders();
+        typeOrder(nextOrder());
+    };
+    save.run = [] {
+        window()->Post->click();
+        expectNoMessage("order save");
+        check(window()->mode == QLatin1String("n"), "order not saved");
+    };
+    save.boundSetup = removeBenchOrders;
+    save.bound = boundSave;
+    AddOperation(save);
+
+    Operation approve{"approve order with 100 lines (Tord)", writeTarget, writeMs, 0, nullptr, 0, 5};
+    approve.setup = [] { savedOrder(false); };
+    approve.run = [] {
+        window()->post_b->click();
+        expectNoMessage("order approval");
+        check(window()->ord_m->fieldByName(QStringLiteral("post"))->asString() == QLatin1String("1"), "order not approved");
+    };
+    approve.bound = boundApproval;
+    AddOperation(approve);
+
+    Operation ship{"order with 100 lines to shipment (Tord)", writeTarget, writeMs, 0, nullptr, 0, 5};
+    ship.setup = [] { savedOrder(true); };
+    ship.run = [] {
+        ctx().modals->onNext([](QWidget *d) {
+            auto *n = qobject_cast<Tnumber *>(d);
+            if (!n) return int(mrCancel);
+            n->num->setText(QStringLiteral("BS") + window()->ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString());
+            n->okClick();
+            return int(mrOk);
+        });
+        window()->b4->click();
+        ctx().modals->clearPending();
+        // the conversion names each line's stock and says it is done: boxes expected here
+        const bool done = !ctx().boxes->shown().isEmpty() && ctx().boxes->lastText() == QStringLiteral("转 单 成 功 !!");
+        ctx().boxes->clear();
+        check(done, "no shipment made");
+    };
+    ship.bound = boundShipment;
+    AddOperation(ship);
+
+    // the two-level explosion of a thousand lines of finished goods
+    Operation need{"order with 1,000 lines to requirement (Tord)", pg ? "< 1500 ms" : "< 1000 ms", pg ? 1500.0 : 1000.0, 0, nullptr, 1, 3};
+    need.setup = [] { savedOrder(true, 1000); };
+    need.run = [] {
+        ctx().modals->onNext([](QWidget *d) {
+            auto *n = qobject_cast<Tnumber *>(d);
+            if (!n) return int(mrCancel);
+            n->num->setText(QStringLiteral("BN") + window()->ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString());
+            n->okClick();
+            return int(mrOk);
+        });
+        window()->b2->click();
+        ctx().modals->clearPending();
+        const bool done = ctx().boxes->lastText() == QStringLiteral("转 单 成 功 !!");
+        ctx().boxes->clear();
+        check(done, "no requirement made");
+        requirementLines() = m1->ned_d->recordCount();
+    };
+    need.bound = boundRequirement;
+    AddOperation(need);
+}
+
+} // namespace bench

@@ -1,0 +1,17 @@
+#include "sales_windows.h"
+
+#include <windows.h>
+#include "ned_unit.h"
+#include "ord_unit.h"
+#include "pre_unit.h"
+#include "pur_unit.h"
+#include "qto_unit.h"
+
+void RegisterSalesWindows()
+{
+    RegisterChild<Tqto>(qto);
+    RegisterChild<Tord>(ord);
+    RegisterChild<Tned>(ned);
+    RegisterChild<Tpur>(pur);
+    RegisterChild<Tpre>(pre);
+}

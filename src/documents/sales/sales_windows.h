@@ -1,0 +1,3 @@
+#pragma once
+// The sales and production document windows the menu opens, registered by class name.
+void RegisterSalesWindows();

@@ -1,0 +1,267 @@
+// The material requirement as the planner works it: typed and checked, its
+// available stock computed when it is reached, and its shortfall turned into
+// purchase orders, one per supplier.
+
+#include "sales_fixture.h"
+
+#include <ned_unit.h>
+
+namespace {
+
+class NedTest : public SalesTest {
+protected:
+    void SetUp() override
+    {
+        SalesTest::SetUp();
+        exec(QStringLiteral("INSERT INTO SEN (sen_id, name1) VALUES ('T1', '月结30天')"));
+        exec(QStringLiteral("INSERT INTO MAK (mak_id, mak_name, emp_id, sen_id, contact_1) VALUES "
+                            "('M1', '一厂', 'E2', 'T1', '赵六'), ('M2', '二厂', 'E1', NULL, NULL)"));
+        exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, pur_mak, mak_id, save_qty, ord_qty) VALUES "
+                            "('A', '物料A', 'PCS', '购', 'M1', 0, 0), ('B', '物料B', 'PCS', '购', 'M1', 0, 0), "
+                            "('C', '物料C', 'PCS', '购', 'M2', 5, 0), ('D', '物料D', 'PCS', '购', NULL, 0, 0)"));
+        w = open<Tned>();
+    }
+    void TearDown() override
+    {
+        delete w;
+        SalesTest::TearDown();
+    }
+    Field *h(const char *name) { return w->ned_m->fieldByName(QLatin1String(name)); }
+    Field *l(const char *name) { return w->ned_d->fieldByName(QLatin1String(name)); }
+    // A requirement stored as the explosion writes it, approved, of order O1; reached by a search.
+    void storedRequirement(std::initializer_list<std::pair<const char *, double>> lines, bool approved = true)
+    {
+        exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('O1')"));
+        exec(QStringLiteral("INSERT INTO NED_M (ned_m_id, ord_m_id, cur_id, emp_id, remark, post, ned_m_time) VALUES "
+                            "('N1', 'O1', 'RMB', 'E1', '急料', '%1', '2024-03-15 00:00:00')")
+                 .arg(approved ? QStringLiteral("1") : QString()));
+        for (const auto &ln : lines)
+            exec(QStringLiteral("INSERT INTO NED_D (ned_m_id, pds_id, mak_id, uni_id, ned_d_time, qty_st, qty, iou_qty, shengyu_qty, remark) "
+                                "SELECT 'N1', pds_id, mak_id, uni_id, '2024-04-01 00:00:00', %2, %2, 0, %2, 'r-' || pds_id FROM PDS WHERE pds_id = '%1'")
+                     .arg(QLatin1String(ln.first))
+                     .arg(ln.second));
+        modals.onNext([](QWidget *d) {
+            auto *f = static_cast<Tfind *>(d);
+            f->ComboBox->setCurrentIndex(0);
+            f->ComboBox1->setCurrentIndex(1);
+            f->Edit->setText(QStringLiteral("N1"));
+            f->goClick();
+            return int(mrOk);
+        });
+        w->Search->click();
+        boxes.clear();
+    }
+    Tned *w = nullptr;
+};
+
+TEST_F(NedTest, SaveChecksInOrderThenTheNumberOfTheDate)
+{
+    w->Add->click();
+    EXPECT_EQ(h("ned_m_time")->asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    struct Step { std::function<void()> fill; const char *text; } steps[] = {
+        {[] {}, "负责生管一定要输入!!"},
+        {[this] { h("emp_id")->setAsString(QStringLiteral("E1")); }, "食材代号一定要输入!!"},
+        // the product brings its unit, so the unit's own check is not reached
+        {[this] { w->ned_d->append(); l("pds_id")->setAsString(QStringLiteral("A")); }, "数量一定要输入!!"},
+        {[this] { l("qty")->setAsFloat(0); }, "数量一定要输入!!"},
+    };
+    for (const Step &s : steps) {
+        s.fill();
+        boxes.clear();
+        w->Post->click();
+        ASSERT_EQ(boxes.shown().size(), 1) << s.text;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(s.text));
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+        EXPECT_EQ(count(QStringLiteral("NED_M")), 0);
+    }
+    // the product brought its unit and supplier; a unit not on file is refused with its own wording
+    EXPECT_EQ(l("uni_id")->asString(), QStringLiteral("PCS"));
+    EXPECT_EQ(l("mak_id")->asString(), QStringLiteral("M1"));
+    EXPECT_THROW(l("uni_id")->setAsString(QStringLiteral("KG")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("单位代号不部在!"));
+    EXPECT_THROW(l("mak_id")->setAsString(QStringLiteral("M9")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("供应商代号不存在!"));
+    l("qty")->setAsFloat(2.5);
+    exec(QStringLiteral("INSERT INTO NED_M (ned_m_id) VALUES ('202403150004')"));
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral(
+                  "ned_m_id = '202403150005' AND pds_id = 'A' AND qty = 2.5 AND mak_id = 'M1' AND iou_qty IS NULL AND shengyu_qty IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("NED_M"), QStringLiteral("ned_m_id = '202403150005' AND key_man = 'CLERK' AND emp_id = 'E1'")), 1);
+}
+
+TEST_F(NedTest, ReachingARequirementWritesEachLinesAvailableStock)
+{
+    // A: 30 on hand over two locations and this year's months; last year's row does not count
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty, qty_03, qty_03o) VALUES ('A', 'S1', '2024', 20, 15, 10)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('A', 'S2', '2024', 5)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('A', 'S1', '2023', 500)"));
+    exec(QStringLiteral("UPDATE PDS SET save_qty = 2, ord_qty = 3 WHERE pds_id = 'A'"));
+    storedRequirement({{"A", 10}, {"C", 10}, {"D", 10}});
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT can_qty FROM NED_D WHERE pds_id = 'A'")), 25);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT can_qty FROM NED_D WHERE pds_id = 'C'")), -5);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT can_qty FROM NED_D WHERE pds_id = 'D'")), 0);
+    // and the window shows what was written
+    ASSERT_TRUE(w->ned_d->locate(QStringLiteral("pds_id"), QStringLiteral("A")));
+    EXPECT_DOUBLE_EQ(l("can_qty")->asFloat(), 25);
+}
+
+TEST_F(NedTest, ApprovalTouchesTheHeaderOnly)
+{
+    storedRequirement({{"A", 10}}, false);
+    w->post_b->click();
+    EXPECT_EQ(count(QStringLiteral("NED_M"), QStringLiteral("post = '1' AND post_man = 'CLERK'")), 1);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("qty = 10 AND shengyu_qty = 10 AND iou_qty = 0")), 1);
+    EXPECT_TRUE(w->b2->isEnabled());
+    w->post_o->click();
+    EXPECT_EQ(count(QStringLiteral("NED_M"), QStringLiteral("post = '0'")), 1);
+}
+
+class NedPurchaseTest : public NedTest {
+protected:
+    void SetUp() override
+    {
+        NedTest::SetUp();
+        // available: A 30, B 80, C -5 (its safety stock), D 0
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('A', 'S1', '2024', 30), ('B', 'S1', '2024', 80)"));
+    }
+};
+
+TEST_F(NedPurchaseTest, OnePurchaseOrderPerSupplierOrdersEachShortfall)
+{
+    storedRequirement({{"A", 100}, {"B", 50}, {"C", 10}, {"D", 20}});
+    boxes.answerNext(mrYes);
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(proposed, QStringLiteral("单号自动生成!!"));
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("数据中标准厂商有为空的，请确认没有标准厂商的物料是从同一厂商购进，否则，系统会将这些物料转在同一张采购单上！！确认吗？"),
+                                          QStringLiteral("转 单 成 功 !!")}));
+    // the lines without a supplier first, then M1 (B has stock enough), then M2
+    EXPECT_EQ(count(QStringLiteral("PUR_M")), 3);
+    EXPECT_EQ(count(QStringLiteral("PUR_M"), QStringLiteral(
+                  "pur_m_id = '202403150001' AND mak_id IS NULL AND pln_m_id = 'N1' AND ord_m_id = 'O1' AND cur_id = 'RMB' "
+                  "AND remark = '急料' AND pur_m_time = '2024-03-15 00:00:00' AND key_man = 'CLERK' AND post IS NULL AND prn IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_M"), QStringLiteral(
+                  "pur_m_id = '202403150002' AND mak_id = 'M1' AND emp_id = 'E2' AND sen_id = 'T1' AND name1 = '月结30天' AND contact_1 = '赵六'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_M"), QStringLiteral("pur_m_id = '202403150003' AND mak_id = 'M2' AND emp_id = 'E1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D")), 3);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral(
+                  "pur_m_id = '202403150001' AND pds_id = 'D' AND pds_name = '物料D' AND qty = 20 AND i_i_qty = 0 AND shengyu_qty = 20 "
+                  "AND pur_d_time = '2024-04-01 00:00:00' AND uni_id = 'PCS' AND remark = 'r-D' AND pur_m_time = '2024-03-15 00:00:00'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150002' AND pds_id = 'A' AND qty = 70 AND shengyu_qty = 70 AND mak_id = 'M1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150003' AND pds_id = 'C' AND qty = 15 AND shengyu_qty = 15")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT prn FROM NED_M")), QStringLiteral("1"));
+}
+
+TEST_F(NedPurchaseTest, PrechecksRefuseInTheirOrder)
+{
+    storedRequirement({{"A", 100}, {"B", 50}});
+    struct Case { const char *change, *text; MsgType type; } cases[] = {
+        {"INSERT INTO PRE_M (pre_m_id, ord_m_id, post) VALUES ('I1', 'O1', '0')",
+         "该需求单所转的发料单中有物料还没有发放，请发放过后再转采购单！！", MsgType::Warning},
+        {"UPDATE PRE_M SET post = '1'; INSERT INTO PUR_M (pur_m_id, ord_m_id) VALUES ('U1', 'O1')",
+         "该需求单所转的采购单中有单据没有核准，请把单据核准后再转采购单！！", MsgType::Warning},
+        {"UPDATE PUR_M SET post = '1'", "该需求单所转的采购单中有单据没有转验收单，请把单据转验收后再转采购单！！", MsgType::Warning},
+        {"UPDATE PUR_M SET prn = 1; INSERT INTO I_I_M (i_i_m_id, pur_m_id) VALUES ('R1', 'U1')",
+         "验收单中还有物料没有验收，请验收后再转采购单！！", MsgType::Warning},
+        {"UPDATE I_I_M SET post = '1'; UPDATE NED_D SET shengyu_qty = 0",
+         "该需求单中的物料已全部发完，现不需要再采购！！", MsgType::Information},
+        {"UPDATE NED_D SET shengyu_qty = 30 WHERE pds_id = 'A'", "该需求单中的所有物料都有足够的库存，不需要采购！！", MsgType::Warning},
+    };
+    for (const Case &c : cases) {
+        for (const QString &sql : QString::fromUtf8(c.change).split(QStringLiteral("; "))) exec(sql);
+        boxes.clear();
+        w->b2->click();
+        ASSERT_EQ(boxes.shown().size(), 1) << c.text;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(boxes.shown().last().type, c.type);
+        EXPECT_EQ(boxes.shown().last().buttons, MsgButtons(mbYes));
+        EXPECT_EQ(modals.shownClasses().size(), 1);  // the search only: no number dialog
+        EXPECT_EQ(count(QStringLiteral("PUR_D")), 0);
+    }
+    // one unit short: an order for exactly that unit; the question on a missing supplier does not arise
+    exec(QStringLiteral("UPDATE NED_D SET shengyu_qty = 31 WHERE pds_id = 'A'"));
+    boxes.clear();
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pds_id = 'A' AND qty = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D")), 1);
+}
+
+TEST_F(NedPurchaseTest, NoToTheMissingSupplierQuestionWritesNothing)
+{
+    storedRequirement({{"A", 100}, {"D", 20}});
+    boxes.answerNext(mrNo);
+    w->b2->click();
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_M")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT prn FROM NED_M")).isNull());
+}
+
+} // namespace
+
+namespace {
+
+// The order's dispatches: W1 (department D1) and W2 (D2) both start with A; W1's first
+// step also uses B; a second step on C does not count.
+class NedIssueTest : public NedTest {
+protected:
+    void SetUp() override
+    {
+        NedTest::SetUp();
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('A', 'S1', '2024', 30)"));
+        exec(QStringLiteral("INSERT INTO PAIGONG_D (pur_m_id, ord_m_id, pds_id, sort, dep_id) VALUES "
+                            "('W1', 'O1', 'A', 1, 'D1'), ('W1', 'O1', 'B', 1, 'D1'), ('W1', 'O1', 'C', 2, 'D1'), ('W2', 'O1', 'A', 1, 'D2')"));
+    }
+};
+
+TEST_F(NedIssueTest, OneIssuePerDispatchFromItsFirstStep)
+{
+    storedRequirement({{"A", 50}, {"B", 10}, {"C", 5}});
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(proposed, QStringLiteral("单号自动生成!!"));
+    // B and C have no stock: a warning, then what there is
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("请注意：库存中有些物料的可用库存量不够！！"), QStringLiteral("转 单 成 功 !!")}));
+    EXPECT_EQ(count(QStringLiteral("PRE_M")), 2);
+    EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral(
+                  "pre_m_id = '202403150001' AND dep_id = 'D1' AND ned_m_id = 'N1' AND ord_m_id = 'O1' AND style = '转发' "
+                  "AND remark = '急料' AND pre_m_time = '2024-03-15 00:00:00' AND emp_id IS NULL AND post IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("pre_m_id = '202403150002' AND dep_id = 'D2'")), 1);
+    // each offers A's whole remaining quantity; B (no stock) gives no line
+    EXPECT_EQ(count(QStringLiteral("PRE_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("PRE_D"), QStringLiteral(
+                  "pds_id = 'A' AND show_qty = 50 AND iou_qty = 30 AND pre_qty = 20 AND out_qty = 0 AND qty = 50 AND qty_st = 50 "
+                  "AND uni_id = 'PCS' AND remark = 'r-A' AND pre_d_time = '2024-03-15 00:00:00'")), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT pre FROM NED_M")), QStringLiteral("1"));
+    // the issues are not approved yet
+    boxes.clear();
+    w->b3->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该需求单所转的发料单中有物料还没有发放，请发放过后再转单！！")});
+}
+
+TEST_F(NedIssueTest, WithoutADispatchOrWithAnUnlistedMaterialNothingMoreIsWritten)
+{
+    storedRequirement({{"A", 50}});
+    // W1's B is not on the requirement: W2 comes after it, so nothing is written
+    exec(QStringLiteral("UPDATE PAIGONG_D SET pur_m_id = 'W0' WHERE pur_m_id = 'W2'"));
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("数据出现错误，请求管理员查询！！"));
+    EXPECT_EQ(count(QStringLiteral("PRE_M")), 1);  // W0's issue was written before
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT pre FROM NED_M")).isNull());
+    exec(QStringLiteral("DELETE FROM PRE_D"));
+    exec(QStringLiteral("DELETE FROM PRE_M"));
+    exec(QStringLiteral("DELETE FROM PAIGONG_D"));
+    boxes.clear();
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("订单号：O1还没有转派工单，请先将其转派工后再转发料"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Information);
+    EXPECT_EQ(count(QStringLiteral("PRE_M")), 0);
+}
+
+} // namespace

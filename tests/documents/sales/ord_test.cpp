@@ -1,0 +1,496 @@
+// The customer order as a clerk works it: entered, checked, numbered, saved,
+// approved and withdrawn with the products' ordered quantity, turned into a
+// shipment of its open lines, printed, and refused where the rights say so.
+
+#include "sales_fixture.h"
+
+#include <ord_unit.h>
+#include <prnp_unit.h>
+#include <sales_windows.h>
+#include <windows.h>
+#include <report/preview.h>
+#include <report/report.h>
+
+namespace {
+
+class OrdTest : public SalesTest {
+protected:
+    void SetUp() override
+    {
+        SalesTest::SetUp();
+        w = open<Tord>();
+    }
+    void TearDown() override
+    {
+        delete w;
+        SalesTest::TearDown();
+    }
+    Field *h(const char *name) { return w->ord_m->fieldByName(QLatin1String(name)); }
+    Field *l(const char *name) { return w->ord_d->fieldByName(QLatin1String(name)); }
+    void line(const char *pds, const char *qty, const char *price, const char *other = nullptr)
+    {
+        w->ord_d->append();
+        l("pds_id")->setAsString(QLatin1String(pds));
+        l("qty")->setAsString(QLatin1String(qty));
+        l("price")->setAsString(QLatin1String(price));
+        if (other) l("other_outlay")->setAsString(QLatin1String(other));
+        l("ord_d_time")->setAsDateTime(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+        w->ord_d->post();
+    }
+    struct Line { const char *pds, *qty, *price; };
+    // An order saved through the buttons; its number.
+    QString saveOrder(std::initializer_list<Line> lines)
+    {
+        w->Add->click();
+        h("cus_id")->setAsString(QStringLiteral("C1"));
+        h("emp_id")->setAsString(QStringLiteral("E1"));
+        h("cur_id")->setAsString(QStringLiteral("RMB"));
+        for (const Line &ln : lines) line(ln.pds, ln.qty, ln.price);
+        w->Post->click();
+        return h("ord_m_id")->asString();
+    }
+    double ordered(const char *pds) { return number(QStringLiteral("SELECT ord_qty FROM PDS WHERE pds_id = '%1'").arg(QLatin1String(pds))); }
+    // Add Modify Delete Print Post approve withdraw b4
+    QString buttons()
+    {
+        return testing_support::enabledFlags({w->Add, w->Modify, w->Delete, w->Print, w->Post, w->post_b, w->post_o, w->b4});
+    }
+
+    Tord *w = nullptr;
+};
+
+TEST_F(OrdTest, SaveChecksRefuseInTheirOrderOneMessageEach)
+{
+    w->Add->click();
+    EXPECT_EQ(w->mode, QStringLiteral("a"));
+    EXPECT_EQ(h("ord_m_time")->asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    struct Step { std::function<void()> fill; const char *text; } steps[] = {
+        {[] {}, "客户代号一定要输入!!"},
+        {[this] { h("cus_id")->setAsString(QStringLiteral("C1")); }, "负责业务一定要输入!!"},
+        {[this] { h("emp_id")->setAsString(QStringLiteral("E1")); }, "产品代号一定要输入!!"},  // no line at all
+        {[this] { w->ord_d->append(); l("pds_id")->setAsString(QStringLiteral("P1")); }, "数量一定要输入!!"},
+        {[this] { l("qty")->setAsFloat(0); }, "单价一定要输入!!"},
+        {[this] { l("price")->setAsFloat(0); }, "预交日一定要输入!!"},
+    };
+    for (const Step &s : steps) {
+        s.fill();
+        boxes.clear();
+        w->Post->click();
+        ASSERT_EQ(boxes.shown().size(), 1) << s.text;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(s.text));
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+        EXPECT_EQ(w->mode, QStringLiteral("a"));
+        EXPECT_EQ(count(QStringLiteral("ORD_M")), 0);
+    }
+    // a quantity and a price of 0 pass
+    l("ord_d_time")->setAsDateTime(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150001' AND qty = 0 AND price = 0")), 1);
+}
+
+TEST_F(OrdTest, TheLinesGridIsTitledWithTheLabels)
+{
+    const QStringList expected{QStringLiteral("产品编号"), QStringLiteral("产品名称"), QStringLiteral("数量"),
+                               QStringLiteral("(已出數量)"), QStringLiteral("(剩余数量)"), QStringLiteral("单位"),
+                               QStringLiteral("单价"), QStringLiteral("其他费用"), QStringLiteral("合计"),
+                               QStringLiteral("交货日期"), QStringLiteral("备注")};
+    // before any document is open, and with one
+    EXPECT_EQ(titles(w->DBGridExt), expected);
+    w->Add->click();
+    EXPECT_EQ(titles(w->DBGridExt), expected);
+}
+
+TEST_F(OrdTest, LineValuesFollowProductQuantityAndHeader)
+{
+    w->Add->click();
+    h("cus_id")->setAsString(QStringLiteral("C1"));
+    w->ord_d->append();
+    l("pds_id")->setAsString(QStringLiteral("P1"));
+    EXPECT_EQ(l("uni_id")->asString(), QStringLiteral("PCS"));
+    EXPECT_EQ(l("pds_name")->asString(), QStringLiteral("产品P1"));
+    EXPECT_EQ(l("cus_id")->asString(), QStringLiteral("C1"));
+    EXPECT_EQ(l("ord_m_time")->asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    // amount: quantity x price + other charges, to four places, halves to the even digit
+    l("qty")->setAsString(QStringLiteral("0.0001"));
+    l("price")->setAsString(QStringLiteral("2.5"));
+    l("other_outlay")->setAsString(QStringLiteral("0.5"));
+    EXPECT_EQ(l("amount")->asDecimal().toString(), QStringLiteral("0.5002"));
+    l("qty")->setAsString(QStringLiteral("3"));
+    EXPECT_EQ(l("amount")->asDecimal().toString(), QStringLiteral("8"));
+    EXPECT_EQ(l("shengyu_qty")->asDecimal().toString(), QStringLiteral("3"));
+    // codes not on file are refused and keep the value; so is an emptied customer
+    EXPECT_THROW(h("cus_id")->setAsString(QStringLiteral("NOPE")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("客户编号不存在!"));
+    EXPECT_THROW(h("cus_id")->setAsString(QString()), SilentAbort);
+    EXPECT_EQ(h("cus_id")->asString(), QStringLiteral("C1"));
+    EXPECT_THROW(h("emp_id")->setAsString(QStringLiteral("E9")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("员工编号不存在!"));
+    EXPECT_THROW(h("cur_id")->setAsString(QStringLiteral("USD")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("币别代号不存在!"));
+    EXPECT_THROW(h("qto_m_id")->setAsString(QStringLiteral("Q1")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("报价单号不存在!"));
+    EXPECT_THROW(l("pds_id")->setAsString(QStringLiteral("X1")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("产品序号不存在!"));
+    EXPECT_THROW(l("uni_id")->setAsString(QStringLiteral("KG")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("单位编号不存在!"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+    // another customer reaches every line
+    w->ord_d->post();
+    line("P2", "1", "1");
+    h("cus_id")->setAsString(QStringLiteral("C2"));
+    for (w->ord_d->first(); !w->ord_d->eof(); w->ord_d->next()) EXPECT_EQ(l("cus_id")->asString(), QStringLiteral("C2"));
+    // an existing number typed into a new order
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('K1')"));
+    EXPECT_THROW(h("ord_m_id")->setAsString(QStringLiteral("K1")), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("订单编号已经存在!"));
+}
+
+TEST_F(OrdTest, SaveNumbersAfterTheKeysOfTheSameDate)
+{
+    for (const char *k : {"202403150007", "2024031500099", "20240315AB01", "202403160001"})
+        exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('%1')").arg(QLatin1String(k)));
+    EXPECT_EQ(saveOrder({{"P1", "2", "3"}}), QStringLiteral("202403150008"));
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = '202403150008' AND key_man = 'CLERK' AND key_date = '2024-03-15 10:00:00'")), 1);
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150008' AND cus_id = 'C1' AND ord_m_time = '2024-03-15 00:00:00' AND amount = 6 AND shengyu_qty = 2")), 1);
+}
+
+TEST_F(OrdTest, ApproveAndWithdrawMoveTheOrderedQuantityAndTheLineFlags)
+{
+    exec(QStringLiteral("UPDATE PDS SET ord_qty = 5 WHERE pds_id = 'P1'"));
+    const QString key = saveOrder({{"P1", "2", "1"}, {"P2", "3", "1"}, {"P1", "1.5", "1"}});
+    EXPECT_EQ(buttons(), QStringLiteral("11100100"));
+    w->post_b->click();
+    EXPECT_DOUBLE_EQ(ordered("P1"), 8.5);
+    EXPECT_DOUBLE_EQ(ordered("P2"), 3);
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '%1' AND post = '1'").arg(key)), 3);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1' AND post_man = 'CLERK' AND post_date = '2024-03-15 10:00:00'")), 1);
+    EXPECT_EQ(buttons(), QStringLiteral("10010011"));
+    w->post_o->click();
+    EXPECT_DOUBLE_EQ(ordered("P1"), 5);
+    EXPECT_DOUBLE_EQ(ordered("P2"), 0);
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("post = '0'")), 3);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '0'")), 1);
+    EXPECT_EQ(buttons(), QStringLiteral("11100100"));
+}
+
+TEST_F(OrdTest, ApprovalOfAProductGoneFromFileWarnsAndCreatesNoRow)
+{
+    saveOrder({{"P1", "2", "1"}, {"P2", "3", "1"}});
+    exec(QStringLiteral("DELETE FROM PDS WHERE pds_id = 'P2'"));
+    boxes.clear();
+    w->post_b->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("请注意：产品编号为 P2 的产品资料已经丢失，请求管理员查证！！"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+    EXPECT_DOUBLE_EQ(ordered("P1"), 2);
+    EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id = 'P2'")), 0);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 1);
+}
+
+TEST_F(OrdTest, RightsDecideTheButtons)
+{
+    // add, modify, delete, print, search; no approval, no withdrawal
+    rights(QStringLiteral("303"), QStringLiteral("YYYYYNNY"));
+    delete w;
+    w = open<Tord>();
+    saveOrder({{"P1", "2", "1"}});
+    EXPECT_EQ(buttons(), QStringLiteral("11100000"));
+    exec(QStringLiteral("UPDATE ORD_M SET post = '1'"));
+    rights(QStringLiteral("303"), QStringLiteral("NNNYYYNY"));
+    delete w;
+    w = open<Tord>();
+    EXPECT_FALSE(w->Add->isEnabled());
+    modals.onNext([](QWidget *d) {
+        auto *f = static_cast<Tfind *>(d);
+        f->ComboBox->setCurrentIndex(0);
+        f->ComboBox1->setCurrentIndex(1);
+        f->Edit->setText(QString());
+        f->goClick();
+        return int(mrCancel);
+    });
+    w->Search->click();
+    ASSERT_EQ(w->ord_m->recordCount(), 1);
+    // approved: print and the conversions, but no withdrawal without the right
+    EXPECT_EQ(buttons(), QStringLiteral("00010001"));
+}
+
+TEST_F(OrdTest, ASaveThatFailsInsideItsTransactionKeepsTheDocumentAndItsNumber)
+{
+    w->Add->click();
+    h("cus_id")->setAsString(QStringLiteral("C1"));
+    h("emp_id")->setAsString(QStringLiteral("E1"));
+    line("P1", "2", "3");
+    // the lines' table is out of reach while the header is written
+    auto other = secondConnection();
+    other->execute(QStringLiteral("ALTER TABLE ORD_D RENAME TO ORD_D_AWAY"));
+    w->Post->click();
+    other->execute(QStringLiteral("ALTER TABLE ORD_D_AWAY RENAME TO ORD_D"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_EQ(count(QStringLiteral("ORD_M")), 0);
+    EXPECT_EQ(count(QStringLiteral("ORD_D")), 0);
+    EXPECT_EQ(w->mode, QStringLiteral("a"));
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("202403150001"));
+    EXPECT_EQ(l("pds_id")->asString(), QStringLiteral("P1"));
+    // saved again: the same number
+    w->Post->click();
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150001' AND qty = 2")), 1);
+}
+
+class OrdShipmentTest : public OrdTest {
+protected:
+    void SetUp() override
+    {
+        OrdTest::SetUp();
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P1', 'S1', '2024', 60)"));
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P2', 'S1', '2024', 50)"));
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P3', 'S1', '2024', 100)"));
+        // last year's stock does not count
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P4', 'S1', '2023', 100)"));
+        key = saveOrder({{"P1", "100", "2.5"}, {"P2", "5", "10"}, {"P3", "4", "1"}, {"P4", "1", "1"}});
+        w->post_b->click();
+        // P2 shipped in part, P3 in full
+        exec(QStringLiteral("UPDATE ORD_D SET i_o_qty = 3, shengyu_qty = 2 WHERE pds_id = 'P2'"));
+        exec(QStringLiteral("UPDATE ORD_D SET i_o_qty = 4, shengyu_qty = 0 WHERE pds_id = 'P3'"));
+        boxes.clear();
+    }
+    QString key;
+};
+
+TEST_F(OrdShipmentTest, OpenLinesWithStockBecomeAShipmentCappedAtStock)
+{
+    acceptNumber();
+    w->b4->click();
+    EXPECT_EQ(proposed, key);
+    // one stock box per open line (in the order the lines are read), the shortage right after its figure
+    QStringList texts = boxes.texts();
+    const int shortage = int(texts.indexOf(QStringLiteral("提示: 编号为 P1 的产品库存量不够!!")));
+    ASSERT_GT(shortage, 0);
+    EXPECT_EQ(texts[shortage - 1], QStringLiteral("60"));
+    EXPECT_EQ(boxes.shown()[shortage].type, MsgType::Information);
+    EXPECT_EQ(texts.last(), QStringLiteral("转 单 成 功 !!"));
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("60"),
+                                  QStringLiteral("提示: 编号为 P1 的产品库存量不够!!"), QStringLiteral("转 单 成 功 !!")}));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Information);
+    EXPECT_EQ(count(QStringLiteral("I_O_M"), QStringLiteral(
+                  "i_o_m_id = '%1' AND ord_m_id = '%1' AND style = '转发' AND cus_id = 'C1' AND emp_id = 'E1' AND cur_id = 'RMB' "
+                  "AND i_o_m_time = '2024-03-15 00:00:00' AND key_man = 'CLERK' AND key_date = '2024-03-15 10:00:00' AND post IS NULL").arg(key)), 1);
+    EXPECT_EQ(count(QStringLiteral("I_O_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("I_O_D"), QStringLiteral(
+                  "i_o_m_id = '%1' AND ord_m_id = '%1' AND pds_id = 'P1' AND pds_name = '产品P1' AND uni_id = 'PCS' AND cus_id = 'C1' "
+                  "AND qty = 60 AND ord_d_qty = 100 AND show_qty = 100 AND shengyu_qty = 100 AND already_qty = 0 AND price = 2.5 "
+                  "AND amount = 250 AND ord_d_time = '2024-04-01 00:00:00' AND i_o_m_time = '2024-03-15 00:00:00'").arg(key)), 1);
+    EXPECT_EQ(count(QStringLiteral("I_O_D"), QStringLiteral(
+                  "pds_id = 'P2' AND qty = 5 AND ord_d_qty = 5 AND show_qty = 2 AND shengyu_qty = 2 AND amount = 50")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT i_o FROM ORD_M")), QStringLiteral("1"));
+    // the shipment's approval does the rest: nothing else moved
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("pds_id = 'P1' AND i_o_qty IS NULL OR pds_id = 'P1' AND i_o_qty = 0")), 1);
+    EXPECT_DOUBLE_EQ(ordered("P1"), 100);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT sum(first_qty) FROM STOCK")), 310);
+}
+
+TEST_F(OrdShipmentTest, ASecondShipmentWaitsForTheFirstAndForOpenLines)
+{
+    acceptNumber();
+    w->b4->click();
+    ASSERT_EQ(count(QStringLiteral("I_O_M")), 1);
+    // the first shipment is not approved yet
+    boxes.clear();
+    w->b4->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("该订单所转的出货单中还有产品没有出，请先出完核准后再转单！！"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+    EXPECT_EQ(boxes.shown().last().buttons, MsgButtons(mbYes));
+    EXPECT_EQ(modals.shownClasses().size(), 1);
+    // approved, and every line shipped
+    exec(QStringLiteral("UPDATE I_O_M SET post = '1'"));
+    exec(QStringLiteral("UPDATE ORD_D SET shengyu_qty = 0"));
+    boxes.clear();
+    w->b4->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("该单中的产品已全部发出，您不能再次转出货单！如果是补货，请到出货单中新增！！"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Information);
+    EXPECT_EQ(boxes.shown().last().buttons, MsgButtons(mbYes));
+    // one line open again: a shipment under today's next number
+    exec(QStringLiteral("UPDATE ORD_D SET shengyu_qty = 40 WHERE pds_id = 'P1'"));
+    exec(QStringLiteral("UPDATE ORD_M SET i_o = '9'"));
+    // the window reads the order again
+    OpenSQL(w->ord_m, Format(sel_ORD_M, {key}));
+    confirmNumber(QString());
+    boxes.clear();
+    w->b4->click();
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("60"), QStringLiteral("提示: 编号为 P1 的产品库存量不够!!"), QStringLiteral("转 单 成 功 !!")}));
+    EXPECT_EQ(count(QStringLiteral("I_O_D"), QStringLiteral("i_o_m_id = '202403150002' AND pds_id = 'P1' AND qty = 60 AND show_qty = 40")), 1);
+    EXPECT_EQ(count(QStringLiteral("I_O_D"), QStringLiteral("i_o_m_id = '202403150002'")), 1);
+    // a one-character counter after "9"
+    EXPECT_EQ(text(QStringLiteral("SELECT i_o FROM ORD_M")), QStringLiteral("1"));
+}
+
+TEST_F(OrdShipmentTest, ExitInTheNumberDialogWritesNothingAndTheOtherConversionsWait)
+{
+    modals.onNext([](QWidget *d) { static_cast<Tnumber *>(d)->exitClick(); return int(mrCancel); });
+    w->b4->click();
+    EXPECT_EQ(count(QStringLiteral("I_O_M")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT i_o FROM ORD_M")).isNull());
+    EXPECT_EQ(w->b2->text(), QStringLiteral("需求"));
+    EXPECT_EQ(w->b3->text(), QStringLiteral("派工"));
+    EXPECT_FALSE(w->b1->isVisibleTo(w));
+    boxes.clear();
+    w->b3->click();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(modals.shownClasses().size(), 1);
+}
+
+TEST_F(OrdShipmentTest, PrintReadsTheCustomerAndPreparesTheOrder)
+{
+    bool dialog = false;
+    modals.onNext([&dialog](QWidget *d) {
+        dialog = qobject_cast<Tprnp *>(d) != nullptr;
+        return int(mrCancel);
+    });
+    w->Print->click();
+    EXPECT_TRUE(dialog);
+    EXPECT_EQ(w->mode, QStringLiteral("p"));
+    EXPECT_EQ(m0->cus->fieldByName(QStringLiteral("cus_id"))->asString(), QStringLiteral("C1"));
+    w->frOrd_m->setRange(ReportDataLink::CurrentRecord);
+    ASSERT_TRUE(w->frReport->prepare()) << w->frReport->errorText().toStdString();
+    EXPECT_GE(w->frReport->preparedPages().count(), 1);
+}
+
+// Materials for the explosion: A and C bought (lead times 3 and 7 days), B a made
+// part, D made inside B, E without a make-or-buy flag. P1 is made of A, B and E,
+// B of C and D; P2 of A (written "a"), P3 of A.
+class OrdRequirementTest : public OrdTest {
+protected:
+    void SetUp() override
+    {
+        OrdTest::SetUp();
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('KG', '公斤')"));
+        exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, pur_mak, ontime, mak_id) VALUES "
+                            "('A', '物料A', 'PCS', '购', 3, 'M1'), ('B', '半成品B', 'PCS', '制', 2, NULL), "
+                            "('C', '物料C', 'KG', '购', 7, 'M2'), ('D', '半成品D', 'PCS', '制', 0, NULL), "
+                            "('E', '物料E', 'PCS', NULL, 0, NULL)"));
+        exec(QStringLiteral("INSERT INTO BOM (bom_id, pds_id, qty, lost) VALUES "
+                            "('P1', 'A', 2, 5), ('P1', 'B', 1, 10), ('P1', 'E', 4, 0), ('B', 'C', 3, 0), ('B', 'D', 1, 0), "
+                            "('P2', 'a', 2, 0), ('P3', 'A', 1, 0)"));
+    }
+    struct Ordered { const char *pds, *qty, *due, *remark; };
+    // An order saved and approved; its number.
+    QString approvedOrder(std::initializer_list<Ordered> lines)
+    {
+        w->Add->click();
+        h("cus_id")->setAsString(QStringLiteral("C1"));
+        h("emp_id")->setAsString(QStringLiteral("E1"));
+        h("cur_id")->setAsString(QStringLiteral("RMB"));
+        for (const Ordered &o : lines) {
+            w->ord_d->append();
+            l("pds_id")->setAsString(QLatin1String(o.pds));
+            l("qty")->setAsString(QLatin1String(o.qty));
+            l("price")->setAsFloat(1);
+            l("ord_d_time")->setAsDateTime(QDateTime::fromString(QLatin1String(o.due), QStringLiteral("yyyy-MM-dd HH:mm")));
+            if (o.remark) l("remark")->setAsString(QString::fromUtf8(o.remark));
+            w->ord_d->post();
+        }
+        w->Post->click();
+        w->post_b->click();
+        boxes.clear();
+        return h("ord_m_id")->asString();
+    }
+    double needed(const char *column, const char *where)
+    {
+        return number(QStringLiteral("SELECT %1 FROM NED_D WHERE %2").arg(QLatin1String(column), QLatin1String(where)));
+    }
+};
+
+TEST_F(OrdRequirementTest, TwoLevelsOfBillsGiveTheBoughtMaterialsDueBeforeDelivery)
+{
+    const QString key = approvedOrder({{"P1", "10", "2024-03-31 08:30", "急"}});
+    acceptNumber();
+    w->b2->click();
+    EXPECT_EQ(proposed, key);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(count(QStringLiteral("NED_M"), QStringLiteral(
+                  "ned_m_id = '%1' AND ord_m_id = '%1' AND emp_id = 'E1' AND cur_id = 'RMB' AND key_man = 'CLERK' "
+                  "AND key_date = '2024-03-15 10:00:00' AND ned_m_time = '2024-03-15 00:00:00' AND post IS NULL "
+                  "AND prn IS NULL AND pre IS NULL").arg(key)), 1);
+    // A (bought) and C (bought inside the made B); B, D (made) and E (no flag) give no line
+    EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral(
+                  "ned_m_id = '%1' AND pds_id = 'A' AND ned_d_time = '2024-03-28 08:30:00' AND uni_id = 'PCS' AND mak_id = 'M1' "
+                  "AND remark = '急' AND iou_qty = 0 AND can_qty IS NULL").arg(key)), 1);
+    EXPECT_DOUBLE_EQ(needed("qty_st", "pds_id = 'A'"), 20);
+    EXPECT_DOUBLE_EQ(needed("qty", "pds_id = 'A'"), 21);
+    EXPECT_DOUBLE_EQ(needed("shengyu_qty", "pds_id = 'A'"), 21);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral(
+                  "pds_id = 'C' AND ned_d_time = '2024-03-24 08:30:00' AND uni_id = 'KG' AND mak_id = 'M2'")), 1);
+    EXPECT_DOUBLE_EQ(needed("qty_st", "pds_id = 'C'"), 30);
+    EXPECT_DOUBLE_EQ(needed("qty", "pds_id = 'C'"), 33);
+    EXPECT_DOUBLE_EQ(needed("shengyu_qty", "pds_id = 'C'"), 33);
+    EXPECT_EQ(text(QStringLiteral("SELECT pln FROM ORD_M")), QStringLiteral("1"));
+
+    // again: the question first; No does nothing, Yes makes a second requirement under today's next number
+    boxes.clear();
+    boxes.answerNext(mrNo);
+    w->b2->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("此单据已有过转单操作，不能再次转单！！您是否要强制转单?")});
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Warning);
+    EXPECT_EQ(count(QStringLiteral("NED_M")), 1);
+    boxes.answerNext(mrYes);
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("ned_m_id = '202403150002'")), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT pln FROM ORD_M")), QStringLiteral("2"));
+}
+
+TEST_F(OrdRequirementTest, LinesOfOneMaterialAndDateAddUp)
+{
+    const QString key = approvedOrder({{"P2", "4", "2024-04-10 00:00", "R2"},
+                                       {"P3", "5", "2024-04-10 00:00", "R3"},
+                                       {"P3", "1", "2024-04-11 00:00", "R4"}});
+    acceptNumber();
+    w->b2->click();
+    // P2's "a" and P3's first line share one line; P3's second line is due a day later
+    EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral(
+                  "pds_id = 'A' AND ned_d_time = '2024-04-07 00:00:00' AND remark = 'R2' AND uni_id = 'PCS' AND mak_id = 'M1'")), 1);
+    EXPECT_DOUBLE_EQ(needed("qty_st", "ned_d_time = '2024-04-07 00:00:00'"), 13);
+    EXPECT_DOUBLE_EQ(needed("shengyu_qty", "ned_d_time = '2024-04-07 00:00:00'"), 13);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("ned_d_time = '2024-04-08 00:00:00' AND remark = 'R4' AND qty = 1")), 1);
+    EXPECT_EQ(key, text(QStringLiteral("SELECT ord_m_id FROM NED_M")));
+}
+
+TEST_F(OrdRequirementTest, AMissingBillOrProductStopsAndWritesNothing)
+{
+    struct Case { const char *product, *change, *text; } cases[] = {
+        {"P4", "UPDATE BOM SET qty = qty", "错误：编号为 P4 的产品还没建物料结构，请查证！！！"},
+        {"P1", "INSERT INTO BOM (bom_id, pds_id, qty, lost) VALUES ('P1', 'Z9', 1, 0)", "错误：编号为 Z9 的物料资料已丢失，请查证！！！"},
+        {"P1", "DELETE FROM BOM WHERE bom_id = 'B'", "错误：编号为 B 的产品还没建物料结构，请查证！！！"},
+        {"P1", "INSERT INTO BOM (bom_id, pds_id, qty, lost) VALUES ('B', 'Z8', 1, 0)", "错误：编号为 Z8 的物料资料已丢失，请查证！！！"},
+    };
+    for (const Case &c : cases) {
+        exec(QLatin1String(c.change));
+        approvedOrder({{c.product, "1", "2024-04-10 00:00", nullptr}});
+        acceptNumber();
+        w->b2->click();
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(c.text)});
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+        EXPECT_EQ(boxes.shown().last().buttons, MsgButtons(mbYes));
+        EXPECT_EQ(count(QStringLiteral("NED_M")) + count(QStringLiteral("NED_D")), 0);
+        EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("pln IS NOT NULL")), 0);
+    }
+}
+
+TEST(SalesMenu, TheMenuOpensBothWindows)
+{
+    RegisterSalesWindows();
+    EXPECT_TRUE(bool(WindowFor(QStringLiteral("Tqto"))));
+    EXPECT_TRUE(bool(WindowFor(QStringLiteral("Tord"))));
+    for (const char *name : {"Tned", "Tpur", "Tpre"}) EXPECT_TRUE(bool(WindowFor(QLatin1String(name)))) << name;
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+// The material issue as the storekeeper works it: its issued quantity held to the
+// available stock, and its approval and withdrawal moving the stock ledger, the
+// products' issued quantity and the lines of the requirement it serves.
+
+#include "sales_fixture.h"
+
+#include <pre_unit.h>
+
+namespace {
+
+class PreTest : public SalesTest {
+protected:
+    void SetUp() override
+    {
+        SalesTest::SetUp();
+        exec(QStringLiteral("INSERT INTO STK (stk_id, stk_name) VALUES ('S2', '二仓')"));
+        exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, stk_id, pre_qty) VALUES "
+                            "('A', '物料A', 'PCS', 'S1', 0), ('B', '物料B', 'PCS', 'S2', 0)"));
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('A', 'S1', '2024', 100)"));
+        exec(QStringLiteral("INSERT INTO NED_M (ned_m_id, ord_m_id) VALUES ('N1', 'O1')"));
+        exec(QStringLiteral("INSERT INTO NED_D (ned_m_id, pds_id, qty, iou_qty, shengyu_qty, remark) VALUES "
+                            "('N1', 'A', 50, 0, 50, '原'), ('N1', 'B', 10, 0, 10, NULL)"));
+        w = open<Tpre>();
+    }
+    void TearDown() override
+    {
+        delete w;
+        SalesTest::TearDown();
+    }
+    Field *h(const char *name) { return w->pre_m->fieldByName(QLatin1String(name)); }
+    Field *l(const char *name) { return w->pre_d->fieldByName(QLatin1String(name)); }
+    // An issue of March stored unapproved and reached by a search.
+    void storedIssue(const char *style, std::initializer_list<std::pair<const char *, double>> lines)
+    {
+        exec(QStringLiteral("INSERT INTO PRE_M (pre_m_id, pre_m_time, ned_m_id, ord_m_id, emp_id, style) VALUES "
+                            "('I1', '2024-03-10 00:00:00', 'N1', 'O1', 'E1', '%1')").arg(QString::fromUtf8(style)));
+        for (const auto &ln : lines)
+            exec(QStringLiteral("INSERT INTO PRE_D (pre_m_id, pds_id, uni_id, qty_st, qty, iou_qty) VALUES ('I1', '%1', 'PCS', 1, 1, %2)")
+                     .arg(QLatin1String(ln.first))
+                     .arg(ln.second));
+        modals.onNext([](QWidget *d) {
+            auto *f = static_cast<Tfind *>(d);
+            f->ComboBox->setCurrentIndex(0);
+            f->ComboBox1->setCurrentIndex(1);
+            f->Edit->setText(QStringLiteral("I1"));
+            f->goClick();
+            return int(mrOk);
+        });
+        w->Search->click();
+        boxes.clear();
+    }
+    double value(const char *sql) { return number(QString::fromUtf8(sql)); }
+    Tpre *w = nullptr;
+};
+
+TEST_F(PreTest, ApprovalAndWithdrawalOfATransferIssue)
+{
+    storedIssue("转发", {{"A", 30}, {"B", 12}});
+    w->post_b->click();
+    ASSERT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    // March's outbound column of this year, at each product's own location; B's row is created
+    EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'A' AND stk_id = 'S1' AND yy = '2024'"), 30);
+    EXPECT_EQ(count(QStringLiteral("STOCK"), QStringLiteral(
+                  "pds_id = 'B' AND stk_id = 'S2' AND yy = '2024' AND stk_name = '二仓' AND qty_03o = 12 AND first_qty IS NULL")), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'A'"), 30);
+    EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'B'"), 12);
+    // the requirement's lines: issued up, remaining down and never below 0
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 30 AND shengyu_qty = 20 AND remark = '原'")), 1);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'B' AND iou_qty = 12 AND shengyu_qty = 0")), 1);
+    EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("post = '1' AND post_man = 'CLERK'")), 1);
+
+    w->post_o->click();
+    EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'A'"), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'B'"), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'A'"), 0);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 0 AND shengyu_qty = 50")), 1);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'B' AND iou_qty = 0 AND shengyu_qty = 10")), 1);
+    EXPECT_EQ(count(QStringLiteral("STOCK")), 2);
+    EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("post = '0'")), 1);
+}
+
+TEST_F(PreTest, AnExtraIssueMarksTheRequirementLine)
+{
+    exec(QStringLiteral("UPDATE NED_D SET iou_qty = 50, shengyu_qty = 0 WHERE pds_id = 'A'"));
+    storedIssue("补发", {{"A", 5}, {"B", 0}});
+    w->post_b->click();
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 55 AND shengyu_qty = 0 AND remark = '有补发数量!'")), 1);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'B' AND iou_qty = 0 AND remark IS NULL")), 1);
+    // withdrawn: the line is issued exactly in full again, so the mark goes
+    w->post_o->click();
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 50 AND remark IS NULL")), 1);
+}
+
+TEST_F(PreTest, TheIssuedQuantityIsHeldToTheAvailableStock)
+{
+    exec(QStringLiteral("UPDATE PDS SET save_qty = 10, ord_qty = 5 WHERE pds_id = 'A'"));
+    w->Add->click();
+    EXPECT_EQ(h("style")->asString(), QStringLiteral("补发"));
+    w->pre_d->append();
+    l("pds_id")->setAsString(QStringLiteral("A"));
+    EXPECT_EQ(l("uni_id")->asString(), QStringLiteral("PCS"));
+    EXPECT_EQ(l("pre_d_time")->asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    l("show_qty")->setAsFloat(100);
+    // 100 on hand less safety stock and ordered quantity: 85 available
+    EXPECT_THROW(l("iou_qty")->setAsFloat(86), SilentAbort);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("您输入的数量大于可用库存！！"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_EQ(boxes.shown().last().buttons, MsgButtons(mbYes));
+    EXPECT_TRUE(l("iou_qty")->isNull());
+    l("iou_qty")->setAsFloat(85);
+    EXPECT_DOUBLE_EQ(l("out_qty")->asFloat(), 85);
+    EXPECT_DOUBLE_EQ(l("pre_qty")->asFloat(), 15);
+    l("show_qty")->setAsFloat(50);
+    l("iou_qty")->setAsFloat(60);
+    EXPECT_DOUBLE_EQ(l("pre_qty")->asFloat(), 0);
+}
+
+TEST_F(PreTest, SaveChecksInOrder)
+{
+    w->Add->click();
+    struct Step { std::function<void()> fill; const char *text; } steps[] = {
+        {[this] { h("style")->setAsString(QString()); }, "发料区分一定要输入!!"},
+        {[this] { h("style")->setAsString(QStringLiteral("补发")); }, "员工代号一定要输入!!"},
+        {[this] { h("emp_id")->setAsString(QStringLiteral("E1")); }, "产品代号一定要输入!!"},
+        {[this] { w->pre_d->append(); l("pds_id")->setAsString(QStringLiteral("B")); }, "标准数量一定要输入!!"},
+        {[this] { l("qty_st")->setAsFloat(1); }, "总数量一定要输入!!"},
+    };
+    for (const Step &s : steps) {
+        s.fill();
+        boxes.clear();
+        w->Post->click();
+        ASSERT_EQ(boxes.shown().size(), 1) << s.text;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(s.text));
+        EXPECT_EQ(count(QStringLiteral("PRE_M")), 0);
+    }
+    l("qty")->setAsFloat(2);
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("PRE_D"), QStringLiteral("pre_m_id = '202403150001' AND pds_id = 'B' AND qty = 2")), 1);
+}
+
+} // namespace
