@@ -206,6 +206,10 @@ void addConversion()
         clean();
         shipmentOnFile();
         reach(true);
+        // each conversion counts itself on the shipment, in one character: every timed
+        // run converts it as for the first time
+        exec(QStringLiteral("update I_O_M set inv = NULL where i_o_m_id = '%1'").arg(Shipment));
+        window()->ReadAgain();
         const QString number = QStringLiteral("IBA%1").arg(++serial, 4, 10, QLatin1Char('0'));
         ctx().modals->onNext([number](QWidget *d) {
             auto *n = qobject_cast<Tnumber *>(d);
@@ -217,8 +221,9 @@ void addConversion()
     };
     op.run = [] {
         window()->b4->click();
-        check(ctx().boxes->lastText() == QStringLiteral("转 单 成 功 !!"), "invoice not made");
+        const QString said = ctx().boxes->lastText();
         ctx().boxes->clear();
+        if (said != QStringLiteral("转 单 成 功 !!")) throw DbError(QStringLiteral("invoice not made: ") + said);
     };
     op.boundSetup = clean;
     op.bound = [] {
