@@ -99,7 +99,9 @@ inline const QString lost_ORD_D_of_I_O_D = QStringLiteral(
     "(select 1 from ORD_D o where o.ord_m_id = d.ord_m_id and o.pds_id = d.pds_id and o.ord_d_time = d.ord_d_time) order by d.row_key");
 // What a shipment's lines ship of an order line, and that they name it.
 #define QX_SHIPPED_OF_ORD_D "coalesce((select sum(d.qty) from I_O_D d where d.i_o_m_id ='%s' and d.ord_m_id = ORD_D.ord_m_id and d.pds_id = ORD_D.pds_id and d.ord_d_time = ORD_D.ord_d_time), 0)"
-#define QX_NAMED_BY_I_O_D "exists (select 1 from I_O_D d where d.i_o_m_id ='%s' and d.ord_m_id = ORD_D.ord_m_id and d.pds_id = ORD_D.pds_id and d.ord_d_time = ORD_D.ord_d_time)"
+// (a row-value IN, not a correlated EXISTS: the order lines are then reached by their
+// order number's index instead of being scanned whole)
+#define QX_NAMED_BY_I_O_D "(ORD_D.ord_m_id, ORD_D.pds_id, ORD_D.ord_d_time) in (select d.ord_m_id, d.pds_id, d.ord_d_time from I_O_D d where d.i_o_m_id ='%s')"
 // "转发": shipped and remaining quantities of the order lines; %d is 1 (approval) or -1.
 // Values: sign, key, sign, key, key.
 inline const QString upd_ORD_D_by_I_O_D = QStringLiteral(
@@ -131,7 +133,7 @@ inline const QString lost_PUR_D_of_I_I_D = QStringLiteral(
     "select d.pur_m_id from I_I_D d where d.i_i_m_id ='%s' and d.pur_m_id is not null and d.pur_m_id <> '' and not exists "
     "(select 1 from PUR_D p where p.pur_m_id = d.pur_m_id and p.pds_id = d.pds_id and p.pur_d_time = d.pur_d_time) order by d.row_key");
 #define QX_RECEIVED_OF_PUR_D "coalesce((select sum(d.qty) from I_I_D d where d.i_i_m_id ='%s' and d.pur_m_id = PUR_D.pur_m_id and d.pds_id = PUR_D.pds_id and d.pur_d_time = PUR_D.pur_d_time), 0)"
-#define QX_NAMED_BY_I_I_D "exists (select 1 from I_I_D d where d.i_i_m_id ='%s' and d.pur_m_id = PUR_D.pur_m_id and d.pds_id = PUR_D.pds_id and d.pur_d_time = PUR_D.pur_d_time)"
+#define QX_NAMED_BY_I_I_D "(PUR_D.pur_m_id, PUR_D.pds_id, PUR_D.pur_d_time) in (select d.pur_m_id, d.pds_id, d.pur_d_time from I_I_D d where d.i_i_m_id ='%s')"
 // "转发": received and remaining quantities of the purchase lines; %d is 1 (approval)
 // or -1. Values: sign, key, sign, key, key.
 inline const QString upd_PUR_D_by_I_I_D = QStringLiteral(

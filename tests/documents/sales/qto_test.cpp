@@ -201,7 +201,7 @@ TEST_F(QtoTest, ConversionBuildsTheOrderAndAsksBeforeARepeat)
     boxes.answerNext(mrYes);
     confirmNumber(QStringLiteral("202403150001"));
     w->b2->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转订单失败 !!"));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转订单失败 !!\n该代号已经存在，请换一个代号。"));
     EXPECT_EQ(count(QStringLiteral("ORD_M")), 2);
     EXPECT_EQ(text(QStringLiteral("SELECT ord FROM QTO_M")), QStringLiteral("2"));
     EXPECT_FALSE(w->qto_m->updatesPending());
