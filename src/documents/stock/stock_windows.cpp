@@ -7,6 +7,7 @@
 #include "i_i_unit.h"
 #include "o_i_unit.h"
 #include "stk_open_unit.h"
+#include "settle_unit.h"
 
 void RegisterStockWindows()
 {
@@ -16,4 +17,6 @@ void RegisterStockWindows()
     RegisterChild<Ti_i>(i_i);
     RegisterChild<To_i>(o_i);
     RegisterChild<Tstk_open>(stk_open);
+    RegisterChild<Tar>(ar);
+    RegisterChild<Tap>(ap);
 }
