@@ -8,6 +8,7 @@
 #include "o_i_unit.h"
 #include "stk_open_unit.h"
 #include "settle_unit.h"
+#include "safe_unit.h"
 
 void RegisterStockWindows()
 {
@@ -19,4 +20,5 @@ void RegisterStockWindows()
     RegisterChild<Tstk_open>(stk_open);
     RegisterChild<Tar>(ar);
     RegisterChild<Tap>(ap);
+    RegisterChild<Tsafe>(safe);
 }
