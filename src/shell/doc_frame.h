@@ -121,6 +121,9 @@ struct DocumentFrame {
     QString deleteFailure = QStringLiteral("主机删除失败 !!");
     bool deleteFailureCancelsLines = false; // a failed delete drops the lines' pending changes too
     bool deleteLinesFirst = true;           // the order the delete writes its sets
+    // Run with the document's key inside the delete's transaction, after the line
+    // sets: rows of the document no set holds loaded (empty: none).
+    QString deleteStatement;
     QString saveFailure = QStringLiteral("主机存档失败 !!");
     QString approveFailure = QStringLiteral("主机核准失败 !!");
     QString withdrawFailure = QStringLiteral("主机取消失败 !!");

@@ -416,6 +416,7 @@ bool Ttwo::DocDelete()
     if (MessageDlg(doc.deleteQuestion, MsgType::Confirmation, mbYes | mbNo) != mrYes) return false;
     CheckRightNow(QStringLiteral("d"), doc.deleteFailure);
     bool ok = true;
+    const QString deletedKey = doc.header->fieldByName(doc.keyField)->asString();
     WithoutScroll([&] {
         doc.header->deleteRecord();  // its before-delete takes the loaded lines along
         try {
@@ -423,6 +424,7 @@ bool Ttwo::DocDelete()
             if (!doc.deleteLinesFirst) doc.header->updateBatch();
             if (doc.lines) doc.lines->updateBatch();
             for (DataSet *d : doc.moreLines) d->updateBatch();
+            if (!doc.deleteStatement.isEmpty()) cache->conn->execute(Format(doc.deleteStatement, {deletedKey}));
             if (doc.deleteLinesFirst) doc.header->updateBatch();
             cache->conn->commitTrans();
             UpdateButtons();

@@ -7,6 +7,8 @@
 #include "i_i_unit.h"
 #include "o_i_unit.h"
 #include "stk_open_unit.h"
+#include "settle_unit.h"
+#include "safe_unit.h"
 
 void RegisterStockWindows()
 {
@@ -16,4 +18,7 @@ void RegisterStockWindows()
     RegisterChild<Ti_i>(i_i);
     RegisterChild<To_i>(o_i);
     RegisterChild<Tstk_open>(stk_open);
+    RegisterChild<Tar>(ar);
+    RegisterChild<Tap>(ap);
+    RegisterChild<Tsafe>(safe);
 }

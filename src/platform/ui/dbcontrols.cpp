@@ -495,6 +495,10 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     Field *f = fieldAt(index.column());
     if (!f) return QVariant();
     DataSet *ds = f->dataSet();
+    if (role == Qt::ForegroundRole && rowForeground) {
+        const QColor c = rowForeground(index.row());
+        if (c.isValid()) return c;
+    }
     if (role == Qt::DisplayRole) {
         if (f->onGetText) {
             const QVariant v = ds->displayValue(index.row(), f);

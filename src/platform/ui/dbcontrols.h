@@ -7,6 +7,7 @@
 #include "../db/datasource.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QSet>
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,6 +183,8 @@ public:
     QSet<QString> markedTitles;
     Field *fieldAt(int column) const;
     bool readOnly = false;
+    // The text colour of a whole row (an invalid colour: the standard one).
+    std::function<QColor(int row)> rowForeground;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -210,6 +213,7 @@ public:
     void setColumns(const QVector<DataSetModel::Column> &cols);
     DataSetModel *gridModel() const { return model_; }
     void setGridReadOnly(bool ro) { model_->readOnly = ro; }
+    void setRowForeground(std::function<QColor(int row)> f) { model_->rowForeground = std::move(f); }
     Field *selectedField() const;
 
 signals:

@@ -153,3 +153,6 @@ inline const QString upd_PUR_D_unextra_by_I_I_D = QStringLiteral(
 inline const QString classes_of_I_I_D = QStringLiteral("select pds_id, glo_id from PDS where pds_id in (select pds_id from I_I_D where i_i_m_id ='%s')");
 // An empty set of waste rows to append to.
 inline const QString none_WAS = QStringLiteral("select * from wAS where 1 = 2");
+// the partial receipts and payments a settlement's delete removes with it
+inline const QString del_AR_D1 = QStringLiteral("delete from AR_D1 where ar_m_id ='%s'");
+inline const QString del_AP_D1 = QStringLiteral("delete from AP_D1 where ap_m_id ='%s'");

@@ -1,0 +1,264 @@
+#include "safe_unit.h"
+
+#include <datamodules.h>
+#include <find_unit.h>
+#include <pub_unit.h>
+#include <stock_unit.h>
+#include <windows.h>
+#include <ui/application.h>
+#include <ui/messages.h>
+
+#include <QApplication>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+QPointer<Tsafe> safe;
+
+namespace {
+const char *const Figures = "#,##0.00000000";
+}
+
+Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("safe"));
+    setCaption(QStringLiteral("库存查询"));
+    resize(900, 560);
+
+    pds = new DataSet(this, cache->conn);
+    pds->setObjectName(QStringLiteral("pds"));
+    pds->setLockType(LockType::BatchOptimistic);
+    const struct { const char *name, *label; } columns[] = {
+        {"pds_id", "产品编号"}, {"pds_name", "产品名称"}, {"uni_id", "单位代号"}, {"stk_id", "库位代号"}, {"emp_id", "员工号"},
+        {"save_qty", "安全库存"}};
+    for (const auto &c : columns) pds->declareField(QLatin1String(c.name), QString::fromUtf8(c.label));
+    pds->fieldByName(QStringLiteral("save_qty"))->setDisplayFormat(QLatin1String(Figures));
+    pds->addLookupField(QStringLiteral("uni_name"), QStringLiteral("uni_id"), cache->uni, QStringLiteral("uni_id"), QStringLiteral("name1"))
+        ->setDisplayLabel(QStringLiteral("单位名称"));
+    pds->addLookupField(QStringLiteral("stk_name"), QStringLiteral("stk_id"), cache->stk, QStringLiteral("stk_id"), QStringLiteral("stk_name"))
+        ->setDisplayLabel(QStringLiteral("库位名称"));
+    Field *qty = pds->addCalculatedField(QStringLiteral("qty"), FieldType::Float);
+    qty->setDisplayLabel(QStringLiteral("现有库存"));
+    qty->setDisplayFormat(QLatin1String(Figures));
+    Field *can = pds->addCalculatedField(QStringLiteral("can_qty"), FieldType::Float);
+    can->setDisplayLabel(QStringLiteral("可用库存"));
+    can->setDisplayFormat(QLatin1String(Figures));
+    pds->onCalcFields = [this](DataSet *ds) {
+        const double onHand = onHand_.value(ds->fieldByName(QStringLiteral("pds_id"))->asString());
+        Field *ordered = ds->fieldByName(QStringLiteral("ord_qty"));
+        const double order = ordered->isNull() ? 0 : ordered->asDecimal().rounded(4).toDouble();
+        ds->fieldByName(QStringLiteral("qty"))->setAsFloat(onHand);
+        ds->fieldByName(QStringLiteral("can_qty"))->setAsFloat(onHand - ds->fieldByName(QStringLiteral("save_qty"))->asFloat() - order);
+    };
+    DataSource1 = new DataSource(this, pds);
+
+    auto *GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
+    auto *g = new QGridLayout(GroupBox1);
+    auto line = [this, GroupBox1](const char *name, bool lookup) {
+        auto *e = new QLineEdit(GroupBox1);
+        e->setObjectName(QLatin1String(name));
+        if (lookup) e->installEventFilter(this);
+        return e;
+    };
+    auto label = [GroupBox1](const char *name) {
+        auto *l = new QLabel(GroupBox1);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    pds_id = line("pds_id", true);
+    pds_name = line("pds_name", false);
+    uni_id = line("uni_id", true);
+    stk_id = line("stk_id", true);
+    emp_id = line("emp_id", true);
+    pur_mak = new QComboBox(GroupBox1);
+    pur_mak->setObjectName(QStringLiteral("pur_mak"));
+    pur_mak->setEditable(true);
+    pur_mak->addItems({QStringLiteral("购"), QStringLiteral("制")});
+    pur_mak->setCurrentIndex(-1);
+    pur_mak->setEditText(QString());
+    uni_name = label("uni_name");
+    stk_name = label("stk_name");
+    emp_name = label("emp_name");
+    const struct { const char *caption; QWidget *box; QLabel *name; } rows[] = {
+        {"产品编号", pds_id, nullptr}, {"产品名称", pds_name, nullptr}, {"购制区分", pur_mak, nullptr},
+        {"单    位", uni_id, uni_name}, {"标准库位", stk_id, stk_name}, {"产品经理", emp_id, emp_name}};
+    int r = 0;
+    for (const auto &row : rows) {
+        g->addWidget(new QLabel(QString::fromUtf8(row.caption), GroupBox1), r, 0);
+        g->addWidget(row.box, r, 1);
+        if (row.name) g->addWidget(row.name, r, 2);
+        ++r;
+    }
+
+    auto *GroupBox2 = new QGroupBox(QStringLiteral("查询方式"), this);
+    radio1 = new QRadioButton(QStringLiteral("精确查询"), GroupBox2);
+    radio1->setObjectName(QStringLiteral("radio1"));
+    radio2 = new QRadioButton(QStringLiteral("模糊查询"), GroupBox2);
+    radio2->setObjectName(QStringLiteral("radio2"));
+    radio1->setChecked(true);
+    auto *modes = new QVBoxLayout(GroupBox2);
+    modes->addWidget(radio1);
+    modes->addWidget(radio2);
+
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    BitBtn1 = button("BitBtn1", QStringLiteral("查询"));
+    BitBtn2 = button("BitBtn2", QStringLiteral("列印"));
+    BitBtn3 = button("BitBtn3", QStringLiteral("离开"));
+    BitBtn4 = button("BitBtn4", QStringLiteral("清空"));
+    BitBtn1->setDefault(true);
+    BitBtn1->setAutoDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { close(); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) buttons->addWidget(b);
+    buttons->addStretch();
+
+    DBGrid1 = new DbGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(DataSource1);
+    DBGrid1->setGridReadOnly(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QVector<DataSetModel::Column> cols;
+    for (const char *c : {"pds_id", "pds_name", "uni_name", "stk_name", "save_qty", "qty", "can_qty"})
+        cols.append({QLatin1String(c), QString(), 110, true, false});
+    DBGrid1->setColumns(cols);
+    DBGrid1->setRowForeground([this](int row) { return Short(row) ? QColor(Qt::red) : QColor(); });
+    // a looked-up or calculated column is no column of the result: it does not sort
+    connect(DBGrid1, &DbGrid::titleClicked, this, [this](Field *f) { SortByTitle(pds, f, true); });
+
+    auto *legend = new QHBoxLayout;
+    auto *square = new QLabel(this);
+    square->setFixedSize(12, 12);
+    square->setStyleSheet(QStringLiteral("background: red"));
+    legend->addWidget(square);
+    legend->addWidget(new QLabel(QStringLiteral("当前可用库存小于安全库存"), this));
+    legend->addStretch();
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(GroupBox1, 1);
+    top->addWidget(GroupBox2);
+    top->addLayout(buttons);
+    auto *all = new QVBoxLayout(this);
+    all->addLayout(top);
+    all->addWidget(DBGrid1, 1);
+    all->addLayout(legend);
+}
+
+void Tsafe::FormShow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        sub->showMaximized();
+    }
+}
+
+void Tsafe::FormClose(CloseAction &action) { action = caFree; }
+
+bool Tsafe::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick)
+        for (QLineEdit *box : {pds_id, uni_id, stk_id, emp_id})
+            if (watched == box) {
+                Guarded([this, box] { lookup(box); });
+                return true;
+            }
+    return Form::eventFilter(watched, e);
+}
+
+void Tsafe::lookup(QLineEdit *box)
+{
+    if (box == pds_id) {
+        OpenWindow(QStringLiteral("pds"), box);
+    } else if (box == uni_id) {
+        OpenWindow(QStringLiteral("uni"), box);
+        OpenSQL(m0->uni, Format(sel_UNI, {box->text()}));
+        uni_name->setText(m0->uni->isEmpty() ? QString() : m0->uni->fieldByName(QStringLiteral("name1"))->asString());
+    } else if (box == stk_id) {
+        OpenWindow(QStringLiteral("stk"), box);
+        OpenSQL(m0->stk, Format(sel_STK, {box->text()}));
+        stk_name->setText(m0->stk->isEmpty() ? QString() : m0->stk->fieldByName(QStringLiteral("stk_name"))->asString());
+    } else if (box == emp_id) {
+        OpenWindow(QStringLiteral("emp"), box);
+        OpenSQL(m0->emp, Format(sel_EMP, {box->text()}));
+        emp_name->setText(m0->emp->isEmpty() ? QString() : m0->emp->fieldByName(QStringLiteral("name_ch"))->asString());
+    }
+}
+
+bool Tsafe::IsFilterEmpty() const
+{
+    for (QLineEdit *e : {pds_id, pds_name, uni_id, stk_id, emp_id})
+        if (!e->text().isEmpty()) return false;
+    return pur_mak->currentText().isEmpty();
+}
+
+QString Tsafe::Statement() const
+{
+    QString sql = QStringLiteral("select * from PDS ");
+    if (IsFilterEmpty()) return sql + QStringLiteral("where post = '1'");
+    const bool exact = radio1->isChecked();
+    const QString op = exact ? QStringLiteral("=") : QStringLiteral("LIKE");
+    const QString wild = exact ? QString() : QStringLiteral("%");
+    bool written = false;
+    const struct { const char *column; QString value; } terms[] = {
+        {"pds_id", pds_id->text()}, {"pds_name", pds_name->text()}, {"uni_id", uni_id->text()},
+        {"stk_id", stk_id->text()}, {"emp_id", emp_id->text()}, {"pur_mak", pur_mak->currentText()}};
+    for (const auto &t : terms) {
+        if (t.value.isEmpty()) continue;
+        const QString open = written ? QStringLiteral("and ") : QStringLiteral(" where ");
+        // the value is quoted by Format: a quote in it stays inside the text
+        sql += Format(open + QLatin1String(t.column) + QLatin1Char(' ') + op + QStringLiteral(" '%s' "), {wild + t.value + wild});
+        written = true;
+    }
+    return sql + QStringLiteral(" and post = '1' order by pds_id");
+}
+
+void Tsafe::BitBtn1Click()
+{
+    const QString statement = Statement();
+    pds->close();
+    pds->setSql(QString());
+    // every product's figures in one statement, not one read per row
+    onHand_.clear();
+    const QHash<QString, StockFigure> figures = AllStockFigures();
+    for (auto it = figures.begin(); it != figures.end(); ++it) onHand_.insert(it.key(), it.value().onHand);
+    OpenSQL(pds, statement);
+}
+
+bool Tsafe::Short(int row) const
+{
+    if (!pds->active()) return false;
+    const double save = pds->displayValue(row, pds->fieldByName(QStringLiteral("save_qty"))).toDouble();
+    const double can = pds->displayValue(row, pds->fieldByName(QStringLiteral("can_qty"))).toDouble();
+    return save > can;
+}
+
+void Tsafe::BitBtn2Click()
+{
+    if (!pds->active() || pds->isEmpty()) {
+        MessageDlg(QStringLiteral("没有数据!!!"), MsgType::Information, mbOK);
+        return;
+    }
+    // the stock query's report viewer, once it exists
+    if (WindowOpener open = WindowFor(QStringLiteral("Trp_query_safe"))) open(qApp->activeWindow());
+}
+
+void Tsafe::BitBtn4Click()
+{
+    for (QLineEdit *e : {pds_id, pds_name, uni_id, emp_id, stk_id}) e->clear();
+    pur_mak->setCurrentIndex(-1);
+    pur_mak->setEditText(QString());
+}

@@ -1,0 +1,100 @@
+// The stock query: the approved products the filters choose, their stock this year
+// over every location, what is available after the safety stock and the open
+// orders, and the red rows where that falls below the safety stock.
+
+#include "stock_fixture.h"
+
+#include <safe_unit.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class SafeTest : public StockDocTest {
+protected:
+    void SetUp() override
+    {
+        StockDocTest::SetUp();
+        exec(QStringLiteral("UPDATE PDS SET post = '1', pur_mak = '购'"));
+        exec(QStringLiteral("UPDATE PDS SET save_qty = 30, ord_qty = 50 WHERE pds_id = 'P1'"));
+        exec(QStringLiteral("UPDATE PDS SET save_qty = NULL, ord_qty = NULL, pur_mak = '制' WHERE pds_id = 'P2'"));
+        exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, stk_id, post) VALUES ('P3', '垫片', 'PCS', 'L1', '0')"));
+        // P1 in two locations this year: 60 + 40 on hand; P2 only last year; P3 unapproved
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty, qty_01, qty_01o, qty_12) VALUES ('P1', 'L1', '2024', 50, 20, 10, NULL)"));
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty, qty_03o, qty_12) VALUES ('P1', 'L2', '2024', NULL, 5, 45)"));
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P2', 'L1', '2023', 99)"));
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P3', 'L1', '2024', 7)"));
+        w = new Tsafe(nullptr);
+        w->create();
+    }
+    void TearDown() override
+    {
+        delete w;
+        StockDocTest::TearDown();
+    }
+    // product code -> (on hand, available, red)
+    QString shown()
+    {
+        QStringList out;
+        DataSet *p = w->pds;
+        for (int row = 0; row < p->displayRowCount(); ++row)
+            out << QStringLiteral("%1:%2:%3:%4")
+                       .arg(p->displayText(row, p->fieldByName(QStringLiteral("pds_id"))))
+                       .arg(p->displayValue(row, p->fieldByName(QStringLiteral("qty"))).toDouble())
+                       .arg(p->displayValue(row, p->fieldByName(QStringLiteral("can_qty"))).toDouble())
+                       .arg(w->Short(row) ? QStringLiteral("red") : QStringLiteral("-"));
+        return out.join(QLatin1Char(' '));
+    }
+    Tsafe *w = nullptr;
+};
+
+TEST_F(SafeTest, FiguresOfThisYearAndTheRedRows)
+{
+    w->BitBtn1->click();
+    EXPECT_EQ(w->pds->sql().trimmed(), QStringLiteral("select * from PDS where post = '1'"));
+    // on hand 100, safety 30, on order 50: 20 available, below 30
+    EXPECT_EQ(shown(), QStringLiteral("P1:100:20:red P2:0:0:-"));
+    EXPECT_EQ(w->DBGrid1->model()->data(w->DBGrid1->model()->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(w->DBGrid1->model()->data(w->DBGrid1->model()->index(1, 0), Qt::ForegroundRole).isValid());
+    // ten more on hand: 30 available, not below the safety stock
+    exec(QStringLiteral("UPDATE STOCK SET qty_02 = 10 WHERE pds_id = 'P1' AND stk_id = 'L2'"));
+    w->BitBtn1->click();
+    EXPECT_EQ(shown(), QStringLiteral("P1:110:30:- P2:0:0:-"));
+}
+
+TEST_F(SafeTest, FiltersExactAndFuzzyAndAQuote)
+{
+    w->pur_mak->setEditText(QStringLiteral("制"));
+    w->BitBtn1->click();
+    EXPECT_EQ(shown(), QStringLiteral("P2:0:0:-"));
+    w->radio2->setChecked(true);
+    w->pur_mak->setEditText(QStringLiteral("购"));
+    w->pds_name->setText(QStringLiteral("螺"));
+    w->BitBtn1->click();
+    EXPECT_EQ(w->pds->sql(), QStringLiteral("select * from PDS  where pds_name LIKE '%螺%' and pur_mak LIKE '%购%'  and post = '1' order by pds_id"));
+    EXPECT_EQ(shown(), QStringLiteral("P1:100:20:red"));
+    // a quote stays inside the value
+    w->radio1->setChecked(true);
+    w->pur_mak->setEditText(QString());
+    w->pds_name->setText(QStringLiteral("螺' or '1'='1"));
+    w->BitBtn1->click();
+    EXPECT_EQ(w->pds->recordCount(), 0);
+    // 清空 empties the boxes and keeps the names and the rows
+    w->uni_name->setText(QStringLiteral("个"));
+    w->pds_id->setText(QStringLiteral("P1"));
+    w->BitBtn4->click();
+    EXPECT_TRUE(w->pds_id->text().isEmpty());
+    EXPECT_TRUE(w->pds_name->text().isEmpty());
+    EXPECT_EQ(w->uni_name->text(), QStringLiteral("个"));
+    EXPECT_TRUE(w->IsFilterEmpty());
+    // nothing to print
+    boxes.clear();
+    w->BitBtn2->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("没有数据!!!"));
+}
+
+} // namespace
