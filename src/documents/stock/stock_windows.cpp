@@ -7,6 +7,9 @@
 #include "i_i_unit.h"
 #include "o_i_unit.h"
 #include "stk_open_unit.h"
+#include "sta_unit.h"
+#include "p_i_unit.h"
+#include "p_o_unit.h"
 
 void RegisterStockWindows()
 {
@@ -16,4 +19,7 @@ void RegisterStockWindows()
     RegisterChild<Ti_i>(i_i);
     RegisterChild<To_i>(o_i);
     RegisterChild<Tstk_open>(stk_open);
+    RegisterChild<Tsta>(sta);
+    RegisterChild<Tp_i>(p_i);
+    RegisterChild<Tp_o>(p_o);
 }
