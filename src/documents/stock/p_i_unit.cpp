@@ -135,7 +135,7 @@ Tp_i::Tp_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tp_i"))
                   {QStringLiteral("pds_id"), QString(), 110, false, true},
                   {QStringLiteral("pds_name"), QString(), 140},
                   {QStringLiteral("uni_name"), QString(), 60, false, true},
-                  {QStringLiteral("stk_name"), QString(), 80},
+                  {QStringLiteral("stk_name"), QString(), 80, false, true},
                   {QStringLiteral("qty"), QString(), 90},
                   {QStringLiteral("p_i_qty"), QString(), 90},
                   {QStringLiteral("already_qty"), QString(), 90},
@@ -167,7 +167,9 @@ Tp_i::Tp_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tp_i"))
                   {QStringLiteral("pro_id"), key_PROCESS, false, QStringLiteral("工序代号不存在!"), true}};
     doc.gridLookups = {{QStringLiteral("ord_m_id"), QStringLiteral("ord_m"), QStringLiteral("ord_m_id")},
                        {QStringLiteral("pds_id"), QStringLiteral("pds"), QStringLiteral("pds_id")},
-                       {QStringLiteral("uni_name"), QStringLiteral("uni"), QStringLiteral("uni_id")}};
+                       {QStringLiteral("uni_name"), QStringLiteral("uni"), QStringLiteral("uni_id")},
+                       // a finished-goods line without a location is not saved: the clerk must be able to give one
+                       {QStringLiteral("stk_name"), QStringLiteral("stk"), QStringLiteral("stk_id")}};
     doc.postEveryLine = true;
     Conversion &waste = doc.conversions[2];
     waste.waitWindow = true;
