@@ -9,6 +9,9 @@
 #include "stk_open_unit.h"
 #include "settle_unit.h"
 #include "safe_unit.h"
+#include "sta_unit.h"
+#include "p_i_unit.h"
+#include "p_o_unit.h"
 
 void RegisterStockWindows()
 {
@@ -21,4 +24,7 @@ void RegisterStockWindows()
     RegisterChild<Tar>(ar);
     RegisterChild<Tap>(ap);
     RegisterChild<Tsafe>(safe);
+    RegisterChild<Tsta>(sta);
+    RegisterChild<Tp_i>(p_i);
+    RegisterChild<Tp_o>(p_o);
 }

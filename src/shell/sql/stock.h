@@ -156,3 +156,40 @@ inline const QString none_WAS = QStringLiteral("select * from wAS where 1 = 2");
 // the partial receipts and payments a settlement's delete removes with it
 inline const QString del_AR_D1 = QStringLiteral("delete from AR_D1 where ar_m_id ='%s'");
 inline const QString del_AP_D1 = QStringLiteral("delete from AP_D1 where ap_m_id ='%s'");
+
+// ---- production inspection: what its approval books, one statement each.
+// The STOCK rows of a year (first value) of the products an inspection's lines name.
+inline const QString stock_of_P_I_D = QStringLiteral("select * from STOCK where yy ='%s' and pds_id in (select pds_id from P_I_D where p_i_m_id ='%s')");
+// The locations an inspection's lines name that are not on file (an empty one included).
+inline const QString missing_STK_of_P_I_D = QStringLiteral(
+    "select d.stk_id from P_I_D d where d.p_i_m_id ='%s' and (d.stk_id is null or d.stk_id = '' or d.stk_id not in (select stk_id from STK)) order by d.row_key");
+// A report's or a dispatch's row is found by number and product only: of several, the
+// first on file takes the whole passed quantity of every inspection line of that product.
+#define QX_PASSED_OF(T) "coalesce((select sum(coalesce(d.p_i_qty, 0)) from P_I_D d where d.p_i_m_id ='%s' and d.pds_id = " T ".pds_id), 0)"
+// Report lines: passed and open quantities; %d is 1 (approval) or -1. Values: sign,
+// key, sign, key, report, key.
+inline const QString upd_STA_D_by_P_I_D = QStringLiteral(
+    "update STA_D set p_i_d_qty = coalesce(p_i_d_qty, 0) + %d * " QX_PASSED_OF("STA_D") ", "
+    "shengyu_qty = coalesce(sta_d_qty, 0) - (coalesce(p_i_d_qty, 0) + %d * " QX_PASSED_OF("STA_D") ") "
+    "where row_key in (select min(s.row_key) from STA_D s where s.sta_m_id ='%s' and s.pds_id in (select pds_id from P_I_D where p_i_m_id ='%s') "
+    "group by s.pds_id)");
+// Dispatch lines: inspected and remaining quantities. Values as above with the dispatch.
+inline const QString upd_PAIGONG_D_by_P_I_D = QStringLiteral(
+    "update PAIGONG_D set i_i_p_qty = coalesce(i_i_p_qty, 0) + %d * " QX_PASSED_OF("PAIGONG_D") ", "
+    "shengyu_qty = coalesce(qty, 0) - (coalesce(i_i_p_qty, 0) + %d * " QX_PASSED_OF("PAIGONG_D") ") "
+    "where row_key in (select min(s.row_key) from PAIGONG_D s where s.pur_m_id ='%s' and s.pds_id in (select pds_id from P_I_D where p_i_m_id ='%s') "
+    "group by s.pds_id)");
+#undef QX_PASSED_OF
+// Inspection lines whose report line (report, product) is not on file, in the lines'
+// order. Values: key, report.
+inline const QString lost_STA_D_of_P_I_D = QStringLiteral(
+    "select d.pds_id from P_I_D d where d.p_i_m_id ='%s' and not exists (select 1 from STA_D s where s.sta_m_id ='%s' and s.pds_id = d.pds_id) "
+    "order by d.row_key");
+// ... whose dispatch line (dispatch, product) is not on file. Values: key, dispatch.
+inline const QString lost_PAIGONG_D_of_P_I_D = QStringLiteral(
+    "select d.pds_id from P_I_D d where d.p_i_m_id ='%s' and not exists (select 1 from PAIGONG_D s where s.pur_m_id ='%s' and s.pds_id = d.pds_id) "
+    "order by d.row_key");
+// The classes of the products an inspection's lines name, for its waste rows.
+inline const QString classes_of_P_I_D = QStringLiteral("select pds_id, glo_id from PDS where pds_id in (select pds_id from P_I_D where p_i_m_id ='%s')");
+// The order lines of an order, for picking a report line's product.
+inline const QString sel_ORD_D_of_order = QStringLiteral("select * from ORD_D  where ord_m_id ='%s'");
