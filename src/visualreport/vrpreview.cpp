@@ -60,15 +60,16 @@ void TVisualReport::showOnViewer()
 {
     if (!Viewer) return;
     if (viewerRun_ != layoutRuns && TotalPageCount > 0) {
+        // each page as the sheet serves it: from the buffer, its total filled in
+        const int keep = TargetPage;
         PreparedPages all;
-        const PreparedPage keep = PageMetafile;
-        for (int p = 1; p <= TotalPageCount && p <= PageFiles.size(); ++p) {
-            if (!pageFileExists(p)) break;
-            PreparedPages one;
-            if (!one.loadFromFile(PageFiles[p - 1]) || one.count() != 1) throw DbError(one.errorText());
-            all.append(p == PageInMetafile ? keep : one.page(0));
+        for (int p = 1; p <= TotalPageCount; ++p) {
+            TargetPage = p;
+            GeneratePages();
+            all.append(PageMetafile);
         }
-        PageMetafile = keep;
+        TargetPage = keep;
+        GeneratePages();
         Viewer->setPages(all);
         viewerRun_ = layoutRuns;
     }
@@ -85,8 +86,6 @@ void TVisualReport::Paint()
         return;
     }
     GeneratePages();
-    // the total-page fill of the page on view changes its page file
-    viewerRun_ = viewerRun_ == layoutRuns && !PatchedPages.isEmpty() ? -1 : viewerRun_;
     showOnViewer();
 }
 

@@ -852,6 +852,8 @@ TEST_F(VisualReportTest, PagesOfASheetShowInThePreview)
 TEST_F(VisualReportTest, PagingGoesFromFirstToLastPageAndNoFurther)
 {
     auto s = pagedSheet(25);
+    s->PageFooter = band(s.get(), "pf", 20);
+    put<TRptVariable>(s->PageFooter, "total", 0, 0, 40, 17)->setVariable(vTotalPages);
     ReportPreview pv;
     s->setViewer(&pv);
     s->Prepare();
@@ -861,6 +863,8 @@ TEST_F(VisualReportTest, PagingGoesFromFirstToLastPageAndNoFurther)
     EXPECT_EQ(s->PageNumber(), 1);
     EXPECT_EQ(pv.pageCount(), 3);
     EXPECT_EQ(pv.pageNumber(), 1);
+    // every page in the viewer shows the total, also pages not visited yet
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(words(pv.pages().page(p), QStringLiteral("total")), QStringList{"3"}) << p;
     EXPECT_TRUE(s->NextPage());
     EXPECT_TRUE(s->NextPage());
     EXPECT_EQ(s->PageNumber(), 3);
