@@ -5,7 +5,10 @@
 #include <db/datasource.h>
 #include <db/errors.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPrinter>
+#include <QStyle>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,6 +64,10 @@ TVisualReport::TVisualReport(QObject *owner) : TRptItem(owner)
 {
     Width = 200;
     Height = 200;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        ScrollBarWidth = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        ScrollBarHeight = ScrollBarWidth;
+    }
     pageForm_ = new TPageForm(this);
     UpdateDesignSize();
 }
@@ -469,12 +476,13 @@ void TVisualReport::DrawBackgroundPicture()
         r = {MarginLeftPx + PictureMarginLeft, MarginTopPx + PictureMarginTop, MarginLeftPx + PictureWidth,
              MarginTopPx + PictureHeight};
     if (!PrintPicture) {
-        r.Left = r.Left * DispPercent / 100;
-        r.Top = r.Top * DispPercent / 100;
-        r.Right = r.Right * DispPercent / 100;
-        r.Bottom = r.Bottom * DispPercent / 100;
+        r.Left = r.Left * DispPercent() / 100;
+        r.Top = r.Top * DispPercent() / 100;
+        r.Right = r.Right * DispPercent() / 100;
+        r.Bottom = r.Bottom * DispPercent() / 100;
     }
-    PageCanvas->StretchDraw(r, picture_);
+    if (OutputMode == 3) writeRtfPicture(r, picture_);
+    else PageCanvas->StretchDraw(r, picture_);
 }
 
 void TVisualReport::PrintPage()
@@ -1169,8 +1177,9 @@ void TVisualReport::DrawReportText(const QString &text, int flags, const TRect &
 {
     // RTF, rich-text and word-processor output have their own writers; the page canvas
     // takes the text in every other mode
-    if (OutputMode == 3 || OutputMode == 4 || OutputMode == 5) return;
-    outputCanvas()->DrawText(text, rect, flags, tag);
+    if (OutputMode == 3) WriteRtfTextBox(text, flags, rect);
+    else if (OutputMode == 4) PlaceRichText(text, flags, rect);
+    else if (OutputMode != 5) outputCanvas()->DrawText(text, rect, flags, tag);
 }
 
 void TVisualReport::PrintControl(TRptControl *c, int x0)
@@ -1355,6 +1364,15 @@ void TVisualReport::PrintLine(const TRect &r, TRptLine *line)
     TRptCanvas *cv = outputCanvas();
     cv->Pen = {line->Color, line->PenStyle, line->PenSize};
     auto pick = [&](int a, int b) { return line->Alignment == laBegin ? a : line->Alignment == laEnd ? b : Trunc((a + b) / 2.0); };
+    if (OutputMode == 3) {
+        switch (line->LineStyle()) {
+        case lsHorizon: { const int y = pick(r.Top, r.Bottom); writeRtfLine(r.Left, y, r.Right, y, line); break; }
+        case lsVertical: { const int x = pick(r.Left, r.Right); writeRtfLine(x, r.Top, x, r.Bottom, line); break; }
+        case lsRightDown: writeRtfLine(r.Left, r.Top, r.Right, r.Bottom, line); break;
+        case lsRightUp: writeRtfLine(r.Left, r.Bottom, r.Right, r.Top, line); break;
+        }
+        return;
+    }
     switch (line->LineStyle()) {
     case lsHorizon: { const int y = pick(r.Top, r.Bottom); cv->Line(r.Left, y, r.Right, y, line->Name()); break; }
     case lsVertical: { const int x = pick(r.Left, r.Right); cv->Line(x, r.Top, x, r.Bottom, line->Name()); break; }
@@ -1376,6 +1394,11 @@ void TVisualReport::PrintShape(const TRect &r, TRptShape *shape)
         q.Right = q.Left + s;
         q.Bottom = q.Top + s;
     }
+    // every kind of shape becomes a rectangle shape in the word-processor document
+    if (OutputMode == 3) {
+        writeRtfShape(q);
+        return;
+    }
     // a rounded corner of 4 pixels is below what the page model draws: a plain frame
     if (shape->Shape == stEllipse || shape->Shape == stCircle) cv->Ellipse(q);
     else cv->Rectangle(q, shape->Name());
@@ -1387,6 +1410,10 @@ void TVisualReport::PrintImage(const TRect &r, TRptImage *image)
     const QImage pic = db ? db->picture() : image->Picture;
     if (pic.isNull()) return;
     if (OutputMode == 5) return;
+    if (OutputMode == 3) {
+        writeRtfPicture(r, pic);
+        return;
+    }
     TRptCanvas *cv = outputCanvas();
     if (image->Stretch) {
         cv->StretchDraw(r, pic);

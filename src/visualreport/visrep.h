@@ -13,7 +13,9 @@
 #include <map>
 #include <memory>
 
+class QPrinter;
 class QTemporaryDir;
+class ReportPreview;
 class TPageForm;
 
 enum TPaperSize { psA4, psLetter, psB4, psA5, psA3, psB5, psB4_Envelope, psB4ISO, psB4_JIS_ROTATED, psDefined };
@@ -68,7 +70,6 @@ public:
     TRptPanel *ReportFooter = nullptr;
     TRptPanel *ReportHeader = nullptr;
     QString ReportTitle;
-    int DispPercent = 100;
     bool Stretch = false;
     QImage Picture() const { return picture_; }
     void setPicture(const QImage &img);
@@ -111,8 +112,12 @@ public:
     void setWidthInch(int v);
     int HeightInch() const;
     void setHeightInch(int v);
-    int PageNumber() const { return TargetPage; }
-    void setPageNumber(int p) { TargetPage = p; }
+    // The page on view: the page being laid out while a layout runs, else the
+    // page asked for.
+    int PageNumber() const { return InLayout ? CurrentPage : TargetPage; }
+    void setPageNumber(int p);
+    int DispPercent() const { return dispPercent_; }
+    void setDispPercent(int percent);
 
     // ---- operations
     void UpdateDesignSize();
@@ -137,6 +142,50 @@ public:
     DataSet *dataSet() const;
     const QVector<TRptGroup *> &groups() const { return Groups; }
     int groupMode() const { return GroupMode; }
+
+    // ---- preview, navigation and printing
+    // The preview that shows the sheet's pages at run time (the sheet's scroll box);
+    // the sheet hands it the pages, the page on view and the zoom.
+    void setViewer(ReportPreview *viewer);
+    ReportPreview *viewer() const { return Viewer; }
+    // Shows the page on view: prepares the sheet first when it is dirty.
+    void Paint();
+    void Prepare();
+    void GotoPage(int page);
+    bool NextPage();
+    void PriorPage();
+    void FitWholePage();
+    void FitPageWidth();
+    void ApplyZoom();
+    void PlaceSheet();
+    bool FitWhole = false, FitWidth = false;
+    // the system's scroll bar sizes, read when the sheet is made
+    int ScrollBarWidth = 0, ScrollBarHeight = 0;
+    // The printer the sheet prints on (the current printer until a dialog picks another).
+    QPrinter *printerDevice();
+    void PrintWithDialog();
+    void PrintRange();
+    void PrintCurrentPage(int page);
+    static bool SamePrinterName(const QString &a, const QString &b);
+    int PrintedPages = 0;
+    // Every print job sent since the sheet was made: its pages, and the file it went
+    // to when the printer writes files.
+    struct TPrintJob { QVector<int> pages; QString file; };
+    QVector<TPrintJob> printJobs;
+
+    // ---- exports
+    // One page as a 16-colour bitmap file, turned upright for a landscape printer.
+    void SaveToBitmap(int page, const QString &fileName);
+    // The whole report as rich text, every text at its row and column.
+    void SaveToText(const QString &fileName);
+    // The whole report as a word-processor document (RTF with absolutely placed
+    // frames, shapes and pictures).
+    void SaveToWord(const QString &fileName);
+    QString RtfFontIndex(const QString &name);
+    QString RtfColourIndex(const QColor &colour);
+    // paper of the RTF export in twips, as the report's paper lies
+    QSize rtfPaperTwips() const;
+    int UnprintableWidth = 0, UnprintableHeight = 0;
 
     // ---- run state (read by controls and tests)
     int TargetPage = 1;
@@ -224,6 +273,16 @@ private:
     void resetPanels();
     void computeMarginsPx();
     void progress(const QString &text);
+    void showOnViewer();
+    bool printJob(int first, int last, int job);
+    // export writers
+    void SelectPageBody(int page);
+    void WriteRtfTextBox(const QString &text, int flags, const TRect &rect);
+    void PlaceRichText(const QString &text, int flags, const TRect &rect);
+    void writeRtfPicture(const TRect &rect, const QImage &img);
+    void writeRtfLine(int x1, int y1, int x2, int y2, const TRptLine *line);
+    void writeRtfShape(const TRect &rect);
+    QString rtfTwips(int px) const;
 
     int marginLeft_ = 0, marginTop_ = 0, marginRight_ = 0, marginBottom_ = 0;
     int columns_ = 1;
@@ -232,6 +291,18 @@ private:
     TPaperSize paperSize_ = psA4;
     QImage picture_;
     TPrinterSetup printer_;
+    int dispPercent_ = 100;
+    ReportPreview *Viewer = nullptr;
+    int viewerRun_ = -1;            // the layout run whose pages the viewer holds
+    std::unique_ptr<QPrinter> printerDevice_;
+    // RTF export
+    QStringList RtfFonts;
+    QVector<QColor> RtfColours;
+    QVector<QStringList> RtfPages;
+    QStringList *RtfBody = nullptr;
+    // rich-text export: the rows of text with their characters' fonts
+    struct TRichChar { QChar ch; TFont font; };
+    QVector<QVector<TRichChar>> RichRows;
 
     int DesignWidth = 0, DesignHeight = 0;
     bool FirstCalc = true;

@@ -25,6 +25,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <ui/messages.h>
 
 namespace {
 
@@ -62,6 +68,26 @@ QVector<int> tops(const PreparedPage &page, const QString &name)
     QVector<int> l;
     for (const Placed &p : textsOf(page, name)) l << p.top;
     return l;
+}
+
+// Page objects of a PDF file ("/Type /Page", not the "/Type /Pages" tree).
+int pdfPageCount(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    static const QRegularExpression re(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    int n = 0;
+    auto it = re.globalMatch(QString::fromLatin1(f.readAll()));
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class VisualReportTest : public BooksTest {
@@ -138,6 +164,19 @@ protected:
         auto *c = put<TRptLabel>(b, name, left, top, 120, 17);
         c->setText(text);
         return c;
+    }
+
+    // n order lines, ten to a page, each line's product in the detail band.
+    std::unique_ptr<TVisualReport> pagedSheet(int n)
+    {
+        for (int i = 1; i <= n; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
+        DataSource *src = source(lines());
+        auto s = sheet();
+        s->DataSource_ = src;
+        s->Detail = band(s.get(), "detail", 20);
+        field(s->Detail, "pds", src, "pds_id", 0, 0);
+        s->MaxDetails = 10;
+        return s;
     }
 
     std::vector<std::unique_ptr<DataSource>> sources;
@@ -806,4 +845,365 @@ TEST_F(VisualReportTest, PagesOfASheetShowInThePreview)
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) dark += qGray(img.pixel(x, y)) < 128;
     EXPECT_GT(dark, 0);
+}
+
+// ---------------------------------------------------------------- navigation, zoom and printing
+
+TEST_F(VisualReportTest, PagingGoesFromFirstToLastPageAndNoFurther)
+{
+    auto s = pagedSheet(25);
+    s->PageFooter = band(s.get(), "pf", 20);
+    put<TRptVariable>(s->PageFooter, "total", 0, 0, 40, 17)->setVariable(vTotalPages);
+    ReportPreview pv;
+    s->setViewer(&pv);
+    s->Prepare();
+    EXPECT_EQ(s->TotalPages(), 0);
+    s->Paint();   // lays out, shows page 1
+    EXPECT_EQ(s->TotalPages(), 3);
+    EXPECT_EQ(s->PageNumber(), 1);
+    EXPECT_EQ(pv.pageCount(), 3);
+    EXPECT_EQ(pv.pageNumber(), 1);
+    // every page in the viewer shows the total, also pages not visited yet
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(words(pv.pages().page(p), QStringLiteral("total")), QStringList{"3"}) << p;
+    EXPECT_TRUE(s->NextPage());
+    EXPECT_TRUE(s->NextPage());
+    EXPECT_EQ(s->PageNumber(), 3);
+    EXPECT_EQ(pv.pageNumber(), 3);
+    EXPECT_EQ(words(s->pageMetafile(), QStringLiteral("pds")), (QStringList{"P21", "P22", "P23", "P24", "P25"}));
+    EXPECT_FALSE(s->NextPage());
+    EXPECT_EQ(s->PageNumber(), 3);
+    s->PriorPage();
+    EXPECT_EQ(s->PageNumber(), 2);
+    EXPECT_EQ(pv.pageNumber(), 2);
+    EXPECT_EQ(words(s->pageMetafile(), QStringLiteral("pds")).first(), QStringLiteral("P11"));
+    s->GotoPage(1);
+    EXPECT_EQ(s->PageNumber(), 1);
+    s->PriorPage();
+    EXPECT_EQ(s->PageNumber(), 1);
+    s->CalTotalPages = false;
+    s->GotoPage(3);
+    EXPECT_EQ(s->PageNumber(), 1);
+    EXPECT_EQ(s->layoutRuns, 1);   // every later page came from the buffer
+    // paging in the viewer pages the sheet
+    pv.lastPage();
+    EXPECT_EQ(s->PageNumber(), 3);
+}
+
+TEST_F(VisualReportTest, WithoutATotalNextPageAlwaysAdvances)
+{
+    auto s = pagedSheet(25);
+    s->Prepare();
+    EXPECT_EQ(s->TotalPages(), 0);
+    for (int p = 2; p <= 5; ++p) {
+        EXPECT_TRUE(s->NextPage());
+        EXPECT_EQ(s->PageNumber(), p);
+    }
+}
+
+TEST_F(VisualReportTest, ZoomSizesTheSheetAndFitsFollowTheViewer)
+{
+    auto s = pagedSheet(5);
+    ReportPreview pv;
+    pv.setToolBarVisible(false);
+    pv.resize(600, 700);
+    pv.show();
+    s->setViewer(&pv);
+    s->Prepare();
+    s->Paint();
+    ASSERT_EQ(s->PageWidthPx, 793);
+    ASSERT_EQ(s->PageHeightPx, 1122);
+    s->setDispPercent(50);
+    EXPECT_EQ(s->Width, 396);
+    EXPECT_EQ(s->Height, 561);
+    EXPECT_EQ(s->Top, 5);
+    const int client = pv.scrollArea()->viewport()->width();
+    EXPECT_EQ(s->Left, (client - 396) / 2);   // narrower than the viewer: centred
+    EXPECT_EQ(pv.zoom(), 50);
+    s->setDispPercent(200);
+    EXPECT_EQ(s->Width, 1586);
+    EXPECT_EQ(s->Left, 0);
+    // the fits: (viewer side - scroll bar) x 100 / page side
+    const int sw = s->ScrollBarWidth, W = pv.scrollArea()->width(), H = pv.scrollArea()->height();
+    ASSERT_GT(sw, 0);
+    const int byWidth = (W - sw) * 100 / 793, byHeight = (H - sw) * 100 / 1122;
+    ASSERT_LT(byHeight, byWidth);   // a tall page in this viewer is limited by the height
+    s->FitWholePage();
+    EXPECT_EQ(s->DispPercent(), byHeight);
+    EXPECT_FALSE(s->FitWhole);      // the percentage changed, which clears the flag
+    s->FitWholePage();
+    EXPECT_TRUE(s->FitWhole);       // the same percentage keeps it
+    s->setDispPercent(byHeight);
+    EXPECT_TRUE(s->FitWhole);
+    s->FitPageWidth();
+    EXPECT_EQ(s->DispPercent(), byWidth);
+    s->FitPageWidth();
+    EXPECT_TRUE(s->FitWidth);
+    EXPECT_FALSE(s->FitWhole);
+    s->setDispPercent(85);
+    EXPECT_FALSE(s->FitWidth);
+    EXPECT_EQ(pv.zoom(), 85);
+    // a landscape page in the same viewer is limited by the width
+    s->setOrientation(poLandscape);
+    s->Prepare();
+    s->Paint();
+    ASSERT_EQ(s->PageWidthPx, 1122);
+    s->FitWholePage();
+    EXPECT_EQ(s->DispPercent(), (W - sw) * 100 / 1122);
+}
+
+TEST(VisualReportSheet, PrinterNamesAgreeOverTheShorterLength)
+{
+    const struct { const char *a, *b; bool same; } cases[] = {
+        {"HP LaserJet", "HP LaserJet 4", true}, {"", "Canon", true}, {"HP", "hp", false}, {"Epson", "Canon", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TVisualReport::SamePrinterName(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same) << c.a << "|" << c.b;
+}
+
+TEST_F(VisualReportTest, PrintRangeSendsJobsOfJobPagesThatNeverOverwriteEachOther)
+{
+    auto s = pagedSheet(45);   // five pages
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("report.pdf"));
+    s->printerDevice()->setOutputFormat(QPrinter::PdfFormat);
+    s->printerDevice()->setOutputFileName(out);
+    int after = 0;
+    s->AfterPrint = [&](TVisualReport *) { ++after; };
+    const struct { int jobPages, from, to; QVector<QVector<int>> jobs; QStringList files; } cases[] = {
+        {2, 0, 0, {{1, 2}, {3, 4}, {5}}, {"report.pdf", "report_2.pdf", "report_3.pdf"}},
+        {0, 0, 0, {{1, 2, 3, 4, 5}}, {"report.pdf"}},
+        {1, 2, 3, {{2}, {3}}, {"report.pdf", "report_2.pdf"}},
+    };
+    for (const auto &c : cases) {
+        for (const QString &f : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(f));
+        s->printJobs.clear();
+        s->JobPages = c.jobPages;
+        s->FromPage = c.from;
+        s->ToPage = c.to;
+        s->setPageNumber(2);
+        s->PrintRange();
+        ASSERT_EQ(s->printJobs.size(), c.jobs.size()) << c.jobPages;
+        for (int j = 0; j < c.jobs.size(); ++j) {
+            EXPECT_EQ(s->printJobs[j].pages, c.jobs[j]) << c.jobPages << " job " << j;
+            EXPECT_EQ(s->printJobs[j].file, dir.filePath(c.files[j]));
+            EXPECT_EQ(pdfPageCount(dir.filePath(c.files[j])), c.jobs[j].size()) << c.files[j].toStdString();
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), c.files.size());
+        EXPECT_EQ(s->FromPage, 0);
+        EXPECT_EQ(s->ToPage, 0);
+        EXPECT_EQ(s->PageNumber(), 2);
+        EXPECT_FALSE(s->Printing);
+        EXPECT_TRUE(s->Visible);
+        EXPECT_EQ(s->printerDevice()->outputFileName(), out);
+    }
+    EXPECT_EQ(after, 3);
+    EXPECT_EQ(s->PrintedPages, 2);
+}
+
+TEST_F(VisualReportTest, PrintDialogPrintsAllARangeOrThePageOnViewAndCancelPrintsNothing)
+{
+    auto s = pagedSheet(25);
+    s->JobPages = 0;
+    QTemporaryDir dir;
+    s->Prepare();
+    s->TargetPage = 1;
+    s->GeneratePages();
+    ASSERT_EQ(s->TotalPages(), 3);
+    const struct { int range; int from, to; bool ok; bool landscape; QVector<int> pages; } cases[] = {
+        {int(QAbstractPrintDialog::AllPages), 0, 0, false, false, {}},
+        {int(QAbstractPrintDialog::AllPages), 0, 0, true, false, {1, 2, 3}},
+        {int(QAbstractPrintDialog::PageRange), 2, 3, true, false, {2, 3}},
+        {int(QAbstractPrintDialog::Selection), 0, 0, true, false, {2}},
+        // the page on view is printed also when a new orientation lays the report out anew
+        {int(QAbstractPrintDialog::Selection), 0, 0, true, true, {2}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("p%1.pdf").arg(++n));
+        s->printJobs.clear();
+        s->setPageNumber(2);
+        ScriptedModals modals;
+        modals.onNext([&](QWidget *w) {
+            auto *dlg = qobject_cast<QPrintDialog *>(w);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg) return int(mrCancel);
+            EXPECT_TRUE(dlg->testOption(QAbstractPrintDialog::PrintSelection));
+            EXPECT_TRUE(dlg->testOption(QAbstractPrintDialog::PrintPageRange));
+            EXPECT_EQ(dlg->maxPage(), 3);
+            dlg->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dlg->printer()->setOutputFileName(path);
+            dlg->setPrintRange(QAbstractPrintDialog::PrintRange(c.range));
+            if (c.from) dlg->printer()->setFromTo(c.from, c.to);
+            if (c.landscape) dlg->printer()->setPageOrientation(QPageLayout::Landscape);
+            return c.ok ? int(mrOk) : int(mrCancel);
+        });
+        s->PrintWithDialog();
+        EXPECT_EQ(modals.shownClasses().size(), 1);
+        EXPECT_EQ(QFile::exists(path), c.ok) << n;
+        if (!c.ok) {
+            EXPECT_TRUE(s->printJobs.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(s->printJobs.size(), 1) << n;
+        EXPECT_EQ(s->printJobs[0].pages, c.pages) << n;
+        EXPECT_EQ(pdfPageCount(path), c.pages.size()) << n;
+        EXPECT_EQ(s->Orientation(), c.landscape ? poLandscape : poPortrait) << n;
+        if (c.landscape) {
+            // landscape A4 in points: 842 wide, 595 high
+            const auto m = QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"))
+                               .match(QString::fromLatin1(readAll(path)));
+            ASSERT_TRUE(m.hasMatch());
+            EXPECT_EQ(qRound(m.captured(1).toDouble()), 842);
+            EXPECT_EQ(qRound(m.captured(2).toDouble()), 595);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- exports
+
+namespace {
+struct BmpHeader { int width, height, bits; };
+BmpHeader bmpHeader(const QByteArray &b)
+{
+    auto u32 = [&](int at) { return int(quint8(b[at]) | quint8(b[at + 1]) << 8 | quint8(b[at + 2]) << 16 | quint8(b[at + 3]) << 24); };
+    return {u32(18), u32(22), int(quint8(b[28]) | quint8(b[29]) << 8)};
+}
+int darkIn(const QImage &img, const QRect &r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+} // namespace
+
+TEST_F(VisualReportTest, EveryPageIsSavedAsASixteenColourBitmapUprightForALandscapePrinter)
+{
+    auto s = pagedSheet(25);
+    QTemporaryDir dir;
+    for (bool landscape : {false, true}) {
+        s->setOrientation(landscape ? poLandscape : poPortrait);
+        s->Prepare();
+        s->TargetPage = 1;
+        s->GeneratePages();
+        ASSERT_EQ(s->TotalPages(), 3);
+        // the viewer's names: the chosen name with "_" and the page number before its first "."
+        const QString base = landscape ? QStringLiteral("wide") : QStringLiteral("tall");
+        for (int p = 1; p <= s->TotalPages(); ++p) s->SaveToBitmap(p, dir.filePath(base + QStringLiteral("_%1.bmp").arg(p)));
+        EXPECT_EQ(s->PageNumber(), 3);
+        EXPECT_EQ(QDir(dir.path()).entryList({base + QStringLiteral("_*.bmp")}, QDir::Files),
+                  (QStringList{base + "_1.bmp", base + "_2.bmp", base + "_3.bmp"}));
+        for (int p = 1; p <= 3; ++p) {
+            const QString f = dir.filePath(base + QStringLiteral("_%1.bmp").arg(p));
+            const QByteArray b = readAll(f);
+            ASSERT_TRUE(b.startsWith("BM"));
+            const BmpHeader h = bmpHeader(b);
+            EXPECT_EQ(h.bits, 4);
+            // always portrait-shaped: a landscape page is turned a quarter counter-clockwise
+            EXPECT_EQ(h.width, 793) << landscape;
+            EXPECT_EQ(h.height, 1122) << landscape;
+            QImage img(f);
+            ASSERT_FALSE(img.isNull());
+            // the first product text sits at the page's top-left; turned, it is at the bottom-left
+            const QRect text = landscape ? QRect(0, 1122 - 60, 20, 60) : QRect(0, 0, 60, 20);
+            const QRect across = landscape ? QRect(0, 0, 20, 60) : QRect(793 - 60, 0, 60, 20);
+            EXPECT_GT(darkIn(img, text), 0) << landscape << " page " << p;
+            EXPECT_EQ(darkIn(img, across), 0) << landscape << " page " << p;
+        }
+    }
+}
+
+TEST_F(VisualReportTest, TextExportPutsEveryTextAtItsRowAndColumn)
+{
+    // rows of 20 pixels under a page header of 40: the details' tops fall on rows 1, 2 ...
+    auto s = pagedSheet(25);
+    s->TextHeight = 20;
+    label(s->Detail, "mark", QStringLiteral("X"), 300, 0);
+    s->PageHeader = band(s.get(), "ph", 40);
+    label(s->PageHeader, "head", QStringLiteral("H"), 0, 0);
+    QTemporaryDir dir;
+    s->Prepare();
+    s->GeneratePages();
+    s->setPageNumber(2);
+    s->GeneratePages();
+    const QStringList filesBefore = s->pageFiles();
+    const QString path = dir.filePath(QStringLiteral("report.rtf"));
+    s->SaveToText(path);
+    const QByteArray rtf = readAll(path);
+    ASSERT_TRUE(rtf.startsWith("{\\rtf1"));
+    // the rows, without their formatting
+    QStringList rows;
+    for (QByteArray row : rtf.mid(rtf.indexOf("}\r\n{") + 3).split('\n')) {
+        if (!row.endsWith("\\par\r")) continue;
+        rows << QString::fromLatin1(row.replace("\\par\r", "")).remove(QRegularExpression(QStringLiteral("\\{\\\\f\\d+\\\\fs\\d+\\\\cf\\d+(\\\\[biu]l?)* "))).remove(QLatin1Char('}'));
+    }
+    // row = Trunc(top / 20 + (page - 1) x 50) - 1: the header above the first text
+    // row of page 1 goes to row 0; page 2's header is row 49, its first detail row 51
+    ASSERT_EQ(rows.size(), 106);
+    const struct { int row; const char *text; } expect[] = {
+        {0, "H"}, {1, "P01"}, {10, "P10"}, {11, ""}, {49, "H"}, {51, "P11"}, {99, "H"}, {101, "P21"}, {105, "P25"}};
+    for (const auto &e : expect) {
+        if (!*e.text) {
+            EXPECT_EQ(rows[e.row], QString()) << e.row;
+            continue;
+        }
+        EXPECT_TRUE(rows[e.row].startsWith(QString::fromLatin1(e.text))) << e.row << ": " << rows[e.row].toStdString();
+    }
+    // the mark follows the product after blanks, at its column of 300 pixels
+    EXPECT_TRUE(rows[1].endsWith(QStringLiteral("X")));
+    const int blanks = rows[1].size() - 4;
+    EXPECT_GT(blanks, 30);
+    EXPECT_EQ(rows[1].mid(3, blanks).trimmed(), QString());
+    // the display buffer is set aside and put back
+    EXPECT_EQ(s->pageFiles(), filesBefore);
+    EXPECT_EQ(s->OutputMode, 0);
+    EXPECT_EQ(s->PageNumber(), 2);
+}
+
+TEST_F(VisualReportTest, WordExportWritesPaperFontsFramesAndPageBreaks)
+{
+    auto s = pagedSheet(25);
+    s->PageHeader = band(s.get(), "ph", 30);
+    auto *t = label(s->PageHeader, "title", u8("a{b}\\c 中"), 100, 0);
+    t->Font.Name = u8("宋体");
+    auto *r = label(s->PageHeader, "right", QStringLiteral("R"), 300, 0);
+    r->Font.Name = QStringLiteral("Arial");
+    r->Font.Size = 9;
+    r->Font.Bold = true;
+    r->Font.Italic = true;
+    r->Alignment = taRightJustify;
+    auto *rule = put<TRptLine>(s->PageHeader, "rule", 0, 25, 400, 2);
+    rule->PenStyle = psDash;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.doc"));
+    s->Prepare();
+    s->SaveToWord(path);
+    const QByteArray rtf = readAll(path);
+    const QList<QByteArray> lines = rtf.split('\n');
+    ASSERT_GT(lines.size(), 10);
+    // fonts in order of first use; the default font after them, by its Big5 name
+    EXPECT_EQ(lines[0], QByteArray("{\\rtf1\\ansi{\\fonttbl {\\f4 \xB2\xD3\xA9\xFA\xC5\xE9}\r"));
+    EXPECT_EQ(lines[1], QByteArray("{\\f1 \\u23435?\\u20307?}\r"));
+    EXPECT_EQ(lines[2], QByteArray("{\\f2 Arial}\r"));
+    EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0\r\n"));
+    EXPECT_EQ(rtf.count("\\par\\pard {\\page}\r\n"), 2);
+    EXPECT_TRUE(rtf.endsWith("}\r\n"));
+    // the title: protected text, left-aligned, at 100 pixels = 1500 twips; three a report
+    EXPECT_EQ(rtf.count("\\ql\\posx1500\\posy0\\absw1815\\absh270\\"), 3);
+    EXPECT_TRUE(rtf.contains(" a\\{b\\}\\\\c \\u20013?}"));
+    EXPECT_TRUE(rtf.contains("\\qr\\posx4500"));
+    // colour 1 the white behind the texts, 2 their black
+    EXPECT_TRUE(rtf.contains("\\cbpat1{\\f2 \\cf2 \\fs18\\b\\i R}"));
+    EXPECT_TRUE(rtf.contains("{\\colortbl;\r\n\\red255\\green255\\blue255;\r\n\\red0\\green0\\blue0;\r\n}\r\n"));
+    EXPECT_EQ(rtf.count("{\\sp{\\sn lineDashing}{\\sv 7}}"), 3);
+    EXPECT_TRUE(rtf.contains("\\shpleft0\\shptop390\\shpright6000\\shpbottom390"));
+    // colours never negative
+    EXPECT_FALSE(rtf.contains("\\red-"));
+    EXPECT_EQ(s->pageFiles().size(), 3);   // the display buffer is back
+    EXPECT_EQ(s->PageNumber(), 1);
+
+    // a landscape report lands on landscape paper
+    s->setOrientation(poLandscape);
+    s->Prepare();
+    s->SaveToWord(path);
+    EXPECT_TRUE(readAll(path).contains("\\paperw16838\\paperh11906\\margl0\\margr0\\margt0\\margb0"));
 }

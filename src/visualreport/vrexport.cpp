@@ -1,0 +1,428 @@
+// Exports of the sheet: a page as a 16-colour bitmap, the report as rich text (every
+// text at its row and column), and the report as a word-processor document in RTF
+// with absolutely placed text frames, drawing shapes and pictures.
+
+#include "visrep.h"
+
+#include <db/errors.h>
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QPainter>
+#include <QSaveFile>
+#include <cmath>
+
+namespace {
+int Trunc(double v) { return int(std::trunc(v)); }
+int Round(double v) { return int(std::nearbyint(v)); }
+
+// The sixteen colours of the platform's 16-colour bitmaps, in palette order.
+const QVector<QRgb> &sixteenColours()
+{
+    static const QVector<QRgb> table{
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    return table;
+}
+
+// A quarter turn counter-clockwise: the new pixel at (row r, column c) is the old
+// pixel at (row c, column W - 1 - r), so the old top-right corner becomes the new
+// top-left.
+QImage RotateBitmap(const QImage &src)
+{
+    const int W = src.width(), H = src.height();
+    QImage out(H, W, QImage::Format_Indexed8);
+    out.setColorTable(src.colorTable());
+    for (int r = 0; r < W; ++r) {
+        uchar *row = out.scanLine(r);
+        for (int c = 0; c < H; ++c) row[c] = src.constScanLine(c)[W - 1 - r];
+    }
+    return out;
+}
+
+// Qt writes no 4-bit bitmaps, so the file is written here: file header, info
+// header, the sixteen palette entries, then the rows bottom-up, two pixels a byte,
+// each row padded to four bytes.
+void writeBitmap4(const QImage &img, const QString &fileName)
+{
+    const int w = img.width(), h = img.height();
+    const int rowBytes = ((w + 1) / 2 + 3) / 4 * 4;
+    const quint32 offset = 14 + 40 + 16 * 4;
+    const quint32 size = offset + quint32(rowBytes) * h;
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8('B') << quint8('M') << size << quint16(0) << quint16(0) << offset;
+    out << quint32(40) << qint32(w) << qint32(h) << quint16(1) << quint16(4) << quint32(0)
+        << quint32(rowBytes * h) << qint32(3780) << qint32(3780) << quint32(16) << quint32(0);
+    for (QRgb c : sixteenColours()) out << quint8(qBlue(c)) << quint8(qGreen(c)) << quint8(qRed(c)) << quint8(0);
+    QByteArray row(rowBytes, '\0');
+    for (int y = h - 1; y >= 0; --y) {
+        row.fill('\0');
+        const uchar *s = img.constScanLine(y);
+        for (int x = 0; x < w; ++x) row[x / 2] = char(uchar(row[x / 2]) | (x % 2 ? s[x] & 15 : (s[x] & 15) << 4));
+        out.writeRawData(row.constData(), rowBytes);
+    }
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+        throw DbError(QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
+}
+
+// Text in RTF: the control characters protected, every character beyond ASCII as
+// a Unicode escape (with "?" for readers that know none), line ends as line breaks.
+QByteArray rtfText(const QString &text)
+{
+    QByteArray out;
+    const QString t = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QChar ch : t) {
+        const ushort u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u == '\t') {
+            out += "\\tab ";
+        } else if (u < 0x20) {
+            continue;
+        } else if (u < 0x80) {
+            out += char(u);
+        } else {
+            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- bitmap
+
+void TVisualReport::SaveToBitmap(int page, const QString &fileName)
+{
+    setPageNumber(page);
+    TargetPage = page;
+    GeneratePages();
+    const int w = Trunc(PageWidthPx), h = Trunc(PageHeightPx);
+    QImage canvas(qMax(1, w), qMax(1, h), QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        const QSizeF mm = PageMetafile.paperSize;
+        PreparedPages::renderPage(&painter, PageMetafile,
+                                  QRectF(0, 0, mm.width() / 25.4 * ScreenPPI, mm.height() / 25.4 * ScreenPPI));
+    }
+    QImage bitmap = canvas.convertToFormat(QImage::Format_Indexed8, sixteenColours(),
+                                           Qt::ThresholdDither | Qt::AvoidDither);
+    if (printer_.Orientation == poLandscape) bitmap = RotateBitmap(bitmap);
+    writeBitmap4(bitmap, fileName);
+}
+
+// ---------------------------------------------------------------- rich text
+
+void TVisualReport::PlaceRichText(const QString &text, int flags, const TRect &rect)
+{
+    TRptCanvas *cv = outputCanvas();
+    const TFont font = cv->Font;
+    TFont plain;
+    plain.Size = Trunc(TextHeight * 72 / 96.0);
+    const QString line = QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "));
+    const int tw = LineTextWidth(font, line);
+    const int x = (flags & 1) ? Trunc((rect.Left + rect.Right - tw) / 2.0)
+                : (flags & 2) ? Trunc(rect.Right - tw) : rect.Left;
+    // a text above the first row of page 1 goes to the first row
+    const int row = qMax(0, Trunc(double(rect.Top) / TextHeight + (CurrentPage - 1) * TextLines) - 1);
+    while (RichRows.size() <= row) RichRows.append(QVector<TRichChar>());
+    QVector<TRichChar> &r = RichRows[row];
+    // the character under x, walking the row by the width of each character
+    int acc = 0, start = -1;
+    for (int i = 0; i < r.size(); ++i) {
+        const int cw = LineTextWidth(r[i].font, QString(r[i].ch));
+        if (acc + cw > x) {
+            start = i;
+            break;
+        }
+        acc += cw;
+    }
+    QVector<TRichChar> placed;
+    for (const QChar ch : line) placed.append({ch, font});
+    if (start >= 0) {
+        // the new text overwrites the characters it covers by width
+        int covered = 0, end = start;
+        while (end < r.size() && covered < tw) {
+            covered += LineTextWidth(r[end].font, QString(r[end].ch));
+            ++end;
+        }
+        r.remove(start, end - start);
+        r.insert(start, placed.size(), TRichChar{});
+        for (int i = 0; i < placed.size(); ++i) r[start + i] = placed[i];
+        return;
+    }
+    QString pad;
+    if (r.isEmpty()) pad = QString(Trunc(x / 6.0), QLatin1Char(' '));
+    while (acc + LineTextWidth(plain, pad) < x) pad += QLatin1Char(' ');
+    for (const QChar ch : pad) r.append({ch, plain});
+    r += placed;
+}
+
+void TVisualReport::SaveToText(const QString &fileName)
+{
+    CalcPages();
+    if (TotalPages() == 0) {
+        TargetPage = 1;
+        GeneratePages();
+    }
+    const QStringList files = PageFiles, marks = PageMarks, patched = PatchedPages;
+    const int shown = PageInMetafile;
+    const PreparedPage keepPage = PageMetafile;
+    PageFiles.clear();
+    PageMarks.clear();
+    PatchedPages.clear();
+    PageInMetafile = 0;
+    RichRows.clear();
+    if (FromPage == 0) FromPage = 1;
+    if (ToPage == 0) ToPage = TotalPages();
+    if (ToPage != 0 || TotalPages() == 0) TargetPage = ToPage;
+    OutputMode = 4;
+    auto restore = [&] {
+        DeletePageFiles();
+        PageFiles = files;
+        PageMarks = marks;
+        PatchedPages = patched;
+        PageMetafile = keepPage;
+        PageInMetafile = 0;
+        TargetPage = shown > 0 ? shown : 1;
+        OutputMode = 0;
+    };
+    try {
+        GeneratePages();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+
+    // the rows as rich text: a font table and colour table of what the texts use,
+    // then each row with its runs of equal formatting
+    QStringList fonts;
+    QVector<QColor> colours;
+    auto fontNo = [&](const QString &n) { int i = fonts.indexOf(n); if (i < 0) { fonts << n; i = fonts.size() - 1; } return i; };
+    auto colourNo = [&](const QColor &c) { int i = colours.indexOf(c); if (i < 0) { colours << c; i = colours.size() - 1; } return i + 1; };
+    QByteArray body;
+    for (const QVector<TRichChar> &row : RichRows) {
+        int i = 0;
+        while (i < row.size()) {
+            const TFont &f = row[i].font;
+            QString run;
+            while (i < row.size() && row[i].font == f) run += row[i++].ch;
+            body += "{\\f" + QByteArray::number(fontNo(f.Name)) + "\\fs" + QByteArray::number(f.Size * 2) + "\\cf" +
+                    QByteArray::number(colourNo(f.Color)) + (f.Bold ? "\\b" : "") + (f.Italic ? "\\i" : "") +
+                    (f.Underline ? "\\ul" : "") + ' ' + rtfText(run) + '}';
+        }
+        body += "\\par\r\n";
+    }
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+    for (int i = 0; i < fonts.size(); ++i) rtf += "{\\f" + QByteArray::number(i) + ' ' + rtfText(fonts[i]) + ";}";
+    rtf += "}\r\n{\\colortbl;";
+    for (const QColor &c : colours)
+        rtf += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+               QByteArray::number(c.blue()) + ';';
+    rtf += "}\r\n" + body + "}\r\n";
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size() || !f.commit())
+        throw DbError(QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
+}
+
+// ---------------------------------------------------------------- RTF and word processor
+
+QString TVisualReport::RtfFontIndex(const QString &name)
+{
+    int i = RtfFonts.indexOf(name);
+    if (i < 0) {
+        RtfFonts << name;
+        i = RtfFonts.size() - 1;
+    }
+    return QString::number(i + 1);
+}
+
+QString TVisualReport::RtfColourIndex(const QColor &colour)
+{
+    const QColor c = colour.isValid() ? colour.toRgb() : QColor(Qt::white);
+    int i = RtfColours.indexOf(c);
+    if (i < 0) {
+        RtfColours << c;
+        i = RtfColours.size() - 1;
+    }
+    return QString::number(i + 1);
+}
+
+QString TVisualReport::rtfTwips(int px) const { return QString::number(Round(px / double(ScreenPPI) * 1440)); }
+
+QSize TVisualReport::rtfPaperTwips() const
+{
+    double w, h;
+    if (paperSize_ == psDefined) {
+        w = PageWidthPx / double(ScreenPPI) * 2.54;
+        h = PageHeightPx / double(ScreenPPI) * 2.54;
+    } else {
+        static const double table[][2] = {{21, 29.7},   {21.59, 27.94}, {25, 35.2},  {14.8, 21},  {29.7, 42},
+                                          {17.6, 25},   {25, 35.3},     {25, 35.3},  {36.4, 25.7}};
+        w = table[paperSize_][0];
+        h = table[paperSize_][1];
+        // a landscape report lands on landscape paper
+        if (orientation_ == poLandscape) std::swap(w, h);
+    }
+    return QSize(Round(w / 2.54 * 1440), Round(h / 2.54 * 1440));
+}
+
+void TVisualReport::SelectPageBody(int page)
+{
+    if (page < 1) page = 1;
+    while (RtfPages.size() < page) RtfPages.append(QStringList());
+    RtfBody = &RtfPages[page - 1];
+}
+
+void TVisualReport::WriteRtfTextBox(const QString &text, int flags, const TRect &rect)
+{
+    SelectPageBody(CurrentPage);
+    TRptCanvas *cv = outputCanvas();
+    const int dx = Round(ScreenPPI * (UnprintableWidth / 1440.0) / 2.54);
+    const int dy = Round(ScreenPPI * (UnprintableHeight / 1440.0) / 2.54);
+    const QString align = (flags & 1) ? QStringLiteral("qc") : (flags & 2) ? QStringLiteral("qr") : QStringLiteral("ql");
+    const TFont &f = cv->Font;
+    const QString back = RtfColourIndex(cv->Brush.Color);
+    const QString font = RtfFontIndex(f.Name);
+    const QString fore = RtfColourIndex(f.Color);
+    QString line = QStringLiteral("\\par\\pard\\phpg\\") + align + QStringLiteral("\\posx") + rtfTwips(rect.Left + dx) +
+                   QStringLiteral("\\posy") + rtfTwips(rect.Top + dy) + QStringLiteral("\\absw") +
+                   rtfTwips(rect.Right - rect.Left + 1) + QStringLiteral("\\absh") + rtfTwips(rect.Bottom - rect.Top + 1) +
+                   QStringLiteral("\\cbpat") + back + QStringLiteral("{\\f") + font + QStringLiteral(" \\cf") + fore +
+                   QStringLiteral(" \\fs") + QString::number(2 * f.Size) + (f.Bold ? QStringLiteral("\\b") : QString()) +
+                   (f.Italic ? QStringLiteral("\\i") : QString()) + (f.Underline ? QStringLiteral("\\ul") : QString()) +
+                   QLatin1Char(' ') + QString::fromLatin1(rtfText(text)) + QLatin1Char('}');
+    RtfBody->append(line);
+}
+
+void TVisualReport::writeRtfLine(int x1, int y1, int x2, int y2, const TRptLine *line)
+{
+    SelectPageBody(CurrentPage);
+    const int dx = Round(ScreenPPI * (UnprintableWidth / 1440.0) / 2.54);
+    const int dy = Round(ScreenPPI * (UnprintableHeight / 1440.0) / 2.54);
+    const QString dashing = line->PenStyle == psDash ? QStringLiteral("7") : line->PenStyle == psDot ? QStringLiteral("2")
+                          : line->PenStyle == psDashDot ? QStringLiteral("9")
+                          : line->PenStyle == psDashDotDot ? QStringLiteral("10") : QStringLiteral("0");
+    // a right-up line keeps its corners in order and flips vertically
+    const bool flipV = (y2 < y1) != (x2 < x1);
+    RtfBody->append(QStringLiteral("{\\shp{\\*\\shpinst\\shpleft") + rtfTwips(qMin(x1, x2) + dx) + QStringLiteral("\\shptop") +
+                    rtfTwips(qMin(y1, y2) + dy) + QStringLiteral("\\shpright") + rtfTwips(qMax(x1, x2) + dx) +
+                    QStringLiteral("\\shpbottom") + rtfTwips(qMax(y1, y2) + dy) +
+                    QStringLiteral("\\shpbxpage\\shpbypage\\shpwr3{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn lineWidth}{\\sv ") +
+                    QString::number(line->PenSize * 12700) + QStringLiteral("}}{\\sp{\\sn lineDashing}{\\sv ") + dashing +
+                    QStringLiteral("}}") + (flipV ? QStringLiteral("{\\sp{\\sn fFlipV}{\\sv 1}}") : QString()) +
+                    QStringLiteral("{\\sp{\\sn fBehindDocument}{\\sv 1}}}}"));
+}
+
+void TVisualReport::writeRtfShape(const TRect &q)
+{
+    SelectPageBody(CurrentPage);
+    const int dx = Round(ScreenPPI * (UnprintableWidth / 1440.0) / 2.54);
+    const int dy = Round(ScreenPPI * (UnprintableHeight / 1440.0) / 2.54);
+    RtfBody->append(QStringLiteral("{\\shp{\\*\\shpinst\\shpleft") + rtfTwips(q.Left + dx) + QStringLiteral("\\shptop") +
+                    rtfTwips(q.Top + dy) + QStringLiteral("\\shpright") + rtfTwips(q.Right + dx) +
+                    QStringLiteral("\\shpbottom") + rtfTwips(q.Bottom + dy) +
+                    QStringLiteral("\\shpbxpage\\shpbypage\\shpwr3{\\sp{\\sn fFilled}{\\sv 0}}{\\sp{\\sn fBehindDocument}{\\sv 1}}}}"));
+}
+
+// A picture placed on its page as a picture shape behind the text.
+void TVisualReport::writeRtfPicture(const TRect &rect, const QImage &img)
+{
+    if (img.isNull()) return;
+    SelectPageBody(CurrentPage);
+    const int dx = Round(ScreenPPI * (UnprintableWidth / 1440.0) / 2.54);
+    const int dy = Round(ScreenPPI * (UnprintableHeight / 1440.0) / 2.54);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    const QString w = rtfTwips(rect.Right - rect.Left), h = rtfTwips(rect.Bottom - rect.Top);
+    RtfBody->append(QStringLiteral("{\\shp{\\*\\shpinst\\shpleft") + rtfTwips(rect.Left + dx) + QStringLiteral("\\shptop") +
+                    rtfTwips(rect.Top + dy) + QStringLiteral("\\shpright") + rtfTwips(rect.Right + dx) +
+                    QStringLiteral("\\shpbottom") + rtfTwips(rect.Bottom + dy) +
+                    QStringLiteral("\\shpbxpage\\shpbypage\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}"
+                                   "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw") +
+                    QString::number(img.width()) + QStringLiteral("\\pich") + QString::number(img.height()) +
+                    QStringLiteral("\\picwgoal") + w + QStringLiteral("\\pichgoal") + h + QLatin1Char(' ') +
+                    QString::fromLatin1(png.toHex()) + QStringLiteral("}}}}}"));
+}
+
+void TVisualReport::SaveToWord(const QString &fileName)
+{
+    CalcPages();
+    if (TotalPages() == 0) {
+        TargetPage = 1;
+        GeneratePages();
+    }
+    RtfFonts.clear();
+    RtfColours.clear();
+    RtfPages.clear();
+    RtfBody = nullptr;
+    const QSize paper = rtfPaperTwips();
+    // the printer prints the whole paper: nothing is unprintable
+    UnprintableWidth = 0;
+    UnprintableHeight = 0;
+
+    const QStringList files = PageFiles, marks = PageMarks, patched = PatchedPages;
+    PageFiles.clear();
+    PageMarks.clear();
+    PatchedPages.clear();
+    PageInMetafile = 0;
+    if (FromPage == 0) FromPage = 1;
+    if (ToPage == 0) ToPage = TotalPages();
+    if (ToPage != 0 || TotalPages() == 0) TargetPage = ToPage;
+    OutputMode = 3;
+    auto restore = [&] {
+        DeletePageFiles();
+        PageFiles = files;
+        PageMarks = marks;
+        PatchedPages = patched;
+        OutputMode = 0;
+        RtfBody = nullptr;
+        PageInMetafile = 0;
+        TargetPage = 1;
+    };
+    try {
+        GeneratePages();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    while (RtfPages.size() < TotalPages()) RtfPages.append(QStringList());
+
+    QByteArray rtf;
+    const QByteArray eol("\r\n");
+    // the default font 細明體, by its Big5 name
+    rtf += "{\\rtf1\\ansi{\\fonttbl {\\f" + QByteArray::number(RtfFonts.size() + 1) + " \xB2\xD3\xA9\xFA\xC5\xE9}" + eol;
+    for (int i = 0; i < RtfFonts.size(); ++i) rtf += "{\\f" + QByteArray::number(i + 1) + ' ' + rtfText(RtfFonts[i]) + '}' + eol;
+    rtf += "}" + eol;
+    rtf += "{\\colortbl;" + eol;
+    for (const QColor &c : RtfColours)
+        rtf += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+               QByteArray::number(c.blue()) + ';' + eol;
+    rtf += "}" + eol;
+    rtf += "\\paperw" + QByteArray::number(paper.width()) + "\\paperh" + QByteArray::number(paper.height()) +
+           "\\margl0\\margr0\\margt0\\margb0" + (orientation_ == poLandscape ? "\\landscape" : "") + eol;
+    for (int p = 0; p < RtfPages.size(); ++p) {
+        for (const QString &l : RtfPages[p]) rtf += l.toLatin1() + eol;
+        if (p < RtfPages.size() - 1) rtf += "\\par\\pard {\\page}" + eol;
+    }
+    rtf += "}" + eol;
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(rtf) != rtf.size())
+        throw DbError(QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
+    f.close();
+    if (Viewer) Paint();
+}
