@@ -277,3 +277,12 @@ void SetPickList(DbComboBox *box, const QStringList &items)
         }
     });
 }
+
+DataSet *TentryForm::NewQuery(const char *name, const QString &sql)
+{
+    auto *q = new DataSet(this, cache->conn);
+    q->setObjectName(QLatin1String(name));
+    q->setSql(sql);
+    q->setLockType(LockType::BatchOptimistic);
+    return q;
+}

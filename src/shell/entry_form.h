@@ -69,6 +69,8 @@ public:
     static void ChainValidate(Field *f, const std::function<void(Field *)> &e);
 
 protected:
+    // A query of the window on the shared connection, its changes held until the save.
+    DataSet *NewQuery(const char *name, const QString &sql);
     // Wires the code checks and the lookups of `controls` on `ds`; the required
     // boxes are kept for CheckRequired.
     void SetUpEntry(DataSet *ds, const EntryControls &controls);

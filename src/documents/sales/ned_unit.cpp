@@ -51,15 +51,8 @@ band PageFooter height=8
 Tned::Tned(QWidget *owner) : TdocForm(owner)
 {
     setCaption(QStringLiteral("需求单号"));
-    auto query = [this](const char *name, const char *sql) {
-        auto *q = new DataSet(this, cache->conn);
-        q->setObjectName(QLatin1String(name));
-        q->setSql(QLatin1String(sql));
-        q->setLockType(LockType::BatchOptimistic);
-        return q;
-    };
-    ned_m = query("ned_m", "select * from NED_M");
-    ned_d = query("ned_d", "select * from NED_D");
+    ned_m = NewQuery("ned_m", "select * from NED_M");
+    ned_d = NewQuery("ned_d", "select * from NED_D");
     DS->setDataSet(ned_m);
     DS1->setDataSet(ned_d);
 

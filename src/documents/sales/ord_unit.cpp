@@ -65,17 +65,10 @@ band PageFooter height=8
 Tord::Tord(QWidget *owner) : TdocForm(owner)
 {
     setCaption(QStringLiteral("订单资料"));
-    auto query = [this](const char *name, const char *sql) {
-        auto *q = new DataSet(this, cache->conn);
-        q->setObjectName(QLatin1String(name));
-        q->setSql(QLatin1String(sql));
-        q->setLockType(LockType::BatchOptimistic);
-        return q;
-    };
-    ord_m = query("ord_m", "select * from ORD_M");
-    ord_d = query("ord_d", "select * from ORD_D");
-    bom_01 = query("bom_01", "select * from BOM");
-    pds_01 = query("pds_01", "select * from PDS");
+    ord_m = NewQuery("ord_m", "select * from ORD_M");
+    ord_d = NewQuery("ord_d", "select * from ORD_D");
+    bom_01 = NewQuery("bom_01", "select * from BOM");
+    pds_01 = NewQuery("pds_01", "select * from PDS");
     DS->setDataSet(ord_m);
     DS1->setDataSet(ord_d);
 

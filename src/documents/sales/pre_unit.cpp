@@ -51,15 +51,8 @@ band PageFooter height=8
 Tpre::Tpre(QWidget *owner) : TdocForm(owner)
 {
     setCaption(QStringLiteral("发料资料"));
-    auto query = [this](const char *name, const char *sql) {
-        auto *q = new DataSet(this, cache->conn);
-        q->setObjectName(QLatin1String(name));
-        q->setSql(QLatin1String(sql));
-        q->setLockType(LockType::BatchOptimistic);
-        return q;
-    };
-    pre_m = query("pre_m", "select * from PRE_M");
-    pre_d = query("pre_d", "SELECT * FROM PRE_D");
+    pre_m = NewQuery("pre_m", "select * from PRE_M");
+    pre_d = NewQuery("pre_d", "SELECT * FROM PRE_D");
     DS->setDataSet(pre_m);
     DS1->setDataSet(pre_d);
 

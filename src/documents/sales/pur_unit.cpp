@@ -66,15 +66,8 @@ band PageFooter height=8
 Tpur::Tpur(QWidget *owner) : TdocForm(owner)
 {
     setCaption(QStringLiteral("采购资料"));
-    auto query = [this](const char *name, const char *sql) {
-        auto *q = new DataSet(this, cache->conn);
-        q->setObjectName(QLatin1String(name));
-        q->setSql(QLatin1String(sql));
-        q->setLockType(LockType::BatchOptimistic);
-        return q;
-    };
-    pur_m = query("pur_m", "select * from PUR_M");
-    pur_d = query("pur_d", "select * from PUR_D");
+    pur_m = NewQuery("pur_m", "select * from PUR_M");
+    pur_d = NewQuery("pur_d", "select * from PUR_D");
     DS->setDataSet(pur_m);
     DS1->setDataSet(pur_d);
 

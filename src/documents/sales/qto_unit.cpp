@@ -78,15 +78,8 @@ QString Tqto::TraditionalLayout()
 Tqto::Tqto(QWidget *owner) : TdocForm(owner)
 {
     setCaption(QStringLiteral("报价资料"));
-    auto query = [this](const char *name, const char *sql) {
-        auto *q = new DataSet(this, cache->conn);
-        q->setObjectName(QLatin1String(name));
-        q->setSql(QLatin1String(sql));
-        q->setLockType(LockType::BatchOptimistic);
-        return q;
-    };
-    qto_m = query("qto_m", "select * from QTO_M");
-    qto_d = query("qto_d", "select * from QTO_D");
+    qto_m = NewQuery("qto_m", "select * from QTO_M");
+    qto_d = NewQuery("qto_d", "select * from QTO_D");
     DS->setDataSet(qto_m);
     DS1->setDataSet(qto_d);
 
