@@ -139,7 +139,7 @@ void Tlogo::FillUserList()
     ConnectBooks(ComboBox->currentText());
     // the user list is a convenience: whatever goes wrong with it is not worth a message
     try {
-        OtherMsg.SqlText = Format(QStringLiteral("select * from LOGO where  computer = '%s'"), {computerName});
+        OtherMsg.SqlText = Format(sel_LOGO_of_computer, {computerName});
         OpenSQL(logoin, OtherMsg.SqlText);
         logoin->setSort(QStringLiteral(" logo_date DESC "));
         USER_E->clear();
@@ -167,7 +167,7 @@ void Tlogo::okClick()
         return;
     }
     AppMsg.UserId = user;
-    OtherMsg.SqlText = Format(QStringLiteral("select * from LOGO where user_name = '%s' and computer = '%s'"), {user, computerName});
+    OtherMsg.SqlText = Format(sel_LOGO_of_user, {user, computerName});
     OpenSQL(logoin, OtherMsg.SqlText);
     if (logoin->isEmpty()) {
         logoin->insert();

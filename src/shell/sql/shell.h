@@ -45,3 +45,9 @@ inline const QString sel_CHAT_of_computer = QStringLiteral("select * from chat w
 inline const QString ins_CHAT_online = QStringLiteral("insert into chat(username,computer,login) values('%s','%s','上线')");
 inline const QString upd_CHAT_online = QStringLiteral("update chat set login='上线' where computer ='%s'");
 inline const QString upd_CHAT_offline = QStringLiteral("update chat set login='下线' where computer ='%s'");
+
+// the login: the users who logged in from this computer, and the user's own row there
+inline const QString sel_LOGO_of_computer = QStringLiteral("select * from LOGO where  computer = '%s'");
+inline const QString sel_LOGO_of_user = QStringLiteral("select * from LOGO where user_name = '%s' and computer = '%s'");
+// the password is compared with its stored hash, never placed in SQL
+inline const QString sel_PAS_M_login = QStringLiteral("select pas_m_id,emp_id,pass from PAS_M\n  where pas_m_id='%s'");
