@@ -16,7 +16,6 @@ namespace {
 
 const QString FromOrder = QStringLiteral("转发");
 const QString Additional = QStringLiteral("附加");
-const QString Repeated = QStringLiteral("此单据已有过转单操作，不能再次转单！！");
 
 QString text(DataSet *ds, const char *field) { return ds->fieldByName(QLatin1String(field))->asString(); }
 Field *of(DataSet *ds, const char *field) { return ds->fieldByName(QLatin1String(field)); }
@@ -170,11 +169,11 @@ Ti_i::Ti_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Ti_i"))
     doc.postEveryLine = true;
     Conversion &waste = doc.conversions[2];
     waste.waitWindow = true;
-    waste.prechecks = [this] { return ConversionPrecheck("was", "was_qty", QStringLiteral("此次验收中没有废品可转！！")); };
+    waste.prechecks = [this] { return OnceOnlyPrecheck("was", "was_qty", QStringLiteral("此次验收中没有废品可转！！")); };
     waste.build = [this] { return MakeWasteRecords(); };
     Conversion &back = doc.conversions[3];
     back.waitWindow = true;
-    back.prechecks = [this] { return ConversionPrecheck("i_o", "back_qty", QStringLiteral("此次验收单中没有退回的产品！！")); };
+    back.prechecks = [this] { return OnceOnlyPrecheck("i_o", "back_qty", QStringLiteral("此次验收单中没有退回的产品！！")); };
     back.build = [this] { return MakeReceivingReturn(); };
     SetUpPrint(QString::fromUtf8(StandardLayout));
     report->addDataLink(new ReportDataLink(QStringLiteral("mak"), m0->mak, this));
@@ -313,30 +312,6 @@ void Ti_i::Postings(bool, QVector<DataSet *> &writes)
 }
 
 // ------------------------------------------------------------------ conversions
-
-QString Ti_i::ConversionPrecheck(const char *counter, const char *quantity, const QString &nothing)
-{
-    if (!of(i_i_m, counter)->isNull()) {
-        CloseWait();
-        MessageDlg(Repeated, MsgType::Warning, mbYes);
-        Abort();
-    }
-    i_i_d->disableControls();
-    bool none;
-    try {
-        none = AllZero(i_i_d, QLatin1String(quantity));
-    } catch (...) {
-        i_i_d->enableControls();
-        throw;
-    }
-    i_i_d->enableControls();
-    if (none) {
-        CloseWait();
-        MessageDlg(nothing, MsgType::Information, mbYes);
-        Abort();
-    }
-    return QString();
-}
 
 QVector<DataSet *> Ti_i::MakeReceivingReturn()
 {

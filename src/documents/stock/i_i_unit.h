@@ -45,7 +45,6 @@ private:
     void i_i_dwas_qtyChange();
     void pur_m_idDblClick();
     void DBGridExtEditButtonClick(Field *column);
-    QString ConversionPrecheck(const char *counter, const char *quantity, const QString &nothing);
 
     std::unique_ptr<StockBatch> stock;
 };

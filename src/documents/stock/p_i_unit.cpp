@@ -18,7 +18,6 @@ const QString Tp_i::Process = QStringLiteral("工序检验");
 
 namespace {
 
-const QString Repeated = QStringLiteral("此单据已有过转单操作，不能再次转单！！");
 // what a report linked by hand makes of the inspection: neither kind, so its approval
 // books nothing
 const QString Linked = QStringLiteral("日报检验");
@@ -173,11 +172,11 @@ Tp_i::Tp_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tp_i"))
     doc.postEveryLine = true;
     Conversion &waste = doc.conversions[2];
     waste.waitWindow = true;
-    waste.prechecks = [this] { return ConversionPrecheck("was", "was_qty", QStringLiteral("此次检验中没有废品可转！！")); };
+    waste.prechecks = [this] { return OnceOnlyPrecheck("was", "was_qty", QStringLiteral("此次检验中没有废品可转！！")); };
     waste.build = [this] { return MakeWasteRecords(); };
     Conversion &back = doc.conversions[3];
     back.waitWindow = true;
-    back.prechecks = [this] { return ConversionPrecheck("p_o", "back_qty", QStringLiteral("此次检验中没有退回的产品！！")); };
+    back.prechecks = [this] { return OnceOnlyPrecheck("p_o", "back_qty", QStringLiteral("此次检验中没有退回的产品！！")); };
     back.build = [this] { return MakeInspectionReturn(); };
     SetUpPrint(QString::fromUtf8(StandardLayout));
     report->addDataLink(new ReportDataLink(QStringLiteral("emp"), cache->emp, this));
@@ -317,30 +316,6 @@ void Tp_i::Postings(bool, QVector<DataSet *> &writes)
 }
 
 // ------------------------------------------------------------------ conversions
-
-QString Tp_i::ConversionPrecheck(const char *counter, const char *quantity, const QString &nothing)
-{
-    if (!of(p_i_m, counter)->isNull()) {
-        CloseWait();
-        MessageDlg(Repeated, MsgType::Warning, mbYes);
-        Abort();
-    }
-    p_i_d->disableControls();
-    bool none;
-    try {
-        none = AllZero(p_i_d, QLatin1String(quantity));
-    } catch (...) {
-        p_i_d->enableControls();
-        throw;
-    }
-    p_i_d->enableControls();
-    if (none) {
-        CloseWait();
-        MessageDlg(nothing, MsgType::Information, mbYes);
-        Abort();
-    }
-    return QString();
-}
 
 QVector<DataSet *> Tp_i::MakeInspectionReturn()
 {

@@ -45,7 +45,6 @@ private:
     void p_i_dp_i_qtyChange();
     void p_i_dsplitValidate(const char *field);
     void sta_m_idDblClick();
-    QString ConversionPrecheck(const char *counter, const char *quantity, const QString &nothing);
     QString kind() const;
 
     std::unique_ptr<StockBatch> stock;

@@ -189,3 +189,27 @@ QString TstockDoc::LineWithout(const QVector<QPair<QString, QString>> &fieldsAnd
     l->enableControls();
     return refusal;
 }
+
+QString TstockDoc::OnceOnlyPrecheck(const char *counter, const char *quantity, const QString &nothing)
+{
+    if (!header->fieldByName(QLatin1String(counter))->isNull()) {
+        CloseWait();
+        MessageDlg(QStringLiteral("此单据已有过转单操作，不能再次转单！！"), MsgType::Warning, mbYes);
+        Abort();
+    }
+    lines->disableControls();
+    bool none;
+    try {
+        none = AllZero(lines, QLatin1String(quantity));
+    } catch (...) {
+        lines->enableControls();
+        throw;
+    }
+    lines->enableControls();
+    if (none) {
+        CloseWait();
+        MessageDlg(nothing, MsgType::Information, mbYes);
+        Abort();
+    }
+    return QString();
+}

@@ -72,6 +72,10 @@ protected:
     // given) of the first line that has one; empty when none. The lines' cursor
     // stays where it was.
     QString LineWithout(const QVector<QPair<QString, QString>> &fieldsAndTexts);
+    // A conversion made once only: refused (warning) when the header's counter is set,
+    // and (information, `nothing`) when no line has a quantity in `quantity`; both
+    // close the please-wait window first and stop by the silent abort.
+    QString OnceOnlyPrecheck(const char *counter, const char *quantity, const QString &nothing);
 
     Report *report = nullptr;
     ReportDataLink *headerLink = nullptr, *linesLink = nullptr, *customerLink = nullptr, *companyLink = nullptr;
