@@ -1,0 +1,33 @@
+#pragma once
+// What the query windows share around their own filters: the search-mode box
+// "查询方式" (exact or fuzzy, exact at start), the buttons 查询 (the default button,
+// so Enter runs the query), 列印, 离开 and 清空, and the window's arrangement: the
+// filters, the mode box and the buttons side by side above the grid.
+
+#include <QString>
+#include <functional>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+class QWidget;
+
+struct QueryControls {
+    QGroupBox *GroupBox2 = nullptr;                 // "查询方式"
+    QRadioButton *radio1 = nullptr, *radio2 = nullptr;  // "精确查询", "模糊查询"
+    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn3 = nullptr, *BitBtn4 = nullptr;  // 查询, 列印, 离开, 清空
+    QVBoxLayout *layout = nullptr;                  // the window's layout: the top row, then the grid
+};
+
+struct QueryHandlers {
+    std::function<void()> query, print, leave, clear;
+};
+
+// Builds the controls on the window and lays the window out with its filter box and
+// grid; a failing handler shows its error box.
+QueryControls MakeQueryControls(QWidget *window, QWidget *filters, QWidget *grid, const QueryHandlers &handlers);
+
+// A query window opens maximised in the main window; without system buttons its
+// title bar offers none, so "离开" is the way out.
+void ShowQueryWindow(QWidget *window, bool systemButtons);
