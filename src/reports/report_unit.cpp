@@ -58,7 +58,7 @@ TStatusPanels::TStatusPanels(QWidget *parent) : QWidget(parent)
 QString TStatusPanels::text(int panel) const { return panels_[panel]->text(); }
 void TStatusPanels::setText(int panel, const QString &text) { panels_[panel]->setText(text); }
 
-Treport::Treport(QWidget *owner) : Form(owner, Qt::Window)
+Treport::Treport(QWidget *owner) : Form(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("report"));
     setCaption(QStringLiteral("报表视窗"));
@@ -177,7 +177,7 @@ Treport::Treport(QWidget *owner) : Form(owner, Qt::Window)
     connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &t) {
         if (t != t.toUpper()) Edit1->setText(t.toUpper());
     });
-    Edit1->installEventFilter(this);
+    // leaving the edit reaches eventFilter through the form's filter on the whole program
     connect(ComboBox1, &QComboBox::activated, this, [this](int item) { Guarded([this, item] { ComboBox1Change(item); }); });
     // paging inside the sheet's own view shows the page in the edit too
     connect(ScrollBox, &ReportPreview::pageChanged, this, [this](int page) {
@@ -201,7 +201,7 @@ Treport::~Treport()
 
 void Treport::FormShow()
 {
-    centreOnScreen();
+    if (!(windowState() & Qt::WindowMaximized)) centreOnScreen();
     // all pages are laid out on the window's thread
     VisualReport1->BackgroundEnabled = false;
     VisualReport1->Dirty = true;

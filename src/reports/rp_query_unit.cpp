@@ -85,6 +85,8 @@ TrpQueryForm::TrpQueryForm(const ListReportLayout &l, QWidget *owner) : Treport(
 {
     setObjectName(l.objectName);
     setCaption(l.caption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowState(Qt::WindowMaximized);
     VisualReport1->ReportTitle = l.caption;
     VisualReport1->setOrientation(l.orientation);
     const int pageWidth = l.orientation == poLandscape ? 1122 : 793;
@@ -273,17 +275,28 @@ void TrpQueryForm::rp_detailBeforePrint()
 
 namespace {
 
-ListFilterItem range(const char *caption, const char *from, const char *to)
-{
-    return {QString::fromUtf8(caption), QLatin1String(from), QStringLiteral("到"), QLatin1String(to)};
-}
 ListFilterItem one(const char *caption, const char *control)
 {
-    return {QString::fromUtf8(caption), QLatin1String(control)};
+    ListFilterItem f;
+    f.caption = QString::fromUtf8(caption);
+    f.control = QLatin1String(control);
+    return f;
+}
+ListFilterItem range(const char *caption, const char *from, const char *to)
+{
+    ListFilterItem f = one(caption, from);
+    f.toCaption = QStringLiteral("到");
+    f.toControl = QLatin1String(to);
+    return f;
 }
 ListColumn col(const char *title, const char *field, int width, bool number = false)
 {
-    return {QString::fromUtf8(title), QLatin1String(field), width, number};
+    ListColumn c;
+    c.title = QString::fromUtf8(title);
+    c.field = QLatin1String(field);
+    c.width = width;
+    c.number = number;
+    return c;
 }
 
 ListReportLayout orderLayout()

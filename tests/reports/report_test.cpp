@@ -12,7 +12,9 @@
 #include <ui/messages.h>
 #include <visrep.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -193,7 +195,8 @@ TEST_F(ReportViewerTest, APageNumberEnteredOrLeftMustExist)
     for (const auto &c : leaving) {
         boxes.clear();
         v->Edit1->setText(QLatin1String(c.typed));
-        v->Edit1Exit();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);   // focus moves on to another control
+        QApplication::sendEvent(v->Edit1, &out);
         EXPECT_EQ(page(), c.page) << c.typed;
         EXPECT_EQ(boxes.texts(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList()) << c.typed;
         EXPECT_EQ(v->Edit1->text(), QString::number(c.page));
