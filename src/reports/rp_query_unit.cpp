@@ -311,9 +311,9 @@ ListReportLayout orderLayout()
                  one("订单编号:", "ord_m_id"),    one("产品编号:", "pds_id"),
                  one("产品名称:", "pds_name"),    one("客户代号:", "cus_id"),
                  one("是否出货:", "i_o")};
-    l.columns = {col("下单日期", "ord_m_time", 125), col("订单编号", "ord_m_id", 95), col("客户名称", "cus_name", 100),
-                 col("产品编号", "pds_id", 95),      col("产品名称", "pds_name", 130),  col("单  位", "uni_name", 44),
-                 col("单  价", "price", 62, true),   col("交货日期", "ord_d_time", 125), col("数  量", "qty", 66, true),
+    l.columns = {col("下单日期", "ord_m_time", 135), col("订单编号", "ord_m_id", 95), col("客户名称", "cus_name", 100),
+                 col("产品编号", "pds_id", 95),      col("产品名称", "pds_name", 115),  col("单  位", "uni_name", 44),
+                 col("单  价", "price", 62, true),   col("交货日期", "ord_d_time", 135), col("数  量", "qty", 66, true),
                  col("已出数量", "i_o_qty", 66, true), col("乘余数量", "shengyu", 66, true), col("备  注", "remark", 70)};
     l.audit = QStringLiteral("審核：");
     return l;
@@ -329,7 +329,7 @@ ListReportLayout shipmentLayout()
     l.dataSetName = QStringLiteral("i_o_d");
     l.filters = {range("下单期从:", "i_o_m_time1", "i_o_m_time2"), one("出货编号", "i_o_m_id"), one("产品编号:", "pds_id"),
                  one("产品名称:", "pds_name"), one("客户代号:", "cus_id")};
-    l.columns = {col("客户名称", "cus_name", 100),   col("出货单号", "i_o_m_id", 95), col("出货日期", "i_o_m_time", 125),
+    l.columns = {col("客户名称", "cus_name", 100),   col("出货单号", "i_o_m_id", 95), col("出货日期", "i_o_m_time", 135),
                  col("产品编号", "pds_id", 95),      col("产品名称", "pds_name", 130), col("订单编号", "ord_m_id", 95),
                  col("单  位", "uni_name", 44),      col("单  价", "price", 62, true), col("出货数量", "qty", 66, true),
                  col("订单数量", "ord_d_qty", 66, true), col("剩余数量", "shengyu", 66, true), col("备  注", "remark", 70)};
@@ -357,10 +357,11 @@ ListReportLayout purchaseLayout()
     l.dataSetName = QStringLiteral("pur_d");
     l.filters = {range("下单期从:", "pur_m_time1", "pur_m_time2"), one("采购编号:", "pur_m_id"), one("产品编号:", "pds_id"),
                  one("产品名称:", "pds_name"), one("厂商代号:", "mak_id"), one("是否验收:", "i_i")};
-    l.columns = {col("下单日期", "pur_m_time", 115), col("采购单号", "pur_m_id", 95),   col("物料编号", "pds_id", 95),
-                 col("物料名称", "pds_name", 130),   col("采购日期", "pur_d_time", 115), col("单  位", "nui_name", 44),
-                 col("数  量", "qty", 80, true),     col("验收数量", "i_i_qty", 80, true), col("剩余数量", "shengyu", 80, true),
-                 col("单  价", "price", 62, true),   col("合  计", "amount", 76, true),  col("备  注", "remark", 70)};
+    // dates may carry a time of day; the quantities print with eight places
+    l.columns = {col("下单日期", "pur_m_time", 128), col("采购单号", "pur_m_id", 95),   col("物料编号", "pds_id", 75),
+                 col("物料名称", "pds_name", 90),    col("采购日期", "pur_d_time", 128), col("单  位", "nui_name", 48),
+                 col("数  量", "qty", 95, true),     col("验收数量", "i_i_qty", 95, true), col("剩余数量", "shengyu", 95, true),
+                 col("单  价", "price", 56, true),   col("合  计", "amount", 80, true),  col("备  注", "remark", 61)};
     return l;
 }
 
@@ -375,10 +376,10 @@ ListReportLayout wasteLayout()
     l.filtersPerLine = 2;
     l.filters = {range("日 期 从:", "star_date", "end_date"), one("检验单号:", "p_i_m_id"), one("验收单号:", "i_i_m_id"),
                  one("产品编号:", "pds_id"), one("产品名称:", "pds_name")};
-    l.columns = {col("日   期", "was_time", 76),   col("检验单号", "p_i_m_id", 76), col("验收单号", "i_i_m_id", 76),
-                 col("产品代号", "pds_id", 76),     col("产品名称", "pds_name", 100), col("单 位", "uni_name", 40),
-                 col("类 别", "glo_name", 50),      col("库 位", "stk_name", 50),     col("废品数量", "qty", 80, true),
-                 col("原 因", "remark", 70)};
+    l.columns = {col("日   期", "was_time", 120),  col("检验单号", "p_i_m_id", 80), col("验收单号", "i_i_m_id", 80),
+                 col("产品代号", "pds_id", 70),     col("产品名称", "pds_name", 90),  col("单 位", "uni_name", 36),
+                 col("类 别", "glo_name", 44),      col("库 位", "stk_name", 50),     col("废品数量", "qty", 90, true),
+                 col("原 因", "remark", 57)};
     return l;
 }
 
