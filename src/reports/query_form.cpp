@@ -154,16 +154,8 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
     DBGrid1->setColumns(cols);
     connect(DBGrid1, &DbGrid::titleClicked, this, [this](Field *f) { DBGrid1TitleClick(f); });
 
-    const QueryControls c = MakeQueryControls(
-        this, GroupBox1, DBGrid1,
-        {[this] { BitBtn1Click(); }, [this] { BitBtn2Click(); }, [this] { BitBtn3Click(); }, [this] { BitBtn4Click(); }});
-    GroupBox2 = c.GroupBox2;
-    radio1 = c.radio1;
-    radio2 = c.radio2;
-    BitBtn1 = c.BitBtn1;
-    BitBtn2 = c.BitBtn2;
-    BitBtn3 = c.BitBtn3;
-    BitBtn4 = c.BitBtn4;
+    MakeQueryControls(this, *this, GroupBox1, DBGrid1,
+                      {[this] { BitBtn1Click(); }, [this] { BitBtn2Click(); }, [this] { BitBtn3Click(); }, [this] { BitBtn4Click(); }});
 }
 
 void TqueryForm::FormShow() { ShowQueryWindow(this, settings_.systemButtons); }

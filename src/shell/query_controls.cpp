@@ -9,9 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-QueryControls MakeQueryControls(QWidget *window, QWidget *filters, QWidget *grid, const QueryHandlers &h)
+QVBoxLayout *MakeQueryControls(QWidget *window, QueryControls &c, QWidget *filters, QWidget *grid, const QueryHandlers &h)
 {
-    QueryControls c;
     c.GroupBox2 = new QGroupBox(QStringLiteral("查询方式"), window);
     c.GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     c.radio1 = new QRadioButton(QStringLiteral("精确查询"), c.GroupBox2);
@@ -43,10 +42,10 @@ QueryControls MakeQueryControls(QWidget *window, QWidget *filters, QWidget *grid
     top->addWidget(filters, 1);
     top->addWidget(c.GroupBox2);
     top->addLayout(buttons);
-    c.layout = new QVBoxLayout(window);
-    c.layout->addLayout(top);
-    c.layout->addWidget(grid, 1);
-    return c;
+    auto *layout = new QVBoxLayout(window);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+    return layout;
 }
 
 void ShowQueryWindow(QWidget *window, bool systemButtons)

@@ -120,16 +120,10 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     legend->addWidget(new QLabel(QStringLiteral("当前可用库存小于安全库存"), this));
     legend->addStretch();
 
-    const QueryControls c = MakeQueryControls(this, GroupBox1, DBGrid1,
-                                              {[this] { BitBtn1Click(); }, [this] { BitBtn2Click(); }, [this] { close(); },
-                                               [this] { BitBtn4Click(); }});
-    radio1 = c.radio1;
-    radio2 = c.radio2;
-    BitBtn1 = c.BitBtn1;
-    BitBtn2 = c.BitBtn2;
-    BitBtn3 = c.BitBtn3;
-    BitBtn4 = c.BitBtn4;
-    c.layout->addLayout(legend);
+    QVBoxLayout *all = MakeQueryControls(this, *this, GroupBox1, DBGrid1,
+                                         {[this] { BitBtn1Click(); }, [this] { BitBtn2Click(); }, [this] { close(); },
+                                          [this] { BitBtn4Click(); }});
+    all->addLayout(legend);
 }
 
 void Tsafe::FormShow() { ShowQueryWindow(this, false); }
