@@ -465,16 +465,18 @@ PreparedPages TVisualReport::Pages()
 
 // ---------------------------------------------------------------- one layout run
 
+TRect TVisualReport::backgroundPictureRect() const
+{
+    if (Stretch) return {MarginLeftPx, MarginTopPx, PageWidthPx - MarginRightPx, PageHeightPx - MarginBottomPx};
+    return {MarginLeftPx + PictureMarginLeft, MarginTopPx + PictureMarginTop, MarginLeftPx + PictureWidth,
+            MarginTopPx + PictureHeight};
+}
+
 void TVisualReport::DrawBackgroundPicture()
 {
     computeMarginsPx();
     if (picture_.isNull() || !PageCanvas) return;
-    TRect r;
-    if (Stretch)
-        r = {MarginLeftPx, MarginTopPx, PageWidthPx - MarginRightPx, PageHeightPx - MarginBottomPx};
-    else
-        r = {MarginLeftPx + PictureMarginLeft, MarginTopPx + PictureMarginTop, MarginLeftPx + PictureWidth,
-             MarginTopPx + PictureHeight};
+    TRect r = backgroundPictureRect();
     if (!PrintPicture) {
         r.Left = r.Left * DispPercent() / 100;
         r.Top = r.Top * DispPercent() / 100;

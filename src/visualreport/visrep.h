@@ -178,9 +178,16 @@ public:
     void SaveToBitmap(int page, const QString &fileName);
     // The whole report as rich text, every text at its row and column.
     void SaveToText(const QString &fileName);
-    // The whole report as a word-processor document (RTF with absolutely placed
-    // frames, shapes and pictures).
+    // The whole report for a word processor, in two files: an RTF file with
+    // absolutely placed frames, shapes and pictures (RtfDocumentName), and beside
+    // it an OpenDocument text document of the pages as they print, each on its own
+    // paper (WordDocumentName).
     void SaveToWord(const QString &fileName);
+    // The two files SaveToWord writes for a chosen name: the RTF file under that
+    // name, the document under the name with ".odt" in place of its extension; a
+    // name ending in ".odt" names the document, and the RTF file takes ".rtf".
+    static QString WordDocumentName(const QString &fileName);
+    static QString RtfDocumentName(const QString &fileName);
     QString RtfFontIndex(const QString &name);
     QString RtfColourIndex(const QColor &colour);
     // paper of the RTF export in twips, as the report's paper lies
@@ -229,6 +236,7 @@ private:
     void PrintPageFooter();
     void FinishReport();
     void DrawBackgroundPicture();
+    TRect backgroundPictureRect() const;
     void ScanPanel(TRptPanel *band);
     bool fitsOnPage(int height) const;
     // band output

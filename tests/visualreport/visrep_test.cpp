@@ -7,6 +7,7 @@
 // is 48 pixels.
 
 #include "books_fixture.h"
+#include "office_support.h"
 
 #include <db/dataset.h>
 #include <db/datasource.h>
@@ -1185,7 +1186,7 @@ TEST_F(VisualReportTest, WordExportWritesPaperFontsFramesAndPageBreaks)
     EXPECT_EQ(lines[1], QByteArray("{\\f1 \\u23435?\\u20307?}\r"));
     EXPECT_EQ(lines[2], QByteArray("{\\f2 Arial}\r"));
     EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0\r\n"));
-    EXPECT_EQ(rtf.count("\\par\\pard {\\page}\r\n"), 2);
+    EXPECT_EQ(rtf.count("\\par\\pard\\par {\\page}\r\n"), 2);
     EXPECT_TRUE(rtf.endsWith("}\r\n"));
     // the title: protected text, left-aligned, at 100 pixels = 1500 twips; three a report
     EXPECT_EQ(rtf.count("\\ql\\posx1500\\posy0\\absw1815\\absh270\\"), 3);
@@ -1206,4 +1207,147 @@ TEST_F(VisualReportTest, WordExportWritesPaperFontsFramesAndPageBreaks)
     s->Prepare();
     s->SaveToWord(path);
     EXPECT_TRUE(readAll(path).contains("\\paperw16838\\paperh11906\\margl0\\margr0\\margt0\\margb0"));
+}
+
+// ---------------------------------------------------------------- exports opened as a user opens them
+
+namespace {
+using testing_support::convertToPdf;
+using testing_support::pdfPageImage;
+using testing_support::readPdf;
+
+// A page's paper in points, as it lies.
+bool isPaper(const QSizeF &pt, bool landscape)
+{
+    const QSizeF a4 = landscape ? QSizeF(842, 595) : QSizeF(595, 842);
+    return qAbs(pt.width() - a4.width()) < 2 && qAbs(pt.height() - a4.height()) < 2;
+}
+// Dark pixels of a page picture in a box given in design pixels (96 per inch),
+// the picture drawn at `dpi`.
+int darkAt(const QImage &img, const QRect &design, int dpi)
+{
+    const double k = dpi / 96.0;
+    const QRect r(qRound(design.x() * k), qRound(design.y() * k), qMax(1, qRound(design.width() * k)),
+                  qMax(1, qRound(design.height() * k)));
+    return darkIn(img, r.intersected(img.rect()));
+}
+QImage filled(int w, int h, QRgb c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+} // namespace
+
+// A three-page report with a title, product rows, a rule, a frame, a picture
+// control and a background picture: the RTF file and the word-processor document
+// open in the word processor with every page on its paper, its texts and its
+// drawing where the printed page has them.
+TEST_F(VisualReportTest, WordExportsOpenInTheWordProcessorWithEveryPageItsPaperTextsAndPictures)
+{
+    QX_NEED_WORD_PROCESSOR();
+    auto s = pagedSheet(25);
+    s->ReportTitle = u8("订单明细表");
+    s->PageHeader = band(s.get(), "ph", 60);
+    auto *title = label(s->PageHeader, "title", u8("订单明细表 a{b}\\c"), 100, 0);
+    title->Width = 300;
+    title->Font.Size = 12;
+    put<TRptLine>(s->PageHeader, "rule", 0, 38, 793, 4);
+    auto *frame = put<TRptShape>(s->PageHeader, "frame", 500, 5, 100, 30);
+    frame->Brush.Style = bsClear;
+    put<TRptImage>(s->PageHeader, "logo", 650, 0, 40, 40)->Picture = filled(40, 40, qRgb(0, 0, 0));
+    s->PageFooter = band(s.get(), "pf", 20);
+    label(s->PageFooter, "of", u8("页数"), 0, 0);
+    put<TRptVariable>(s->PageFooter, "total", 60, 0, 40, 17)->setVariable(vTotalPages);
+    s->setPicture(filled(20, 20, qRgb(40, 40, 40)));
+    s->PictureMarginLeft = 300;
+    s->PictureMarginTop = 600;
+    s->PictureWidth = 500;
+    s->PictureHeight = 700;
+    QTemporaryDir dir;
+    for (const bool landscape : {false, true}) {
+        s->setOrientation(landscape ? poLandscape : poPortrait);
+        const QString name = dir.filePath(landscape ? QStringLiteral("wide.doc") : QStringLiteral("tall.doc"));
+        s->Prepare();
+        s->SaveToWord(name);
+        ASSERT_EQ(s->TotalPages(), 3);
+        EXPECT_EQ(s->PageNumber(), 1);
+        const QString document = TVisualReport::WordDocumentName(name);
+        EXPECT_EQ(document, dir.filePath(landscape ? QStringLiteral("wide.odt") : QStringLiteral("tall.odt")));
+        EXPECT_TRUE(readAll(name).startsWith("{\\rtf1"));
+        EXPECT_TRUE(readAll(document).startsWith("PK"));
+        for (const QString &file : {name, document}) {
+            const bool isRtf = file == name;
+            QString why;
+            // each its own name: the RTF file goes under the name of the other
+            const QString copy = dir.filePath((landscape ? QStringLiteral("wide_") : QStringLiteral("tall_")) +
+                                              (isRtf ? QStringLiteral("rtf.rtf") : QStringLiteral("odt.odt")));
+            QFile::remove(copy);
+            ASSERT_TRUE(QFile::copy(file, copy));
+            const QString pdf = convertToPdf(copy, dir.path(), &why);
+            ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
+            const auto read = readPdf(pdf);
+            ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+            const std::string what = (isRtf ? "RTF " : "document ") + std::string(landscape ? "landscape" : "portrait");
+            ASSERT_EQ(read.count(), 3) << what;
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_TRUE(isPaper(read.sizes[p], landscape)) << what << " page " << p + 1 << ": "
+                                                              << read.sizes[p].width() << " x " << read.sizes[p].height();
+                const QString &t = read.texts[p];
+                EXPECT_TRUE(t.contains(u8("订单明细表 a{b}\\c"))) << what << " page " << p + 1 << ":\n" << t.toStdString();
+                const int first = p * 10 + 1, last = qMin(25, first + 9);
+                for (int row = first; row <= last; ++row)
+                    EXPECT_TRUE(t.contains(QStringLiteral("P%1").arg(row, 2, 10, QLatin1Char('0'))))
+                        << what << " page " << p + 1 << " row " << row;
+                if (p < 2) EXPECT_FALSE(t.contains(QStringLiteral("P%1").arg(last + 1, 2, 10, QLatin1Char('0')))) << what;
+                EXPECT_TRUE(t.contains(QRegularExpression(u8("页数\\s+3")))) << what << " page " << p + 1;
+            }
+            // the drawing where the printed page has it: picture control, rule,
+            // frame side, background picture; nothing in an empty corner
+            for (int p = 1; p <= 3; ++p) {
+                const QImage img = pdfPageImage(pdf, p, 48);
+                ASSERT_FALSE(img.isNull()) << what;
+                EXPECT_GT(darkAt(img, QRect(655, 5, 30, 30), 48), 100) << what << " picture, page " << p;
+                EXPECT_GT(darkAt(img, QRect(250, 36, 40, 8), 48), 10) << what << " rule, page " << p;
+                EXPECT_GT(darkAt(img, QRect(498, 10, 6, 20), 48), 5) << what << " frame, page " << p;
+                EXPECT_GT(darkAt(img, QRect(320, 620, 160, 60), 48), 1000) << what << " background, page " << p;
+                EXPECT_EQ(darkAt(img, QRect(landscape ? 1000 : 700, 500, 60, 60), 48), 0) << what << " empty, page " << p;
+            }
+        }
+    }
+}
+
+// Printing every page to a PDF file gives every page, on its paper, with its texts.
+// (The rows are named by letters: the PDF writer's text map leaves out the
+// digits of the report font, which the page still draws.)
+TEST_F(VisualReportTest, PrintingAllPagesToPdfGivesEveryPageWithItsTexts)
+{
+    QStringList names;
+    for (char c = 'A'; c <= 'Y'; ++c) names << QStringLiteral("Row") + QLatin1Char(c);
+    for (const QString &n : names) addLine(QStringLiteral("O1"), n, 1);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->MaxDetails = 10;
+    s->JobPages = 0;
+    QTemporaryDir dir;
+    for (const bool landscape : {false, true}) {
+        s->setOrientation(landscape ? poLandscape : poPortrait);
+        s->Prepare();
+        const QString out = dir.filePath(landscape ? QStringLiteral("wide.pdf") : QStringLiteral("tall.pdf"));
+        s->printerDevice()->setOutputFormat(QPrinter::PdfFormat);
+        s->printerDevice()->setOutputFileName(out);
+        s->PrintRange();
+        const auto read = readPdf(out);
+        ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+        ASSERT_EQ(read.count(), 3) << landscape;
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_TRUE(isPaper(read.sizes[p], landscape)) << landscape << " page " << p + 1;
+            QStringList got;
+            for (const QString &r : read.texts[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts)) got << r.trimmed();
+            EXPECT_EQ(got, names.mid(p * 10, 10)) << landscape << " page " << p + 1;
+        }
+    }
 }
