@@ -430,6 +430,119 @@ TEST_F(VisualReportTest, GroupedReportGivesTheExpectedPagesRowsFootersAndPageVar
     EXPECT_EQ(textsOf(p2, QStringLiteral("grandSum")), (QVector<Placed>{{QStringLiteral("81"), 224, 298}}));
 }
 
+// Every item of every page of a grouped report, pinned: what the layout draws
+// (texts with their boxes, fonts, alignment and colours, lines, frames, fills,
+// pictures) must stay exactly as it is whatever is done to make the layout
+// faster. The pinned pages are in grouped_pages.txt beside this file
+// (QX_WRITE_PINNED_PAGES=1 writes them anew from the pages of the present code).
+TEST_F(VisualReportTest, EveryItemOfAGroupedReportsPagesStaysAsPinned)
+{
+    for (int o = 1; o <= 4; ++o) {
+        addOrder(QStringLiteral("O%1").arg(o));
+        for (int i = 1; i <= 9 + o * 7; ++i)
+            addLine(QStringLiteral("O%1").arg(o), QStringLiteral("P%1-%2").arg(o).arg(i, 3, 10, QLatin1Char('0')), i * 1.25 + o);
+    }
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->setMarginTop(40);
+    s->setMarginBottom(40);
+    s->setMarginLeft(30);
+    s->DataSource_ = src;
+    s->PageHeader = band(s.get(), "ph", 70);
+    auto *title = label(s->PageHeader, "title", u8("订单明细表（分组）"), 200, 0);
+    title->Font.Size = 16;
+    title->Font.Bold = true;
+    title->Alignment = taCenter;
+    title->Width = 300;
+    label(s->PageHeader, "wrapped", u8("一段很长的说明文字，超出宽度时按字符折行 and more words"), 0, 30);
+    put<TRptVariable>(s->PageHeader, "pageNo", 500, 30, 40, 17);
+    put<TRptVariable>(s->PageHeader, "total", 560, 30, 40, 17)->setVariable(vTotalPages);
+    auto *rule = put<TRptLine>(s->PageHeader, "rule", 0, 60, 700, 6);
+    rule->PenStyle = psDash;
+    rule->PenSize = 2;
+    auto *box = put<TRptShape>(s->PageHeader, "box", 620, 2, 60, 24);
+    box->Brush.Color = QColor(255, 255, 200);
+    box->Shape = stRoundRect;
+    auto *gh = band(s.get(), "gh", 26);
+    gh->Color = QColor(230, 230, 255);
+    field(gh, "order", src, "ord_m_id", 0, 4)->Font.Bold = true;
+    put<TRptShape>(gh, "circle", 150, 2, 22, 22)->Shape = stCircle;
+    s->Detail = band(s.get(), "detail", 19);
+    field(s->Detail, "pds", src, "pds_id", 10, 0);
+    auto *qty = field(s->Detail, "qty", src, "qty", 200, 0);
+    qty->Alignment = taRightJustify;
+    put<TRptVariable>(s->Detail, "rowNo", 400, 0, 40, 17)->setVariable(vDetailCount);
+    put<TRptVariable>(s->Detail, "pageRow", 450, 0, 40, 17)->setVariable(vPageDetailCount);
+    auto *under = put<TRptLine>(s->Detail, "under", 0, 17, 500, 2);
+    under->Color = QColor(128, 128, 128);
+    auto *gf = band(s.get(), "gf", 30);
+    auto *orderSum = sum(gf, "orderSum", src, "qty", 200, 0);
+    orderSum->setPrintMask(QStringLiteral("#,##0.00"));
+    auto *avg = sum(gf, "orderAvg", src, "qty", 330, 0);
+    avg->CalMode = cmAverage;
+    avg->setPrintMask(QStringLiteral("0.000"));
+    auto *g = new TRptGroup(s.get());
+    g->DataSource_ = src;
+    g->DataField = QStringLiteral("ord_m_id");
+    g->HeaderPanel = gh;
+    g->FooterPanel = gf;
+    g->PaintNewPage = true;
+    s->PageFooter = band(s.get(), "pf", 30);
+    sum(s->PageFooter, "pageSum", src, "qty", 200, 0)->setPrintMask(QStringLiteral("#,##0.00"));
+    s->ReportFooter = band(s.get(), "rf", 40);
+    auto *grand = sum(s->ReportFooter, "grandSum", src, "qty", 200, 0);
+    grand->setPrintMask(QStringLiteral("#,##0.00"));
+    grand->Font.Color = QColor(200, 0, 0);
+    auto *logo = put<TRptImage>(s->ReportFooter, "logo", 400, 0, 30, 30);
+    QImage pic(6, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) pic.setPixel(x, y, qRgb(x * 40, y * 60, 100));
+    logo->Picture = pic;
+    logo->Stretch = true;
+
+    const PreparedPages pages = s->Pages();
+    ASSERT_GE(pages.count(), 3);
+    auto num = [](qreal v) { return QString::number(v, 'f', 3); };
+    QStringList dump;
+    for (int p = 0; p < pages.count(); ++p) {
+        const PreparedPage &pg = pages.page(p);
+        dump << QStringLiteral("page %1 %2x%3 margins %4,%5,%6,%7 items %8")
+                    .arg(p + 1).arg(num(pg.paperSize.width()), num(pg.paperSize.height()))
+                    .arg(num(pg.margins.left()), num(pg.margins.top()), num(pg.margins.right()), num(pg.margins.bottom()))
+                    .arg(pg.items.size());
+        for (const PageItem &it : pg.items) {
+            QStringList f;
+            f << QString::number(int(it.kind)) << it.tag
+              << QStringLiteral("%1,%2,%3,%4").arg(num(it.rect.x()), num(it.rect.y()), num(it.rect.width()), num(it.rect.height()))
+              << QStringLiteral("%1,%2-%3,%4").arg(num(it.line.x1()), num(it.line.y1()), num(it.line.x2()), num(it.line.y2()))
+              << QString(it.text).replace(QLatin1Char('\n'), QLatin1String("\\n"))
+              << QStringLiteral("%1/%2/%3%4%5").arg(it.font.family, num(it.font.pointSize)).arg(it.font.bold).arg(it.font.italic).arg(it.font.underline)
+              << QString::number(it.flags) << it.color.name(QColor::HexArgb)
+              << (it.fill.isValid() ? it.fill.name(QColor::HexArgb) : QStringLiteral("-")) << num(it.penWidth)
+              << QString::number(int(it.penStyle))
+              << QStringLiteral("%1,%2,%3,%4").arg(num(it.cell.x()), num(it.cell.y()), num(it.cell.width()), num(it.cell.height()))
+              << QString::number(it.frame) << QString::number(it.keepAspect);
+            if (!it.image.isNull()) {
+                QStringList px;
+                for (int y = 0; y < it.image.height(); ++y)
+                    for (int x = 0; x < it.image.width(); ++x) px << QString::number(it.image.pixel(x, y), 16);
+                f << QStringLiteral("%1x%2:").arg(it.image.width()).arg(it.image.height()) + px.join(QLatin1Char(','));
+            }
+            dump << f.join(QLatin1Char('|'));
+        }
+    }
+    const QString path = QStringLiteral(QX_VISREP_TEST_DIR "/grouped_pages.txt");
+    if (qEnvironmentVariableIntValue("QX_WRITE_PINNED_PAGES") == 1) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(dump.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+    const QStringList pinned = QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(pinned.isEmpty()) << "no pinned pages at " << path.toStdString();
+    ASSERT_EQ(dump.size(), pinned.size());
+    for (int i = 0; i < dump.size(); ++i) ASSERT_EQ(dump[i], pinned[i]) << "line " << i + 1;
+}
+
 // Band order of flat groups, recorded as the bands print.
 TEST_F(VisualReportTest, FlatGroupsBreakInnerFirstAndStartOuterFirst)
 {
