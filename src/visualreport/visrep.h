@@ -8,6 +8,8 @@
 #include "vrcomps.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QStringList>
 #include <map>
@@ -17,6 +19,7 @@ class QPrinter;
 class QTemporaryDir;
 class ReportPreview;
 class TPageForm;
+class PageFileWriter;
 
 enum TPaperSize { psA4, psLetter, psB4, psA5, psA3, psB5, psB4_Envelope, psB4ISO, psB4_JIS_ROTATED, psDefined };
 enum TPrinterOrientation { poPortrait, poLandscape };
@@ -278,6 +281,9 @@ private:
     QString MakeTempFileName(const QString &prefix);
     bool pageFileExists(int page) const;
     void loadPage(int page);
+    void storePage(const QString &name);
+    void flushPageFiles();
+    void flushPageDeletions();
     void resetPanels();
     void computeMarginsPx();
     void progress(const QString &text);
@@ -333,5 +339,9 @@ private:
     struct TTotalPageObject { TRect rect; TRptVariable *control; };
     std::multimap<int, TTotalPageObject> TotalPagePlaceholders;
     std::unique_ptr<QTemporaryDir> tempDir_;
+    int fileCounter_ = 0;
+    QElapsedTimer pendingClock_;
+    QHash<QString, PreparedPage> storedPages_;   // what each page file holds, by its name
+    std::unique_ptr<PageFileWriter> writer_, deleter_;
     TPageForm *pageForm_ = nullptr;
 };
