@@ -1464,3 +1464,41 @@ TEST_F(VisualReportTest, PrintingAllPagesToPdfGivesEveryPageWithItsTexts)
         }
     }
 }
+
+// "Print selection" prints the page on view when the dialog opened; a change of
+// orientation in the dialog lays the report out anew on fewer pages, and the
+// page printed is then the last one there is.
+TEST_F(VisualReportTest, PrintSelectionAfterANewOrientationPrintsThePageOnViewCappedAtTheNewCount)
+{
+    for (int i = 1; i <= 100; ++i) addLine(QStringLiteral("O1"), QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), i);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->JobPages = 0;
+    s->setOrientation(poLandscape);
+    s->Prepare();
+    s->GeneratePages();
+    ASSERT_EQ(s->TotalPages(), 3);   // 39 rows a landscape page
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sel.pdf"));
+    s->setPageNumber(3);
+    ScriptedModals modals;
+    modals.onNext([&](QWidget *w) {
+        auto *dlg = qobject_cast<QPrintDialog *>(w);
+        if (!dlg) return int(mrCancel);
+        dlg->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dlg->printer()->setOutputFileName(path);
+        dlg->setPrintRange(QAbstractPrintDialog::Selection);
+        dlg->printer()->setPageOrientation(QPageLayout::Portrait);
+        return int(mrOk);
+    });
+    s->PrintWithDialog();
+    EXPECT_EQ(s->Orientation(), poPortrait);
+    EXPECT_EQ(s->TotalPages(), 2);   // 56 rows a portrait page
+    ASSERT_EQ(s->printJobs.size(), 1);
+    EXPECT_EQ(s->printJobs[0].pages, QVector<int>{2});
+    EXPECT_EQ(pdfPageCount(path), 1);
+    EXPECT_EQ(words(s->pageMetafile(), QStringLiteral("pds")).first(), QStringLiteral("R057"));
+}
