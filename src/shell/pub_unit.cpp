@@ -111,7 +111,9 @@ void TableOfSQL(const QString &sql, QString &table)
     QString name;
     for (int i = p + 4; i < sql.size(); ++i) {
         const QChar c = sql[i];
-        if (c == QLatin1Char(' ') && !name.isEmpty()) {
+        // a line break ends the name as a blank does: a statement the query builder
+        // handed back has its conditions on lines of their own after the table
+        if ((c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) && !name.isEmpty()) {
             table = name;
             return;
         }
