@@ -166,6 +166,23 @@ Decimal TstockDoc::Times(const Field *a, const Field *b)
     return a->asDecimal() * b->asDecimal();
 }
 
+int TstockDoc::WholeNumber(const QString &text, const QString &label)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok) throw DbError(QStringLiteral("'%1' 不是有效的整数 (%2)").arg(text, label));
+    return n;
+}
+
+QDate TstockDoc::DateOfParts(const QString &year, const QString &month, const QString &day)
+{
+    bool y = false, m = false, d = false;
+    const QDate date(year.trimmed().toInt(&y), month.trimmed().toInt(&m), day.trimmed().toInt(&d));
+    if (!y || !m || !d || !date.isValid())
+        throw DbError(QStringLiteral("'%1/%2/%3' 不是有效的日期").arg(year, month, day));
+    return date;
+}
+
 QString TstockDoc::LineWithout(const QVector<QPair<QString, QString>> &fieldsAndTexts)
 {
     DataSet *l = lines;
