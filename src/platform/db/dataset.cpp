@@ -211,7 +211,7 @@ void DataSet::open()
     cursor_ = view_.isEmpty() ? -1 : 0;
     bof_ = true;
     eof_ = view_.isEmpty();
-    emit stateChanged();
+    noticeState();
     notifyChanged();
     fire(afterOpen);
     if (!isEmpty()) fire(afterScroll);
@@ -280,7 +280,7 @@ void DataSet::close()
     cursor_ = -1;
     bof_ = eof_ = true;
     modified_ = false;
-    emit stateChanged();
+    noticeState();
     notifyChanged();
     fire(afterClose);
 }
@@ -570,7 +570,7 @@ void DataSet::edit()
     buf_ = *currentRow();
     state_ = DataSetState::Edit;
     modified_ = false;
-    emit stateChanged();
+    noticeState();
     fire(afterEdit);
 }
 
@@ -588,13 +588,13 @@ void DataSet::startInsert(bool atEnd)
                                        [](Field *f) { return f->kind_ == FieldKind::Calculated; })));
     buf_.status = Row::Inserted;
     state_ = DataSetState::Insert;
-    emit stateChanged();
+    noticeState();
     try {
         fire(onNewRecord);
     } catch (...) {
         state_ = DataSetState::Browse;
         buf_ = Row();
-        emit stateChanged();
+        noticeState();
         throw;
     }
     modified_ = false;
@@ -645,7 +645,7 @@ void DataSet::post()
     modified_ = false;
     bof_ = eof_ = false;
     calcRow(currentRow());
-    emit stateChanged();
+    noticeState();
     notifyChanged();
     fire(afterPost);
 }
@@ -662,7 +662,7 @@ void DataSet::cancel()
         if (cursor_ >= view_.size()) cursor_ = view_.size() - 1;
         bof_ = eof_ = view_.isEmpty();
     }
-    emit stateChanged();
+    noticeState();
     notifyChanged();
     fire(afterCancel);
 }
@@ -1200,7 +1200,20 @@ void DataSet::calcAll()
 void DataSet::enableControls()
 {
     // whatever changed meanwhile counted itself already
-    if (disableCount_ > 0 && --disableCount_ == 0) notifyMoved();
+    if (disableCount_ > 0 && --disableCount_ == 0) {
+        if (stateNoticed_) {
+            stateNoticed_ = false;
+            emit stateChanged();
+        }
+        notifyMoved();
+    }
+}
+
+void DataSet::noticeState()
+{
+    // with the controls quiet, they hear of the state once they listen again
+    if (controlsDisabled()) stateNoticed_ = true;
+    else emit stateChanged();
 }
 
 void DataSet::notifyChanged()
