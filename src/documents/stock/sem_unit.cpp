@@ -64,32 +64,18 @@ Tsem::Tsem(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tsem"))
     sem_d = lines;
     emp = new DataSet(this, cache->conn);
 
-    const struct { const char *name, *label; } headerFields[] = {
-        {"sem_m_id", "计件单号"}, {"sem_m_time", "计件时间"}, {"sem_m_month", "计件年月"}, {"key_man", "输入者名"},
-        {"key_date", "输入时间"}, {"post_man", "核准者名"}, {"post_date", "核准时间"}, {"post", "是否核准"}, {"remark", "备注"}};
-    for (const auto &f : headerFields) sem_m->declareField(QLatin1String(f.name), QString::fromUtf8(f.label));
-    const struct { const char *name, *label, *format; } lineFields[] = {
-        {"sem_m_id", "计件单号", nullptr}, {"sem_d_time", "计件日期", nullptr}, {"sem_d_day", "日", nullptr},
-        {"emp_id", "员工代号", nullptr}, {"emp_name", "员工名称", nullptr}, {"pds_id", "产品代号", nullptr},
-        {"kig", "重量", "#,##0.00"}, {"qty", "数量", "#,##0.00"}, {"quo", "定额", nullptr}, {"price", "单价", "#,##0.0000"},
-        {"amount", "金额", "#,##0.0000"}, {"mark", "总分数(3分)", "#,##0.00"}};
-    for (const auto &f : lineFields) {
-        Field *d = sem_d->declareField(QLatin1String(f.name), QString::fromUtf8(f.label));
-        if (f.format) d->setDisplayFormat(QLatin1String(f.format));
-    }
+    Declare(sem_m, {{"sem_m_id", "计件单号"}, {"sem_m_time", "计件时间"}, {"sem_m_month", "计件年月"}, {"key_man", "输入者名"},
+                    {"key_date", "输入时间"}, {"post_man", "核准者名"}, {"post_date", "核准时间"}, {"post", "是否核准"}, {"remark", "备注"}});
+    Declare(sem_d, {{"sem_m_id", "计件单号"}, {"sem_d_time", "计件日期"}, {"sem_d_day", "日"}, {"emp_id", "员工代号"},
+                    {"emp_name", "员工名称"}, {"pds_id", "产品代号"}, {"kig", "重量", "#,##0.00"}, {"qty", "数量", "#,##0.00"},
+                    {"quo", "定额"}, {"price", "单价", "#,##0.0000"}, {"amount", "金额", "#,##0.0000"}, {"mark", "总分数(3分)", "#,##0.00"}});
 
     // page "主表资料"
     pgc_main->setTabText(0, QStringLiteral("主表资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     sem_m_id = Edit(pan_main_1, QStringLiteral("sem_m_id"));
-    sem_m_time = Edit(pan_main_1, QStringLiteral("sem_m_time"));
-    button = DateButton(pan_main_1, QStringLiteral("sem_m_time"));
+    QWidget *dateRow = DateRow(pan_main_1, QStringLiteral("sem_m_time"), sem_m_time, button);
     button->setObjectName(QStringLiteral("button"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(sem_m_time);
-    dl->addWidget(button);
     sem_m_month = Edit(pan_main_1, QStringLiteral("sem_m_month"));
     remark = Edit(pan_main_1, QStringLiteral("remark"));
     Place(g, 0, 0, QStringLiteral("计件单号"), sem_m_id);

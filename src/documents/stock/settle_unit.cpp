@@ -58,6 +58,8 @@ band SubDetailData height=6 link=ar_d1
   text 105,0,25,6 "[ar_d1.ar_d1_pay|#,##0.00]" frame=all align=right
   text 130,0,25,6 "[ar_d1.no_pay|#,##0.00]" frame=all align=right
   text 155,0,35,6 "[ar_d1.remark]" frame=all
+band DetailFooter height=2
+  line 0,0,190,0
 band PageFooter height=8
   text 0,0,50,8 "审核:"
   text 50,0,50,8 "日期:"
@@ -91,6 +93,8 @@ band SubDetailData height=6 link=ap_d1
   text 105,0,25,6 "[ap_d1.ap_d1_pay|#,##0.00]" frame=all align=right
   text 130,0,25,6 "[ap_d1.no_pay|#,##0.00]" frame=all align=right
   text 155,0,35,6 "[ap_d1.remark]" frame=all
+band DetailFooter height=2
+  line 0,0,190,0
 band PageFooter height=8
   text 0,0,50,8 "审核:"
   text 50,0,50,8 "日期:"
@@ -166,14 +170,10 @@ Tsettle::Tsettle(QWidget *owner, const SettleValues &settings)
     pgc_main->setTabText(0, QStringLiteral("主表资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     DbEdit *number = Edit(pan_main_1, key);
-    DbEdit *date = Edit(pan_main_1, f("_m_time"));
-    QPushButton *Button1 = DateButton(pan_main_1, f("_m_time"));
+    DbEdit *date = nullptr;
+    QPushButton *Button1 = nullptr;
+    QWidget *dateRow = DateRow(pan_main_1, f("_m_time"), date, Button1);
     Button1->setObjectName(QStringLiteral("Button1"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(date);
-    dl->addWidget(Button1);
     Place(g, 0, 0, pay ? QStringLiteral("付款单号") : QStringLiteral("收款单号"), number);
     Place(g, 0, 1, pay ? QStringLiteral("入帐时间") : QStringLiteral("开单时间"), dateRow);
     Place(g, 1, 0, pay ? QStringLiteral("厂商代号") : QStringLiteral("客户代号"), LookupEdit(pan_main_1, party, QLatin1String(side.partyKey)));

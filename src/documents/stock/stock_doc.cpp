@@ -8,6 +8,8 @@
 #include <report/report.h>
 #include <ui/messages.h>
 
+#include <QHBoxLayout>
+
 #include <stdexcept>
 
 namespace {
@@ -123,6 +125,26 @@ Field *TstockDoc::Named(DataSet *ds, const QString &name, const QString &label, 
     Field *f = ds->addLookupField(name, key, source, sourceKey, result);
     f->setDisplayLabel(label);
     return f;
+}
+
+void TstockDoc::Declare(DataSet *ds, std::initializer_list<Declared> fields)
+{
+    for (const Declared &f : fields) {
+        Field *d = ds->declareField(QLatin1String(f.name), QString::fromUtf8(f.label));
+        if (f.format) d->setDisplayFormat(QLatin1String(f.format));
+    }
+}
+
+QWidget *TstockDoc::DateRow(QWidget *parent, const QString &field, DbEdit *&edit, QPushButton *&button)
+{
+    edit = Edit(parent, field);
+    button = DateButton(parent, field);
+    auto *row = new QWidget(parent);
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(edit);
+    l->addWidget(button);
+    return row;
 }
 
 DbEdit *TstockDoc::LookupEdit(QWidget *parent, const QString &field, const QString &key)

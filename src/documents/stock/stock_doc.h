@@ -59,6 +59,15 @@ protected:
     // A lookup field of the header or lines on one of the cached code lists.
     static Field *Named(DataSet *ds, const QString &name, const QString &label, const QString &key, DataSet *source,
                         const QString &sourceKey, const QString &result);
+    // Fields a query declares: name, label and, for numbers, the display format.
+    struct Declared {
+        const char *name;
+        const char *label;
+        const char *format = nullptr;
+    };
+    static void Declare(DataSet *ds, std::initializer_list<Declared> fields);
+    // The header's date box with its "..." button (the date dialog) beside it, in one row.
+    QWidget *DateRow(QWidget *parent, const QString &field, DbEdit *&edit, QPushButton *&button);
     // A header edit whose double click opens the lookup window for `key` (modes a, c, m).
     DbEdit *LookupEdit(QWidget *parent, const QString &field, const QString &key);
     // The grid's columns, titled from the declared labels; the lines are typed into it.

@@ -97,46 +97,35 @@ Twag::Twag(QWidget *owner) : TstockDoc(owner, QStringLiteral("Twag"))
     dep = new DataSet(this, cache->conn);
     sem = new DataSet(this, cache->conn);
 
-    const struct { const char *name, *label; } headerFields[] = {
-        {"wag_m_id", "发薪单号"}, {"wag_m_time", "发薪时间"}, {"wag_m_year", "发薪年份"}, {"wag_m_smonth", "起始月"},
-        {"wag_m_emonth", "终止月"}, {"wag_m_start", "起始日"}, {"wag_m_end", "终止日"}, {"cur_id", "币别代号"},
-        {"emp_id", "管理人员"}, {"key_date", "输入时间"}, {"key_man", "输入者名"}, {"post", ""}, {"post_man", "核准者名"},
-        {"post_date", "核准时间"}};
-    for (const auto &f : headerFields) wag_m->declareField(QLatin1String(f.name), QString::fromUtf8(f.label));
+    Declare(wag_m, {{"wag_m_id", "发薪单号"}, {"wag_m_time", "发薪时间"}, {"wag_m_year", "发薪年份"}, {"wag_m_smonth", "起始月"},
+                    {"wag_m_emonth", "终止月"}, {"wag_m_start", "起始日"}, {"wag_m_end", "终止日"}, {"cur_id", "币别代号"},
+                    {"emp_id", "管理人员"}, {"key_date", "输入时间"}, {"key_man", "输入者名"}, {"post", ""}, {"post_man", "核准者名"},
+                    {"post_date", "核准时间"}});
     Named(wag_m, QStringLiteral("cur_name"), QStringLiteral("币别"), QStringLiteral("cur_id"), cache->cur, QStringLiteral("cur_id"), QStringLiteral("cur_name"));
     Named(wag_m, QStringLiteral("emp_name"), QStringLiteral("管理人员"), QStringLiteral("emp_id"), cache->emp, QStringLiteral("emp_id"), QStringLiteral("name_ch"));
-    const struct { const char *name, *label, *format; } lineFields[] = {
-        {"wag_m_id", "发薪单号", nullptr}, {"emp_id", "员工代号", nullptr}, {"emp_name", "员工名称", nullptr},
-        {"dep_id", "部门编号", nullptr}, {"dep_name", "部门名称", nullptr}, {"workhour", "工时", "#,##0.0"},
-        {"style", "计薪方式", nullptr}, {"month_in", "基本工资", "#,##0.0000"}, {"workover", "加班时值", nullptr},
-        {"hour_p", "每时加薪", "#,##0.0000"}, {"over_lay", "加班费", "#,##0.0000"}, {"workminus", "缺勤时值", nullptr},
-        {"hour_m", "每时扣薪", "#,##0.0000"}, {"minus_lay", "缺勤扣除", "#,##0.0000"}, {"truancy", "旷工次数", nullptr},
-        {"truancy_m", "旷工扣薪", "#,##0.0000"}, {"tru_lay", "旷工扣除", "#,##0.0000"}, {"prix", "奖金", "#,##0.00"},
-        {"month_prix", "月奖金", "#,##0.0000"}, {"emoluments", "职务津贴", "#,##0.0000"}, {"piece_pay", "计件工资", "#,##0.0000"},
-        {"app_prix", "勤工奖", "#,##0.00"}, {"amount_mark", "考勤分", "#,##0.00"}, {"amount", "工资总计", "#,##0.0000"}};
-    for (const auto &f : lineFields) {
-        Field *d = wag_d->declareField(QLatin1String(f.name), QString::fromUtf8(f.label));
-        if (f.format) d->setDisplayFormat(QLatin1String(f.format));
-    }
+    Declare(wag_d, {{"wag_m_id", "发薪单号"}, {"emp_id", "员工代号"}, {"emp_name", "员工名称"}, {"dep_id", "部门编号"},
+                    {"dep_name", "部门名称"}, {"workhour", "工时", "#,##0.0"}, {"style", "计薪方式"},
+                    {"month_in", "基本工资", "#,##0.0000"}, {"workover", "加班时值"}, {"hour_p", "每时加薪", "#,##0.0000"},
+                    {"over_lay", "加班费", "#,##0.0000"}, {"workminus", "缺勤时值"}, {"hour_m", "每时扣薪", "#,##0.0000"},
+                    {"minus_lay", "缺勤扣除", "#,##0.0000"}, {"truancy", "旷工次数"}, {"truancy_m", "旷工扣薪", "#,##0.0000"},
+                    {"tru_lay", "旷工扣除", "#,##0.0000"}, {"prix", "奖金", "#,##0.00"}, {"month_prix", "月奖金", "#,##0.0000"},
+                    {"emoluments", "职务津贴", "#,##0.0000"}, {"piece_pay", "计件工资", "#,##0.0000"}, {"app_prix", "勤工奖", "#,##0.00"},
+                    {"amount_mark", "考勤分", "#,##0.00"}, {"amount", "工资总计", "#,##0.0000"}});
 
     // page "薪资资料"
     pgc_main->setTabText(0, QStringLiteral("薪资资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     wag_m_id = Edit(pan_main_1, QStringLiteral("wag_m_id"));
-    wag_m_time = Edit(pan_main_1, QStringLiteral("wag_m_time"));
-    button = DateButton(pan_main_1, QStringLiteral("wag_m_time"));
+    QWidget *dateRow = DateRow(pan_main_1, QStringLiteral("wag_m_time"), wag_m_time, button);
     button->setObjectName(QStringLiteral("button"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(wag_m_time);
-    dl->addWidget(button);
     wag_m_year = Pick(pan_main_1, QStringLiteral("wag_m_year"), numbered(2004, 2020, 4));
     wag_m_month = Pick(pan_main_1, QStringLiteral("wag_m_smonth"), numbered(1, 12, 2));
     wag_m_month->setObjectName(QStringLiteral("wag_m_month"));
     wag_m_start = Pick(pan_main_1, QStringLiteral("wag_m_start"), numbered(1, 31, 2));
     wag_m_emonth = Pick(pan_main_1, QStringLiteral("wag_m_emonth"), numbered(1, 12, 2));
     wag_m_end = Pick(pan_main_1, QStringLiteral("wag_m_end"), numbered(1, 31, 2));
+    // wide enough for "12" beside the drop-down arrow
+    for (DbComboBox *box : {wag_m_month, wag_m_start, wag_m_emonth, wag_m_end}) box->setMinimumWidth(64);
     auto *period = new QWidget(pan_main_1);
     auto *pl = new QHBoxLayout(period);
     pl->setContentsMargins(0, 0, 0, 0);
