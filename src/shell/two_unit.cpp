@@ -490,6 +490,7 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
         doc.header->updateBatch();
         if (doc.lines) doc.lines->updateBatch();
         for (DataSet *d : doc.moreLines) d->updateBatch();
+        if (doc.saveAlso) doc.saveAlso();
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();

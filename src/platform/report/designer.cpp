@@ -390,12 +390,12 @@ void ReportDesigner::loadEditors()
         bandKind_->setText(bandKindName(b.kind));
         bandHeight_->setValue(b.height);
         bandLink_->setEditText(b.link);
-        bandLink_->setEnabled(b.kind == BandKind::MasterData || b.kind == BandKind::DetailData);
+        bandLink_->setEnabled(bandTakesLink(b.kind));
         bandCondition_->setText(b.condition);
         bandCondition_->setEnabled(b.kind == BandKind::GroupHeader);
         bandNewPage_->setChecked(b.newPage);
         bandRepeat_->setChecked(b.repeat);
-        bandRepeat_->setEnabled(b.kind == BandKind::MasterHeader || b.kind == BandKind::DetailHeader);
+        bandRepeat_->setEnabled(bandTakesRepeat(b.kind));
     } else {
         editors_->setCurrentIndex(ObjectPage);
         const ReportObject &o = layout_.bands[band_].objects[object_];
@@ -458,10 +458,10 @@ void ReportDesigner::bandEdited()
     if (loading_ || band_ < 0 || object_ >= 0) return;
     ReportBand &b = layout_.bands[band_];
     b.height = bandHeight_->value();
-    if (b.kind == BandKind::MasterData || b.kind == BandKind::DetailData) b.link = bandLink_->currentText().trimmed();
+    if (bandTakesLink(b.kind)) b.link = bandLink_->currentText().trimmed();
     if (b.kind == BandKind::GroupHeader) b.condition = bandCondition_->text().trimmed();
     b.newPage = bandNewPage_->isChecked();
-    if (b.kind == BandKind::MasterHeader || b.kind == BandKind::DetailHeader) b.repeat = bandRepeat_->isChecked();
+    if (bandTakesRepeat(b.kind)) b.repeat = bandRepeat_->isChecked();
     if (QTreeWidgetItem *it = tree_->currentItem()) it->setText(0, bandLabel(b));
     layoutChanged();
 }
@@ -509,8 +509,8 @@ int ReportDesigner::addBand(BandKind kind)
 {
     ReportBand b;
     b.kind = kind;
-    b.height = kind == BandKind::DetailData ? 6 : 10;
-    if (kind == BandKind::MasterData || kind == BandKind::DetailData) {
+    b.height = kind == BandKind::DetailData || kind == BandKind::SubDetailData ? 6 : 10;
+    if (bandTakesLink(kind)) {
         // the first link no other data band walks yet
         for (ReportDataLink *l : report_->dataLinks()) {
             bool used = false;

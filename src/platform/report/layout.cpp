@@ -16,6 +16,8 @@ const KindName kindNames[] = {
     {BandKind::MasterHeader, "MasterHeader"}, {BandKind::MasterData, "MasterData"},
     {BandKind::MasterFooter, "MasterFooter"}, {BandKind::DetailHeader, "DetailHeader"},
     {BandKind::DetailData, "DetailData"},     {BandKind::DetailFooter, "DetailFooter"},
+    {BandKind::SubDetailHeader, "SubDetailHeader"}, {BandKind::SubDetailData, "SubDetailData"},
+    {BandKind::SubDetailFooter, "SubDetailFooter"},
     {BandKind::GroupHeader, "GroupHeader"},   {BandKind::GroupFooter, "GroupFooter"},
     {BandKind::PageFooter, "PageFooter"},     {BandKind::ReportSummary, "ReportSummary"},
 };
@@ -268,11 +270,10 @@ bool sameColour(const QColor &a, const QColor &b)
     return a.rgba() == b.rgba();
 }
 
-bool isDataBand(BandKind k) { return k == BandKind::MasterData || k == BandKind::DetailData; }
 bool aggregatesAllowed(BandKind k)
 {
-    return k == BandKind::MasterFooter || k == BandKind::DetailFooter || k == BandKind::GroupFooter ||
-           k == BandKind::PageFooter || k == BandKind::ReportSummary;
+    return k == BandKind::MasterFooter || k == BandKind::DetailFooter || k == BandKind::SubDetailFooter ||
+           k == BandKind::GroupFooter || k == BandKind::PageFooter || k == BandKind::ReportSummary;
 }
 
 using Attrs = QHash<QString, Token>;
@@ -311,6 +312,13 @@ QVector<BandKind> allBandKinds()
     QVector<BandKind> l;
     for (const auto &k : kindNames) l << k.kind;
     return l;
+}
+
+bool bandTakesLink(BandKind k) { return k == BandKind::MasterData || k == BandKind::DetailData || k == BandKind::SubDetailData; }
+
+bool bandTakesRepeat(BandKind k)
+{
+    return k == BandKind::MasterHeader || k == BandKind::DetailHeader || k == BandKind::SubDetailHeader;
 }
 
 QSizeF paperSizeByName(const QString &name)
@@ -442,7 +450,7 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 b.height = number(a[QStringLiteral("height")].value, QStringLiteral("height"));
                 if (b.height < 0) fail(QStringLiteral("a band's height cannot be below 0"));
                 if (a.contains(QStringLiteral("link"))) {
-                    if (!isDataBand(b.kind)) fail(QStringLiteral("only MasterData and DetailData bands take link="));
+                    if (!bandTakesLink(b.kind)) fail(QStringLiteral("only MasterData, DetailData and SubDetailData bands take link="));
                     b.link = a[QStringLiteral("link")].value;
                 }
                 if (a.contains(QStringLiteral("condition"))) {
@@ -451,8 +459,8 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 }
                 if (a.contains(QStringLiteral("newpage"))) b.newPage = yesNo(a[QStringLiteral("newpage")].value, QStringLiteral("newpage"));
                 if (a.contains(QStringLiteral("repeat"))) {
-                    if (b.kind != BandKind::MasterHeader && b.kind != BandKind::DetailHeader)
-                        fail(QStringLiteral("only MasterHeader and DetailHeader bands take repeat="));
+                    if (!bandTakesRepeat(b.kind))
+                        fail(QStringLiteral("only MasterHeader, DetailHeader and SubDetailHeader bands take repeat="));
                     b.repeat = yesNo(a[QStringLiteral("repeat")].value, QStringLiteral("repeat"));
                 }
                 l.bands << b;
@@ -558,8 +566,8 @@ QString ReportLayout::check() const
                 return bandWhere + QStringLiteral("there is already a %1 band").arg(bandKindName(b.kind));
             single.insert(b.kind, &b);
         }
-        if (b.kind == BandKind::DetailData && b.link.trimmed().isEmpty())
-            return bandWhere + QStringLiteral("a DetailData band needs link=<data link>");
+        if ((b.kind == BandKind::DetailData || b.kind == BandKind::SubDetailData) && b.link.trimmed().isEmpty())
+            return bandWhere + QStringLiteral("a %1 band needs link=<data link>").arg(bandKindName(b.kind));
         for (const ReportObject &o : b.objects) {
             const QString objWhere = where(o.sourceLine, QStringLiteral("band ") + bandKindName(b.kind));
             if (o.kind == ReportObject::Picture) {
@@ -582,6 +590,7 @@ QString ReportLayout::check() const
     }
     const ReportBand *master = single.value(BandKind::MasterData);
     const ReportBand *detail = single.value(BandKind::DetailData);
+    const ReportBand *sub = single.value(BandKind::SubDetailData);
     auto need = [&](BandKind k, const ReportBand *data, BandKind dataKind) -> QString {
         const ReportBand *b = single.value(k);
         if (b && !data)
@@ -590,12 +599,19 @@ QString ReportLayout::check() const
         return QString();
     };
     for (const QString &p : {need(BandKind::MasterHeader, master, BandKind::MasterData), need(BandKind::MasterFooter, master, BandKind::MasterData),
-                             need(BandKind::DetailHeader, detail, BandKind::DetailData), need(BandKind::DetailFooter, detail, BandKind::DetailData)})
+                             need(BandKind::DetailHeader, detail, BandKind::DetailData), need(BandKind::DetailFooter, detail, BandKind::DetailData),
+                             need(BandKind::SubDetailHeader, sub, BandKind::SubDetailData), need(BandKind::SubDetailFooter, sub, BandKind::SubDetailData),
+                             need(BandKind::SubDetailData, detail, BandKind::DetailData)})
         if (!p.isEmpty()) return p;
     if (groupHeaders && !master && !detail) return QStringLiteral("group bands need a MasterData or DetailData band");
     if (groupFooters > groupHeaders) return QStringLiteral("there are more GroupFooter bands (%1) than GroupHeader bands (%2)").arg(groupFooters).arg(groupHeaders);
     if (master && detail && master->link.compare(detail->link, Qt::CaseInsensitive) == 0)
         return where(detail->sourceLine, QStringLiteral("band DetailData")) + QStringLiteral("the detail link must differ from the master link");
+    // the sub-detail rows are walked under each detail row: its link is a third one
+    if (sub && detail && (sub->link.compare(detail->link, Qt::CaseInsensitive) == 0 ||
+                          (master && sub->link.compare(master->link, Qt::CaseInsensitive) == 0)))
+        return where(sub->sourceLine, QStringLiteral("band SubDetailData")) +
+               QStringLiteral("the sub-detail link must differ from the detail and master links");
     qreal fixed = 0;
     for (BandKind k : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::PageFooter})
         if (const ReportBand *b = single.value(k)) fixed += b->height;

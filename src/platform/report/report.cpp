@@ -87,12 +87,15 @@ private:
     Bookmark mark_ = 0;
 };
 
-enum class Scope { Report, Page, InnerLoop, Group };
+enum class Scope { Report, Page, InnerLoop, SubLoop, Group };
+
+// The data loops, outermost first: a band's level says whose rows it prints.
+enum Level { TopLevel = 0, InnerLevel = 1, SubLevel = 2, Levels = 3 };
 
 struct Accumulator {
     ExprPtr arg;                    // null: COUNT()
     bool count = false;
-    int source = 0;                 // 0: the top loop's rows, 1: the inner loop's rows
+    int source = TopLevel;          // the loop whose rows feed it
     Scope scope = Scope::Report;
     int group = -1;
     Decimal dsum;
@@ -126,7 +129,7 @@ struct CompiledBand {
     const ReportBand *band = nullptr;
     QVector<CompiledObject> objects;
     ExprPtr condition;
-    bool inner = false;             // reads LINE# of the inner loop
+    int level = TopLevel;           // whose LINE# it reads
 };
 
 class Engine : public ExprContext {
@@ -149,7 +152,7 @@ public:
 private:
     Field *field(const ExprNode &ref);
     ReportDataLink *linkOf(const QString &name, int line);
-    CompiledBand *compileBand(BandKind kind, bool inner = false);
+    CompiledBand *compileBand(BandKind kind, int level = TopLevel);
     void compileInto(CompiledBand &cb);
     void checkRefs(const ExprPtr &e, int line);
 
@@ -175,6 +178,7 @@ private:
     void resetScope(Scope s, int fromGroup = 0);
     void walkTop();
     void walkInner();
+    void walkSub();
     void openGroups(int from);
     void closeGroups(int from);
 
@@ -189,7 +193,9 @@ private:
     const CompiledBand *title_ = nullptr, *pageHeader_ = nullptr, *pageFooter_ = nullptr, *summary_ = nullptr;
     const CompiledBand *top_ = nullptr, *topHeader_ = nullptr, *topFooter_ = nullptr;
     const CompiledBand *inner_ = nullptr, *innerHeader_ = nullptr, *innerFooter_ = nullptr;
-    ReportDataLink *topLink_ = nullptr, *innerLink_ = nullptr;
+    const CompiledBand *sub_ = nullptr, *subHeader_ = nullptr, *subFooter_ = nullptr;
+    const CompiledBand *subParent_ = nullptr;     // the detail band under whose rows the sub-detail is walked
+    ReportDataLink *topLink_ = nullptr, *innerLink_ = nullptr, *subLink_ = nullptr;
     QVector<Accumulator> accs_;
     bool printsTotal_ = false, totalFilledAfter_ = true;
 
@@ -198,9 +204,9 @@ private:
     PreparedPage page_;
     int pageNo_ = 0, totalPages_ = 0;
     qreal y_ = 0, bodyTop_ = 0, footerTop_ = 0;
-    bool inTop_ = false, inInner_ = false;
-    int topLine_ = 0, innerLine_ = 0;
-    bool renderingInner_ = false;
+    bool inTop_ = false, inInner_ = false, inSub_ = false;
+    int lines_[Levels] = {0, 0, 0};                // LINE# of each loop
+    int renderingLevel_ = TopLevel;
     // the texts that print the page count, while it is not known yet
     struct Pending {
         int page, item, pageNo;
@@ -233,7 +239,7 @@ QVariant Engine::variable(const QString &name)
 {
     if (name == QLatin1String("PAGE#")) return QVariant(qlonglong(pageNo_));
     if (name == QLatin1String("TOTALPAGES")) return QVariant(qlonglong(totalPages_));
-    if (name == QLatin1String("LINE#")) return QVariant(qlonglong(renderingInner_ ? innerLine_ : topLine_));
+    if (name == QLatin1String("LINE#")) return QVariant(qlonglong(lines_[renderingLevel_]));
     if (name == QLatin1String("DATE")) return QDateTime(now_.date(), QTime(0, 0));
     if (name == QLatin1String("TIME")) return now_.time().toString(QStringLiteral("HH:mm:ss"));
     return QVariant();
@@ -288,13 +294,13 @@ void Engine::compileInto(CompiledBand &cb)
     }
 }
 
-CompiledBand *Engine::compileBand(BandKind kind, bool inner)
+CompiledBand *Engine::compileBand(BandKind kind, int level)
 {
     const ReportBand *b = layout_.band(kind);
     if (!b) return nullptr;
     CompiledBand &cb = bands_[int(kind)];
     cb.band = b;
-    cb.inner = inner;
+    cb.level = level;
     compileInto(cb);
     return &cb;
 }
@@ -312,16 +318,22 @@ void Engine::compile()
         top_ = compileBand(BandKind::MasterData);
         topHeader_ = compileBand(BandKind::MasterHeader);
         topFooter_ = compileBand(BandKind::MasterFooter);
-        inner_ = compileBand(BandKind::DetailData, true);
-        innerHeader_ = compileBand(BandKind::DetailHeader, true);
-        innerFooter_ = compileBand(BandKind::DetailFooter, true);
+        inner_ = compileBand(BandKind::DetailData, InnerLevel);
+        innerHeader_ = compileBand(BandKind::DetailHeader, InnerLevel);
+        innerFooter_ = compileBand(BandKind::DetailFooter, InnerLevel);
     } else {
         top_ = compileBand(BandKind::DetailData);
         topHeader_ = compileBand(BandKind::DetailHeader);
         topFooter_ = compileBand(BandKind::DetailFooter);
     }
+    // the layout's check has made sure a sub-detail band stands under a detail band
+    sub_ = compileBand(BandKind::SubDetailData, SubLevel);
+    subHeader_ = compileBand(BandKind::SubDetailHeader, SubLevel);
+    subFooter_ = compileBand(BandKind::SubDetailFooter, SubLevel);
+    if (sub_) subParent_ = hasMaster ? inner_ : top_;
     if (top_ && !top_->band->link.isEmpty()) topLink_ = linkOf(top_->band->link, top_->band->sourceLine);
     if (inner_) innerLink_ = linkOf(inner_->band->link, inner_->band->sourceLine);
+    if (sub_) subLink_ = linkOf(sub_->band->link, sub_->band->sourceLine);
 
     for (const ReportBand &b : layout_.bands) {
         if (b.kind != BandKind::GroupHeader && b.kind != BandKind::GroupFooter) continue;
@@ -352,12 +364,14 @@ void Engine::compile()
                         if (r.type == ExprNode::FieldRef) read.insert(r.link.toLower());
                     });
                     const QString line = where(co.obj->sourceLine);
-                    if (innerLink_ && read.contains(innerLink_->name().toLower())) a.source = 1;
-                    else if (topLink_ && read.contains(topLink_->name().toLower())) a.source = 0;
+                    if (subLink_ && read.contains(subLink_->name().toLower())) a.source = SubLevel;
+                    else if (innerLink_ && read.contains(innerLink_->name().toLower())) a.source = InnerLevel;
+                    else if (topLink_ && read.contains(topLink_->name().toLower())) a.source = TopLevel;
                     else if (!read.isEmpty())
                         throw ReportError(line + QStringLiteral("[%1]: no data band walks link '%2'").arg(s.source, *read.begin()));
-                    else if (kind == BandKind::DetailFooter && inner_) a.source = 1;
-                    else if (top_) a.source = 0;
+                    else if (kind == BandKind::SubDetailFooter && sub_) a.source = SubLevel;
+                    else if (kind == BandKind::DetailFooter && inner_) a.source = InnerLevel;
+                    else if (top_) a.source = TopLevel;
                     else throw ReportError(line + QStringLiteral("[%1]: there is no data band whose rows it could count").arg(s.source));
                     n.slot = accs_.size();
                     accs_ << a;
@@ -368,6 +382,7 @@ void Engine::compile()
     for (auto &[k, cb] : bands_) {
         const BandKind kind = cb.band->kind;
         if (kind == BandKind::PageFooter) addAccumulators(cb, Scope::Page, -1);
+        else if (kind == BandKind::SubDetailFooter) addAccumulators(cb, Scope::SubLoop, -1);
         else if (kind == BandKind::DetailFooter && inner_) addAccumulators(cb, Scope::InnerLoop, -1);
         else if (kind == BandKind::DetailFooter || kind == BandKind::MasterFooter || kind == BandKind::ReportSummary)
             addAccumulators(cb, Scope::Report, -1);
@@ -384,7 +399,7 @@ void Engine::resetScope(Scope s, int fromGroup)
 
 void Engine::accumulate(int source)
 {
-    renderingInner_ = source == 1;
+    renderingLevel_ = source;
     for (Accumulator &a : accs_) {
         if (a.source != source) continue;
         if (a.count) {
@@ -427,6 +442,7 @@ void Engine::startPage()
     if (pageHeader_) renderBand(pageHeader_);
     if (inTop_ && topHeader_ && topHeader_->band->repeat) renderBand(topHeader_);
     if (inInner_ && innerHeader_ && innerHeader_->band->repeat) renderBand(innerHeader_);
+    if (inSub_ && subHeader_ && subHeader_->band->repeat) renderBand(subHeader_);
     bodyTop_ = y_;
 }
 
@@ -467,7 +483,7 @@ QString Engine::evalText(const CompiledObject &co)
 
 void Engine::renderBand(const CompiledBand *b)
 {
-    renderingInner_ = b->inner;
+    renderingLevel_ = b->level;
     const QPointF origin(layout_.margins.left(), y_);
     for (const CompiledObject &co : b->objects) {
         const ReportObject &o = *co.obj;
@@ -580,14 +596,14 @@ void Engine::closeGroups(int from)
 void Engine::walkTop()
 {
     LinkWalk walk(topLink_);
-    topLine_ = 0;
+    lines_[TopLevel] = 0;
     placeBand(topHeader_);
     inTop_ = true;
     QVector<QVariant> keys;
     bool started = false;
     for (bool more = walk.first(); more; more = walk.next()) {
-        ++topLine_;
-        renderingInner_ = false;
+        ++lines_[TopLevel];
+        renderingLevel_ = TopLevel;
         QVector<QVariant> now;
         for (const CompiledBand &g : groupHeaders_) now << evaluateExpression(*g.condition, *this);
         if (!started) {
@@ -599,17 +615,18 @@ void Engine::walkTop()
                 if (!sameValue(keys[g], now[g], true)) level = g;
             if (level >= 0) {
                 walk.stepBack();
-                --topLine_;
+                --lines_[TopLevel];
                 closeGroups(level);
                 walk.stepForward();
-                ++topLine_;
+                ++lines_[TopLevel];
                 openGroups(level);
             }
         }
         keys = now;
         ensureRoom(top_);
-        accumulate(0);
+        accumulate(TopLevel);
         renderBand(top_);
+        if (sub_ && subParent_ == top_) walkSub();
         if (inner_) walkInner();
     }
     if (started) closeGroups(0);
@@ -621,17 +638,36 @@ void Engine::walkInner()
 {
     LinkWalk walk(innerLink_);
     resetScope(Scope::InnerLoop);
-    innerLine_ = 0;
+    lines_[InnerLevel] = 0;
     placeBand(innerHeader_);
     inInner_ = true;
     for (bool more = walk.first(); more; more = walk.next()) {
-        ++innerLine_;
+        ++lines_[InnerLevel];
         ensureRoom(inner_);
-        accumulate(1);
+        accumulate(InnerLevel);
         renderBand(inner_);
+        if (sub_ && subParent_ == inner_) walkSub();
     }
     inInner_ = false;
     placeBand(innerFooter_);
+}
+
+// The rows that hang on the detail row just printed, with their own numbering and sums.
+void Engine::walkSub()
+{
+    LinkWalk walk(subLink_);
+    resetScope(Scope::SubLoop);
+    lines_[SubLevel] = 0;
+    placeBand(subHeader_);
+    inSub_ = true;
+    for (bool more = walk.first(); more; more = walk.next()) {
+        ++lines_[SubLevel];
+        ensureRoom(sub_);
+        accumulate(SubLevel);
+        renderBand(sub_);
+    }
+    inSub_ = false;
+    placeBand(subFooter_);
 }
 
 PreparedPages Engine::run(int totalPages)
@@ -641,8 +677,8 @@ PreparedPages Engine::run(int totalPages)
     fillTotalAfter_ = totalPages < 0;
     pending_.clear();
     totalPages_ = qMax(0, totalPages);
-    inTop_ = inInner_ = false;
-    topLine_ = innerLine_ = 0;
+    inTop_ = inInner_ = inSub_ = false;
+    for (int &n : lines_) n = 0;
     for (Accumulator &a : accs_) a.reset();
     startPage();
     if (top_) walkTop();
