@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -191,13 +190,7 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
     all->addWidget(DBGrid1, 1);
 }
 
-void TqueryForm::FormShow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        if (!settings_.systemButtons) sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
-}
+void TqueryForm::FormShow() { ShowMaximizedChild(this, settings_.systemButtons); }
 
 void TqueryForm::FormClose(CloseAction &action) { action = caFree; }
 

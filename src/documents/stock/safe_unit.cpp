@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -158,13 +157,7 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     all->addLayout(legend);
 }
 
-void Tsafe::FormShow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
-}
+void Tsafe::FormShow() { ShowMaximizedChild(this); }
 
 void Tsafe::FormClose(CloseAction &action) { action = caFree; }
 
