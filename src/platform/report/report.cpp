@@ -202,7 +202,9 @@ private:
         renderBand(b);
     }
     void renderBand(const CompiledBand *b);
-    void renderObjects(const CompiledBand *b, int skip);
+    // Which of a band's objects: all, or those above or below its stretching text.
+    enum class Part { All, Above, Below };
+    void renderObjects(const CompiledBand *b, int skip, qreal top, Part part);
     void renderStretched(const CompiledBand *b);
     PageFont fontOf(const ReportObject &o) const;
     void textCell(QVector<PageItem> &items, const ReportObject &o, const QRectF &r, const QString &text) const;
@@ -509,12 +511,13 @@ void Engine::renderBand(const CompiledBand *b)
         renderStretched(b);
         return;
     }
-    renderObjects(b, -1);
+    renderObjects(b, -1, y_, Part::All);
     y_ += b->band->height;
 }
 
-// The band as laid out, its stretching text line by line below it: as many lines on
-// this page as it holds, the rest on the pages after it.
+// The band as laid out down to its stretching text, the text line by line (as many
+// lines on this page as it holds, the rest on the pages after it), then what the band
+// holds below the text, moved down as far as the text grew.
 void Engine::renderStretched(const CompiledBand *b)
 {
     renderingInner_ = b->inner;
@@ -524,7 +527,7 @@ void Engine::renderStretched(const CompiledBand *b)
     const qreal lineHeight = fm.lineSpacing() / MeasureUnits;
     const qreal width = o.rect.width() > 2 * TextPadding ? o.rect.width() - 2 * TextPadding : o.rect.width();
     const QStringList lines = wrappedLines(evalText(co), fm, width * MeasureUnits);
-    renderObjects(b, b->stretch);
+    renderObjects(b, b->stretch, y_, Part::Above);
     ReportObject line = o;
     line.frame = 0;
     line.fill = QColor();
@@ -542,18 +545,27 @@ void Engine::renderStretched(const CompiledBand *b)
         textCell(page_.items, line, QRectF(layout_.margins.left() + o.rect.left(), top, o.rect.width(), lineHeight), text);
         top += lineHeight;
     }
+    qreal end = broke ? top : qMax(top, start + o.rect.bottom());
     const qreal below = qMax<qreal>(0, b->band->height - o.rect.bottom());
-    y_ = broke ? top + below : qMax(start + b->band->height, top + below);
+    if (end + below > footerTop_ + Eps && end > bodyTop_ + Eps) {
+        newPage();
+        end = y_;
+    }
+    renderObjects(b, b->stretch, end - o.rect.bottom(), Part::Below);
+    y_ = end + below;
 }
 
-void Engine::renderObjects(const CompiledBand *b, int skip)
+void Engine::renderObjects(const CompiledBand *b, int skip, qreal top, Part part)
 {
     renderingInner_ = b->inner;
-    const QPointF origin(layout_.margins.left(), y_);
+    const QPointF origin(layout_.margins.left(), top);
+    const qreal split = skip >= 0 ? b->objects[skip].obj->rect.bottom() - Eps : 0;
     for (int i = 0; i < b->objects.size(); ++i) {
         if (i == skip) continue;
         const CompiledObject &co = b->objects[i];
         const ReportObject &o = *co.obj;
+        const bool below = o.rect.top() >= split;
+        if ((part == Part::Above && below) || (part == Part::Below && !below)) continue;
         const QRectF r = o.rect.translated(origin);
         const QColor colour = o.color.isValid() ? o.color : QColor(Qt::black);
         switch (o.kind) {
