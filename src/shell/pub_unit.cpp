@@ -252,6 +252,18 @@ void SortByTitle(DataSet *ds, Field *field, bool columnsOnly)
     }
 }
 
+void WriteWhole(const QVector<DataSet *> &sets)
+{
+    cache->conn->beginTrans();
+    try {
+        for (DataSet *d : sets) d->updateBatch();
+        cache->conn->commitTrans();
+    } catch (...) {
+        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        throw;
+    }
+}
+
 bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
 {
     cache->conn->beginTrans();

@@ -86,6 +86,11 @@ inline const QString fill_NED_D_can_qty = QStringLiteral(
 // group) first on every engine: each supplier's purchase order is one run of lines.
 inline const QString sel_NED_D_by_supplier = QStringLiteral(
     "select * from NED_D where ned_m_id = '%s' order by coalesce(mak_id, ''), row_key");
+// The suppliers a requirement's lines name, each with its buyer, terms clause and
+// first contact, and the clause's text: one read for all its purchase orders.
+inline const QString sel_MAK_of_NED_D = QStringLiteral(
+    "select MAK.mak_id, MAK.emp_id, MAK.sen_id, MAK.contact_1, SEN.name1 as sen_text "
+    "from MAK left join SEN on SEN.sen_id = MAK.sen_id where MAK.mak_id in (select mak_id from NED_D where ned_m_id = '%s')");
 // The first requirement line of a material.
 inline const QString sel_NED_D_by_pds_id = QStringLiteral(
     "select * from NED_D where ned_m_id = '%s' and pds_id = '%s' order by row_key");

@@ -6,6 +6,8 @@
 
 #include <ned_unit.h>
 
+#include <QScopeGuard>
+
 namespace {
 
 class NedTest : public SalesTest {
@@ -189,6 +191,37 @@ TEST_F(NedPurchaseTest, PrechecksRefuseInTheirOrder)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
     EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pds_id = 'A' AND qty = 1")), 1);
     EXPECT_EQ(count(QStringLiteral("PUR_D")), 1);
+}
+
+TEST_F(NedPurchaseTest, AWriteThatFailsLeavesNoOrderWithoutItsLinesAndTheRetryNumbersOn)
+{
+    exec(QStringLiteral("INSERT INTO PUR_M (pur_m_id, ord_m_id, post, prn) VALUES ('202403150007', 'X', '1', 1)"));
+    storedRequirement({{"A", 100}, {"C", 10}});
+    // C's purchase line is refused as it is written (a material may stand on one line only, for now)
+    exec(QStringLiteral("INSERT INTO PUR_D (pur_m_id, pds_id) VALUES ('202403150007', 'C')"));
+    exec(QStringLiteral("CREATE UNIQUE INDEX pur_d_one_line ON PUR_D (pds_id)"));
+    {
+        // the books outlive the test: the index goes whatever happens
+        auto drop = qScopeGuard([this] { exec(QStringLiteral("DROP INDEX pur_d_one_line")); });
+        confirmNumber(QString());
+        w->b2->click();
+    }
+    exec(QStringLiteral("DELETE FROM PUR_D"));
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_NE(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(count(QStringLiteral("PUR_M")), 1);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT prn FROM NED_M")).isNull());
+    // again: the orders follow today's highest number, one per supplier
+    boxes.clear();
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(count(QStringLiteral("PUR_M"), QStringLiteral("pur_m_id = '202403150008' AND mak_id = 'M1' AND emp_id = 'E2' AND name1 = '月结30天'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_M"), QStringLiteral("pur_m_id = '202403150009' AND mak_id = 'M2' AND sen_id IS NULL AND name1 IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150008' AND pds_id = 'A' AND qty = 70")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150009' AND pds_id = 'C' AND qty = 15")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT prn FROM NED_M")), QStringLiteral("1"));
 }
 
 TEST_F(NedPurchaseTest, NoToTheMissingSupplierQuestionWritesNothing)
