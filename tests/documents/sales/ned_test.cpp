@@ -5,6 +5,9 @@
 #include "sales_fixture.h"
 
 #include <ned_unit.h>
+#include <prnp_unit.h>
+#include <print_support.h>
+#include <report/preview.h>
 
 #include <QScopeGuard>
 
@@ -232,6 +235,25 @@ TEST_F(NedPurchaseTest, NoToTheMissingSupplierQuestionWritesNothing)
     EXPECT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(count(QStringLiteral("PUR_M")), 0);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT prn FROM NED_M")).isNull());
+}
+
+TEST_F(NedTest, ThePrintListsTheMaterialsWithTheirSuppliersAndTheirSum)
+{
+    storedRequirement({{"A", 100}, {"C", 10.5}});
+    ASSERT_TRUE(w->Print->isEnabled());
+    QVector<QStringList> pages;
+    testing_support::answerPrint(modals, [](Tprnp *d) { d->ok->click(); }, &pages);
+    w->Print->click();
+    EXPECT_EQ(m0->rpt_cust->sql(), QStringLiteral("select * from RPT_CUST where func_id='312' and report_id=1"));
+    const QStringList texts = testing_support::allTexts(pages);
+    for (const char *t : {"物料需求单", "需求单号：N1", "订单单号：O1", "开单日期：2024/03/15", "负责员工：张三", "备       注：急料",
+                          "物料编号", "厂商名称", "A", "物料A", "一厂", "C", "物料C", "二厂", "2024/04/01", "个", "r-A", "经办:张三",
+                          "第1页,共1页"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(QLatin1Char('|')).toStdString();
+    // quantities with eight places, and their sum under the lines
+    EXPECT_EQ(texts.count(QStringLiteral("100.00000000")), 1) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.count(QStringLiteral("10.50000000")), 1);
+    EXPECT_EQ(texts.filter(QStringLiteral("合计:")).join(QString()).simplified(), QStringLiteral("合计: 110.50000000"));
 }
 
 } // namespace
