@@ -178,8 +178,18 @@ void DeleteAll(DataSet *ds)
 
 // Comparisons as the platform's variants make them: a null differs from 0 and is
 // never less than anything.
+namespace {
+struct QuietWalk {
+    explicit QuietWalk(DataSet *d) : ds(d) { ds->disableControls(); }
+    ~QuietWalk() { ds->enableControls(); }
+    DataSet *ds;
+};
+} // namespace
+
 bool AllZero(DataSet *ds, const QString &field)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = true;
     Field *f = ds->fieldByName(field);
     ds->first();
@@ -192,6 +202,8 @@ bool AllZero(DataSet *ds, const QString &field)
 
 bool AllCovered(DataSet *ds, const QString &field1, const QString &field2)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = true;
     Field *a = ds->fieldByName(field1);
     Field *b = ds->fieldByName(field2);
@@ -205,6 +217,8 @@ bool AllCovered(DataSet *ds, const QString &field1, const QString &field2)
 
 bool AnyEmpty(DataSet *ds, const QString &field)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = false;
     Field *f = ds->fieldByName(field);
     ds->first();
