@@ -280,12 +280,9 @@ void WriteWhole(const QVector<DataSet *> &sets)
 
 bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
 {
-    cache->conn->beginTrans();
     try {
-        for (DataSet *d : sets) d->updateBatch();
-        cache->conn->commitTrans();
+        WriteWhole(sets);
     } catch (...) {
-        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
         MessageDlg(failureText, MsgType::Error, mbOK);
         return false;
     }

@@ -279,6 +279,8 @@ Ttrack_ord::Ttrack_ord(QWidget *owner) : Form(owner, Qt::Window)
         e->setObjectName(QLatin1String(field));
         e->bind(DataSource1, QLatin1String(field));
         e->setReadOnlyField(true);
+        // an order number of twelve digits and more shows whole
+        e->setMinimumWidth(170);
         return e;
     };
     auto name = [this, top](const char *field) {
@@ -365,6 +367,12 @@ Ttrack_ord::Ttrack_ord(QWidget *owner) : Form(owner, Qt::Window)
     frtrack_ord = new ReportDataLink(QStringLiteral("track_ord"), track_ord, this);
     fr_track_ord->addDataLink(frord_m);
     fr_track_ord->addDataLink(frtrack_ord);
+}
+
+Ttrack_ord::~Ttrack_ord()
+{
+    // the name labels follow the order's data set, which goes before them
+    disconnect(DataSource1, nullptr, nullptr, nullptr);
 }
 
 void Ttrack_ord::FormCreate()

@@ -23,6 +23,7 @@ class Ttrack_ord : public Form {
     Q_OBJECT
 public:
     explicit Ttrack_ord(QWidget *owner = nullptr);
+    ~Ttrack_ord() override;
 
     DataSet *ord_m, *ord_d, *track_ord;
     DataSource *DataSource1, *DataSource2;

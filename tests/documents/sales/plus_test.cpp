@@ -39,30 +39,13 @@ protected:
     }
     Field *h(const char *name) { return w->plus_m->fieldByName(QLatin1String(name)); }
     Field *l(const char *name) { return w->plus_d->fieldByName(QLatin1String(name)); }
-    // The order lookup answered with the order (empty: closed without a choice).
-    void chooseOrder(const QString &order)
-    {
-        modals.onNext([order](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            if (order.isEmpty()) {
-                f->exitClick();
-                return int(mrCancel);
-            }
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(order);
-            f->goClick();
-            f->DBGridDblClick();
-            return int(mrOk);
-        });
-    }
     // The ellipsis button of the lines grid on a column.
     void button(const char *column) { emit w->DBGridExt->editButtonClicked(l(column)); }
     // The pull from a line without an order (a blank one after a line that has one).
     void pull(const QString &order)
     {
         if (w->plus_d->active() && !w->plus_d->isEmpty() && !l("ord_m_id")->asString().isEmpty()) w->plus_d->append();
-        chooseOrder(order);
+        chooseInLookup(order);
         button("ord_m_id");
     }
     // The pairs (order, product) the merge holds, sorted.

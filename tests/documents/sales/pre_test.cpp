@@ -149,15 +149,7 @@ TEST_F(PreTest, TheProductButtonLooksUpAProductOrTakesTheRequirementsLines)
     w->pre_d->append();
     Field *product = l("pds_id");
     // no requirement named: the product lookup
-    modals.onNext([](QWidget *d) {
-        auto *f = static_cast<Tfind *>(d);
-        f->ComboBox->setCurrentIndex(0);
-        f->ComboBox1->setCurrentIndex(1);
-        f->Edit->setText(QStringLiteral("B"));
-        f->goClick();
-        f->DBGridDblClick();
-        return int(mrOk);
-    });
+    chooseInLookup(QStringLiteral("B"));
     emit w->DBGridExt->editButtonClicked(product);
     EXPECT_EQ(modals.shownClasses().size(), 1);
     EXPECT_EQ(l("pds_id")->asString(), QStringLiteral("B"));

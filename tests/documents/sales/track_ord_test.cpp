@@ -50,15 +50,7 @@ protected:
     // The order chosen through the order box's lookup.
     void choose(const QString &order)
     {
-        modals.onNext([order](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(order);
-            f->goClick();
-            f->DBGridDblClick();
-            return int(mrOk);
-        });
+        chooseInLookup(order);
         emit w->ord_m_id->doubleClicked();
     }
     QStringList track(const QString &order)
