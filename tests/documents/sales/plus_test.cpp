@@ -229,6 +229,31 @@ TEST_F(PlusTest, ApprovalWithdrawalAndDeleteWriteOnlyTheMerge)
     Q_UNUSED(key);
 }
 
+TEST_F(PlusTest, ACopyTakesTheDateEmployeeAndClauseAndTheLinesWithoutTheirOrderDetails)
+{
+    savedMerge({"O1"});
+    exec(QStringLiteral("UPDATE PLUS_M SET sgn_id = 'K1', sgn_memo = '按期交货', plus_m_time = '2024-03-10 00:00:00'"));
+    OpenSQL(w->plus_m, Format(sel_PLUS_M, {QStringLiteral("202403150001")}));
+    // the copy button is kept out of sight; its frame copies all the same
+    EXPECT_FALSE(w->copy->isVisibleTo(w));
+    w->copyClick();
+    EXPECT_TRUE(h("plus_m_id")->isNull());
+    EXPECT_EQ(h("plus_m_time")->asDateTime(), QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
+    EXPECT_EQ(h("emp_id")->asString(), QStringLiteral("E1"));
+    EXPECT_EQ(h("sgn_id")->asString(), QStringLiteral("K1"));
+    EXPECT_EQ(h("sgn_memo")->asString(), QStringLiteral("按期交货"));
+    EXPECT_EQ(held(), QStringList({QStringLiteral("O1/P1"), QStringLiteral("O1/P2")}));
+    ASSERT_TRUE(w->plus_d->locate(QStringLiteral("pds_id"), QStringLiteral("P1")));
+    EXPECT_EQ(l("qty")->asDecimal().toString(), QStringLiteral("10"));
+    EXPECT_EQ(l("uni_id")->asString(), QStringLiteral("PCS"));
+    EXPECT_EQ(l("remark")->asString(), QStringLiteral("急"));
+    for (const char *f : {"plus_d_time", "cus_id", "glo_id", "price"}) EXPECT_TRUE(l(f)->isNull()) << f;
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("PLUS_D"), QStringLiteral("plus_m_id = '202403100001' AND cus_id IS NULL AND price IS NULL")), 2);
+}
+
 TEST_F(PlusTest, TheLinesGridAndTheButtonsAreTheMerges)
 {
     EXPECT_EQ(titles(w->DBGridExt), QStringList({QStringLiteral("订单单号"), QStringLiteral("客户代号"), QStringLiteral("产品编号"),
