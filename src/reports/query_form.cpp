@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -158,7 +157,7 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
                       {[this] { BitBtn1Click(); }, [this] { BitBtn2Click(); }, [this] { BitBtn3Click(); }, [this] { BitBtn4Click(); }});
 }
 
-void TqueryForm::FormShow() { ShowQueryWindow(this, settings_.systemButtons); }
+void TqueryForm::FormShow() { ShowMaximizedChild(this, settings_.systemButtons); }
 
 void TqueryForm::FormClose(CloseAction &action) { action = caFree; }
 

@@ -180,8 +180,18 @@ void DeleteAll(DataSet *ds)
 
 // Comparisons as the platform's variants make them: a null differs from 0 and is
 // never less than anything.
+namespace {
+struct QuietWalk {
+    explicit QuietWalk(DataSet *d) : ds(d) { ds->disableControls(); }
+    ~QuietWalk() { ds->enableControls(); }
+    DataSet *ds;
+};
+} // namespace
+
 bool AllZero(DataSet *ds, const QString &field)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = true;
     Field *f = ds->fieldByName(field);
     ds->first();
@@ -194,6 +204,8 @@ bool AllZero(DataSet *ds, const QString &field)
 
 bool AllCovered(DataSet *ds, const QString &field1, const QString &field2)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = true;
     Field *a = ds->fieldByName(field1);
     Field *b = ds->fieldByName(field2);
@@ -207,6 +219,8 @@ bool AllCovered(DataSet *ds, const QString &field1, const QString &field2)
 
 bool AnyEmpty(DataSet *ds, const QString &field)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = false;
     Field *f = ds->fieldByName(field);
     ds->first();
@@ -254,7 +268,7 @@ void SortByTitle(DataSet *ds, Field *field, bool columnsOnly)
     }
 }
 
-bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
+void WriteWhole(const QVector<DataSet *> &sets)
 {
     cache->conn->beginTrans();
     try {
@@ -262,6 +276,15 @@ bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        throw;
+    }
+}
+
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
+{
+    try {
+        WriteWhole(sets);
+    } catch (...) {
         MessageDlg(failureText, MsgType::Error, mbOK);
         return false;
     }

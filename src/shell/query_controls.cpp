@@ -4,7 +4,6 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -46,12 +45,4 @@ QVBoxLayout *MakeQueryControls(QWidget *window, QueryControls &c, QWidget *filte
     layout->addLayout(top);
     layout->addWidget(grid, 1);
     return layout;
-}
-
-void ShowQueryWindow(QWidget *window, bool systemButtons)
-{
-    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
-    if (!sub) return;
-    if (!systemButtons) sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    sub->showMaximized();
 }

@@ -29,7 +29,3 @@ struct QueryHandlers {
 // layout (the top row, then the grid), for what a window adds below.
 QVBoxLayout *MakeQueryControls(QWidget *window, QueryControls &controls, QWidget *filters, QWidget *grid,
                                const QueryHandlers &handlers);
-
-// A query window opens maximised in the main window; without system buttons its
-// title bar offers none, so "离开" is the way out.
-void ShowQueryWindow(QWidget *window, bool systemButtons);

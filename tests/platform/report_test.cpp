@@ -630,6 +630,86 @@ TEST_F(SubDetailTest, SubDetailBandsNeedTheirDetailBandAndALinkOfTheirOwn)
     EXPECT_TRUE(allBandKinds().contains(BandKind::SubDetailData));
 }
 
+TEST_F(ReportTest, AStretchingTextPrintsEveryLineOverPagesAndPushesDownWhatLiesBelowIt)
+{
+    const char *layout = R"L(report version=1
+page size=A5 margins=10,10,10,10
+band MasterData height=20 link=m
+  text 0,0,128,8 "标题 [LINE#]"
+  text 0,8,128,6 "[m.memo]" stretch=yes
+  text 0,15,128,5 "尾 [LINE#]"
+band PageFooter height=8
+  text 0,0,128,8 "[PAGE#]/[TOTALPAGES]"
+)L";
+    const double footerTop = 192;
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) lines << u8("第%1行").arg(i, 2, 10, QLatin1Char('0'));
+    // a line far wider than the text's 128 mm, broken after its blanks
+    const QString wide = QStringLiteral("word ").repeated(80).trimmed();
+    lines << wide;
+    exec(QStringLiteral("INSERT INTO TRACK_ORD (memo) VALUES ('%1')").arg(lines.join(QStringLiteral("\r\n"))));
+    // a short one: nothing grows
+    exec(QStringLiteral("INSERT INTO TRACK_ORD (memo) VALUES ('短')"));
+    DataSet *m = open(QStringLiteral("select * from TRACK_ORD order by row_key"));
+    Report r;
+    ASSERT_TRUE(r.loadFromText(u8(layout))) << r.layoutError().toStdString();
+    r.addDataLink(link(QStringLiteral("m"), m));
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    const PreparedPages &pages = r.preparedPages();
+    ASSERT_GE(pages.count(), 2);
+    QStringList printed, wrapped;
+    const PageItem *lastLine = nullptr;
+    int lastLinePage = -1;
+    for (int pg = 0; pg < pages.count(); ++pg) {
+        EXPECT_TRUE(pageTexts(pages.page(pg)).contains(QStringLiteral("%1/%2").arg(pg + 1).arg(pages.count())));
+        for (const PageItem &it : pages.page(pg).items) {
+            if (it.kind != PageItem::Text) continue;
+            if (it.rect.top() < footerTop - 1e-9) EXPECT_LE(it.rect.bottom(), footerTop + 1e-9) << it.text.toStdString();
+            if (it.text.startsWith(u8("第"))) printed << it.text;
+            if (it.text.startsWith(QStringLiteral("word"))) {
+                wrapped << it.text;
+                // each piece fits the text's width
+                EXPECT_LE(it.rect.width(), 128.0);
+            }
+            if (it.text.startsWith(u8("第")) || it.text.startsWith(QStringLiteral("word"))) {
+                lastLine = &it;
+                lastLinePage = pg;
+            }
+        }
+    }
+    EXPECT_EQ(printed, lines.mid(0, 60));
+    ASSERT_GT(wrapped.size(), 1);
+    EXPECT_EQ(wrapped.join(QString()).trimmed(), wide);
+    for (const QString &piece : wrapped) EXPECT_FALSE(piece.trimmed().contains(QStringLiteral("  ")));
+    // the text below follows the last line, on its page; the next row starts after it
+    ASSERT_NE(lastLine, nullptr);
+    const PageItem *tail = nullptr, *nextTitle = nullptr, *shortTail = nullptr, *shortText = nullptr;
+    int nextTitlePage = -1;
+    for (const PageItem &it : pages.page(lastLinePage).items)
+        if (it.text.startsWith(u8("尾 1"))) tail = &it;
+    for (int pg = lastLinePage; pg < pages.count(); ++pg)
+        for (const PageItem &it : pages.page(pg).items) {
+            if (it.text.startsWith(u8("标题 2"))) {
+                nextTitle = &it;
+                nextTitlePage = pg;
+            }
+            if (it.text.startsWith(u8("尾 2"))) shortTail = &it;
+            if (it.text == u8("短")) shortText = &it;
+        }
+    ASSERT_NE(tail, nullptr);
+    EXPECT_NEAR(tail->rect.top(), lastLine->rect.bottom() + 1, 1e-6);
+    ASSERT_NE(nextTitle, nullptr);
+    // the next row right after the band's end, or at the top of the next page when it has no room left
+    if (nextTitlePage == lastLinePage) EXPECT_NEAR(nextTitle->rect.top(), lastLine->rect.bottom() + 6, 1e-6);
+    else EXPECT_GT(lastLine->rect.bottom() + 6 + 20, footerTop);
+    // a text that fits its box leaves the band as laid out
+    ASSERT_NE(shortText, nullptr);
+    ASSERT_NE(shortTail, nullptr);
+    EXPECT_NEAR(shortTail->rect.top(), nextTitle->rect.top() + 15, 1e-6);
+    EXPECT_NEAR(shortText->rect.top(), nextTitle->rect.top() + 8, 1e-6);
+    EXPECT_EQ(pageTexts(pages.page(0)).count(u8("标题 1")), 1);
+}
+
 TEST_F(ReportTest, GroupsNestAndTheirFootersShowTheGroupsOwnValuesAndSums)
 {
     addLine("O1", QStringLiteral("P1"), "1", "1", "0", "C1");
@@ -766,6 +846,11 @@ TEST_F(ReportTest, LayoutErrorsFailPreparationWithoutPagesOrMessages)
         {"report version=1\nband DetailFooter height=5", "line 2: a DetailFooter band needs a DetailData band"},
         {"report version=1\nband PageHeader height=150\nband PageFooter height=150", "leave no room on the page"},
         {"report version=1\nband MasterData height=5 condition=x.y", "line 2: only GroupHeader bands take condition="},
+        {"report version=1\nband PageFooter height=8\n  text 0,0,10,5 \"x\" stretch=yes", "line 3: a stretching text cannot stand in a PageFooter band"},
+        {"report version=1\nband MasterHeader height=8 repeat=yes\n  text 0,0,10,5 \"x\" stretch=yes",
+         "line 3: a stretching text cannot stand in a MasterHeader band that repeats"},
+        {"report version=1\nband MasterData height=9\n  text 0,0,10,4 \"x\" stretch=yes\n  text 0,4,10,4 \"y\" stretch=yes",
+         "line 4: a band holds at most one stretching text"},
     };
     for (const Case &c : cases) {
         auto s = orderSets();

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -126,7 +125,7 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     all->addLayout(legend);
 }
 
-void Tsafe::FormShow() { ShowQueryWindow(this, false); }
+void Tsafe::FormShow() { ShowMaximizedChild(this); }
 
 void Tsafe::FormClose(CloseAction &action) { action = caFree; }
 

@@ -332,7 +332,7 @@ bool ReportObject::operator==(const ReportObject &o) const
 {
     return kind == o.kind && rect == o.rect && text == o.text && field == o.field && fontFamily == o.fontFamily &&
            fontSize == o.fontSize && bold == o.bold && italic == o.italic && underline == o.underline &&
-           align == o.align && wrap == o.wrap && format == o.format && frame == o.frame && lineWidth == o.lineWidth &&
+           align == o.align && wrap == o.wrap && stretch == o.stretch && format == o.format && frame == o.frame && lineWidth == o.lineWidth &&
            lineStyle == o.lineStyle && sameColour(color, o.color) && sameColour(fill, o.fill) && keepAspect == o.keepAspect;
 }
 
@@ -485,7 +485,8 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 }
                 QStringList allowed{QStringLiteral("linewidth"), QStringLiteral("color")};
                 if (isText)
-                    allowed << QStringLiteral("font") << QStringLiteral("align") << QStringLiteral("wrap") << QStringLiteral("format")
+                    allowed << QStringLiteral("font") << QStringLiteral("align") << QStringLiteral("wrap") << QStringLiteral("stretch")
+                            << QStringLiteral("format")
                             << QStringLiteral("frame") << QStringLiteral("fill");
                 else if (o.kind == ReportObject::Line) allowed << QStringLiteral("style");
                 else if (o.kind == ReportObject::Picture) allowed = QStringList{QStringLiteral("field"), QStringLiteral("aspect")};
@@ -495,6 +496,7 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 if (a.contains(QStringLiteral("font"))) parseFont(a[QStringLiteral("font")].value, o);
                 if (a.contains(QStringLiteral("align"))) o.align = alignment(a[QStringLiteral("align")].value);
                 if (a.contains(QStringLiteral("wrap"))) o.wrap = yesNo(a[QStringLiteral("wrap")].value, QStringLiteral("wrap"));
+                if (a.contains(QStringLiteral("stretch"))) o.stretch = yesNo(a[QStringLiteral("stretch")].value, QStringLiteral("stretch"));
                 if (a.contains(QStringLiteral("format"))) o.format = a[QStringLiteral("format")].value;
                 if (a.contains(QStringLiteral("frame"))) o.frame = frameSides(a[QStringLiteral("frame")].value);
                 if (a.contains(QStringLiteral("linewidth"))) {
@@ -568,8 +570,16 @@ QString ReportLayout::check() const
         }
         if ((b.kind == BandKind::DetailData || b.kind == BandKind::SubDetailData) && b.link.trimmed().isEmpty())
             return bandWhere + QStringLiteral("a %1 band needs link=<data link>").arg(bandKindName(b.kind));
+        int stretching = 0;
         for (const ReportObject &o : b.objects) {
             const QString objWhere = where(o.sourceLine, QStringLiteral("band ") + bandKindName(b.kind));
+            if (o.kind == ReportObject::Text && o.stretch) {
+                // those bands print while a page is being begun or ended
+                if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter || b.kind == BandKind::ReportTitle || b.repeat)
+                    return objWhere + QStringLiteral("a stretching text cannot stand in a %1 band%2")
+                                          .arg(bandKindName(b.kind), b.repeat ? QStringLiteral(" that repeats") : QString());
+                if (++stretching > 1) return objWhere + QStringLiteral("a band holds at most one stretching text");
+            }
             if (o.kind == ReportObject::Picture) {
                 const int dot = o.field.lastIndexOf(QLatin1Char('.'));
                 if (dot <= 0 || dot == o.field.size() - 1)
@@ -669,6 +679,7 @@ QString ReportLayout::toText() const
                 }
                 if (o.align != (Qt::AlignLeft | Qt::AlignVCenter)) t += QStringLiteral(" align=") + alignmentName(o.align);
                 if (o.wrap) t += QStringLiteral(" wrap=yes");
+                if (o.stretch) t += QStringLiteral(" stretch=yes");
                 if (!o.format.isEmpty()) t += QStringLiteral(" format=") + quote(o.format);
                 if (o.frame) t += QStringLiteral(" frame=") + frameName(o.frame);
             }

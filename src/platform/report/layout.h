@@ -16,6 +16,9 @@
 //     text <x>,<y>,<w>,<h> "<text>" [font="<family>,<size>[,bold][,italic][,underline]"]
 //          [align=left|center|right[,top|middle|bottom]] [wrap=yes] [format="#,##0.00"]
 //          [frame=all|none|left,top,right,bottom] [linewidth=0.2] [color=#000000] [fill=#rrggbb]
+//          [stretch=yes]   (the band grows to hold every line of the text and runs on over
+//                           pages; at most one per band, not in the title, the page header
+//                           or footer, nor in a band that repeats)
 //     line <x1>,<y1>,<x2>,<y2> [linewidth=] [color=] [style=solid|dash|dot|dashdot]
 //     rect <x>,<y>,<w>,<h> [linewidth=] [color=] [fill=] [style=]      (linewidth=0: hairline)
 //     ellipse <x>,<y>,<w>,<h> [linewidth=] [color=] [fill=] [style=]
@@ -95,6 +98,7 @@ struct ReportObject {
     bool bold = false, italic = false, underline = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
+    bool stretch = false;           // Text: its lines all print, the band growing (and breaking) as they need
     QString format;                 // display mask for the values of the text
     int frame = 0;                  // FrameSide bits
     qreal lineWidth = 0.2;          // frame, line and outline width; 0: a hairline

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -23,6 +24,38 @@ namespace {
 constexpr qreal Eps = 1e-6;
 // Room between a text and its frame, so frame lines never touch the glyphs.
 constexpr qreal TextPadding = 0.5;
+// Units per millimetre in which a stretching text is measured: fine enough that the
+// rounding of the font's pixel size does not show.
+constexpr qreal MeasureUnits = 100;
+
+// A text's lines as they print in the width: its own line breaks, and a line too long
+// broken after its last blank that fits, or else at the last character that fits.
+QStringList wrappedLines(const QString &text, const QFontMetricsF &fm, qreal width)
+{
+    QStringList out;
+    if (text.isEmpty()) return out;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (QString rest : t.split(QLatin1Char('\n'))) {
+        while (rest.size() > 1 && fm.horizontalAdvance(rest) > width) {
+            qsizetype lo = 1, hi = rest.size() - 1;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (fm.horizontalAdvance(rest.left(mid)) <= width) lo = mid;
+                else hi = mid - 1;
+            }
+            qsizetype n = lo;
+            if (n > 1 && rest.at(n - 1).isHighSurrogate()) --n;
+            const qsizetype blank = rest.left(n).lastIndexOf(QLatin1Char(' '));
+            if (blank > 0) n = blank + 1;
+            out << rest.left(n);
+            rest = rest.mid(n);
+        }
+        out << rest;
+    }
+    return out;
+}
 
 QString where(int line) { return line > 0 ? QStringLiteral("line %1: ").arg(line) : QString(); }
 
@@ -128,6 +161,7 @@ struct CompiledObject {
 struct CompiledBand {
     const ReportBand *band = nullptr;
     QVector<CompiledObject> objects;
+    int stretch = -1;               // the object whose text makes the band grow
     ExprPtr condition;
     int level = TopLevel;           // whose LINE# it reads
 };
@@ -171,6 +205,11 @@ private:
         renderBand(b);
     }
     void renderBand(const CompiledBand *b);
+    // Which of a band's objects: all, or those above or below its stretching text.
+    enum class Part { All, Above, Below };
+    void renderObjects(const CompiledBand *b, int skip, qreal top, Part part);
+    void renderStretched(const CompiledBand *b);
+    PageFont fontOf(const ReportObject &o) const;
     void textCell(QVector<PageItem> &items, const ReportObject &o, const QRectF &r, const QString &text) const;
     void fillInTotal();
     QString evalText(const CompiledObject &co);
@@ -283,6 +322,7 @@ void Engine::compileInto(CompiledBand &cb)
                 printsTotal_ = true;
                 totalFilledAfter_ = totalFilledAfter_ && co.pageOnly;
             }
+            if (o.stretch) cb.stretch = int(cb.objects.size());
         } else if (o.kind == ReportObject::Picture) {
             QString why;
             co.picture = parseExpression(o.field, &why);
@@ -483,10 +523,65 @@ QString Engine::evalText(const CompiledObject &co)
 
 void Engine::renderBand(const CompiledBand *b)
 {
+    if (b->stretch >= 0) {
+        renderStretched(b);
+        return;
+    }
+    renderObjects(b, -1, y_, Part::All);
+    y_ += b->band->height;
+}
+
+// The band as laid out down to its stretching text, the text line by line (as many
+// lines on this page as it holds, the rest on the pages after it), then what the band
+// holds below the text, moved down as far as the text grew.
+void Engine::renderStretched(const CompiledBand *b)
+{
     renderingLevel_ = b->level;
-    const QPointF origin(layout_.margins.left(), y_);
-    for (const CompiledObject &co : b->objects) {
+    const CompiledObject &co = b->objects[b->stretch];
+    const ReportObject &o = *co.obj;
+    const QFontMetricsF fm(fontOf(o).toFont(MeasureUnits));
+    const qreal lineHeight = fm.lineSpacing() / MeasureUnits;
+    const qreal width = o.rect.width() > 2 * TextPadding ? o.rect.width() - 2 * TextPadding : o.rect.width();
+    const QStringList lines = wrappedLines(evalText(co), fm, width * MeasureUnits);
+    renderObjects(b, b->stretch, y_, Part::Above);
+    ReportObject line = o;
+    line.frame = 0;
+    line.fill = QColor();
+    line.wrap = false;
+    line.align = (o.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    const qreal start = y_;
+    qreal top = y_ + o.rect.top();
+    bool broke = false;
+    for (const QString &text : lines) {
+        if (top + lineHeight > footerTop_ + Eps && top > bodyTop_ + Eps) {
+            newPage();
+            top = y_;
+            broke = true;
+        }
+        textCell(page_.items, line, QRectF(layout_.margins.left() + o.rect.left(), top, o.rect.width(), lineHeight), text);
+        top += lineHeight;
+    }
+    qreal end = broke ? top : qMax(top, start + o.rect.bottom());
+    const qreal below = qMax<qreal>(0, b->band->height - o.rect.bottom());
+    if (end + below > footerTop_ + Eps && end > bodyTop_ + Eps) {
+        newPage();
+        end = y_;
+    }
+    renderObjects(b, b->stretch, end - o.rect.bottom(), Part::Below);
+    y_ = end + below;
+}
+
+void Engine::renderObjects(const CompiledBand *b, int skip, qreal top, Part part)
+{
+    renderingLevel_ = b->level;
+    const QPointF origin(layout_.margins.left(), top);
+    const qreal split = skip >= 0 ? b->objects[skip].obj->rect.bottom() - Eps : 0;
+    for (int i = 0; i < b->objects.size(); ++i) {
+        if (i == skip) continue;
+        const CompiledObject &co = b->objects[i];
         const ReportObject &o = *co.obj;
+        const bool below = o.rect.top() >= split;
+        if ((part == Part::Above && below) || (part == Part::Below && !below)) continue;
         const QRectF r = o.rect.translated(origin);
         const QColor colour = o.color.isValid() ? o.color : QColor(Qt::black);
         switch (o.kind) {
@@ -520,7 +615,17 @@ void Engine::renderBand(const CompiledBand *b)
         }
         }
     }
-    y_ += b->band->height;
+}
+
+PageFont Engine::fontOf(const ReportObject &o) const
+{
+    PageFont f;
+    f.family = o.fontFamily.isEmpty() ? layout_.fontFamily : o.fontFamily;
+    f.pointSize = o.fontSize > 0 ? o.fontSize : layout_.fontSize;
+    f.bold = o.bold;
+    f.italic = o.italic;
+    f.underline = o.underline;
+    return f;
 }
 
 // A text object's items: one item for the text with its fill and frame; a cell
@@ -529,12 +634,7 @@ void Engine::textCell(QVector<PageItem> &items, const ReportObject &o, const QRe
 {
     const QColor colour = o.color.isValid() ? o.color : QColor(Qt::black);
     if (!text.isEmpty()) {
-        PageFont f;
-        f.family = o.fontFamily.isEmpty() ? layout_.fontFamily : o.fontFamily;
-        f.pointSize = o.fontSize > 0 ? o.fontSize : layout_.fontSize;
-        f.bold = o.bold;
-        f.italic = o.italic;
-        f.underline = o.underline;
+        const PageFont f = fontOf(o);
         const QRectF tr = r.width() > 2 * TextPadding ? r.adjusted(TextPadding, 0, -TextPadding, 0) : r;
         PageItem it = PageItem::makeText(tr, text, f, int(o.align) | (o.wrap ? int(Qt::TextWordWrap) : 0), colour);
         if (o.frame || o.fill.isValid()) {
