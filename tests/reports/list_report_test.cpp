@@ -337,7 +337,7 @@ TEST_F(ListReportTest, EveryItemOfTheListReportsPagesStaysAsPinned)
     }
     // the order list runs over a page end
     EXPECT_GE(dump.filter(QRegularExpression(QStringLiteral("^page "))).size(), 4);
-    testing_support::expectPinnedPages(dump, QStringLiteral(QX_REPORTS_TEST_DIR "/list_pages.txt"));
+    testing_support::expectPinned(dump, QStringLiteral(QX_REPORTS_TEST_DIR "/list_pages.txt"));
 }
 
 TEST_F(ListReportTest, NothingToPrintWithoutRows)

@@ -41,7 +41,7 @@ QStringList dumpPages(const PreparedPages &pages)
     return dump;
 }
 
-void expectPinnedPages(const QStringList &dump, const QString &path)
+void expectPinned(const QStringList &dump, const QString &path)
 {
     if (qEnvironmentVariableIntValue("QX_WRITE_PINNED_PAGES") == 1) {
         QFile out(path);

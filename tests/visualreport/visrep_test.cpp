@@ -503,7 +503,7 @@ TEST_F(VisualReportTest, EveryItemOfAGroupedReportsPagesStaysAsPinned)
 
     const PreparedPages pages = s->Pages();
     ASSERT_GE(pages.count(), 3);
-    testing_support::expectPinnedPages(testing_support::dumpPages(pages), QStringLiteral(QX_VISREP_TEST_DIR "/grouped_pages.txt"));
+    testing_support::expectPinned(testing_support::dumpPages(pages), QStringLiteral(QX_VISREP_TEST_DIR "/grouped_pages.txt"));
 }
 
 // Band order of flat groups, recorded as the bands print.
