@@ -865,6 +865,8 @@ TEST_F(VisualReportTest, PagesAreBufferedInTheSheetsOwnFilesAndTotalsAreWrittenO
         for (const QString &f : files) EXPECT_FALSE(QFile::exists(f));   // the first run's files went with it
         files = s->pageFiles();
     }
+    // the sheet's files go after it, on their own thread
+    TVisualReport::WaitForRemovedPageFiles();
     for (const QString &f : files) EXPECT_FALSE(QFile::exists(f));
     EXPECT_FALSE(QDir(folder).exists());
 }
