@@ -1307,6 +1307,7 @@ CREATE TABLE PAIGONG_TEMP (
     pro_memo varchar(50),
     sort integer,
     price numeric(18,4),
+    run_key varchar(100),  -- 生成者：计算机/使用者
     row_key identity
 );
 
