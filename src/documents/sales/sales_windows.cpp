@@ -3,6 +3,7 @@
 #include <windows.h>
 #include "ned_unit.h"
 #include "ord_unit.h"
+#include "paigong_unit.h"
 #include "pre_unit.h"
 #include "pur_unit.h"
 #include "qto_unit.h"
@@ -14,4 +15,5 @@ void RegisterSalesWindows()
     RegisterChild<Tned>(ned);
     RegisterChild<Tpur>(pur);
     RegisterChild<Tpre>(pre);
+    RegisterChild<Tpaigong>(paigong);
 }
