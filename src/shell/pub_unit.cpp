@@ -252,7 +252,7 @@ void SortByTitle(DataSet *ds, Field *field, bool columnsOnly)
     }
 }
 
-bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason)
 {
     cache->conn->beginTrans();
     try {
@@ -260,7 +260,7 @@ bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(failureText, MsgType::Error, mbOK);
+        MessageDlg(withReason ? withFailureReason(failureText, std::current_exception()) : failureText, MsgType::Error, mbOK);
         return false;
     }
     return true;

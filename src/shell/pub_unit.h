@@ -44,8 +44,9 @@ void EditNoRights(DataSet *ds);
 void SortByTitle(DataSet *ds, Field *field, bool columnsOnly = false);
 // Writes the pending changes of the sets, in order, in one transaction on the shared
 // connection; on failure rolls back (the changes stay pending) and shows the error box
-// with failureText. True when written.
-bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText);
+// with failureText (and, withReason, the reason below it when the clerk can act on
+// it). True when written.
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason = false);
 
 // A report label gets the text, or "***" when it is blank.
 template <class Label>

@@ -287,16 +287,7 @@ void Tpaigong_fact::saveClick()
         ShowMessage(QStringLiteral("数量不能为空！！"));
         Abort();
     }
-    try {
-        cache->conn->beginTrans();
-        fact->updateBatch();
-        cache->conn->commitTrans();
-    } catch (...) {
-        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(Ttwo::FailureText(QStringLiteral("主机存档失败 !!")), MsgType::Error, mbOK);
-        return;
-    }
-    buttons(false);
+    if (WriteSets({fact}, QStringLiteral("主机存档失败 !!"), true)) buttons(false);
 }
 
 void Tpaigong_fact::delClick()
@@ -304,15 +295,7 @@ void Tpaigong_fact::delClick()
     if (MessageDlg(QStringLiteral("是否确定要删除这笔资料？"), MsgType::Confirmation, mbYes | mbNo) != mrYes) return;
     if (!fact->active() || fact->isEmpty()) return;
     fact->deleteRecord();
-    try {
-        cache->conn->beginTrans();
-        fact->updateBatch();
-        cache->conn->commitTrans();
-    } catch (...) {
-        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        fact->cancelBatch();
-        MessageDlg(Ttwo::FailureText(QStringLiteral("主机删除失败 !!")), MsgType::Error, mbOK);
-    }
+    if (!WriteSets({fact}, QStringLiteral("主机删除失败 !!"), true)) fact->cancelBatch();
 }
 
 void Tpaigong_fact::quitClick() { close(); }
@@ -382,13 +365,7 @@ void Tpaigong_fact::Button5Click()
     EditNoRights(h);
     Ttwo::RaiseCounter(h->fieldByName(QStringLiteral("p_i")));
     writes << h << fact;
-    try {
-        cache->conn->beginTrans();
-        for (DataSet *d : writes) d->updateBatch();
-        cache->conn->commitTrans();
-    } catch (...) {
-        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(Ttwo::FailureText(QStringLiteral("主机转检验失败 !!")), MsgType::Error, mbOK);
+    if (!WriteSets(writes, QStringLiteral("主机转检验失败 !!"), true)) {
         // nothing of the failed conversion stays to be written by a later save
         m1->p_i_m->cancelBatch();
         m1->p_i_d->cancelBatch();

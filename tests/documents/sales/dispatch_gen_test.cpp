@@ -184,6 +184,18 @@ TEST_F(DispatchGenTest, DepartmentsDifferingInBlanksOrLetterCaseAreOneDispatch)
     EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id = '202403150001'")), 4);
 }
 
+TEST_F(DispatchGenTest, OnlyAStoredIncludeRowNumberedWithTheProductsCodeStopsOneBeingAdded)
+{
+    // the look-up for an existing include row asks for the product's code as the dispatch number
+    exec(QStringLiteral("INSERT INTO PAIGONG_INCLUDE (pur_m_id, bom_id, pds_id, qty) VALUES ('P', 'A', 'P', 1), ('X', 'C', 'P', 1)"));
+    approvedOrder({{"P", 10, "2024-04-01"}});
+    dispatch();
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_INCLUDE"), QStringLiteral("pur_m_id LIKE '2024%'")), 2);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_INCLUDE"), QStringLiteral("pur_m_id LIKE '2024%' AND bom_id = 'A'")), 0);
+    // the lines are all there
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 4);
+}
+
 TEST_F(DispatchGenTest, NothingToDispatchStillCountsTheConversion)
 {
     exec(QStringLiteral("DELETE FROM BOM_D"));
@@ -294,7 +306,10 @@ protected:
 
 TEST_F(MergeDispatchTest, OneLevelOfBillsWithTheMergeNumberStepsAndDepartmentsButNoPrice)
 {
+    // a number typed in the dialog is not used: dispatches are numbered from today
+    OtherMsg.TypedNumber = QStringLiteral("T1");
     EXPECT_TRUE(ConvertMergeToDispatch(head, lines).isEmpty());
+    OtherMsg.TypedNumber.clear();
     // B is made but a merge reads one level: no C
     EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, ord_m_id, dep_id, emp_id, cur_id, key_man, key_date, pur_m_time FROM PAIGONG_M ORDER BY pur_m_id")),
               QStringList({QStringLiteral("202403150001|M1|D1|E2|-|-|-|2024-03-15"), QStringLiteral("202403150002|M1|D2|E2|-|-|-|2024-03-15")}));
