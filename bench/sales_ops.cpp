@@ -506,8 +506,9 @@ void AddSalesOperations()
     need.bound = boundRequirement;
     AddOperation(need);
 
-    // the work dispatch's frames on a dispatch of a hundred lines
-    Operation dispatchSave{"save dispatch with 100 lines (Tpaigong)", writeTarget, writeMs, 0, nullptr, 0, 5};
+    // the work dispatch's frames on a dispatch of a hundred lines (a few runs each: its
+    // setup types a whole dispatch)
+    Operation dispatchSave{"save dispatch with 100 lines (Tpaigong)", writeTarget, writeMs, 0, nullptr, 5, 5};
     dispatchSave.setup = typeDispatch;
     dispatchSave.run = [] {
         dispatchWindow()->Post->click();
@@ -518,7 +519,7 @@ void AddSalesOperations()
     dispatchSave.bound = boundDispatchSave;
     AddOperation(dispatchSave);
 
-    Operation dispatchApprove{"approve dispatch with 100 lines (Tpaigong)", writeTarget, writeMs, 0, nullptr, 0, 5};
+    Operation dispatchApprove{"approve dispatch with 100 lines (Tpaigong)", writeTarget, writeMs, 0, nullptr, 5, 5};
     dispatchApprove.setup = [] { savedDispatch(false); };
     dispatchApprove.run = [] {
         dispatchWindow()->post_b->click();
@@ -528,7 +529,7 @@ void AddSalesOperations()
     dispatchApprove.bound = boundDispatchApproval;
     AddOperation(dispatchApprove);
 
-    Operation dispatchWithdraw{"withdraw dispatch with 100 lines (Tpaigong)", writeTarget, writeMs, 0, nullptr, 0, 5};
+    Operation dispatchWithdraw{"withdraw dispatch with 100 lines (Tpaigong)", writeTarget, writeMs, 0, nullptr, 5, 5};
     dispatchWithdraw.setup = [] { savedDispatch(true); };
     dispatchWithdraw.run = [] {
         dispatchWindow()->post_o->click();

@@ -13,6 +13,11 @@
 #include <algorithm>
 #include <deque>
 
+// A run reads the bills, routings and names it needs in a few statements, makes its
+// work rows in memory and writes them, and each department's dispatch, many rows to
+// a statement, all in one transaction. The values every row repeats (a step's process and department, a
+// line's product and date) are turned into the text the statements carry once.
+
 namespace {
 
 // A code as the server compares it: without letter case and trailing blanks.
@@ -28,6 +33,8 @@ QString pairKey(const QString &parent, const QString &component)
     return keyOf(parent) + QChar(0x1f) + keyOf(component);
 }
 
+QString stringText(const QVariant &v) { return BulkInsert::textOf(FieldType::String, v); }
+
 // The rows of a statement, one call per row with the set on it.
 template <class Each>
 void eachRow(const QString &sql, Each each)
@@ -41,37 +48,41 @@ void eachRow(const QString &sql, Each each)
 
 struct BillRow {
     QString component;   // as the bill names it
+    QString key;         // the component as codes compare
+    QString pair;        // parent and component as codes compare: its routing's key
     double qty = 0;
-    QVariant uni, name;
+    QString uni, name;   // as the rows carry them
     bool made = false;   // the component's product is made ("制")
 };
 
 // One routing step of a component within its parent.
 struct Step {
-    QVariant sort, process, processName, dep, memo, price;
+    QVariant sort, processName, memo;
     int number = 0;      // the step's position as a whole number, 0 when empty
-    QString text;        // what the dispatch line's instruction says (made once)
+    QString sortText, process, price, dep;  // as the rows carry them
+    QString lineKey;     // process and step number as a dispatch line is found by them
+    QString processKey;  // the process as codes compare
+    QString depKey;      // the department without blanks at its ends and letter case
+    QString text;        // an order's line instruction (made once)
     bool textMade = false;
 };
 
-struct Routing {
-    std::deque<Step> steps;  // stable addresses: work rows point at their step
-    QHash<QString, QVector<Step *>> byPair;
-    const QVector<Step *> *of(const QString &parent, const QString &component) const
-    {
-        auto it = byPair.constFind(pairKey(parent, component));
-        return it == byPair.constEnd() ? nullptr : &*it;
-    }
+// A line of the document as the run reads it.
+struct OrderLine {
+    QString product, productKey;
+    QString due;         // the due date as the rows carry it (null: none)
+    QString name;        // the product's name
+    QString ordered;     // an order's include quantity: the first line of the product and date
 };
 
 // One routing step to dispatch for one ordered product.
 struct Work {
-    QString product;          // the ordered product, as the line names it
-    QString component;
-    QVariant componentName, uni, due, productName, includeQty;
-    double qty = 0;
+    const OrderLine *line = nullptr;
+    const BillRow *bill = nullptr;
     Step *step = nullptr;
-    QString memo;             // the step text as the work table stores it
+    double qty = 0;
+    QString qtyText;
+    QString memo;        // the step text as the work table stores it
 };
 
 // What differs between an order's generation and a merge's.
@@ -83,36 +94,50 @@ struct Source {
     QVariant emp, cur;
 };
 
-Routing readRouting(const QString &sql)
+// Everything a run holds: what it read and the work rows pointing into it.
+struct Run {
+    std::deque<Step> steps;   // stable addresses: work rows point at their step
+    QHash<QString, QVector<Step *>> routing;
+    QHash<QString, QVector<BillRow>> bills, subBills;
+    std::deque<OrderLine> lines;
+    QVector<Work> work;
+};
+
+void readRouting(Run &run, const QString &sql)
 {
-    Routing r;
-    eachRow(sql, [&r](DataSet &q) {
+    eachRow(sql, [&run](DataSet &q) {
+        auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
         Step s;
-        s.sort = q.fieldByName(QStringLiteral("sort"))->value();
-        s.number = s.sort.isNull() ? 0 : q.fieldByName(QStringLiteral("sort"))->asInteger();
-        s.process = q.fieldByName(QStringLiteral("process_id"))->value();
-        s.processName = q.fieldByName(QStringLiteral("process_name"))->value();
-        s.dep = q.fieldByName(QStringLiteral("dep_id"))->value();
-        s.memo = q.fieldByName(QStringLiteral("memo"))->value();
-        s.price = q.fieldByName(QStringLiteral("price"))->value();
-        r.steps.push_back(s);
-        r.byPair[pairKey(q.fieldByName(QStringLiteral("pds_id"))->asString(), q.fieldByName(QStringLiteral("bom_id"))->asString())]
-            .append(&r.steps.back());
+        s.sort = f("sort")->value();
+        s.number = s.sort.isNull() ? 0 : f("sort")->asInteger();
+        s.processName = f("process_name")->value();
+        s.memo = f("memo")->value();
+        s.sortText = BulkInsert::textOf(FieldType::Integer, s.sort);
+        s.process = stringText(f("process_id")->value());
+        s.price = BulkInsert::textOf(FieldType::Decimal, f("price")->value());
+        s.dep = stringText(f("dep_id")->value());
+        s.processKey = keyOf(s.process);
+        s.lineKey = s.processKey + QChar(0x1f) + (s.sort.isNull() ? QStringLiteral("-") : QString::number(s.number));
+        s.depKey = s.dep.trimmed().toCaseFolded();
+        run.steps.push_back(s);
+        run.routing[pairKey(f("pds_id")->asString(), f("bom_id")->asString())].append(&run.steps.back());
     });
-    return r;
 }
 
 QHash<QString, QVector<BillRow>> readBills(const QString &sql)
 {
     QHash<QString, QVector<BillRow>> bills;
     eachRow(sql, [&bills](DataSet &q) {
+        auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
         BillRow b;
-        b.component = q.fieldByName(QStringLiteral("pds_id"))->asString();
-        b.qty = q.fieldByName(QStringLiteral("qty"))->asFloat();
-        b.uni = q.fieldByName(QStringLiteral("uni_id"))->value();
-        b.name = q.fieldByName(QStringLiteral("pds_name"))->value();
-        b.made = q.fieldByName(QStringLiteral("pur_mak"))->asString() == QStringLiteral("制");
-        bills[keyOf(q.fieldByName(QStringLiteral("bom_id"))->asString())].append(b);
+        b.component = f("pds_id")->asString();
+        b.key = keyOf(b.component);
+        b.pair = pairKey(f("bom_id")->asString(), b.component);
+        b.qty = f("qty")->asFloat();
+        b.uni = stringText(f("uni_id")->value());
+        b.name = stringText(f("pds_name")->value());
+        b.made = f("pur_mak")->asString() == QStringLiteral("制");
+        bills[keyOf(f("bom_id")->asString())].append(b);
     });
     return bills;
 }
@@ -152,25 +177,23 @@ const QString &stepText(const QVector<Step *> &pairSteps, Step *step)
 
 // ---- phase A: the routing steps of the document's lines
 
-// The routing steps of the document's products (and of an order's made components).
-Routing readRouting(const Source &src)
+void readSource(Run &run, const Source &src)
 {
-    if (src.merge) return readRouting(Format(sel_BOM_D_of(src.ordered), {src.key}));
-    return readRouting(Format(sel_BOM_D_of(src.ordered + QStringLiteral(" union ") + made_components_of(src.ordered)), {src.key, src.key}));
+    run.bills = readBills(Format(sel_BOM_of(src.ordered), {src.key}));
+    if (src.merge) {
+        readRouting(run, Format(sel_BOM_D_of(src.ordered), {src.key}));
+        return;
+    }
+    run.subBills = readBills(Format(sel_BOM_of(made_components_of(src.ordered)), {src.key}));
+    readRouting(run, Format(sel_BOM_D_of(src.ordered + QStringLiteral(" union ") + made_components_of(src.ordered)), {src.key, src.key}));
 }
 
-QVector<Work> workOf(const Source &src, DataSet *lines, Routing &routing)
+void makeWork(Run &run, const Source &src, DataSet *lines)
 {
-    const auto bills = readBills(Format(sel_BOM_of(src.ordered), {src.key}));
-    const auto subBills = src.merge ? QHash<QString, QVector<BillRow>>() : readBills(Format(sel_BOM_of(made_components_of(src.ordered)), {src.key}));
-    QHash<QString, QVariant> names;
+    QHash<QString, QString> names;
     eachRow(Format(sel_PDS_names_of(src.ordered), {src.key}), [&names](DataSet &q) {
-        names.insert(keyOf(q.fieldByName(QStringLiteral("pds_id"))->asString()), q.fieldByName(QStringLiteral("pds_name"))->value());
+        names.insert(keyOf(q.fieldByName(QStringLiteral("pds_id"))->asString()), stringText(q.fieldByName(QStringLiteral("pds_name"))->value()));
     });
-
-    QVector<Work> work;
-    // an order's include row counts the order line of its product and delivery date
-    QHash<QString, QVariant> orderedQty;
     lines->disableControls();
     struct Restore {
         DataSet *d;
@@ -184,53 +207,49 @@ QVector<Work> workOf(const Source &src, DataSet *lines, Routing &routing)
     Field *fp = lines->fieldByName(QStringLiteral("pds_id"));
     Field *fq = lines->fieldByName(QStringLiteral("qty"));
     Field *fd = lines->fieldByName(src.dateField);
+    // an order's include row counts the order line of its product and delivery date
+    QHash<QString, QString> firstOrdered;
+    QHash<QString, QString> dueTexts;
     for (lines->first(); !lines->eof(); lines->next()) {
-        const QString dueKey = fd->isNull() ? QString() : Connection::dateText(fd->asDateTime());
-        const QString lineKey = keyOf(fp->asString()) + QChar(0x1f) + dueKey;
-        if (!orderedQty.contains(lineKey)) orderedQty.insert(lineKey, fq->value());
-    }
-    for (lines->first(); !lines->eof(); lines->next()) {
-        const QString product = fp->asString();
+        OrderLine l;
+        l.product = fp->asString();
+        l.productKey = keyOf(l.product);
+        if (!fd->isNull()) {
+            const QDateTime due = fd->asDateTime();
+            const QString k = QString::number(due.toMSecsSinceEpoch());
+            auto found = dueTexts.constFind(k);
+            l.due = found != dueTexts.constEnd() ? *found : *dueTexts.insert(k, BulkInsert::textOf(FieldType::DateTime, due));
+        }
+        l.name = names.value(l.productKey);
+        const QString lineKey = l.productKey + QChar(0x1f) + l.due;
+        if (!firstOrdered.contains(lineKey)) firstOrdered.insert(lineKey, BulkInsert::textOf(FieldType::Decimal, fq->value()));
+        l.ordered = firstOrdered.value(lineKey);
+        run.lines.push_back(l);
+        const OrderLine *line = &run.lines.back();
         const double q = fq->asFloat();
-        const QVariant due = fd->isNull() ? QVariant() : QVariant(fd->asDateTime());
-        const QString dueKey = fd->isNull() ? QString() : Connection::dateText(fd->asDateTime());
-        const QVariant productName = names.value(keyOf(product));
-        const QVariant lineQty = orderedQty.value(keyOf(product) + QChar(0x1f) + dueKey);
-        auto add = [&](const QString &parent, const BillRow &b, double qty) {
-            const QVector<Step *> *steps = routing.of(parent, b.component);
-            if (!steps) return;
-            for (Step *s : *steps) {
-                Work w;
-                w.product = product;
-                w.component = b.component;
-                w.componentName = b.name;
-                w.uni = b.uni;
-                w.due = due;
-                w.productName = productName;
-                w.qty = qty;
-                w.step = s;
-                w.includeQty = src.merge ? QVariant(qty) : lineQty;
-                w.memo = src.merge ? stored(s->memo.toString()) : stepText(*steps, s);
-                work.append(w);
-            }
+        auto add = [&](const BillRow &b, double qty) {
+            auto steps = run.routing.find(b.pair);
+            if (steps == run.routing.end()) return;
+            const QString qtyText = BulkInsert::textOf(FieldType::Float, qty);
+            for (Step *s : *steps)
+                run.work.append({line, &b, s, qty, qtyText, src.merge ? stored(s->memo.toString()) : stepText(*steps, s)});
         };
-        const auto bill = bills.constFind(keyOf(product));
-        if (bill == bills.constEnd()) continue;
+        const auto bill = run.bills.constFind(line->productKey);
+        if (bill == run.bills.constEnd()) continue;
         for (const BillRow &c : *bill) {
             if (!src.merge && c.made) {
-                const auto sub = subBills.constFind(keyOf(c.component));
-                if (sub != subBills.constEnd())
-                    for (const BillRow &s : *sub) add(c.component, s, q * c.qty * s.qty);
+                const auto sub = run.subBills.constFind(c.key);
+                if (sub != run.subBills.constEnd())
+                    for (const BillRow &s : *sub) add(s, q * c.qty * s.qty);
             }
-            add(product, c, q * c.qty);
+            add(c, q * c.qty);
         }
     }
-    return work;
 }
 
 // This workstation's rows of the work table, instead of its earlier run's. A set of
 // books made before runs were told apart has no run key: the whole table is its.
-void writeWorkTable(const Source &src, const QVector<Work> &work)
+void writeWorkTable(const Run &run, const Source &src)
 {
     Connection *c = cache->conn;
     const TableInfo *t = c->tableInfo(QStringLiteral("PAIGONG_TEMP"));
@@ -239,146 +258,129 @@ void writeWorkTable(const Source &src, const QVector<Work> &work)
                         QStringLiteral("pur_d_time"), QStringLiteral("pro_id"), QStringLiteral("sort"), QStringLiteral("price"),
                         QStringLiteral("dep_id"), QStringLiteral("qty"), QStringLiteral("pro_memo")};
     if (keyed) columns << QStringLiteral("run_key");
-    const QString run = DispatchRunKey();
-    c->beginTrans();
-    try {
-        c->execute(keyed ? Format(del_PAIGONG_TEMP_of_run, {run}) : del_PAIGONG_TEMP);
-        BulkInsert rows(c, QStringLiteral("PAIGONG_TEMP"), columns);
-        for (const Work &w : work) {
-            QVariantList v{src.key, w.product, w.component, w.uni, w.due, w.step->process, w.step->sort,
-                           src.merge ? QVariant() : w.step->price, w.step->dep, w.qty, w.memo};
-            if (keyed) v << run;
-            rows.add(v);
-        }
-        rows.flush();
-        c->commitTrans();
-    } catch (...) {
-        if (c->inTransaction()) c->rollbackTrans();
-        throw;
+    const QString runKey = DispatchRunKey();
+    c->execute(keyed ? Format(del_PAIGONG_TEMP_of_run, {runKey}) : del_PAIGONG_TEMP);
+    BulkInsert rows(c, QStringLiteral("PAIGONG_TEMP"), columns);
+    for (const Work &w : run.work) {
+        // a merge's work rows carry no price
+        QStringList v{src.key, w.line->product, w.bill->component, w.bill->uni, w.line->due, w.step->process, w.step->sortText,
+                      src.merge ? QString() : w.step->price, w.step->dep, w.qtyText, w.memo};
+        if (keyed) v << runKey;
+        rows.addTexts(v);
     }
+    rows.flush();
 }
 
 // ---- phase B: one dispatch per department
 
 struct Line {
-    int group = 0;
     const Work *first = nullptr;  // the work row that opened the line
     double qty = 0;
 };
-struct Include {
-    int group = 0;
-    const Work *work = nullptr;
-};
 struct Group {
-    QVariant dep;                 // as the department's first work row has it
-    QVector<int> lines, includes;
+    QString dep;                  // as the department's first work row has it
+    QVector<int> lines;
+    QVector<const Work *> includes;
 };
 
+// Lines of the run are one line per component, date, process and (an order's) step.
 QString lineKey(const Source &src, const Work &w)
 {
-    QString k = keyOf(w.component) + QChar(0x1f) + (w.due.isNull() ? QString() : Connection::dateText(w.due.toDateTime())) +
-                QChar(0x1f) + keyOf(w.step->process.toString());
-    if (!src.merge) k += QChar(0x1f) + (w.step->sort.isNull() ? QStringLiteral("-") : QString::number(w.step->number));
-    return k;
+    return w.bill->key + QChar(0x1f) + w.line->due + QChar(0x1f) + (src.merge ? w.step->processKey : w.step->lineKey);
 }
 
-void writeDispatches(const Source &src, const QVector<Work> &work, const QSet<QString> &numberedByProduct)
+void writeDispatches(const Run &run, const Source &src, const QSet<QString> &numberedByProduct)
 {
+    const QVector<Work> &work = run.work;
     // departments in code order (blanks at the ends and letter case aside), the work
     // rows of one department in the order they were made
     QVector<int> order(work.size());
-    QVector<QString> depKey(work.size());
-    for (int i = 0; i < work.size(); ++i) {
-        order[i] = i;
-        depKey[i] = work[i].step->dep.toString().trimmed().toCaseFolded();
-    }
-    std::stable_sort(order.begin(), order.end(), [&depKey](int a, int b) { return depKey[a] < depKey[b]; });
+    for (int i = 0; i < work.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&work](int a, int b) { return work[a].step->depKey < work[b].step->depKey; });
 
     QVector<Group> groups;
     QVector<Line> lines;
-    QVector<Include> includes;
     QHash<QString, int> lineOf;  // every line of the run, of every department
+    lineOf.reserve(work.size());
     for (int i = 0; i < order.size(); ++i) {
         const Work &w = work[order[i]];
-        if (i == 0 || depKey[order[i]] != depKey[order[i - 1]]) groups.append(Group{w.step->dep, {}, {}});
-        const int g = int(groups.size()) - 1;
+        if (i == 0 || w.step->depKey != work[order[i - 1]].step->depKey) groups.append(Group{w.step->dep, {}, {}});
+        Group &g = groups.last();
         const QString k = lineKey(src, w);
         auto found = lineOf.constFind(k);
         if (found != lineOf.constEnd()) {
             lines[*found].qty += w.qty;
         } else {
             lineOf.insert(k, int(lines.size()));
-            groups[g].lines.append(int(lines.size()));
-            lines.append(Line{g, &w, w.qty});
+            g.lines.append(int(lines.size()));
+            lines.append(Line{&w, w.qty});
         }
-        if (numberedByProduct.contains(pairKey(w.component, w.product))) continue;
-        groups[g].includes.append(int(includes.size()));
-        includes.append(Include{g, &w});
+        if (!numberedByProduct.isEmpty() && numberedByProduct.contains(w.bill->key + QChar(0x1f) + w.line->productKey)) continue;
+        g.includes.append(&w);
     }
 
     Connection *c = cache->conn;
     const QDateTime today(Env::today(), QTime(0, 0));
-    QVector<QString> numbers;
+    BulkInsert heads(c, QStringLiteral("PAIGONG_M"),
+                     src.merge ? QStringList{QStringLiteral("pur_m_id"), QStringLiteral("pur_m_time"), QStringLiteral("ord_m_id"),
+                                             QStringLiteral("emp_id"), QStringLiteral("dep_id")}
+                               : QStringList{QStringLiteral("pur_m_id"), QStringLiteral("key_man"), QStringLiteral("key_date"),
+                                             QStringLiteral("pur_m_time"), QStringLiteral("ord_m_id"), QStringLiteral("emp_id"),
+                                             QStringLiteral("dep_id"), QStringLiteral("cur_id")});
+    BulkInsert details(c, QStringLiteral("PAIGONG_D"),
+                       {QStringLiteral("pur_m_id"), QStringLiteral("ord_m_id"), QStringLiteral("pds_id"), QStringLiteral("pds_name"),
+                        QStringLiteral("uni_id"), QStringLiteral("pur_d_time"), QStringLiteral("qty"), QStringLiteral("pro_id"),
+                        QStringLiteral("sort"), QStringLiteral("price"), QStringLiteral("dep_id"), QStringLiteral("i_i_p_qty"),
+                        QStringLiteral("shengyu_qty"), QStringLiteral("remark")});
+    BulkInsert includes(c, QStringLiteral("PAIGONG_INCLUDE"),
+                        {QStringLiteral("pur_m_id"), QStringLiteral("bom_id"), QStringLiteral("pds_id"), QStringLiteral("qty"),
+                         QStringLiteral("pro_id"), QStringLiteral("sort"), QStringLiteral("pds_name")});
+    const QString zero = QStringLiteral("0");
     for (const Group &grp : groups) {
-        // each dispatch is stored before the next draws its number, so one run's follow each other
+        // each header is stored before the next draws its number, so one run's follow each other
         const QString number = NextDocumentNumber(like_PAIGONG_M, Env::today());
-        numbers.append(number);
-        c->beginTrans();
-        try {
-            if (src.merge) {
-                BulkInsert h(c, QStringLiteral("PAIGONG_M"),
-                             {QStringLiteral("pur_m_id"), QStringLiteral("pur_m_time"), QStringLiteral("ord_m_id"),
-                              QStringLiteral("emp_id"), QStringLiteral("dep_id")});
-                h.add({number, today, src.key, src.emp, grp.dep});
-                h.flush();
-            } else {
-                BulkInsert h(c, QStringLiteral("PAIGONG_M"),
-                             {QStringLiteral("pur_m_id"), QStringLiteral("key_man"), QStringLiteral("key_date"),
-                              QStringLiteral("pur_m_time"), QStringLiteral("ord_m_id"), QStringLiteral("emp_id"),
-                              QStringLiteral("dep_id"), QStringLiteral("cur_id")});
-                h.add({number, AppMsg.UserId, Env::now(), today, src.key, src.emp, grp.dep, src.cur});
-                h.flush();
-            }
-            BulkInsert d(c, QStringLiteral("PAIGONG_D"),
-                         {QStringLiteral("pur_m_id"), QStringLiteral("ord_m_id"), QStringLiteral("pds_id"), QStringLiteral("pds_name"),
-                          QStringLiteral("uni_id"), QStringLiteral("pur_d_time"), QStringLiteral("qty"), QStringLiteral("pro_id"),
-                          QStringLiteral("sort"), QStringLiteral("price"), QStringLiteral("dep_id"), QStringLiteral("i_i_p_qty"),
-                          QStringLiteral("shengyu_qty"), QStringLiteral("remark")});
-            for (int li : grp.lines) {
-                const Line &ln = lines[li];
-                const Work &w = *ln.first;
-                // a merge's line: no price and no inspected or remaining quantity
-                d.add({number, src.key, w.component, w.componentName, w.uni, w.due, ln.qty, w.step->process, w.step->sort,
-                       src.merge ? QVariant() : w.step->price, w.step->dep, src.merge ? QVariant() : QVariant(0),
-                       src.merge ? QVariant() : QVariant(ln.qty), w.memo});
-            }
-            d.flush();
-            BulkInsert inc(c, QStringLiteral("PAIGONG_INCLUDE"),
-                           {QStringLiteral("pur_m_id"), QStringLiteral("bom_id"), QStringLiteral("pds_id"), QStringLiteral("qty"),
-                            QStringLiteral("pro_id"), QStringLiteral("sort"), QStringLiteral("pds_name")});
-            for (int ii : grp.includes) {
-                const Work &w = *includes[ii].work;
-                inc.add({number, w.component, w.product, w.includeQty, w.step->process, w.step->sort, w.productName});
-            }
-            inc.flush();
-            c->commitTrans();
-        } catch (...) {
-            if (c->inTransaction()) c->rollbackTrans();
-            throw;
+        if (src.merge) heads.add({number, today, src.key, src.emp, grp.dep});
+        else heads.add({number, AppMsg.UserId, Env::now(), today, src.key, src.emp, grp.dep, src.cur});
+        heads.flush();
+        for (int li : grp.lines) {
+            const Line &ln = lines[li];
+            const Work &w = *ln.first;
+            const QString qty = ln.qty == w.qty ? w.qtyText : BulkInsert::textOf(FieldType::Float, ln.qty);
+            // a merge's line: no price and no inspected or remaining quantity
+            details.addTexts({number, src.key, w.bill->component, w.bill->name, w.bill->uni, w.line->due, qty, w.step->process,
+                              w.step->sortText, src.merge ? QString() : w.step->price, w.step->dep, src.merge ? QString() : zero,
+                              src.merge ? QString() : qty, w.memo});
         }
+        for (const Work *w : grp.includes)
+            includes.addTexts({number, w->bill->component, w->line->product, src.merge ? w->qtyText : w->line->ordered,
+                               w->step->process, w->step->sortText, w->line->name});
     }
+    details.flush();
+    includes.flush();
 }
 
 QVector<DataSet *> generate(const Source &src, DataSet *lines)
 {
-    Routing routing = readRouting(src);
-    const QVector<Work> work = workOf(src, lines, routing);
-    writeWorkTable(src, work);
+    Run run;
+    readSource(run, src);
+    makeWork(run, src, lines);
     QSet<QString> numberedByProduct;
     eachRow(Format(sel_PAIGONG_INCLUDE_numbered_by_product(src.ordered), {src.key}), [&numberedByProduct](DataSet &q) {
-        numberedByProduct.insert(pairKey(q.fieldByName(QStringLiteral("bom_id"))->asString(), q.fieldByName(QStringLiteral("pds_id"))->asString()));
+        numberedByProduct.insert(keyOf(q.fieldByName(QStringLiteral("bom_id"))->asString()) + QChar(0x1f) +
+                                 keyOf(q.fieldByName(QStringLiteral("pds_id"))->asString()));
     });
-    writeDispatches(src, work, numberedByProduct);
+    // the work rows and every dispatch of the run together: a run that fails on its
+    // way leaves no half set of dispatches behind, and the next run starts clean
+    Connection *c = cache->conn;
+    c->beginTrans();
+    try {
+        writeWorkTable(run, src);
+        writeDispatches(run, src, numberedByProduct);
+        c->commitTrans();
+    } catch (...) {
+        if (c->inTransaction()) c->rollbackTrans();
+        throw;
+    }
     return {};
 }
 

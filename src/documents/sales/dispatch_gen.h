@@ -5,10 +5,10 @@
 // with the finished products each step serves as include rows.
 //
 // Both run as the build step of a conversion whose counter is the source header's
-// `pai`: they write every dispatch themselves, department by department, each
-// whole in a transaction of its own, so they return no set for the conversion's
-// own transaction, which then raises the counter alone. They raise DbError on a
-// database error; the dispatches of the departments already written stay.
+// `pai`: they write the work rows and every dispatch themselves, in one transaction
+// before the conversion's own, so they return no set for that transaction, which
+// then raises the counter alone. They raise DbError on a database error, having
+// written nothing.
 
 #include <QVector>
 

@@ -24,24 +24,24 @@ page size=A4 margins=10,10,10,10
 band MasterData height=28 link=paigong_m newpage=yes
   text 0,0,190,10 "生产任务单" font=",16,bold" align=center
   text 0,13,190,6 "开单日期：[paigong_m.pur_m_time|yyyy/mm/dd]  派工单号：[paigong_m.pur_m_id]  生产部门：[paigong_m.dep_name]  订单编号：[paigong_m.ord_m_id]  负责员工：[paigong_m.emp_name]"
-  text 0,21,22,7 "物料编号" frame=all fill=#e8e8e8 align=center
-  text 22,21,30,7 "物料名称" frame=all fill=#e8e8e8 align=center
-  text 52,21,12,7 "单位" frame=all fill=#e8e8e8 align=center
-  text 64,21,24,7 "数量" frame=all fill=#e8e8e8 align=center
-  text 88,21,18,7 "完成日期" frame=all fill=#e8e8e8 align=center
-  text 106,21,22,7 "产品" frame=all fill=#e8e8e8 align=center
-  text 128,21,16,7 "数量" frame=all fill=#e8e8e8 align=center
-  text 144,21,36,7 "工作指令" frame=all fill=#e8e8e8 align=center
+  text 0,21,20,7 "物料编号" frame=all fill=#e8e8e8 align=center
+  text 20,21,26,7 "物料名称" frame=all fill=#e8e8e8 align=center
+  text 46,21,10,7 "单位" frame=all fill=#e8e8e8 align=center
+  text 56,21,24,7 "数量" frame=all fill=#e8e8e8 align=center
+  text 80,21,20,7 "完成日期" frame=all fill=#e8e8e8 align=center
+  text 100,21,22,7 "产品" frame=all fill=#e8e8e8 align=center
+  text 122,21,16,7 "数量" frame=all fill=#e8e8e8 align=center
+  text 138,21,42,7 "工作指令" frame=all fill=#e8e8e8 align=center
   text 180,21,10,7 "顺序" frame=all fill=#e8e8e8 align=center
 band DetailData height=6 link=paigong_d
-  text 0,0,22,6 "[paigong_d.pds_id]" frame=all
-  text 22,0,30,6 "[paigong_d.pds_name]" frame=all
-  text 52,0,12,6 "[paigong_d.uni_name]" frame=all
-  text 64,0,24,6 "[paigong_d.qty|#,##0.00000000]" frame=all align=right
-  text 88,0,18,6 "[paigong_d.pur_d_time|yyyy/mm/dd]" frame=all
-  text 106,0,22,6 "[paigong_include.pds_name]" frame=all
-  text 128,0,16,6 "[paigong_include.qty|#,##0.00]" frame=all align=right
-  text 144,0,36,6 "[paigong_d.remark]" frame=all
+  text 0,0,20,6 "[paigong_d.pds_id]" frame=all
+  text 20,0,26,6 "[paigong_d.pds_name]" frame=all
+  text 46,0,10,6 "[paigong_d.uni_name]" frame=all
+  text 56,0,24,6 "[paigong_d.qty|#,##0.00000000]" frame=all align=right
+  text 80,0,20,6 "[paigong_d.pur_d_time|yyyy/mm/dd]" frame=all
+  text 100,0,22,6 "[paigong_include.pds_name]" frame=all
+  text 122,0,16,6 "[paigong_include.qty|#,##0.00]" frame=all align=right
+  text 138,0,42,6 "[paigong_d.remark]" frame=all
   text 180,0,10,6 "[paigong_d.sort]" frame=all align=right
 band PageFooter height=16
   text 0,1,45,7 "主管:"

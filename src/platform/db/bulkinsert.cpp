@@ -1,15 +1,15 @@
 #include "bulkinsert.h"
 
-#include "batchwriter.h"
 #include "connection.h"
+#include "decimal.h"
 #include "errors.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
-#include <algorithm>
+#include <cmath>
 
-BulkInsert::BulkInsert(Connection *conn, const QString &table, const QStringList &columns)
-    : conn_(conn), table_(table), full_(conn->database())
+BulkInsert::BulkInsert(Connection *conn, const QString &table, const QStringList &columns) : conn_(conn)
 {
     const TableInfo *info = conn->tableInfo(table);
     if (!info) throw DbError(QStringLiteral("表 %1 不存在").arg(table));
@@ -17,6 +17,7 @@ BulkInsert::BulkInsert(Connection *conn, const QString &table, const QStringList
     for (const QString &name : columns) {
         const ColumnInfo *c = info->column(name);
         if (!c) throw DbError(QStringLiteral("%1: 没有字段 '%2'").arg(table, name));
+        if (c->type == FieldType::Blob) throw DbError(QStringLiteral("字段 '%1' 不能成批写入").arg(c->name));
         BatchColumn bc;
         bc.name = c->name;
         bc.index = int(columns_.size());
@@ -24,57 +25,64 @@ BulkInsert::BulkInsert(Connection *conn, const QString &table, const QStringList
         bc.scale = c->scale;
         columns_.append(bc);
         names_ << c->name;
+        types_ << c->type;
     }
-    // both engines take well over 30,000 bound values in one statement; a few
-    // hundred rows already make the round trips a small part of the time
-    rowsPer_ = std::clamp(30000 / int(std::max<qsizetype>(1, columns.size())), 1, 500);
+    values_.resize(columns_.size());
 }
 
-QString BulkInsert::statementFor(int rows) const
+int BulkInsert::rowsPerStatement() const { return conn_->dialect().rowsPerInsert(); }
+
+QString BulkInsert::textOf(FieldType type, const QVariant &v, int scale)
 {
-    QString one = QStringLiteral("(");
-    for (int i = 0; i < names_.size(); ++i) one += i ? QStringLiteral(",?") : QStringLiteral("?");
-    one += QLatin1Char(')');
-    QString text = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + names_.join(QLatin1Char(',')) +
-                   QStringLiteral(") VALUES ");
-    text.reserve(text.size() + rows * (one.size() + 1));
-    for (int r = 0; r < rows; ++r) {
-        if (r) text += QLatin1Char(',');
-        text += one;
+    if (!v.isValid() || v.isNull()) return QString();
+    switch (type) {
+    case FieldType::DateTime:
+        return Dialect::dateText(v.toDateTime());
+    case FieldType::Decimal:
+        return Decimal::fromVariant(v).toFixed(Decimal::Scale);
+    case FieldType::Integer: case FieldType::SmallInt:
+        return QString::number(v.toLongLong());
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) throw DbError(QStringLiteral("数值 %1 无效").arg(d));
+        // a decimal column of more places: its exact text, as the batch writer binds it
+        return scale > 0 ? QString::number(d, 'f', scale) : QString::number(d, 'g', 17);
     }
-    return text;
+    default: {
+        const QString s = v.toString();
+        return s.isEmpty() ? QString() : s;
+    }
+    }
 }
 
 void BulkInsert::add(const QVariantList &row)
 {
     if (row.size() != columns_.size())
-        throw DbError(QStringLiteral("%1: 一行有 %2 个值，应为 %3 个").arg(table_).arg(row.size()).arg(columns_.size()));
-    for (int i = 0; i < row.size(); ++i) {
-        const BatchColumn &c = columns_[i];
-        pending_ << BatchWriter::parameter(conn_, c.type, row[i], c.scale);
-    }
-    if (pending_.size() >= rowsPer_ * columns_.size()) flush();
+        throw DbError(QStringLiteral("一行有 %1 个值，应为 %2 个").arg(row.size()).arg(columns_.size()));
+    QStringList texts;
+    texts.reserve(row.size());
+    for (int i = 0; i < row.size(); ++i) texts << textOf(columns_[i].type, row[i], columns_[i].scale);
+    addTexts(texts);
+}
+
+void BulkInsert::addTexts(const QStringList &row)
+{
+    if (row.size() != columns_.size())
+        throw DbError(QStringLiteral("一行有 %1 个值，应为 %2 个").arg(row.size()).arg(columns_.size()));
+    for (int i = 0; i < row.size(); ++i) values_[i] << row[i];
+    if (++pending_ >= rowsPerStatement()) flush();
 }
 
 void BulkInsert::flush()
 {
-    const int rows = int(pending_.size() / std::max<qsizetype>(1, columns_.size()));
-    if (rows == 0) return;
-    QSqlQuery partial(conn_->database());
-    QSqlQuery *q = &full_;
-    if (rows == rowsPer_) {
-        if (!fullPrepared_) {
-            if (!full_.prepare(statementFor(rows))) throw conn_->error(full_.lastError());
-            fullPrepared_ = true;
-        }
-    } else {
-        if (!partial.prepare(statementFor(rows))) throw conn_->error(partial.lastError());
-        q = &partial;
-    }
-    for (int i = 0; i < pending_.size(); ++i) q->bindValue(i, pending_[i]);
-    const bool ok = q->exec();
-    pending_.clear();
-    if (!ok) throw conn_->error(q->lastError());
-    q->finish();
+    if (pending_ == 0) return;
+    const QString statement = conn_->dialect().insertRowsStatement(table_, names_, types_, values_);
+    const int rows = pending_;
+    for (QStringList &column : values_) column.clear();
+    pending_ = 0;
+    QSqlQuery q(conn_->database());
+    if (!q.exec(statement)) throw conn_->error(q.lastError());
     written_ += rows;
 }

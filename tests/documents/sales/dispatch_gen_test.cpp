@@ -244,36 +244,46 @@ TEST_F(DispatchGenTest, ASetOfBooksWithoutTheRunKeyStillGenerates)
     EXPECT_EQ(count(QStringLiteral("PAIGONG_TEMP")), 4);
 }
 
-TEST_F(DispatchGenTest, AFailedDepartmentWritesNothingOfItsOwnAndLeavesTheCounter)
+TEST_F(DispatchGenTest, ARunThatFailsOnItsWayWritesNothingAndLeavesTheCounter)
 {
     approvedOrder({{"P", 10, "2024-04-01"}});
-    // D2's lines cannot be stored
-    if (testing_support::onPostgres()) {
-        exec(QStringLiteral("CREATE FUNCTION refuse_d2() RETURNS trigger AS $$ BEGIN IF NEW.dep_id = 'D2' THEN "
-                            "RAISE EXCEPTION 'no room for D2'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
-        exec(QStringLiteral("CREATE TRIGGER refuse_d2 BEFORE INSERT ON PAIGONG_D FOR EACH ROW EXECUTE FUNCTION refuse_d2()"));
-    } else {
-        exec(QStringLiteral("CREATE TRIGGER refuse_d2 BEFORE INSERT ON PAIGONG_D WHEN NEW.dep_id = 'D2' "
-                            "BEGIN SELECT RAISE(ABORT, 'no room for D2'); END"));
-    }
-    struct Drop {
-        Connection *c;
-        ~Drop()
-        {
-            c->execute(QStringLiteral("DROP TRIGGER refuse_d2") + (testing_support::onPostgres() ? QStringLiteral(" ON PAIGONG_D") : QString()));
-            if (testing_support::onPostgres()) c->execute(QStringLiteral("DROP FUNCTION refuse_d2()"));
+    {
+        // D2's lines cannot be stored (they are written after D1's)
+        if (testing_support::onPostgres()) {
+            exec(QStringLiteral("CREATE FUNCTION refuse_d2() RETURNS trigger AS $$ BEGIN IF NEW.dep_id = 'D2' THEN "
+                                "RAISE EXCEPTION 'no room for D2'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
+            exec(QStringLiteral("CREATE TRIGGER refuse_d2 BEFORE INSERT ON PAIGONG_D FOR EACH ROW EXECUTE FUNCTION refuse_d2()"));
+        } else {
+            exec(QStringLiteral("CREATE TRIGGER refuse_d2 BEFORE INSERT ON PAIGONG_D WHEN NEW.dep_id = 'D2' "
+                                "BEGIN SELECT RAISE(ABORT, 'no room for D2'); END"));
         }
-    } drop{conn()};
+        struct Drop {
+            Connection *c;
+            ~Drop()
+            {
+                c->execute(QStringLiteral("DROP TRIGGER refuse_d2") + (testing_support::onPostgres() ? QStringLiteral(" ON PAIGONG_D") : QString()));
+                if (testing_support::onPostgres()) c->execute(QStringLiteral("DROP FUNCTION refuse_d2()"));
+            }
+        } drop{conn()};
+        dispatch();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("no room for D2"))) << boxes.lastText().toStdString();
+        // no half set: not D1's dispatch either, nor the work rows
+        EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
+        EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 0);
+        EXPECT_EQ(count(QStringLiteral("PAIGONG_INCLUDE")), 0);
+        EXPECT_EQ(count(QStringLiteral("PAIGONG_TEMP")), 0);
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT pai FROM ORD_M")).isNull());
+    }
+    // once the lines can be stored again, the next run makes the whole set from the first number
+    boxes.clear();
     dispatch();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
-    EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("no room for D2"))) << boxes.lastText().toStdString();
-    // D1's dispatch is whole; of D2's nothing, not even its header or include rows
-    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, dep_id FROM PAIGONG_M")), QStringList{QStringLiteral("202403150001|D1")});
-    EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 2);
-    EXPECT_EQ(count(QStringLiteral("PAIGONG_INCLUDE")), 2);
-    EXPECT_EQ(count(QStringLiteral("PAIGONG_INCLUDE"), QStringLiteral("pur_m_id = '202403150001'")), 2);
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT pai FROM ORD_M")).isNull());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, dep_id FROM PAIGONG_M ORDER BY pur_m_id")),
+              QStringList({QStringLiteral("202403150001|D1"), QStringLiteral("202403150002|D2")}));
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 4);
+    EXPECT_EQ(text(QStringLiteral("SELECT pai FROM ORD_M")), QStringLiteral("1"));
 }
 
 // A merge of P (quantity 10, due on the 1st) and Q (2, due on the 1st) given by rows of its tables.
