@@ -111,7 +111,9 @@ void TableOfSQL(const QString &sql, QString &table)
     QString name;
     for (int i = p + 4; i < sql.size(); ++i) {
         const QChar c = sql[i];
-        if (c == QLatin1Char(' ') && !name.isEmpty()) {
+        // a line break ends the name as a blank does: a statement the query builder
+        // handed back has its conditions on lines of their own after the table
+        if ((c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) && !name.isEmpty()) {
             table = name;
             return;
         }
@@ -178,8 +180,18 @@ void DeleteAll(DataSet *ds)
 
 // Comparisons as the platform's variants make them: a null differs from 0 and is
 // never less than anything.
+namespace {
+struct QuietWalk {
+    explicit QuietWalk(DataSet *d) : ds(d) { ds->disableControls(); }
+    ~QuietWalk() { ds->enableControls(); }
+    DataSet *ds;
+};
+} // namespace
+
 bool AllZero(DataSet *ds, const QString &field)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = true;
     Field *f = ds->fieldByName(field);
     ds->first();
@@ -192,6 +204,8 @@ bool AllZero(DataSet *ds, const QString &field)
 
 bool AllCovered(DataSet *ds, const QString &field1, const QString &field2)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = true;
     Field *a = ds->fieldByName(field1);
     Field *b = ds->fieldByName(field2);
@@ -205,6 +219,8 @@ bool AllCovered(DataSet *ds, const QString &field1, const QString &field2)
 
 bool AnyEmpty(DataSet *ds, const QString &field)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = false;
     Field *f = ds->fieldByName(field);
     ds->first();
@@ -252,7 +268,7 @@ void SortByTitle(DataSet *ds, Field *field, bool columnsOnly)
     }
 }
 
-bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason)
+void WriteWhole(const QVector<DataSet *> &sets)
 {
     cache->conn->beginTrans();
     try {
@@ -260,6 +276,15 @@ bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool 
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        throw;
+    }
+}
+
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason)
+{
+    try {
+        WriteWhole(sets);
+    } catch (...) {
         MessageDlg(withReason ? withFailureReason(failureText, std::current_exception()) : failureText, MsgType::Error, mbOK);
         return false;
     }

@@ -7,6 +7,7 @@
 #include "stock_doc.h"
 
 #include <QPointer>
+#include <QSet>
 
 class QPushButton;
 
@@ -29,6 +30,7 @@ struct SettleValues {
     bool purchaseOrder;           // the lines also name a purchase order (pur_m_id)
     const QString *partialTemplate;  // sel_AR_D1_by_i_o_m_id
     const QString *partialDelete;    // del_AR_D1
+    const QString *partialNumber;    // num_AR_D1
     const QString *keyCheck;         // key_AR_M
 };
 
@@ -54,7 +56,10 @@ public:
     void DBGridExtEditButtonClick(Field *column);
 
 protected:
+    // The window's print, its partial rows under each line.
+    void SetUpPrint(const QString &layout);
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void NewRecord() override;
     void AfterScrolled() override;
     void AfterCancel() override;
 
@@ -75,7 +80,11 @@ private:
     void partialTimeValidate();
     void partialTimeChange();
     void partialPayChange();
+    // The first save gives its number to the partial rows written before it.
+    void numberPartialRows();
     bool renumbering = false;
+    // Partial rows written while the settlement had no number yet (their row keys).
+    QSet<qint64> unnumbered_;
 };
 
 class Tar : public Tsettle {
