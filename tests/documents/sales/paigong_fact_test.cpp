@@ -77,6 +77,14 @@ TEST_F(FactTest, ARecordIsProposedFromTheDispatchLineAndHeldToWhatItHasLeftThatD
 {
     EXPECT_EQ(f->date1->date(), QDate(2024, 3, 15));
     EXPECT_EQ(buttons(), QStringLiteral("00111"));
+    // the dispatch's own lines above, the inspected and remaining quantities titled in fuchsia
+    DataSetModel *lines = f->DBGrid1->gridModel();
+    EXPECT_EQ(lines->rowCount(), 3);
+    QStringList fuchsia;
+    for (int c = 0; c < lines->columnCount(); ++c)
+        if (lines->headerData(c, Qt::Horizontal, Qt::ForegroundRole).value<QColor>() == QColor(Qt::magenta))
+            fuchsia << lines->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(fuchsia, QStringList({QStringLiteral("(检验数量)"), QStringLiteral("(剩余数量)")}));
     // another dispatch's record of the day is not this dispatch's
     EXPECT_TRUE(f->fact->isEmpty());
     line(1);
