@@ -526,6 +526,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
     const auto cols = effectiveColumns();
     if (section < 0 || section >= cols.size()) return QVariant();
     if (role == Qt::ForegroundRole && markedTitles.contains(cols[section].field.toLower())) return QColor(Qt::red);
+    if (role == Qt::ForegroundRole && cols[section].titleColor.isValid()) return cols[section].titleColor;
     if (role != Qt::DisplayRole) return QVariant();
     if (!cols[section].title.isEmpty()) return cols[section].title;
     // a closed set's declared fields already carry their labels: an empty grid shows them too

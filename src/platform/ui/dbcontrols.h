@@ -173,6 +173,7 @@ public:
         bool readOnly = false;
         bool button = false;    // an ellipsis button opens a lookup
         QColor background;      // the cells' colour (invalid: the grid's own)
+        QColor titleColor;      // the title's text colour; invalid: the standard one
     };
     explicit DataSetModel(QObject *owner = nullptr);
     void setSource(DataSource *source);
