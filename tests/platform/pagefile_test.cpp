@@ -71,28 +71,30 @@ PreparedPages samplePages()
     return pages;
 }
 
+// The bytes save() writes.
+QByteArray saved(const PreparedPages &pages)
+{
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(pages.save(&buf)) << pages.errorText().toStdString();
+    return out;
+}
+
 TEST(PageFile, BytesAreTheStreamsEncodingOfEveryPageAndItem)
 {
     const PreparedPages pages = samplePages();
-    QByteArray saved;
-    {
-        QBuffer buf(&saved);
-        ASSERT_TRUE(buf.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(pages.save(&buf));
-    }
+    const QByteArray bytes = saved(pages);
     const QByteArray expected = streamed(pages);
-    ASSERT_EQ(saved.size(), expected.size());
-    for (qsizetype i = 0; i < saved.size(); ++i) ASSERT_EQ(saved.at(i), expected.at(i)) << "byte " << i;
+    ASSERT_EQ(bytes.size(), expected.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes.at(i), expected.at(i)) << "byte " << i;
 }
 
 TEST(PageFile, WhatIsSavedReadsBackAsItWas)
 {
     const PreparedPages pages = samplePages();
-    QByteArray saved;
-    QBuffer out(&saved);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(pages.save(&out));
-    QBuffer in(&saved);
+    QByteArray bytes = saved(pages);
+    QBuffer in(&bytes);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     PreparedPages back;
     ASSERT_TRUE(back.load(&in)) << back.errorText().toStdString();
