@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -150,6 +151,94 @@ private:
     std::thread thread_;
 };
 
+// What a destroyed sheet leaves of its page buffer: the writer with its last pages,
+// the deleter with the files of earlier runs, the files themselves and the folder
+// they are in. They are finished here on a thread of their own, one sheet after
+// another: a report of hundreds of pages is closed at once, while its files take
+// the disk a good while to remove. The program's end waits for every one.
+class PageFileRemover {
+public:
+    struct Leftovers {
+        std::unique_ptr<PageFileWriter> writer, deleter;
+        QStringList files;
+        std::unique_ptr<QTemporaryDir> folder;
+    };
+    static PageFileRemover &instance()
+    {
+        // never destroyed: a sheet that outlives the program's end removes its files itself
+        static PageFileRemover *remover = [] {
+            auto *r = new PageFileRemover;
+            std::atexit([] { instance().stop(); });
+            return r;
+        }();
+        return *remover;
+    }
+    void take(Leftovers l)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!stopped_) {
+                queue_.push_back(std::move(l));
+                if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+                wake_.notify_all();
+                return;
+            }
+        }
+        finish(l);
+    }
+    void waitIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+
+private:
+    PageFileRemover() = default;
+    // At the program's end: every sheet's files so far are removed before it ends, and
+    // a sheet destroyed later removes its own.
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = stopped_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    static void finish(Leftovers &l)
+    {
+        // the pages still on their way are written first, so no file comes back after its removal
+        l.writer.reset();
+        l.deleter.reset();
+        for (const QString &f : l.files)
+            if (!f.isEmpty()) QFile::remove(f);
+        l.folder.reset();
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty() && stop_) return;
+            Leftovers l = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            finish(l);
+            lock.lock();
+            busy_ = false;
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+    std::mutex m_;
+    std::condition_variable wake_, idle_;
+    std::deque<Leftovers> queue_;
+    bool busy_ = false, stop_ = false, stopped_ = false;
+    std::thread thread_;
+};
+
+void TVisualReport::WaitForRemovedPageFiles() { PageFileRemover::instance().waitIdle(); }
+
 // ---------------------------------------------------------------- the sheet
 
 TVisualReport::TVisualReport(QObject *owner) : TRptItem(owner)
@@ -166,12 +255,9 @@ TVisualReport::TVisualReport(QObject *owner) : TRptItem(owner)
 
 TVisualReport::~TVisualReport()
 {
-    try {
-        DeletePageFiles();
-        flushPageDeletions();
-    } catch (...) {
-        // a page file that could not be written goes with the sheet anyway
-    }
+    // the page files go after the sheet, its last pages written first; a page file that
+    // could not be written goes with them all the same
+    PageFileRemover::instance().take({std::move(writer_), std::move(deleter_), PageFiles, std::move(tempDir_)});
     delete PageCanvas;
     delete pageForm_;
 }

@@ -139,6 +139,10 @@ public:
     // Where the page files live; empty until the first page is stored.
     QString pageFolder() const;
     const QStringList &pageFiles() const { return PageFiles; }
+    // A sheet's page files go after it on a thread of their own, so closing a report
+    // waits for no disk; this waits until those of every sheet destroyed so far are
+    // gone (the program's end waits for them too).
+    static void WaitForRemovedPageFiles();
     const QStringList &pageMarks() const { return PageMarks; }
     const PreparedPage &pageMetafile() const { return PageMetafile; }
     TPageForm *progressWindow() const { return pageForm_; }

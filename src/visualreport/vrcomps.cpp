@@ -7,9 +7,13 @@
 #include <sys/env.h>
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
+#include <memory>
 
 QString DefaultReportFontName() { return QString::fromUtf8("細明體"); }
 
@@ -18,26 +22,133 @@ namespace {
 // so what fits on the design form fits on the page.
 QFont screenFont(const TFont &f) { return f.pageFont().toFont(ScreenPPI / 25.4); }
 
+// The characters whose widths add up: printable, no mark that joins the one before,
+// no control or format character, no tab (its width depends on where it stands), no
+// surrogate, and only scripts shaped one character after another from left to right.
+bool AdditiveChar(char16_t u)
+{
+    if (u < 0x20 || (u >= 0x7f && u < 0xa0)) return false;
+    if (QChar::isSurrogate(u)) return false;
+    switch (QChar::category(u)) {
+    case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining: case QChar::Mark_Enclosing:
+    case QChar::Other_Control: case QChar::Other_Format: case QChar::Other_Surrogate: case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned: case QChar::Separator_Line: case QChar::Separator_Paragraph:
+        return false;
+    default: break;
+    }
+    switch (QChar::direction(u)) {
+    case QChar::DirR: case QChar::DirAL: case QChar::DirAN: case QChar::DirNSM: return false;
+    default: break;
+    }
+    const QChar::Script sc = QChar::script(u);
+    return sc == QChar::Script_Common || sc == QChar::Script_Latin || sc == QChar::Script_Han;
+}
+
+// A font as the layout measures it, with what it has learned of the font so far:
+// each character's advance shaped on its own and, for each pair of characters met
+// side by side, how much wider the pair shapes than its two advances (kerning, a
+// ligature). Shaping sets a text's glyphs pair by pair, so the advances and the
+// pairs' gains add up to no less than the text's width: a text whose sum fits its
+// box fits it, and is not shaped at all. Shaping every text of every row was most
+// of what a list report's layout cost; a report meets few characters and pairs.
+class FontMeasure {
+public:
+    explicit FontMeasure(const TFont &f) : font(f), metrics(screenFont(f)) { ascii_.fill(Unknown); }
+    TFont font;
+    QFontMetricsF metrics;
+
+    // The width the layout gives a line of text: its advance rounded up, plus one.
+    int width(const QString &s) const { return int(std::ceil(metrics.horizontalAdvance(s))) + 1; }
+    // Whether the text is certainly no wider than maxWidth (false: it may be; measure it).
+    bool surelyFits(QStringView s, int maxWidth)
+    {
+        // room for rounding on the way: a text this close to its box's edge is measured
+        const double room = maxWidth - 1 - Margin;
+        double sum = 0;
+        char16_t before = 0;
+        for (const QChar ch : s) {
+            const char16_t u = ch.unicode();
+            const double a = advance(u);
+            if (a < 0) return false;
+            sum += a;
+            if (before) sum += pairGain(before, u);
+            if (sum > room) return false;
+            before = u;
+        }
+        return true;
+    }
+
+private:
+    static constexpr float Unknown = -2, NotAdditive = -1;
+    static constexpr double Margin = 0.5;
+    // Learned once per font and character; NotAdditive for a character the sum does not cover.
+    double advance(char16_t u)
+    {
+        float *slot = u < 128 ? &ascii_[u] : nullptr;
+        if (!slot) {
+            auto it = others_.find(u);
+            if (it == others_.end()) {
+                if (others_.size() > MaxLearned) others_.clear();
+                it = others_.insert(u, Unknown);
+            }
+            slot = &*it;
+        }
+        if (*slot == Unknown) *slot = AdditiveChar(u) ? float(metrics.horizontalAdvance(QString(QChar(u)))) : NotAdditive;
+        return *slot;
+    }
+    // Never below zero: a pair that shapes narrower only leaves the sum an upper bound.
+    double pairGain(char16_t a, char16_t b)
+    {
+        float *slot;
+        if (a < 128 && b < 128) {
+            if (!asciiPairs_) {
+                asciiPairs_ = std::make_unique<float[]>(128 * 128);
+                std::fill_n(asciiPairs_.get(), 128 * 128, Unknown);
+            }
+            slot = &asciiPairs_[a * 128 + b];
+        } else {
+            const quint32 key = (quint32(a) << 16) | b;
+            auto it = otherPairs_.find(key);
+            if (it == otherPairs_.end()) {
+                if (otherPairs_.size() > MaxLearned) otherPairs_.clear();
+                it = otherPairs_.insert(key, Unknown);
+            }
+            slot = &*it;
+        }
+        if (*slot == Unknown) {
+            const QChar pair[2] = {QChar(a), QChar(b)};
+            const double gain = metrics.horizontalAdvance(QString(pair, 2)) - advance(a) - advance(b);
+            *slot = float(std::max(0.0, gain));
+        }
+        return *slot;
+    }
+    static constexpr qsizetype MaxLearned = 200000;
+    std::array<float, 128> ascii_;
+    QHash<char16_t, float> others_;
+    std::unique_ptr<float[]> asciiPairs_;
+    QHash<quint32, float> otherPairs_;
+};
+
 // Measuring text is most of what a report's layout does: each font is made and
 // matched once per thread, not once per text.
-const QFontMetricsF &screenMetrics(const TFont &f)
+FontMeasure &screenMeasure(const TFont &f)
 {
-    struct Entry { TFont font; QFontMetricsF metrics; };
-    thread_local std::deque<Entry> cache;
-    thread_local const Entry *last = nullptr;
+    thread_local std::deque<FontMeasure> cache;
+    thread_local FontMeasure *last = nullptr;
     auto same = [&f](const TFont &o) {
         return o.Size == f.Size && o.Bold == f.Bold && o.Italic == f.Italic && o.Underline == f.Underline && o.Name == f.Name;
     };
-    if (last && same(last->font)) return last->metrics;
-    for (const Entry &e : cache)
-        if (same(e.font)) return (last = &e)->metrics;
+    if (last && same(last->font)) return *last;
+    for (FontMeasure &e : cache)
+        if (same(e.font)) return *(last = &e);
     if (cache.size() >= 64) {
         cache.clear();
         last = nullptr;
     }
-    cache.push_back({f, QFontMetricsF(screenFont(f))});
-    return (last = &cache.back())->metrics;
+    cache.emplace_back(f);
+    return *(last = &cache.back());
 }
+const QFontMetricsF &screenMetrics(const TFont &f) { return screenMeasure(f).metrics; }
 
 int roundEven(double v) { return int(std::nearbyint(v)); }   // halves to even (default rounding mode)
 } // namespace
@@ -57,7 +168,7 @@ PageFont TFont::pageFont() const
 
 int LineTextWidth(const TFont &font, const QString &text)
 {
-    return int(std::ceil(screenMetrics(font).horizontalAdvance(text))) + 1;
+    return screenMeasure(font).width(text);
 }
 
 int MaxCharWidth(const TFont &font) { return int(std::ceil(screenMetrics(font).maxWidth())); }
@@ -66,18 +177,17 @@ int AveCharWidth(const TFont &font) { return qRound(screenMetrics(font).averageC
 
 QString WrapText(const TFont &font, const QString &text, int maxWidth)
 {
-    const QFontMetricsF &fm = screenMetrics(font);
+    FontMeasure &m = screenMeasure(font);
+    // a line fits when it surely does, else as measured
+    auto fits = [&m, maxWidth](const QString &s) { return m.surelyFits(s, maxWidth) || m.width(s) <= maxWidth; };
     // one line that fits, as most texts of a report are
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
-        int(std::ceil(fm.horizontalAdvance(text))) + 1 <= maxWidth)
-        return text;
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && fits(text)) return text;
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList lines = t.split(QLatin1Char('\n'));
-    auto width = [&fm](const QString &s) { return int(std::ceil(fm.horizontalAdvance(s))) + 1; };
     QStringList out;
     for (const QString &line : lines) {
-        if (width(line) <= maxWidth) {
+        if (fits(line)) {
             out << line;
             continue;
         }
@@ -93,7 +203,7 @@ QString WrapText(const TFont &font, const QString &text, int maxWidth)
                 piece.clear();
                 continue;
             }
-            if (piece.isEmpty() || width(piece + ch) <= maxWidth) piece += ch;
+            if (piece.isEmpty() || fits(piece + ch)) piece += ch;
             else {
                 pieces << piece;
                 piece = ch;

@@ -1,6 +1,11 @@
+#include "page_dump.h"
+
 #include <db/decimal.h>
 #include <db/format.h>
 #include <gtest/gtest.h>
+
+#include <QStringList>
+#include <climits>
 
 TEST(Format, NumberMasks)
 {
@@ -24,4 +29,76 @@ TEST(Format, DateMasksAndDefaults)
     EXPECT_EQ(dateTimeText(dt), QStringLiteral("2024-03-05 14:07:09"));
     EXPECT_EQ(floatText(202403160000.0), QStringLiteral("202403160000"));
     EXPECT_EQ(floatText(0.1 + 0.2), QStringLiteral("0.3"));
+}
+
+// Rounding at the mask's places (half to even for amounts, as the fixed decimals
+// round), sections for negatives and zero, literals around the digits.
+TEST(Format, NumberMasksRoundGroupAndSign)
+{
+    struct Case { const char *mask; const char *decimal; const char *out; } cases[] = {
+        {"#,##0.00", "0.125", "0.12"},         {"#,##0.00", "0.135", "0.14"},       {"#,##0.00", "-0.004", "0.00"},
+        {"#,##0.00", "-0.005", "0.00"},        {"#,##0.00", "-0.0051", "-0.01"},    {"#,##0.00", "999.995", "1,000.00"},
+        {"#,##0.00", "999999999.9999", "1,000,000,000.00"}, {"#,##0.00000000", "5.5", "5.50000000"},
+        {"#,##0.00000000", "-1234.1234", "-1,234.12340000"}, {"000000", "42", "000042"}, {"#,##0.0#", "3.1", "3.1"},
+        {"#,##0.0#", "3.456", "3.46"},          {"#.##", "0", "0"},               {"\"￥\"#,##0.00", "-12.5", "-￥12.50"},
+        {"#,##0.00;(#,##0.00);\"-\"", "0", "-"}, {"#,##0.00;(#,##0.00);\"-\"", "-7", "(7.00)"}, {"abc", "5", "abc"},
+    };
+    for (const auto &c : cases) {
+        const QString mask = QString::fromUtf8(c.mask);
+        const Decimal d = *Decimal::parse(QString::fromUtf8(c.decimal));
+        EXPECT_EQ(formatDecimal(mask, d), QString::fromUtf8(c.out)) << c.mask << " " << c.decimal;
+        EXPECT_EQ(formatFloat(mask, d.toDouble()), QString::fromUtf8(c.out)) << c.mask << " " << c.decimal;
+    }
+    // a float beyond what four places hold rounds as it is written out, halves away from zero
+    EXPECT_EQ(formatFloat(QStringLiteral("#,##0.00000000"), 1234.123456789), QStringLiteral("1,234.12345679"));
+    EXPECT_EQ(formatFloat(QStringLiteral("#,##0.00"), 1e14 + 0.125), QStringLiteral("100,000,000,000,000.13"));
+}
+
+// Every mask the windows and layouts use, and some they might, over values at the
+// edges of rounding, grouping and sign, for floats, fixed decimals and date-times,
+// pinned in format_pinned.txt beside this file: a change to make formatting faster
+// must leave every text as it was (QX_WRITE_PINNED_PAGES=1 writes the file anew).
+TEST(Format, EveryTextStaysAsPinned)
+{
+    const char *masks[] = {"#,##0.00", "#,##0.00000000", "0.0000", "#,##0", "#.##", "0", "#,##0.00;(#,##0.00)",
+                           "#,##0;-#,##0;零", "0.00元", "\"￥\"#,##0.00", "'USD' 0.0", "000000", "#,##0.0#", "0.00;;", ";0.00",
+                           "#,##0.00;-#,##0.00;\"-\"", "abc", "", "0.###", "00.00%", "#,##0.00;", "##", ",0.0,", "0.00\"末\"尾"};
+    const char *numbers[] = {"0", "0.005", "0.015", "0.025", "0.125", "0.135", "0.5", "1.005", "2.675", "1234.5", "1234567.891",
+                             "999.995", "999999.995", "-0.004", "-0.005", "-0.006", "-1234.5", "12345.6789", "0.00005", "0.00015",
+                             "7", "100", "-100.125", "0.45", "0.55", "-2.5", "2.5", "3.14159265358979", "123456789012.34567",
+                             "89999999999999.5", "90000000000000", "1000000000000000.3", "-0.0000001", "922337203685477.5807"};
+    auto guarded = [](auto f) {
+        try {
+            return f();
+        } catch (const std::exception &) {
+            return QStringLiteral("<refused>");
+        }
+    };
+    QStringList lines;
+    for (const char *m : masks) {
+        const QString mask = QString::fromUtf8(m);
+        for (const char *n : numbers) {
+            const QString text = QString::fromLatin1(n);
+            const double v = text.toDouble();
+            lines << QStringLiteral("float|%1|%2|%3").arg(mask, text, guarded([&] { return formatFloat(mask, v); }));
+            lines << QStringLiteral("float|%1|-%2|%3").arg(mask, text, guarded([&] { return formatFloat(mask, -v); }));
+            if (auto d = Decimal::parse(text))
+                lines << QStringLiteral("decimal|%1|%2|%3").arg(mask, text, guarded([&] { return formatDecimal(mask, *d); }));
+        }
+        lines << QStringLiteral("float|%1|-0|%2").arg(mask, formatFloat(mask, -0.0));
+        lines << QStringLiteral("decimal|%1|max|%2").arg(mask, guarded([&] { return formatDecimal(mask, Decimal::fromRaw(INT64_MAX)); }));
+        lines << QStringLiteral("decimal|%1|min|%2").arg(mask, guarded([&] { return formatDecimal(mask, Decimal::fromRaw(INT64_MIN)); }));
+    }
+    const char *dateMasks[] = {"yyyy-mm-dd", "yyyy/mm/dd hh:nn:ss", "hh:mm", "yy.m.d", "yyyymmdd", "\"第\"d\"日\"", "mm/dd hh:mm:ss", "dddd"};
+    const QDateTime times[] = {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), QDateTime(QDate(2024, 12, 15), QTime(0, 0)),
+                               QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0, 1)), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)),
+                               QDateTime(QDate(5, 6, 7), QTime(8, 9)), QDateTime(QDate(12345, 1, 2), QTime(3, 4, 5)),
+                               QDateTime(QDate(-44, 3, 15), QTime(12, 0)), QDateTime()};
+    for (const QDateTime &t : times) {
+        lines << QStringLiteral("datetime|%1").arg(dateTimeText(t));
+        for (const char *m : dateMasks) lines << QStringLiteral("datetime|%1|%2").arg(QString::fromUtf8(m), formatDateTime(QString::fromUtf8(m), t));
+    }
+    for (double v : {0.0, 0.1 + 0.2, 1e-5, 202403160000.0, -1234.5, 1e21, 1.0 / 3})
+        lines << QStringLiteral("floattext|%1").arg(floatText(v));
+    testing_support::expectPinned(lines, QStringLiteral(QX_PLATFORM_TEST_DIR "/format_pinned.txt"));
 }

@@ -4,6 +4,7 @@
 // clerk's name; nothing to print without rows.
 
 #include "books_fixture.h"
+#include "page_dump.h"
 
 #include <datamodules.h>
 #include <globals.h>
@@ -19,9 +20,11 @@
 #include <ui/messages.h>
 
 #include <QComboBox>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -260,6 +263,81 @@ TEST_F(ListReportTest, EveryPageCarriesItsNumberTheTotalAndTheHeadingAndTheRowsF
     EXPECT_EQ(sorted, expected);
     // the query window's rows and grid are its own again
     EXPECT_FALSE(w->ord_d->controlsDisabled());
+}
+
+// Every item of the pages of the order, purchase and stock lists, pinned: rows of
+// every kind a column shows (dates with and without a time of day, none; amounts
+// rounded, grouped, negative, zero, none; names looked up or not found; texts that
+// fit, that break into lines at the column's width or hold a line break of their
+// own; an employee's name), over a page end. However the pages come to be laid out
+// faster, they must stay exactly as pinned in list_pages.txt beside this file
+// (QX_WRITE_PINNED_PAGES=1 writes it anew from the pages of the present code).
+TEST_F(ListReportTest, EveryItemOfTheListReportsPagesStaysAsPinned)
+{
+    // the print date is the locale's short date: the same on every machine
+    const QLocale keep;
+    QLocale::setDefault(QLocale::c());
+    struct Restore { QLocale l; ~Restore() { QLocale::setDefault(l); } } restore{keep};
+
+    exec("insert into UNI (uni_id, name1) values ('BOX', '盒（二十四个装）')");
+    exec("insert into CUS (cus_id, cus_name) values ('C02', '西部重型机械制造股份有限公司')");
+    OpenSQL(cache->uni, QStringLiteral("select * from UNI"));
+    OpenSQL(cache->cus, QStringLiteral("select cus_id, cus_name from CUS"));
+    const char *names[] = {"螺丝钉", "高强度六角螺栓（镀锌）M12×80加长型", "Hex bolt M8x40 zinc plated, long thread", "𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇字",
+                           nullptr, "垫圈"};
+    const char *units[] = {"PCS", "BOX", "KG", nullptr};          // KG: no such unit
+    const char *customers[] = {"C01", "C02", "C99", nullptr};     // C99: no such customer
+    const char *quantities[] = {"10", "1234567.891", "0.125", "0.135", "-3.5", "0", "999999999.9999", "7"};
+    const char *prices[] = {"2.5", "null", "0.005", "12345.6789", "-0.004", "100"};
+    const char *shipped[] = {"4", "null", "20", "0.0001", "0"};
+    const char *remarks[] = {"急", nullptr, "see drawing rev B, deliver to gate 3 before noon", "第一行\r\n第二行", "a\tb", "  前有空格"};
+    auto text = [](const char *t) { return t ? QStringLiteral("'") + QString::fromUtf8(t) + QStringLiteral("'") : QStringLiteral("null"); };
+    for (int i = 2; i <= 30; ++i) {
+        const QString ordered = i % 5 == 0 ? QStringLiteral("null") : date(2024, 1 + i % 12, 1 + i % 28, i % 3 == 0 ? 0 : 8 + i % 10);
+        const QString due = i % 4 == 0 ? QStringLiteral("null") : date(2024, 2 + i % 10, 1 + (i * 7) % 28);
+        exec(QStringLiteral("insert into ORD_D (ord_m_id, pds_id, pds_name, uni_id, cus_id, ord_m_time, ord_d_time, qty, price, "
+                            "i_o_qty, remark, post) values ('O%1', 'A%2', %3, %4, %5, %6, %7, %8, %9, %10, %11, '1')")
+                 .arg(i % 7).arg(i, 2, 10, QLatin1Char('0'))
+                 .arg(text(names[i % 6]), text(units[i % 4]), text(customers[i % 4]), ordered, due)
+                 .arg(QLatin1String(quantities[i % 8]), QLatin1String(prices[i % 6]), QLatin1String(shipped[i % 5]),
+                      text(remarks[i % 6])));
+    }
+    exec("insert into PUR_D (pur_m_id, pds_id, pds_name, uni_id, mak_id, pur_m_time, pur_d_time, qty, i_i_qty, price, amount, remark, post) "
+         "values ('P2', 'A03', '角钢 50×50×5（热镀锌）', 'BOX', 'M1', " + date(2024, 3, 4, 13) + ", " + date(2024, 3, 9) +
+         ", 1234.123456789, 0.5, 3.14159, 3877.12, '分两批交货，第二批需附质检报告', '1')");
+    exec("insert into PDS (pds_id, pds_name, uni_id, stk_id, emp_id, pur_mak, post, save_qty, ord_qty) "
+         "values ('A02', '特长型不锈钢膨胀螺栓组合件', 'BOX', 'L9', 'E99', '制', '1', 12345.5, 0)");
+
+    const std::pair<const char *, std::function<QPushButton *()>> reports[] = {
+        {"Trp_query_ord",
+         [] {
+             Tquery_ord *w = open(query_ord);
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         }},
+        {"Trp_query_pur",
+         [] {
+             Tquery_pur *w = open(query_pur);
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         }},
+        {"Trp_query_safe",
+         [] {
+             Tsafe *w = open(safe);
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         }},
+    };
+    QStringList dump;
+    for (const auto &[report, query] : reports) {
+        SCOPED_TRACE(report);
+        const PreparedPages pages = print(query());
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+        dump << QStringLiteral("report ") + QLatin1String(report) << testing_support::dumpPages(pages);
+    }
+    // the order list runs over a page end
+    EXPECT_GE(dump.filter(QRegularExpression(QStringLiteral("^page "))).size(), 4);
+    testing_support::expectPinned(dump, QStringLiteral(QX_REPORTS_TEST_DIR "/list_pages.txt"));
 }
 
 TEST_F(ListReportTest, NothingToPrintWithoutRows)

@@ -289,8 +289,10 @@ void DataSet::close()
 
 Field *DataSet::findField(const QString &name) const
 {
+    // names of another length never match; the same name written alike needs no folding
     for (Field *f : fieldList_)
-        if (f->name_.compare(name, Qt::CaseInsensitive) == 0) return f;
+        if (f->name_.size() == name.size() && (f->name_ == name || f->name_.compare(name, Qt::CaseInsensitive) == 0))
+            return f;
     return nullptr;
 }
 
@@ -304,6 +306,11 @@ Field *DataSet::fieldByName(const QString &name) const
 QVector<Field *> DataSet::fieldsOf(const QString &names) const
 {
     QVector<Field *> out;
+    // one name, as most lookups have, needs no splitting
+    if (!names.contains(QLatin1Char(';'))) {
+        if (!names.isEmpty()) out.append(fieldByName(names.trimmed()));
+        return out;
+    }
     for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) out.append(fieldByName(n.trimmed()));
     return out;
 }
@@ -390,6 +397,14 @@ QVariant DataSet::readValue(const Field *f, const Row *r) const
     }
     case FieldKind::Lookup: {
         if (!f->lookupDataSet || !f->lookupDataSet->active()) return QVariant();
+        // one key field, as most lookups have: its value is the key
+        if (!f->keyFields.isEmpty() && !f->keyFields.contains(QLatin1Char(';'))) {
+            Field *kf = findField(f->keyFields.trimmed());
+            if (!kf) return QVariant();
+            const QVariant key = readValue(kf, r);
+            if (!key.isValid() || key.isNull()) return QVariant();
+            return f->lookupDataSet->lookup(f->lookupKeyFields, key, f->lookupResultField);
+        }
         QVariantList keys;
         for (const QString &k : f->keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             Field *kf = findField(k.trimmed());
@@ -414,6 +429,11 @@ QVariant DataSet::readOld(const Field *f) const
 bool DataSet::cellIsNull(const Field *f, const Row *r) const
 {
     return !r || f->dataIndex_ < 0 || r->cur.isNull(f->dataIndex_);
+}
+
+bool DataSet::cellDateTime(const Field *f, const Row *r, QDate &date, QTime &time) const
+{
+    return r && f->kind_ == FieldKind::Data && f->dataIndex_ >= 0 && r->cur.dateTimeParts(f->dataIndex_, date, time);
 }
 
 void DataSet::writeValue(Field *f, const QVariant &v)

@@ -178,6 +178,8 @@ private:
     QVariant readValue(const Field *f, const Row *r) const;
     QVariant readOld(const Field *f) const;
     bool cellIsNull(const Field *f, const Row *r) const;
+    // A data field's stored date and time (false: not a stored date-time).
+    bool cellDateTime(const Field *f, const Row *r, QDate &date, QTime &time) const;
     void writeValue(Field *f, const QVariant &v);
     // columnValues(i): every value of a column that is no column of the table
     void bindFields(const class QSqlRecord &rec, const TableInfo *info,

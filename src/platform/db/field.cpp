@@ -50,9 +50,10 @@ bool Field::isNull() const
     return !v.isValid() || v.isNull();
 }
 
-QString Field::asString() const
+QString Field::asString() const { return textOf(value()); }
+
+QString Field::textOf(const QVariant &v) const
 {
-    QVariant v = value();
     if (!v.isValid() || v.isNull()) return QString();
     switch (type_) {
     case FieldType::Float:
@@ -97,9 +98,10 @@ static double toNumber(const QVariant &v, const QString &fieldName)
 
 int Field::asInteger() const { return int(asLargeInt()); }
 
-qint64 Field::asLargeInt() const
+qint64 Field::asLargeInt() const { return largeIntOf(value()); }
+
+qint64 Field::largeIntOf(const QVariant &v) const
 {
-    QVariant v = value();
     if (!v.isValid() || v.isNull()) return 0;
     if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int) return v.toLongLong();
     double d = toNumber(v, name_);
@@ -108,9 +110,10 @@ qint64 Field::asLargeInt() const
 
 double Field::asFloat() const { return toNumber(value(), name_); }
 
-Decimal Field::asDecimal() const
+Decimal Field::asDecimal() const { return decimalOf(value()); }
+
+Decimal Field::decimalOf(const QVariant &v) const
 {
-    QVariant v = value();
     if (!v.isValid() || v.isNull()) return Decimal();
     if (v.metaType().id() == QMetaType::QString) {
         auto d = Decimal::parse(v.toString());
@@ -123,9 +126,10 @@ Decimal Field::asDecimal() const
     return Decimal::fromVariant(v);
 }
 
-QDateTime Field::asDateTime() const
+QDateTime Field::asDateTime() const { return dateTimeOf(value()); }
+
+QDateTime Field::dateTimeOf(const QVariant &v) const
 {
-    QVariant v = value();
     if (!v.isValid() || v.isNull()) return QDateTime();
     if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
     if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
@@ -156,21 +160,30 @@ QByteArray Field::asBytes() const
 
 QString Field::displayText() const
 {
-    if (isNull()) return QString();
-    if (onGetText) return onGetText(value());
+    // a stored date-time is written from its fields, without the time-zone lookup of a QDateTime
+    if (type_ == FieldType::DateTime && kind_ == FieldKind::Data && !validating_ && !onGetText) {
+        QDate date;
+        QTime time;
+        if (owner_->cellDateTime(this, owner_->activeRow(), date, time))
+            return displayFormat_.isEmpty() ? dateTimeText(date, time) : formatDateTime(displayFormat_, date, time);
+    }
+    // the value is read once: a looked-up one costs a search, and a report asks row after row
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull()) return QString();
+    if (onGetText) return onGetText(v);
     switch (type_) {
     case FieldType::Float:
-        return displayFormat_.isEmpty() ? asString() : formatFloat(displayFormat_, asFloat());
+        return displayFormat_.isEmpty() ? textOf(v) : formatFloat(displayFormat_, toNumber(v, name_));
     case FieldType::Integer: case FieldType::SmallInt:
-        return displayFormat_.isEmpty() ? asString() : formatFloat(displayFormat_, double(asLargeInt()));
+        return displayFormat_.isEmpty() ? textOf(v) : formatFloat(displayFormat_, double(largeIntOf(v)));
     case FieldType::Decimal:
-        return displayFormat_.isEmpty() ? asString() : formatDecimal(displayFormat_, asDecimal());
+        return displayFormat_.isEmpty() ? textOf(v) : formatDecimal(displayFormat_, decimalOf(v));
     case FieldType::DateTime:
-        return displayFormat_.isEmpty() ? asString() : formatDateTime(displayFormat_, asDateTime());
+        return displayFormat_.isEmpty() ? textOf(v) : formatDateTime(displayFormat_, dateTimeOf(v));
     case FieldType::Blob:
         return QStringLiteral("(BLOB)");
     default:
-        return asString();
+        return textOf(v);
     }
 }
 

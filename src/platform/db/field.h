@@ -111,6 +111,11 @@ public:
 private:
     friend class DataSet;
     void checkText(const QString &t) const;
+    // The readings of a value already read (asString() is textOf(value()), and so on).
+    QString textOf(const QVariant &v) const;
+    qint64 largeIntOf(const QVariant &v) const;
+    Decimal decimalOf(const QVariant &v) const;
+    QDateTime dateTimeOf(const QVariant &v) const;
     DataSet *owner_;
     QString name_;
     FieldType type_;

@@ -2,8 +2,9 @@
 #include "decimal.h"
 
 #include <QStringList>
-#include <functional>
+#include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -52,52 +53,115 @@ NumSection parseSection(const QString &s)
     return sec;
 }
 
-QString groupThousands(const QString &digits)
+// A mask's sections: positive (and the default), negative, zero.
+struct NumMask {
+    NumSection pos, neg, zero;
+    bool hasNeg = false, hasZero = false;
+};
+
+NumMask parseMask(const QString &mask)
 {
-    QString out;
-    int n = digits.size();
-    for (int i = 0; i < n; ++i) {
-        out += digits[i];
-        int left = n - 1 - i;
-        if (left > 0 && left % 3 == 0) out += QLatin1Char(',');
+    const QStringList sections = mask.split(QLatin1Char(';'));
+    NumMask m;
+    m.pos = parseSection(sections.value(0));
+    m.hasNeg = sections.size() >= 2 && !sections[1].isEmpty();
+    if (m.hasNeg) m.neg = parseSection(sections[1]);
+    m.hasZero = sections.size() >= 3 && !sections[2].isEmpty();
+    if (m.hasZero) m.zero = parseSection(sections[2]);
+    return m;
+}
+
+// A report formats the same few masks row after row: each is parsed once per thread.
+const NumMask &parsedMask(const QString &mask)
+{
+    struct Entry { QString mask; NumMask parsed; };
+    thread_local std::deque<Entry> cache;
+    for (const Entry &e : cache)
+        if (e.mask == mask) return e.parsed;
+    if (cache.size() >= 32) cache.clear();
+    cache.push_back({mask, parseMask(mask)});
+    return cache.back().parsed;
+}
+
+// The digits of an absolute value, written where they are needed without a string
+// of their own.
+struct DigitBuffer {
+    char16_t text[48];
+    qsizetype size = 0;
+    void put(char16_t c) { text[size++] = c; }
+    QStringView view() const { return QStringView(text, size); }
+};
+
+// What Decimal::toFixed(places) writes: rounded half to even, at most four places.
+QStringView fixedText(const Decimal &value, int places, DigitBuffer &out)
+{
+    places = std::clamp(places, 0, Decimal::Scale);
+    const Decimal r = value.rounded(places);
+    const quint64 a = r.raw() < 0 ? quint64(0) - quint64(r.raw()) : quint64(r.raw());
+    if (r.raw() < 0) out.put(u'-');
+    char16_t whole[24];
+    int n = 0;
+    quint64 ip = a / quint64(Decimal::Unit);
+    do {
+        whole[n++] = char16_t(u'0' + ip % 10);
+        ip /= 10;
+    } while (ip);
+    while (n) out.put(whole[--n]);
+    if (places > 0) {
+        out.put(u'.');
+        quint64 frac = a % quint64(Decimal::Unit);
+        char16_t f[Decimal::Scale];
+        for (int k = Decimal::Scale - 1; k >= 0; --k, frac /= 10) f[k] = char16_t(u'0' + frac % 10);
+        for (int k = 0; k < places; ++k) out.put(f[k]);
     }
-    return out;
+    return out.view();
 }
 
 // abs value given as decimal text with plenty of places
-QString applySection(const NumSection &sec, const QString &absText, bool negative)
+QString applySection(const NumSection &sec, QStringView absText, bool negative)
 {
     if (!sec.hasDigits) return sec.prefix + sec.suffix;
-    QString ip = absText.section(QLatin1Char('.'), 0, 0);
-    QString fp = absText.section(QLatin1Char('.'), 1, 1);
-    while (fp.size() > sec.minFrac && fp.endsWith(QLatin1Char('0'))) fp.chop(1);
-    while (fp.size() < sec.minFrac) fp += QLatin1Char('0');
-    while (ip.startsWith(QLatin1Char('0')) && ip.size() > 0) ip.remove(0, 1);
-    while (ip.size() < sec.minInt) ip.prepend(QLatin1Char('0'));
-    if (sec.thousands) ip = groupThousands(ip);
-    QString body = ip;
-    if (!fp.isEmpty()) body += QLatin1Char('.') + fp;
-    if (body.isEmpty()) body = QStringLiteral("0");
-    return (negative ? QStringLiteral("-") : QString()) + sec.prefix + body + sec.suffix;
+    const qsizetype dot = absText.indexOf(u'.');
+    QStringView ip = dot < 0 ? absText : absText.left(dot);
+    QStringView fp = dot < 0 ? QStringView() : absText.mid(dot + 1);
+    if (const qsizetype end = fp.indexOf(u'.'); end >= 0) fp = fp.left(end);
+    while (fp.size() > sec.minFrac && fp.endsWith(u'0')) fp.chop(1);
+    const qsizetype fracPad = std::max<qsizetype>(0, sec.minFrac - fp.size());
+    while (!ip.isEmpty() && ip.front() == u'0') ip = ip.mid(1);
+    const qsizetype intPad = std::max<qsizetype>(0, sec.minInt - ip.size());
+    const qsizetype intLen = intPad + ip.size(), fracLen = fp.size() + fracPad;
+    QString out;
+    out.reserve(1 + sec.prefix.size() + intLen + intLen / 3 + 1 + fracLen + sec.suffix.size());
+    if (negative) out += u'-';
+    out += sec.prefix;
+    if (intLen == 0 && fracLen == 0) out += u'0';
+    for (qsizetype i = 0; i < intLen; ++i) {
+        out += i < intPad ? QChar(u'0') : ip[i - intPad];
+        const qsizetype left = intLen - 1 - i;
+        if (sec.thousands && left > 0 && left % 3 == 0) out += u',';
+    }
+    if (fracLen > 0) {
+        out += u'.';
+        out += fp;
+        for (qsizetype i = 0; i < fracPad; ++i) out += u'0';
+    }
+    out += sec.suffix;
+    return out;
 }
 
-QString formatWithMask(const QString &mask, bool negative, bool zero,
-                       const std::function<QString(int)> &absTextWithPlaces)
+// absText(places, buffer, spill) gives the absolute value's text at that many places.
+template <class AbsText>
+QString formatWithMask(const QString &mask, bool negative, bool zero, const AbsText &absText)
 {
-    QStringList sections = mask.split(QLatin1Char(';'));
-    NumSection pos = parseSection(sections.value(0));
-    if (zero && sections.size() >= 3 && !sections[2].isEmpty()) {
-        NumSection z = parseSection(sections[2]);
-        return applySection(z, QStringLiteral("0"), false);
-    }
-    if (negative && sections.size() >= 2 && !sections[1].isEmpty()) {
-        NumSection n = parseSection(sections[1]);
-        return applySection(n, absTextWithPlaces(n.maxFrac), false);
-    }
-    QString text = absTextWithPlaces(pos.maxFrac);
+    const NumMask &m = parsedMask(mask);
+    if (zero && m.hasZero) return applySection(m.zero, u"0", false);
+    DigitBuffer buffer;
+    QString spill;
+    if (negative && m.hasNeg) return applySection(m.neg, absText(m.neg.maxFrac, buffer, spill), false);
+    const QStringView text = absText(m.pos.maxFrac, buffer, spill);
     bool roundedZero = true;
     for (QChar c : text) if (c.isDigit() && c != QLatin1Char('0')) roundedZero = false;
-    return applySection(pos, text, negative && !roundedZero);
+    return applySection(m.pos, text, negative && !roundedZero);
 }
 
 } // namespace
@@ -107,11 +171,11 @@ QString formatFloat(const QString &mask, double value)
     if (mask.isEmpty()) return floatText(value);
     bool neg = value < 0;
     double a = std::fabs(value);
-    return formatWithMask(mask, neg, value == 0.0, [a](int places) {
+    return formatWithMask(mask, neg, value == 0.0, [a](int places, DigitBuffer &buffer, QString &spill) -> QStringView {
         // round half to even at `places`, through Decimal when it fits four places
-        if (places <= Decimal::Scale && a < 9e13)
-            return Decimal::fromDouble(a).toFixed(places);
-        return QString::number(a, 'f', places);
+        if (places <= Decimal::Scale && a < 9e13) return fixedText(Decimal::fromDouble(a), places, buffer);
+        spill = QString::number(a, 'f', places);
+        return spill;
     });
 }
 
@@ -120,15 +184,20 @@ QString formatDecimal(const QString &mask, const Decimal &value)
     if (mask.isEmpty()) return value.toString();
     bool neg = value.raw() < 0;
     Decimal a = neg ? -value : value;
-    return formatWithMask(mask, neg, value.isZero(), [a](int places) { return a.toFixed(places); });
+    return formatWithMask(mask, neg, value.isZero(),
+                          [a](int places, DigitBuffer &buffer, QString &) { return fixedText(a, places, buffer); });
 }
 
 QString formatDateTime(const QString &mask, const QDateTime &value)
 {
     if (!value.isValid()) return QString();
-    if (mask.isEmpty()) return dateTimeText(value);
-    const QDate d = value.date();
-    const QTime t = value.time();
+    return formatDateTime(mask, value.date(), value.time());
+}
+
+QString formatDateTime(const QString &mask, QDate d, QTime t)
+{
+    if (!d.isValid() || !t.isValid()) return QString();
+    if (mask.isEmpty()) return dateTimeText(d, t);
     QString out;
     int i = 0;
     bool lastWasHour = false;
@@ -179,8 +248,37 @@ QString formatDateTime(const QString &mask, const QDateTime &value)
 QString dateTimeText(const QDateTime &value)
 {
     if (!value.isValid()) return QString();
-    if (value.time() == QTime(0, 0)) return value.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dateTimeText(value.date(), value.time());
+}
+
+QString dateTimeText(QDate d, QTime t)
+{
+    if (!d.isValid() || !t.isValid()) return QString();
+    const bool midnight = t == QTime(0, 0);
+    // "yyyy-MM-dd[ HH:mm:ss]" written out directly: a report shows dates row after row
+    if (d.year() >= 1 && d.year() <= 9999) {
+        char16_t text[19];
+        auto two = [&text](int at, int v) {
+            text[at] = char16_t(u'0' + v / 10);
+            text[at + 1] = char16_t(u'0' + v % 10);
+        };
+        two(0, d.year() / 100);
+        two(2, d.year() % 100);
+        text[4] = u'-';
+        two(5, d.month());
+        text[7] = u'-';
+        two(8, d.day());
+        if (midnight) return QString(reinterpret_cast<const QChar *>(text), 10);
+        text[10] = u' ';
+        two(11, t.hour());
+        text[13] = u':';
+        two(14, t.minute());
+        text[16] = u':';
+        two(17, t.second());
+        return QString(reinterpret_cast<const QChar *>(text), 19);
+    }
+    if (midnight) return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString floatText(double value)

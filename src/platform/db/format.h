@@ -10,8 +10,10 @@ class Decimal;
 QString formatFloat(const QString &mask, double value);
 QString formatDecimal(const QString &mask, const Decimal &value);
 QString formatDateTime(const QString &mask, const QDateTime &value);
+QString formatDateTime(const QString &mask, QDate date, QTime time);   // a local date and time by its fields
 
 // The text a date-time reads as when no mask is set: the date alone at midnight.
 QString dateTimeText(const QDateTime &value);
+QString dateTimeText(QDate date, QTime time);
 // Shortest general text of a float (up to 15 significant digits, no exponent for ordinary magnitudes).
 QString floatText(double value);

@@ -57,11 +57,20 @@ qint64 packDateTime(QDate d, QTime t)
     return d.toJulianDay() * MsPerDay + (t.isValid() ? t.msecsSinceStartOfDay() : 0);
 }
 
-QDateTime unpackDateTime(qint64 packed)
+static void unpackParts(qint64 packed, QDate &date, QTime &time)
 {
     qint64 day = packed / MsPerDay, ms = packed % MsPerDay;
     if (ms < 0) { ms += MsPerDay; --day; }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    date = QDate::fromJulianDay(day);
+    time = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+
+QDateTime unpackDateTime(qint64 packed)
+{
+    QDate date;
+    QTime time;
+    unpackParts(packed, date, time);
+    return QDateTime(date, time);
 }
 
 // ------------------------------------------------------------------ builder
@@ -225,6 +234,14 @@ bool RowCells::isNull(int i) const
     if (c[0] != TOther && c[0] != TNullText) return false;
     const QVariant v = value(i);
     return !v.isValid() || v.isNull();
+}
+
+bool RowCells::dateTimeParts(int i, QDate &date, QTime &time) const
+{
+    const QByteArrayView c = cell(i);
+    if (c.isEmpty() || c[0] != TDateTime) return false;
+    unpackParts(readMinimal(c.data() + 1, c.size() - 1), date, time);
+    return true;
 }
 
 QVariant RowCells::value(int i) const

@@ -21,6 +21,9 @@ public:
     int size() const;
     // The value as it was stored (null is an invalid QVariant); invalid past the end.
     QVariant value(int i) const;
+    // The date and time of a date-time cell, read without making a QDateTime (whose
+    // local time costs a time-zone lookup); false for any other cell.
+    bool dateTimeParts(int i, QDate &date, QTime &time) const;
     bool isNull(int i) const;
     void set(int i, const QVariant &v);
     void resize(int count);

@@ -10,6 +10,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QtEndian>
+
+#include <bit>
 
 #include <deque>
 
@@ -42,19 +45,100 @@ QImage normalised(const QImage &img)
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-void writeItem(QDataStream &s, const PageItem &it)
-{
-    s << quint8(it.kind) << it.rect << it.line << it.text
-      << it.font.family << double(it.font.pointSize) << it.font.bold << it.font.italic << it.font.underline
-      << qint32(it.flags) << it.color << it.fill << double(it.penWidth) << qint32(it.penStyle);
-    QByteArray png;
-    if (!it.image.isNull()) {
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        it.image.save(&buf, "PNG");
+// The page file is QDataStream's encoding (version Qt_6_0, big-endian, doubles in
+// full) of each page and item, written here straight into one buffer: a report's
+// pages hold hundreds of thousands of items, and a stream passes every field
+// through its device on its own.
+class PageEncoder {
+public:
+    QByteArray out;
+    void u8(quint8 v) { out.append(char(v)); }
+    void boolean(bool v) { u8(v ? 1 : 0); }
+    void u16(quint16 v) { put(v); }
+    void u32(quint32 v) { put(v); }
+    void i32(qint32 v) { put(v); }
+    void f64(double v) { put(std::bit_cast<quint64>(v)); }
+    void size(const QSizeF &z) { f64(z.width()); f64(z.height()); }
+    void rect(const QRectF &r) { f64(r.x()); f64(r.y()); f64(r.width()); f64(r.height()); }
+    void line(const QLineF &l) { f64(l.x1()); f64(l.y1()); f64(l.x2()); f64(l.y2()); }
+    void string(const QString &t)
+    {
+        if (t.isNull()) return u32(0xffffffffu);
+        u32(quint32(t.size()) * 2);
+        const qsizetype at = out.size();
+        out.resize(at + t.size() * 2);
+        qToBigEndian<quint16>(t.utf16(), t.size(), out.data() + at);
     }
-    s << png << it.keepAspect << it.tag << it.cell << it.frame;
-}
+    void bytes(const QByteArray &b)
+    {
+        if (b.isNull()) return u32(0xffffffffu);
+        u32(quint32(b.size()));
+        out.append(b);
+    }
+    void color(const QColor &c)
+    {
+        // no colour (no fill, mostly) is the invalid spec, an opaque black; an RGB colour
+        // is its spec and its 16-bit channels; any other goes through the stream
+        if (!c.isValid()) {
+            u8(quint8(QColor::Invalid));
+            u16(0xffff);
+            for (int k = 0; k < 4; ++k) u16(0);
+            return;
+        }
+        if (c.spec() == QColor::Rgb) {
+            const QRgba64 v = c.rgba64();
+            u8(quint8(QColor::Rgb));
+            u16(v.alpha());
+            u16(v.red());
+            u16(v.green());
+            u16(v.blue());
+            u16(0);
+            return;
+        }
+        QByteArray other;
+        QDataStream s(&other, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << c;
+        out.append(other);
+    }
+    void item(const PageItem &it)
+    {
+        u8(quint8(it.kind));
+        rect(it.rect);
+        line(it.line);
+        string(it.text);
+        string(it.font.family);
+        f64(it.font.pointSize);
+        boolean(it.font.bold);
+        boolean(it.font.italic);
+        boolean(it.font.underline);
+        i32(it.flags);
+        color(it.color);
+        color(it.fill);
+        f64(it.penWidth);
+        i32(qint32(it.penStyle));
+        QByteArray png;
+        if (!it.image.isNull()) {
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            it.image.save(&buf, "PNG");
+        }
+        bytes(png);
+        boolean(it.keepAspect);
+        string(it.tag);
+        rect(it.cell);
+        u8(it.frame);
+    }
+
+private:
+    template <class T>
+    void put(T v)
+    {
+        char b[sizeof(T)];
+        qToBigEndian(v, b);
+        out.append(b, sizeof(T));
+    }
+};
 
 bool readItem(QDataStream &s, PageItem &it, quint16 version)
 {
@@ -181,15 +265,23 @@ bool PageItem::operator==(const PageItem &o) const
 
 bool PreparedPages::save(QIODevice *device) const
 {
-    QDataStream s(device);
-    s.setVersion(QDataStream::Qt_6_0);
-    s << Magic << Version << qint32(pages_.size());
+    PageEncoder e;
+    qsizetype items = 0;
+    for (const PreparedPage &p : pages_) items += p.items.size();
+    e.out.reserve(16 + pages_.size() * 52 + items * 200);
+    e.u32(Magic);
+    e.u16(Version);
+    e.i32(qint32(pages_.size()));
     for (const PreparedPage &p : pages_) {
-        s << p.paperSize << p.margins.left() << p.margins.top() << p.margins.right() << p.margins.bottom()
-          << qint32(p.items.size());
-        for (const PageItem &it : p.items) writeItem(s, it);
+        e.size(p.paperSize);
+        e.f64(p.margins.left());
+        e.f64(p.margins.top());
+        e.f64(p.margins.right());
+        e.f64(p.margins.bottom());
+        e.i32(qint32(p.items.size()));
+        for (const PageItem &it : p.items) e.item(it);
     }
-    if (s.status() != QDataStream::Ok) {
+    if (device->write(e.out) != e.out.size()) {
         error_ = QStringLiteral("Cannot write the pages: %1").arg(device->errorString());
         return false;
     }

@@ -1,0 +1,116 @@
+// Prepared pages on file: the bytes are QDataStream's encoding (version Qt_6_0) of
+// each page and item, so files saved before read back, and what is saved reads back
+// as it was.
+
+#include <report/pages.h>
+
+#include <QBuffer>
+#include <QDataStream>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The file as a stream writes it, field by field.
+QByteArray streamed(const PreparedPages &pages)
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << PreparedPages::Magic << PreparedPages::Version << qint32(pages.count());
+    for (const PreparedPage &p : pages.pages()) {
+        s << p.paperSize << p.margins.left() << p.margins.top() << p.margins.right() << p.margins.bottom() << qint32(p.items.size());
+        for (const PageItem &it : p.items) {
+            s << quint8(it.kind) << it.rect << it.line << it.text << it.font.family << double(it.font.pointSize) << it.font.bold
+              << it.font.italic << it.font.underline << qint32(it.flags) << it.color << it.fill << double(it.penWidth)
+              << qint32(it.penStyle);
+            QByteArray png;
+            if (!it.image.isNull()) {
+                QBuffer buf(&png);
+                buf.open(QIODevice::WriteOnly);
+                it.image.save(&buf, "PNG");
+            }
+            s << png << it.keepAspect << it.tag << it.cell << it.frame;
+        }
+    }
+    return out;
+}
+
+PreparedPages samplePages()
+{
+    PreparedPages pages;
+    PreparedPage first;
+    first.paperSize = QSizeF(297, 210);
+    first.margins = QMarginsF(7.62, 10.16, 0.5, 1.25);
+    PageFont font{QString::fromUtf8("細明體"), 10.5, true, false, true};
+    PageItem t = PageItem::makeText(QRectF(10.054, 35.454, 31.75, 4.498), QString::fromUtf8("订单 O1 𠀀 ‐1,234.50\n第二行"), font,
+                                    Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, QColor(200, 0, 0));
+    t.fill = QColor(230, 230, 255, 128);
+    t.tag = QStringLiteral("fld_qty");
+    t.cell = QRectF(9, 35, 33, 5);
+    t.frame = PageItem::FrameLeft | PageItem::FrameBottom;
+    first.items << t;
+    first.items << PageItem::makeText(QRectF(1, 2, 3, 4), QString(), PageFont{}, Qt::AlignLeft, Qt::black);   // no text, no tag
+    PageItem empty = PageItem::makeText(QRectF(1, 2, 3, 4), QStringLiteral(""), PageFont{QStringLiteral(""), 9, false, true, false});
+    empty.tag = QStringLiteral("");
+    first.items << empty;
+    first.items << PageItem::makeLine(QLineF(7.408, 26.723, 192.617, 26.723), 0.529, QColor(128, 128, 128), Qt::DashLine);
+    first.items << PageItem::makeRect(QRectF(171.45, 10.583, 15.875, 6.35), 0.198, Qt::black, QColor(255, 255, 200));
+    PageItem hsv = PageItem::makeEllipse(QRectF(5, 6, 7, 8), 0, QColor::fromHsv(120, 200, 100), QColor::fromRgbF(0.25f, 0.5f, 0.75f));
+    hsv.penStyle = Qt::NoPen;
+    first.items << hsv;
+    PageItem wide = PageItem::makeRect(QRectF(0, 0, 1, 1), 1, QColor::fromRgbF(1.5f, -0.25f, 0.5f), QColor::fromCmyk(10, 20, 30, 40));
+    first.items << wide;
+    pages.append(first);
+    PreparedPage second;
+    QImage pic(6, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) pic.setPixel(x, y, qRgba(x * 40, y * 60, 100, 255 - x));
+    second.items << PageItem::makeImage(QRectF(100, 0, 30, 30), pic, false);
+    pages.append(second);
+    pages.append(PreparedPage());   // a page with nothing on it
+    return pages;
+}
+
+// The bytes save() writes.
+QByteArray saved(const PreparedPages &pages)
+{
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(pages.save(&buf)) << pages.errorText().toStdString();
+    return out;
+}
+
+TEST(PageFile, BytesAreTheStreamsEncodingOfEveryPageAndItem)
+{
+    const PreparedPages pages = samplePages();
+    const QByteArray bytes = saved(pages);
+    const QByteArray expected = streamed(pages);
+    ASSERT_EQ(bytes.size(), expected.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes.at(i), expected.at(i)) << "byte " << i;
+}
+
+TEST(PageFile, WhatIsSavedReadsBackAsItWas)
+{
+    const PreparedPages pages = samplePages();
+    QByteArray bytes = saved(pages);
+    QBuffer in(&bytes);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    PreparedPages back;
+    ASSERT_TRUE(back.load(&in)) << back.errorText().toStdString();
+    ASSERT_EQ(back.count(), pages.count());
+    for (int p = 0; p < pages.count(); ++p) EXPECT_EQ(back.page(p), pages.page(p)) << "page " << p + 1;
+    EXPECT_TRUE(back.page(0).items.at(1).text.isNull());
+    EXPECT_FALSE(back.page(0).items.at(2).text.isNull());
+}
+
+TEST(PageFile, ADeviceThatRefusesTheBytesFailsTheSave)
+{
+    QByteArray none;
+    QBuffer closed(&none);   // never opened: every write fails
+    PreparedPages pages = samplePages();
+    EXPECT_FALSE(pages.save(&closed));
+    EXPECT_FALSE(pages.errorText().isEmpty());
+}
+
+} // namespace
