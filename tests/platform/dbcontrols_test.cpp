@@ -241,4 +241,57 @@ TEST_F(ControlsTest, ABoxTakesNoMoreThanItsFieldsWidth)
     EXPECT_EQ(rate->text().size(), 30);
 }
 
+
+// Tab carries a grid's open editor from cell to cell: a cell passed through unchanged
+// assigns nothing, so an empty checked code is not refused on the way to the next
+// cell, while a cell typed into assigns what was typed.
+TEST_F(ControlsTest, TabThroughTheGridAssignsOnlyWhatWasTyped)
+{
+    DataSet lines(owner, conn());
+    lines.setSql(QStringLiteral("select * from UNI where 1 = 2"));
+    int checked = 0;
+    // a code checked as the windows check theirs: an empty one is not on file
+    lines.declareField(QStringLiteral("uni_id"))->onValidate = [&checked](Field *f) {
+        ++checked;
+        if (f->asString().isEmpty()) {
+            MessageDlg(QStringLiteral("单位代号不存在!"), MsgType::Warning, mbOK);
+            Abort();
+        }
+    };
+    lines.open();
+    DataSource src(nullptr, &lines);
+    Grid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({{QStringLiteral("name1"), QString()}, {QStringLiteral("uni_id"), QString()}, {QStringLiteral("rate"), QString()}});
+    lines.append();
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    grid.edit(grid.currentIndex());
+    auto editor = [&grid] { return grid.findChild<QLineEdit *>(); };
+    ASSERT_TRUE(editor());
+    editor()->setText(QStringLiteral("箱子"));
+    TypeKey(editor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("name1"))->asString(), QStringLiteral("箱子"));
+    ASSERT_EQ(grid.currentIndex().column(), 1);
+    ASSERT_TRUE(grid.editing());
+    // through the code untouched, to the rate
+    TypeKey(editor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+    EXPECT_EQ(checked, 0);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_TRUE(lines.fieldByName(QStringLiteral("uni_id"))->isNull());
+    // back to the code and typed into: assigned and checked
+    TypeKey(editor(), Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.currentIndex().column(), 1);
+    ASSERT_TRUE(grid.editing());
+    editor()->setText(QStringLiteral("KG"));
+    TypeKey(editor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("KG"));
+    lines.cancelBatch();
+}
+
 } // namespace

@@ -523,6 +523,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
     const auto cols = effectiveColumns();
     if (section < 0 || section >= cols.size()) return QVariant();
     if (role == Qt::ForegroundRole && markedTitles.contains(cols[section].field.toLower())) return QColor(Qt::red);
+    if (role == Qt::ForegroundRole && cols[section].titleColor.isValid()) return cols[section].titleColor;
     if (role != Qt::DisplayRole) return QVariant();
     if (!cols[section].title.isEmpty()) return cols[section].title;
     // a closed set's declared fields already carry their labels: an empty grid shows them too
@@ -547,6 +548,9 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (role != Qt::EditRole) return false;
     Field *f = fieldAt(index.column());
     if (!f) return false;
+    // an editor carried along by Tab hands back what the cell held: a cell passed
+    // through unchanged assigns nothing (an empty checked code would be refused)
+    if (value.toString() == data(index, Qt::EditRole).toString()) return true;
     DataSet *ds = f->dataSet();
     try {
         ds->gotoDisplayRow(index.row());
