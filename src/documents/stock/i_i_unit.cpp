@@ -146,7 +146,9 @@ Ti_i::Ti_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Ti_i"))
                   {QStringLiteral("back_qty"), QString(), 90},
                   {QStringLiteral("price"), QString(), 80},
                   {QStringLiteral("amount"), QString(), 90},
-                  {QStringLiteral("remark"), QString(), 160}});
+                  {QStringLiteral("remark"), QString(), 160}},
+                 {QStringLiteral("already_qty"), QStringLiteral("shengyu_qty")});
+    DescriptionPage();
     connect(DBGridExt, &DbGrid::editButtonClicked, this, [this](Field *f) { Guarded([this, f] { DBGridExtEditButtonClick(f); }); });
 
     doc.keyBox = i_i_m_id;

@@ -116,6 +116,7 @@ To_i::To_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("To_i"))
                   {QStringLiteral("price"), QString(), 80},
                   {QStringLiteral("amount"), QString(), 90},
                   {QStringLiteral("remark"), QString(), 160}});
+    DescriptionPage();
 
     doc.keyBox = o_i_m_id;
     doc.required = {{QStringLiteral("mak_id"), QStringLiteral("厂商代号一定要输入!!")},

@@ -179,7 +179,7 @@ Tsettle::Tsettle(QWidget *owner, const SettleValues &settings)
     cols.append({QStringLiteral("ord_m_id"), QString(), 110, false, true});
     for (const char *n : {"amount", "pre_pay", "shengyu_pay"}) cols.append({QLatin1String(n), QString(), 100});
     cols.append({QStringLiteral("remark"), QString(), 200});
-    LinesColumns(cols);
+    LinesColumns(cols, {QStringLiteral("shengyu_pay")});
     auto *TabSheet2 = new QWidget(PageControl);
     PageControl->addTab(TabSheet2, QStringLiteral("冲帐明细"));
     auto *rl = new QHBoxLayout(TabSheet2);

@@ -54,6 +54,7 @@ Tstk_open::Tstk_open(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tstk_ope
                   {QStringLiteral("uni_name"), QString(), 70, false, true},
                   {QStringLiteral("stk_name"), QString(), 90, false, true},
                   {QStringLiteral("remark"), QString(), 200}});
+    DescriptionPage(QStringLiteral("remark"));
 
     doc.keyBox = stk1_m_id;
     // this window's delete writes the lines first and drops both sets' changes on failure
