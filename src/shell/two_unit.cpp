@@ -485,6 +485,7 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
     doc.header->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
     Field *key = doc.header->fieldByName(doc.keyField);
     if (key->asString().isEmpty()) key->setAsString(NewNumber());
+    LinesTakeTheKey();
     try {
         cache->conn->beginTrans();
         doc.header->updateBatch();
@@ -499,6 +500,32 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
     UpdateButtons();
     Ttwo::PostClick();
     return true;
+}
+
+void Ttwo::LinesTakeTheKey()
+{
+    // a line entered after a typed number without the product that carries the number
+    // along (a quantity or a price only) would be saved belonging to no document
+    DataSet *l = doc.lines;
+    Field *lineKey = l && l->active() ? l->findField(doc.keyField) : nullptr;
+    if (!lineKey || l->isEmpty()) return;
+    const QVariant number = doc.header->fieldByName(doc.keyField)->value();
+    l->checkBrowseMode();
+    const int at = l->recNo();
+    l->disableControls();
+    try {
+        for (l->first(); !l->eof(); l->next()) {
+            if (!lineKey->asString().isEmpty()) continue;
+            EditNoRights(l);
+            lineKey->setValue(number);
+            l->post();
+        }
+        if (at > 0) l->setRecNo(at);
+    } catch (...) {
+        l->enableControls();
+        throw;
+    }
+    l->enableControls();
 }
 
 bool Ttwo::DocApprove(bool approve, const std::function<void()> &postings)
