@@ -89,7 +89,7 @@ void prepareSheet()
 void AddVisualReportOperations()
 {
     auto pages = [] { return double(vs().pages); };
-    AddOperation({"report sheet prepare, 10,000 rows grouped to pages", ">= 500 pages/s", 0, 500, pages, 0, 5,
+    AddOperation({"report sheet prepare, 10,000 rows grouped to pages", ">= 1000 pages/s", 0, 1000, pages, 0, 5,
                   [] { buildSheet(); }, [] { prepareSheet(); }, nullptr, [] {
                       // the floor: the same rows read
                       benchmark::DoNotOptimize(readAll(kSheetSql));

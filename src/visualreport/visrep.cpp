@@ -10,10 +10,15 @@
 #include <QPrinter>
 #include <QStyle>
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 int roundEven(double v) { return int(std::nearbyint(v)); }
@@ -58,6 +63,93 @@ int PaperCode(TPaperSize size)
     return codes[size];
 }
 
+// Page files are written on a thread of their own: the layout hands each stored
+// page over (its items are shared, never changed afterwards) and goes on; the
+// writer puts it into its file without waiting for the disk. Files are written in
+// the order handed over, so a page stored again ends with its last content.
+class PageFileWriter {
+public:
+    PageFileWriter() : thread_([this] { run(); }) {}
+    ~PageFileWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void write(const QString &name, const PreparedPage &page) { push({name, page, false}); }
+    // Files are deleted in turn with the writes, so a file written is never left behind.
+    void remove(const QString &name) { push({name, PreparedPage(), true}); }
+    // Waits until every page handed over is in its file; the first failure since
+    // the last wait is thrown.
+    void flush()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+        if (!error_.isEmpty()) {
+            const QString e = error_;
+            error_.clear();
+            throw DbError(e);
+        }
+    }
+
+private:
+    struct Job { QString name; PreparedPage page; bool remove; };
+    void push(Job job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_all();
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty() && stop_) return;
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            const QString err = writeFile(job);
+            lock.lock();
+            busy_ = false;
+            if (!err.isEmpty() && error_.isEmpty()) error_ = err;
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+    static QString writeFile(const Job &job)
+    {
+        if (job.remove) {
+            QFile::remove(job.name);
+            return QString();
+        }
+        PreparedPages one;
+        one.append(job.page);
+        QByteArray data;
+        {
+            QBuffer buf(&data);
+            buf.open(QIODevice::WriteOnly);
+            if (!one.save(&buf)) return one.errorText();
+        }
+        QFile f(job.name);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+            return QStringLiteral("Cannot write %1: %2").arg(job.name, f.errorString());
+        return QString();
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, idle_;
+    std::deque<Job> queue_;
+    bool busy_ = false, stop_ = false;
+    QString error_;
+    std::thread thread_;
+};
+
 // ---------------------------------------------------------------- the sheet
 
 TVisualReport::TVisualReport(QObject *owner) : TRptItem(owner)
@@ -74,7 +166,12 @@ TVisualReport::TVisualReport(QObject *owner) : TRptItem(owner)
 
 TVisualReport::~TVisualReport()
 {
-    DeletePageFiles();
+    try {
+        DeletePageFiles();
+        flushPageDeletions();
+    } catch (...) {
+        // a page file that could not be written goes with the sheet anyway
+    }
     delete PageCanvas;
     delete pageForm_;
 }
@@ -154,7 +251,15 @@ void TVisualReport::computeMarginsPx()
     MarginBottomPx = Trunc(marginBottom_ / 100.0 * ScreenPPI);
 }
 
-void TVisualReport::ProcessPending() { QCoreApplication::processEvents(); }
+// The layout keeps the window answering (the progress window's Esc, paints):
+// pending events are processed every few milliseconds, not after every row, which
+// would cost more than the row.
+void TVisualReport::ProcessPending()
+{
+    if (pendingClock_.isValid() && pendingClock_.elapsed() < 10) return;
+    QCoreApplication::processEvents();
+    pendingClock_.start();
+}
 
 int TVisualReport::TotalPages() const { return TotalPageCount; }
 
@@ -261,34 +366,73 @@ void TVisualReport::CalcPages()
 
 QString TVisualReport::pageFolder() const { return tempDir_ ? tempDir_->path() : QString(); }
 
+// ---------------------------------------------------------------- page files
+
+// The page folder is the sheet's own, so a running number names each file
+// uniquely; the page's file is made when its page is written.
 QString TVisualReport::MakeTempFileName(const QString &prefix)
 {
     if (!tempDir_) {
         tempDir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VRXXXXXX"));
         if (!tempDir_->isValid()) throw DbError(QStringLiteral("Cannot make the page folder: ") + tempDir_->errorString());
     }
-    QTemporaryFile f(tempDir_->path() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX.tmp"));
-    f.setAutoRemove(false);
-    if (!f.open()) throw DbError(QStringLiteral("Cannot make a page file: ") + f.errorString());
-    return f.fileName();
+    QString name;
+    do {
+        name = tempDir_->path() + QLatin1Char('/') + prefix + QString::number(++fileCounter_) + QStringLiteral(".tmp");
+    } while (QFile::exists(name));
+    return name;
 }
 
+void TVisualReport::flushPageFiles()
+{
+    if (writer_) writer_->flush();
+}
+
+void TVisualReport::flushPageDeletions()
+{
+    if (deleter_) deleter_->flush();
+}
+
+// Files go on a thread of their own too, beside the writes of the next pages;
+// the pages of a run are all written first.
 void TVisualReport::DeletePageFiles()
 {
-    for (const QString &f : PageFiles)
-        if (!f.isEmpty() && QFile::exists(f)) QFile::remove(f);
+    flushPageFiles();
+    for (const QString &f : PageFiles) {
+        if (f.isEmpty()) continue;
+        storedPages_.remove(f);
+        if (!deleter_) deleter_ = std::make_unique<PageFileWriter>();
+        deleter_->remove(f);
+    }
 }
 
+// A page the sheet stored is in its file (or on its way there); another name is
+// looked for on the disk.
 bool TVisualReport::pageFileExists(int page) const
 {
-    return page >= 1 && page <= PageFiles.size() && !PageFiles[page - 1].isEmpty() && QFile::exists(PageFiles[page - 1]);
+    if (page < 1 || page > PageFiles.size() || PageFiles[page - 1].isEmpty()) return false;
+    return storedPages_.contains(PageFiles[page - 1]) || QFile::exists(PageFiles[page - 1]);
 }
 
+// A page as it was stored last: the sheet keeps what it wrote beside the file's
+// name, so a page it stored itself is not read back and parsed.
 void TVisualReport::loadPage(int page)
 {
+    const QString name = PageFiles.value(page - 1);
+    if (auto it = storedPages_.constFind(name); it != storedPages_.cend()) {
+        PageMetafile = *it;
+        return;
+    }
     PreparedPages pp;
-    if (!pp.loadFromFile(PageFiles.value(page - 1)) || pp.count() != 1) throw DbError(pp.errorText());
+    if (!pp.loadFromFile(name) || pp.count() != 1) throw DbError(pp.errorText());
     PageMetafile = pp.page(0);
+}
+
+void TVisualReport::storePage(const QString &name)
+{
+    if (!writer_) writer_ = std::make_unique<PageFileWriter>();
+    storedPages_.insert(name, PageMetafile);
+    writer_->write(name, PageMetafile);
 }
 
 void TVisualReport::StartPageCanvas(int page)
@@ -332,9 +476,7 @@ void TVisualReport::FinishPage()
     }
     delete PageCanvas;
     PageCanvas = nullptr;
-    PreparedPages one;
-    one.append(PageMetafile);
-    if (!one.saveToFile(name)) throw DbError(one.errorText());
+    storePage(name);
 }
 
 void TVisualReport::OpenPage(int page)
@@ -410,6 +552,7 @@ void TVisualReport::GeneratePages()
             ++layoutRuns;
             if (!Aborted) {
                 FinishPage();
+                flushPageFiles();
                 while (PageMarks.size() < TargetPage) PageMarks << QString();
                 if (TargetPage > 0 && OutputMode != 3 && OutputMode != 5) {
                     try {
@@ -460,21 +603,25 @@ PreparedPages TVisualReport::Pages()
         out.append(PageMetafile);
     }
     TargetPage = keep;
+    // the files of earlier runs are gone by the time every page is handed out
+    flushPageDeletions();
     return out;
 }
 
 // ---------------------------------------------------------------- one layout run
 
+TRect TVisualReport::backgroundPictureRect() const
+{
+    if (Stretch) return {MarginLeftPx, MarginTopPx, PageWidthPx - MarginRightPx, PageHeightPx - MarginBottomPx};
+    return {MarginLeftPx + PictureMarginLeft, MarginTopPx + PictureMarginTop, MarginLeftPx + PictureWidth,
+            MarginTopPx + PictureHeight};
+}
+
 void TVisualReport::DrawBackgroundPicture()
 {
     computeMarginsPx();
     if (picture_.isNull() || !PageCanvas) return;
-    TRect r;
-    if (Stretch)
-        r = {MarginLeftPx, MarginTopPx, PageWidthPx - MarginRightPx, PageHeightPx - MarginBottomPx};
-    else
-        r = {MarginLeftPx + PictureMarginLeft, MarginTopPx + PictureMarginTop, MarginLeftPx + PictureWidth,
-             MarginTopPx + PictureHeight};
+    TRect r = backgroundPictureRect();
     if (!PrintPicture) {
         r.Left = r.Left * DispPercent() / 100;
         r.Top = r.Top * DispPercent() / 100;

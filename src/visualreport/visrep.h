@@ -8,6 +8,8 @@
 #include "vrcomps.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QStringList>
 #include <map>
@@ -17,6 +19,7 @@ class QPrinter;
 class QTemporaryDir;
 class ReportPreview;
 class TPageForm;
+class PageFileWriter;
 
 enum TPaperSize { psA4, psLetter, psB4, psA5, psA3, psB5, psB4_Envelope, psB4ISO, psB4_JIS_ROTATED, psDefined };
 enum TPrinterOrientation { poPortrait, poLandscape };
@@ -178,9 +181,16 @@ public:
     void SaveToBitmap(int page, const QString &fileName);
     // The whole report as rich text, every text at its row and column.
     void SaveToText(const QString &fileName);
-    // The whole report as a word-processor document (RTF with absolutely placed
-    // frames, shapes and pictures).
+    // The whole report for a word processor, in two files: an RTF file with
+    // absolutely placed frames, shapes and pictures (RtfDocumentName), and beside
+    // it an OpenDocument text document of the pages as they print, each on its own
+    // paper (WordDocumentName).
     void SaveToWord(const QString &fileName);
+    // The two files SaveToWord writes for a chosen name: the RTF file under that
+    // name, the document under the name with ".odt" in place of its extension; a
+    // name ending in ".odt" names the document, and the RTF file takes ".rtf".
+    static QString WordDocumentName(const QString &fileName);
+    static QString RtfDocumentName(const QString &fileName);
     QString RtfFontIndex(const QString &name);
     QString RtfColourIndex(const QColor &colour);
     // paper of the RTF export in twips, as the report's paper lies
@@ -229,6 +239,7 @@ private:
     void PrintPageFooter();
     void FinishReport();
     void DrawBackgroundPicture();
+    TRect backgroundPictureRect() const;
     void ScanPanel(TRptPanel *band);
     bool fitsOnPage(int height) const;
     // band output
@@ -270,6 +281,9 @@ private:
     QString MakeTempFileName(const QString &prefix);
     bool pageFileExists(int page) const;
     void loadPage(int page);
+    void storePage(const QString &name);
+    void flushPageFiles();
+    void flushPageDeletions();
     void resetPanels();
     void computeMarginsPx();
     void progress(const QString &text);
@@ -325,5 +339,9 @@ private:
     struct TTotalPageObject { TRect rect; TRptVariable *control; };
     std::multimap<int, TTotalPageObject> TotalPagePlaceholders;
     std::unique_ptr<QTemporaryDir> tempDir_;
+    int fileCounter_ = 0;
+    QElapsedTimer pendingClock_;
+    QHash<QString, PreparedPage> storedPages_;   // what each page file holds, by its name
+    std::unique_ptr<PageFileWriter> writer_, deleter_;
     TPageForm *pageForm_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <cmath>
+#include <deque>
 
 QString DefaultReportFontName() { return QString::fromUtf8("細明體"); }
 
@@ -16,6 +17,27 @@ namespace {
 // A font as the screen measures it: the page model's own font at 96 pixels per inch,
 // so what fits on the design form fits on the page.
 QFont screenFont(const TFont &f) { return f.pageFont().toFont(ScreenPPI / 25.4); }
+
+// Measuring text is most of what a report's layout does: each font is made and
+// matched once per thread, not once per text.
+const QFontMetricsF &screenMetrics(const TFont &f)
+{
+    struct Entry { TFont font; QFontMetricsF metrics; };
+    thread_local std::deque<Entry> cache;
+    thread_local const Entry *last = nullptr;
+    auto same = [&f](const TFont &o) {
+        return o.Size == f.Size && o.Bold == f.Bold && o.Italic == f.Italic && o.Underline == f.Underline && o.Name == f.Name;
+    };
+    if (last && same(last->font)) return last->metrics;
+    for (const Entry &e : cache)
+        if (same(e.font)) return (last = &e)->metrics;
+    if (cache.size() >= 64) {
+        cache.clear();
+        last = nullptr;
+    }
+    cache.push_back({f, QFontMetricsF(screenFont(f))});
+    return (last = &cache.back())->metrics;
+}
 
 int roundEven(double v) { return int(std::nearbyint(v)); }   // halves to even (default rounding mode)
 } // namespace
@@ -35,20 +57,23 @@ PageFont TFont::pageFont() const
 
 int LineTextWidth(const TFont &font, const QString &text)
 {
-    QFontMetricsF fm(screenFont(font));
-    return int(std::ceil(fm.horizontalAdvance(text))) + 1;
+    return int(std::ceil(screenMetrics(font).horizontalAdvance(text))) + 1;
 }
 
-int MaxCharWidth(const TFont &font) { return int(std::ceil(QFontMetricsF(screenFont(font)).maxWidth())); }
+int MaxCharWidth(const TFont &font) { return int(std::ceil(screenMetrics(font).maxWidth())); }
 
-int AveCharWidth(const TFont &font) { return qRound(QFontMetricsF(screenFont(font)).averageCharWidth()); }
+int AveCharWidth(const TFont &font) { return qRound(screenMetrics(font).averageCharWidth()); }
 
 QString WrapText(const TFont &font, const QString &text, int maxWidth)
 {
+    const QFontMetricsF &fm = screenMetrics(font);
+    // one line that fits, as most texts of a report are
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        int(std::ceil(fm.horizontalAdvance(text))) + 1 <= maxWidth)
+        return text;
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList lines = t.split(QLatin1Char('\n'));
-    QFontMetricsF fm(screenFont(font));
     auto width = [&fm](const QString &s) { return int(std::ceil(fm.horizontalAdvance(s))) + 1; };
     QStringList out;
     for (const QString &line : lines) {
@@ -221,7 +246,7 @@ void TRptControl::AdjustBounds()
         Width = MaxCharWidth(Font);
         Height = chars * -Font.Height() + 4;
     } else if (displayWidth_ == 0) {
-        QFontMetricsF fm(screenFont(Font));
+        const QFontMetricsF &fm = screenMetrics(Font);
         const QString s = t.isEmpty() ? QStringLiteral(" ") : t;
         QStringList lines = QString(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
         qreal w = 0;
@@ -512,7 +537,7 @@ void TRptCanvas::DrawText(const QString &text, const TRect &rect, int flags, con
     if (flags & DT_WORDBREAK && !(flags & DT_SINGLELINE)) q |= Qt::TextWordWrap;
     if (flags & DT_EXPANDTABS) q |= Qt::TextExpandTabs;
     QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (t.contains(QLatin1Char('\r'))) t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     PageItem it = PageItem::makeText(mmRect(rect), t, Font.pageFont(), q, Font.Color);
     // an opaque brush fills behind the text; white is the paper itself
     if (Brush.Style == bsSolid && Brush.Color != QColor(Qt::white)) it.fill = Brush.Color;

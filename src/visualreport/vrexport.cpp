@@ -5,10 +5,12 @@
 #include "visrep.h"
 
 #include <db/errors.h>
+#include <report/wpdocument.h>
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
 #include <cmath>
@@ -358,6 +360,26 @@ void TVisualReport::writeRtfPicture(const TRect &rect, const QImage &img)
                     QString::fromLatin1(png.toHex()) + QStringLiteral("}}}}}"));
 }
 
+namespace {
+bool namesDocument(const QFileInfo &fi) { return fi.suffix().compare(QLatin1String("odt"), Qt::CaseInsensitive) == 0; }
+QString withoutSuffix(const QString &fileName, const QFileInfo &fi)
+{
+    return fi.suffix().isEmpty() ? fileName : fileName.left(fileName.size() - fi.suffix().size() - 1);
+}
+} // namespace
+
+QString TVisualReport::WordDocumentName(const QString &fileName)
+{
+    const QFileInfo fi(fileName);
+    return namesDocument(fi) ? fileName : withoutSuffix(fileName, fi) + QStringLiteral(".odt");
+}
+
+QString TVisualReport::RtfDocumentName(const QString &fileName)
+{
+    const QFileInfo fi(fileName);
+    return namesDocument(fi) ? withoutSuffix(fileName, fi) + QStringLiteral(".rtf") : fileName;
+}
+
 void TVisualReport::SaveToWord(const QString &fileName)
 {
     CalcPages();
@@ -417,12 +439,34 @@ void TVisualReport::SaveToWord(const QString &fileName)
            "\\margl0\\margr0\\margt0\\margb0" + (orientation_ == poLandscape ? "\\landscape" : "") + eol;
     for (int p = 0; p < RtfPages.size(); ++p) {
         for (const QString &l : RtfPages[p]) rtf += l.toLatin1() + eol;
-        if (p < RtfPages.size() - 1) rtf += "\\par\\pard {\\page}" + eol;
+        // the frames of a page hang on the paragraph after them, which must still
+        // be on that page: an empty one ends the page before its break
+        if (p < RtfPages.size() - 1) rtf += "\\par\\pard\\par {\\page}" + eol;
     }
     rtf += "}" + eol;
-    QFile f(fileName);
+    const QString rtfName = RtfDocumentName(fileName);
+    QFile f(rtfName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(rtf) != rtf.size())
-        throw DbError(QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
+        throw DbError(QStringLiteral("Cannot write %1: %2").arg(rtfName, f.errorString()));
     f.close();
+
+    // The word-processor document: the pages as they print, each with its total
+    // filled in, and the sheet's background picture on every page also where the
+    // printed pages leave it to the screen.
+    PreparedPages pages;
+    for (int p = 1; p <= TotalPages(); ++p) {
+        TargetPage = p;
+        GeneratePages();
+        PreparedPage page = PageMetafile;
+        if (!PrintPicture && !picture_.isNull()) {
+            const TRect r = backgroundPictureRect();
+            page.items.prepend(PageItem::makeImage(TRptCanvas::mmRect(r), picture_, false));
+        }
+        pages.append(page);
+    }
+    QString error;
+    if (!writeWordProcessorDocument(pages, WordDocumentName(fileName), ReportTitle, &error)) throw DbError(error);
+    PageInMetafile = 0;
+    TargetPage = 1;
     if (Viewer) Paint();
 }

@@ -7,6 +7,7 @@
 // is 48 pixels.
 
 #include "books_fixture.h"
+#include "office_support.h"
 
 #include <db/dataset.h>
 #include <db/datasource.h>
@@ -427,6 +428,119 @@ TEST_F(VisualReportTest, GroupedReportGivesTheExpectedPagesRowsFootersAndPageVar
     EXPECT_EQ(textsOf(p2, QStringLiteral("orderSum")), (QVector<Placed>{{QStringLiteral("60"), 224, 208}}));
     EXPECT_EQ(textsOf(p2, QStringLiteral("pageSum")), (QVector<Placed>{{QStringLiteral("30"), 224, 258}}));
     EXPECT_EQ(textsOf(p2, QStringLiteral("grandSum")), (QVector<Placed>{{QStringLiteral("81"), 224, 298}}));
+}
+
+// Every item of every page of a grouped report, pinned: what the layout draws
+// (texts with their boxes, fonts, alignment and colours, lines, frames, fills,
+// pictures) must stay exactly as it is whatever is done to make the layout
+// faster. The pinned pages are in grouped_pages.txt beside this file
+// (QX_WRITE_PINNED_PAGES=1 writes them anew from the pages of the present code).
+TEST_F(VisualReportTest, EveryItemOfAGroupedReportsPagesStaysAsPinned)
+{
+    for (int o = 1; o <= 4; ++o) {
+        addOrder(QStringLiteral("O%1").arg(o));
+        for (int i = 1; i <= 9 + o * 7; ++i)
+            addLine(QStringLiteral("O%1").arg(o), QStringLiteral("P%1-%2").arg(o).arg(i, 3, 10, QLatin1Char('0')), i * 1.25 + o);
+    }
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->setMarginTop(40);
+    s->setMarginBottom(40);
+    s->setMarginLeft(30);
+    s->DataSource_ = src;
+    s->PageHeader = band(s.get(), "ph", 70);
+    auto *title = label(s->PageHeader, "title", u8("订单明细表（分组）"), 200, 0);
+    title->Font.Size = 16;
+    title->Font.Bold = true;
+    title->Alignment = taCenter;
+    title->Width = 300;
+    label(s->PageHeader, "wrapped", u8("一段很长的说明文字，超出宽度时按字符折行 and more words"), 0, 30);
+    put<TRptVariable>(s->PageHeader, "pageNo", 500, 30, 40, 17);
+    put<TRptVariable>(s->PageHeader, "total", 560, 30, 40, 17)->setVariable(vTotalPages);
+    auto *rule = put<TRptLine>(s->PageHeader, "rule", 0, 60, 700, 6);
+    rule->PenStyle = psDash;
+    rule->PenSize = 2;
+    auto *box = put<TRptShape>(s->PageHeader, "box", 620, 2, 60, 24);
+    box->Brush.Color = QColor(255, 255, 200);
+    box->Shape = stRoundRect;
+    auto *gh = band(s.get(), "gh", 26);
+    gh->Color = QColor(230, 230, 255);
+    field(gh, "order", src, "ord_m_id", 0, 4)->Font.Bold = true;
+    put<TRptShape>(gh, "circle", 150, 2, 22, 22)->Shape = stCircle;
+    s->Detail = band(s.get(), "detail", 19);
+    field(s->Detail, "pds", src, "pds_id", 10, 0);
+    auto *qty = field(s->Detail, "qty", src, "qty", 200, 0);
+    qty->Alignment = taRightJustify;
+    put<TRptVariable>(s->Detail, "rowNo", 400, 0, 40, 17)->setVariable(vDetailCount);
+    put<TRptVariable>(s->Detail, "pageRow", 450, 0, 40, 17)->setVariable(vPageDetailCount);
+    auto *under = put<TRptLine>(s->Detail, "under", 0, 17, 500, 2);
+    under->Color = QColor(128, 128, 128);
+    auto *gf = band(s.get(), "gf", 30);
+    auto *orderSum = sum(gf, "orderSum", src, "qty", 200, 0);
+    orderSum->setPrintMask(QStringLiteral("#,##0.00"));
+    auto *avg = sum(gf, "orderAvg", src, "qty", 330, 0);
+    avg->CalMode = cmAverage;
+    avg->setPrintMask(QStringLiteral("0.000"));
+    auto *g = new TRptGroup(s.get());
+    g->DataSource_ = src;
+    g->DataField = QStringLiteral("ord_m_id");
+    g->HeaderPanel = gh;
+    g->FooterPanel = gf;
+    g->PaintNewPage = true;
+    s->PageFooter = band(s.get(), "pf", 30);
+    sum(s->PageFooter, "pageSum", src, "qty", 200, 0)->setPrintMask(QStringLiteral("#,##0.00"));
+    s->ReportFooter = band(s.get(), "rf", 40);
+    auto *grand = sum(s->ReportFooter, "grandSum", src, "qty", 200, 0);
+    grand->setPrintMask(QStringLiteral("#,##0.00"));
+    grand->Font.Color = QColor(200, 0, 0);
+    auto *logo = put<TRptImage>(s->ReportFooter, "logo", 400, 0, 30, 30);
+    QImage pic(6, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) pic.setPixel(x, y, qRgb(x * 40, y * 60, 100));
+    logo->Picture = pic;
+    logo->Stretch = true;
+
+    const PreparedPages pages = s->Pages();
+    ASSERT_GE(pages.count(), 3);
+    auto num = [](qreal v) { return QString::number(v, 'f', 3); };
+    QStringList dump;
+    for (int p = 0; p < pages.count(); ++p) {
+        const PreparedPage &pg = pages.page(p);
+        dump << QStringLiteral("page %1 %2x%3 margins %4,%5,%6,%7 items %8")
+                    .arg(p + 1).arg(num(pg.paperSize.width()), num(pg.paperSize.height()))
+                    .arg(num(pg.margins.left()), num(pg.margins.top()), num(pg.margins.right()), num(pg.margins.bottom()))
+                    .arg(pg.items.size());
+        for (const PageItem &it : pg.items) {
+            QStringList f;
+            f << QString::number(int(it.kind)) << it.tag
+              << QStringLiteral("%1,%2,%3,%4").arg(num(it.rect.x()), num(it.rect.y()), num(it.rect.width()), num(it.rect.height()))
+              << QStringLiteral("%1,%2-%3,%4").arg(num(it.line.x1()), num(it.line.y1()), num(it.line.x2()), num(it.line.y2()))
+              << QString(it.text).replace(QLatin1Char('\n'), QLatin1String("\\n"))
+              << QStringLiteral("%1/%2/%3%4%5").arg(it.font.family, num(it.font.pointSize)).arg(it.font.bold).arg(it.font.italic).arg(it.font.underline)
+              << QString::number(it.flags) << it.color.name(QColor::HexArgb)
+              << (it.fill.isValid() ? it.fill.name(QColor::HexArgb) : QStringLiteral("-")) << num(it.penWidth)
+              << QString::number(int(it.penStyle))
+              << QStringLiteral("%1,%2,%3,%4").arg(num(it.cell.x()), num(it.cell.y()), num(it.cell.width()), num(it.cell.height()))
+              << QString::number(it.frame) << QString::number(it.keepAspect);
+            if (!it.image.isNull()) {
+                QStringList px;
+                for (int y = 0; y < it.image.height(); ++y)
+                    for (int x = 0; x < it.image.width(); ++x) px << QString::number(it.image.pixel(x, y), 16);
+                f << QStringLiteral("%1x%2:").arg(it.image.width()).arg(it.image.height()) + px.join(QLatin1Char(','));
+            }
+            dump << f.join(QLatin1Char('|'));
+        }
+    }
+    const QString path = QStringLiteral(QX_VISREP_TEST_DIR "/grouped_pages.txt");
+    if (qEnvironmentVariableIntValue("QX_WRITE_PINNED_PAGES") == 1) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(dump.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+    const QStringList pinned = QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(pinned.isEmpty()) << "no pinned pages at " << path.toStdString();
+    ASSERT_EQ(dump.size(), pinned.size());
+    for (int i = 0; i < dump.size(); ++i) ASSERT_EQ(dump[i], pinned[i]) << "line " << i + 1;
 }
 
 // Band order of flat groups, recorded as the bands print.
@@ -1185,7 +1299,7 @@ TEST_F(VisualReportTest, WordExportWritesPaperFontsFramesAndPageBreaks)
     EXPECT_EQ(lines[1], QByteArray("{\\f1 \\u23435?\\u20307?}\r"));
     EXPECT_EQ(lines[2], QByteArray("{\\f2 Arial}\r"));
     EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0\r\n"));
-    EXPECT_EQ(rtf.count("\\par\\pard {\\page}\r\n"), 2);
+    EXPECT_EQ(rtf.count("\\par\\pard\\par {\\page}\r\n"), 2);
     EXPECT_TRUE(rtf.endsWith("}\r\n"));
     // the title: protected text, left-aligned, at 100 pixels = 1500 twips; three a report
     EXPECT_EQ(rtf.count("\\ql\\posx1500\\posy0\\absw1815\\absh270\\"), 3);
@@ -1206,4 +1320,185 @@ TEST_F(VisualReportTest, WordExportWritesPaperFontsFramesAndPageBreaks)
     s->Prepare();
     s->SaveToWord(path);
     EXPECT_TRUE(readAll(path).contains("\\paperw16838\\paperh11906\\margl0\\margr0\\margt0\\margb0"));
+}
+
+// ---------------------------------------------------------------- exports opened as a user opens them
+
+namespace {
+using testing_support::convertToPdf;
+using testing_support::pdfPageImage;
+using testing_support::readPdf;
+
+// A page's paper in points, as it lies.
+bool isPaper(const QSizeF &pt, bool landscape)
+{
+    const QSizeF a4 = landscape ? QSizeF(842, 595) : QSizeF(595, 842);
+    return qAbs(pt.width() - a4.width()) < 2 && qAbs(pt.height() - a4.height()) < 2;
+}
+// Dark pixels of a page picture in a box given in design pixels (96 per inch),
+// the picture drawn at `dpi`.
+int darkAt(const QImage &img, const QRect &design, int dpi)
+{
+    const double k = dpi / 96.0;
+    const QRect r(qRound(design.x() * k), qRound(design.y() * k), qMax(1, qRound(design.width() * k)),
+                  qMax(1, qRound(design.height() * k)));
+    return darkIn(img, r.intersected(img.rect()));
+}
+QImage filled(int w, int h, QRgb c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+} // namespace
+
+// A three-page report with a title, product rows, a rule, a frame, a picture
+// control and a background picture: the RTF file and the word-processor document
+// open in the word processor with every page on its paper, its texts and its
+// drawing where the printed page has them.
+TEST_F(VisualReportTest, WordExportsOpenInTheWordProcessorWithEveryPageItsPaperTextsAndPictures)
+{
+    QX_NEED_WORD_PROCESSOR();
+    auto s = pagedSheet(25);
+    s->ReportTitle = u8("订单明细表");
+    s->PageHeader = band(s.get(), "ph", 60);
+    auto *title = label(s->PageHeader, "title", u8("订单明细表 a{b}\\c"), 100, 0);
+    title->Width = 300;
+    title->Font.Size = 12;
+    put<TRptLine>(s->PageHeader, "rule", 0, 38, 793, 4);
+    auto *frame = put<TRptShape>(s->PageHeader, "frame", 500, 5, 100, 30);
+    frame->Brush.Style = bsClear;
+    put<TRptImage>(s->PageHeader, "logo", 650, 0, 40, 40)->Picture = filled(40, 40, qRgb(0, 0, 0));
+    s->PageFooter = band(s.get(), "pf", 20);
+    label(s->PageFooter, "of", u8("页数"), 0, 0);
+    put<TRptVariable>(s->PageFooter, "total", 60, 0, 40, 17)->setVariable(vTotalPages);
+    s->setPicture(filled(20, 20, qRgb(40, 40, 40)));
+    s->PictureMarginLeft = 300;
+    s->PictureMarginTop = 600;
+    s->PictureWidth = 500;
+    s->PictureHeight = 700;
+    QTemporaryDir dir;
+    for (const bool landscape : {false, true}) {
+        s->setOrientation(landscape ? poLandscape : poPortrait);
+        const QString name = dir.filePath(landscape ? QStringLiteral("wide.doc") : QStringLiteral("tall.doc"));
+        s->Prepare();
+        s->SaveToWord(name);
+        ASSERT_EQ(s->TotalPages(), 3);
+        EXPECT_EQ(s->PageNumber(), 1);
+        const QString document = TVisualReport::WordDocumentName(name);
+        EXPECT_EQ(document, dir.filePath(landscape ? QStringLiteral("wide.odt") : QStringLiteral("tall.odt")));
+        EXPECT_TRUE(readAll(name).startsWith("{\\rtf1"));
+        EXPECT_TRUE(readAll(document).startsWith("PK"));
+        for (const QString &file : {name, document}) {
+            const bool isRtf = file == name;
+            QString why;
+            // each its own name: the RTF file goes under the name of the other
+            const QString copy = dir.filePath((landscape ? QStringLiteral("wide_") : QStringLiteral("tall_")) +
+                                              (isRtf ? QStringLiteral("rtf.rtf") : QStringLiteral("odt.odt")));
+            QFile::remove(copy);
+            ASSERT_TRUE(QFile::copy(file, copy));
+            const QString pdf = convertToPdf(copy, dir.path(), &why);
+            ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
+            const auto read = readPdf(pdf);
+            ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+            const std::string what = (isRtf ? "RTF " : "document ") + std::string(landscape ? "landscape" : "portrait");
+            ASSERT_EQ(read.count(), 3) << what;
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_TRUE(isPaper(read.sizes[p], landscape)) << what << " page " << p + 1 << ": "
+                                                              << read.sizes[p].width() << " x " << read.sizes[p].height();
+                const QString &t = read.texts[p];
+                EXPECT_TRUE(t.contains(u8("订单明细表 a{b}\\c"))) << what << " page " << p + 1 << ":\n" << t.toStdString();
+                const int first = p * 10 + 1, last = qMin(25, first + 9);
+                for (int row = first; row <= last; ++row)
+                    EXPECT_TRUE(t.contains(QStringLiteral("P%1").arg(row, 2, 10, QLatin1Char('0'))))
+                        << what << " page " << p + 1 << " row " << row;
+                if (p < 2) EXPECT_FALSE(t.contains(QStringLiteral("P%1").arg(last + 1, 2, 10, QLatin1Char('0')))) << what;
+                EXPECT_TRUE(t.contains(QRegularExpression(u8("页数\\s+3")))) << what << " page " << p + 1;
+            }
+            // the drawing where the printed page has it: picture control, rule,
+            // frame side, background picture; nothing in an empty corner
+            for (int p = 1; p <= 3; ++p) {
+                const QImage img = pdfPageImage(pdf, p, 48);
+                ASSERT_FALSE(img.isNull()) << what;
+                EXPECT_GT(darkAt(img, QRect(655, 5, 30, 30), 48), 100) << what << " picture, page " << p;
+                EXPECT_GT(darkAt(img, QRect(250, 36, 40, 8), 48), 10) << what << " rule, page " << p;
+                EXPECT_GT(darkAt(img, QRect(498, 10, 6, 20), 48), 5) << what << " frame, page " << p;
+                EXPECT_GT(darkAt(img, QRect(320, 620, 160, 60), 48), 1000) << what << " background, page " << p;
+                EXPECT_EQ(darkAt(img, QRect(landscape ? 1000 : 700, 500, 60, 60), 48), 0) << what << " empty, page " << p;
+            }
+        }
+    }
+}
+
+// Printing every page to a PDF file gives every page, on its paper, with its texts.
+// (The rows are named by letters: the PDF writer's text map leaves out the
+// digits of the report font, which the page still draws.)
+TEST_F(VisualReportTest, PrintingAllPagesToPdfGivesEveryPageWithItsTexts)
+{
+    QStringList names;
+    for (char c = 'A'; c <= 'Y'; ++c) names << QStringLiteral("Row") + QLatin1Char(c);
+    for (const QString &n : names) addLine(QStringLiteral("O1"), n, 1);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->MaxDetails = 10;
+    s->JobPages = 0;
+    QTemporaryDir dir;
+    for (const bool landscape : {false, true}) {
+        s->setOrientation(landscape ? poLandscape : poPortrait);
+        s->Prepare();
+        const QString out = dir.filePath(landscape ? QStringLiteral("wide.pdf") : QStringLiteral("tall.pdf"));
+        s->printerDevice()->setOutputFormat(QPrinter::PdfFormat);
+        s->printerDevice()->setOutputFileName(out);
+        s->PrintRange();
+        const auto read = readPdf(out);
+        ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+        ASSERT_EQ(read.count(), 3) << landscape;
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_TRUE(isPaper(read.sizes[p], landscape)) << landscape << " page " << p + 1;
+            QStringList got;
+            for (const QString &r : read.texts[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts)) got << r.trimmed();
+            EXPECT_EQ(got, names.mid(p * 10, 10)) << landscape << " page " << p + 1;
+        }
+    }
+}
+
+// "Print selection" prints the page on view when the dialog opened; a change of
+// orientation in the dialog lays the report out anew on fewer pages, and the
+// page printed is then the last one there is.
+TEST_F(VisualReportTest, PrintSelectionAfterANewOrientationPrintsThePageOnViewCappedAtTheNewCount)
+{
+    for (int i = 1; i <= 100; ++i) addLine(QStringLiteral("O1"), QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), i);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->JobPages = 0;
+    s->setOrientation(poLandscape);
+    s->Prepare();
+    s->GeneratePages();
+    ASSERT_EQ(s->TotalPages(), 3);   // 39 rows a landscape page
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sel.pdf"));
+    s->setPageNumber(3);
+    ScriptedModals modals;
+    modals.onNext([&](QWidget *w) {
+        auto *dlg = qobject_cast<QPrintDialog *>(w);
+        if (!dlg) return int(mrCancel);
+        dlg->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dlg->printer()->setOutputFileName(path);
+        dlg->setPrintRange(QAbstractPrintDialog::Selection);
+        dlg->printer()->setPageOrientation(QPageLayout::Portrait);
+        return int(mrOk);
+    });
+    s->PrintWithDialog();
+    EXPECT_EQ(s->Orientation(), poPortrait);
+    EXPECT_EQ(s->TotalPages(), 2);   // 56 rows a portrait page
+    ASSERT_EQ(s->printJobs.size(), 1);
+    EXPECT_EQ(s->printJobs[0].pages, QVector<int>{2});
+    EXPECT_EQ(pdfPageCount(path), 1);
+    EXPECT_EQ(words(s->pageMetafile(), QStringLiteral("pds")).first(), QStringLiteral("R057"));
 }

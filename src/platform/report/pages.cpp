@@ -15,10 +15,12 @@
 
 namespace {
 
-// Painter units per millimetre while a page is drawn. Fonts are sized in whole
-// units, so a hundredth of a millimetre keeps their sizes exact enough that text
-// breaks into the same lines on the screen and on paper.
-constexpr qreal Units = 100.0;
+// Painter units per millimetre while a page is drawn. A text's font is given its
+// exact size in these units (a fraction where it falls between), so text breaks
+// into the same lines on the screen and on paper. Tenths of a millimetre keep
+// font sizes at a few dozen units: the font engine keeps the glyphs of such sizes,
+// where it loads every glyph again for each text at sizes ten times larger.
+constexpr qreal Units = 10.0;
 
 QRectF toUnits(const QRectF &r) { return QRectF(r.x() * Units, r.y() * Units, r.width() * Units, r.height() * Units); }
 QPointF toUnits(const QPointF &p) { return p * Units; }
@@ -274,16 +276,23 @@ namespace {
 // of a page is made once.
 class FontCache {
 public:
+    // `dpi`: the device's resolution, which turns a font's point size into its
+    // size on the device before the painter's scale applies.
+    explicit FontCache(int dpi) : dpi_(dpi > 0 ? dpi : 72) {}
     const QFont &get(const PageFont &f)
     {
         if (last_ >= 0 && entries_[last_].first == f) return entries_[last_].second;
         for (int i = 0; i < int(entries_.size()); ++i)
             if (entries_[i].first == f) return entries_[last_ = i].second;
-        entries_.emplace_back(f, f.toFont(Units));
+        QFont font = f.toFont(Units);
+        // points to millimetres to painter units, exactly
+        font.setPointSizeF(qMax<qreal>(0.01, f.pointSize * 25.4 / 72.0 * Units * 72.0 / dpi_));
+        entries_.emplace_back(f, font);
         return entries_[last_ = int(entries_.size()) - 1].second;
     }
 
 private:
+    int dpi_;
     std::deque<std::pair<PageFont, QFont>> entries_;   // entries stay where they are as more come
     int last_ = -1;
 };
@@ -340,7 +349,7 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter->translate(target.topLeft());
     painter->scale(target.width() / (page.paperSize.width() * Units), target.height() / (page.paperSize.height() * Units));
-    FontCache fonts;
+    FontCache fonts(painter->device() ? painter->device()->logicalDpiY() : 72);
     const QFont *current = nullptr;     // the painter's font, as the cache holds it
     Frames frames(painter);
     for (const PageItem &it : page.items) {
