@@ -1,0 +1,196 @@
+// Every box, memo, pick list and editable grid column of every document window fed
+// hostile values as a clerk pastes them, then the document saved: a value the column
+// can hold is stored exactly and read back so by a bound query; one it cannot hold is
+// refused with a message naming its field before anything is written; and nothing
+// but the document's own new rows differs in the books afterwards.
+
+#include "hostile_fixture.h"
+
+#include <ned_unit.h>
+#include <ord_unit.h>
+#include <pre_unit.h>
+#include <pur_unit.h>
+#include <qto_unit.h>
+
+#include <i_i_unit.h>
+#include <i_o_unit.h>
+#include <inv_unit.h>
+#include <ioi_unit.h>
+#include <o_i_unit.h>
+#include <p_i_unit.h>
+#include <p_o_unit.h>
+#include <settle_unit.h>
+#include <sta_unit.h>
+#include <stk_open_unit.h>
+
+#include <memory>
+
+namespace {
+
+using namespace hostile;
+
+// A document window: how it is made, and the values that make a new document of it
+// one the save takes (header fields, then one line's), set as the program sets them.
+struct DocWindow {
+    const char *cls;
+    std::function<TdocForm *()> make;
+    QVector<QPair<const char *, const char *>> header;
+    QVector<QPair<const char *, const char *>> line;
+    // Rows of the further line sets the save writes (a settlement's partial rows), and
+    // the grids they are typed into.
+    std::function<void(TdocForm *)> more = nullptr;
+    std::function<QVector<DbGrid *>(TdocForm *)> moreGrids = nullptr;
+    std::function<void(TdocForm *)> moreSave = nullptr;  // their own save, before the document's
+};
+
+void PrintTo(const DocWindow &d, std::ostream *os) { *os << d.cls; }
+
+template <class T>
+std::function<TdocForm *()> maker()
+{
+    return [] { return new T(nullptr); };
+}
+
+// A settlement's partial receipt or payment of the line, entered by its own button.
+std::function<void(TdocForm *)> partialRow(const char *side)
+{
+    const QString prefix = QLatin1String(side);
+    return [prefix](TdocForm *w) {
+        auto *s = static_cast<Tsettle *>(w);
+        s->appendClick();
+        s->partial->fieldByName(prefix + QStringLiteral("_d1_time"))->setAsString(QStringLiteral("2024-03-15"));
+        s->partial->fieldByName(prefix + QStringLiteral("_d1_pay"))->setAsString(QStringLiteral("1"));
+    };
+}
+QVector<DbGrid *> partialGrid(TdocForm *w) { return {static_cast<Tsettle *>(w)->DBGrid1}; }
+void partialSave(TdocForm *w) { static_cast<Tsettle *>(w)->save->click(); }
+
+const QVector<DocWindow> &documentWindows()
+{
+    static const QVector<DocWindow> windows = {
+        {"Tqto", maker<Tqto>(), {{"cus_id", "C1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty", "2"}}},
+        {"Tord", maker<Tord>(), {{"cus_id", "C1"}, {"emp_id", "E1"}},
+         {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty", "2"}, {"price", "3"}, {"ord_d_time", "2024-03-20"}}},
+        {"Tned", maker<Tned>(), {{"emp_id", "E1"}}, {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty", "2"}}},
+        {"Tpur", maker<Tpur>(), {{"cur_id", "RMB"}, {"mak_id", "M1"}, {"emp_id", "E1"}},
+         {{"pds_id", "P1"}, {"pur_d_time", "2024-03-20"}, {"uni_id", "PCS"}, {"qty", "2"}}},
+        {"Tpre", maker<Tpre>(), {{"emp_id", "E1"}}, {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty_st", "1"}, {"qty", "2"}}},
+        {"Ti_i", maker<Ti_i>(), {{"mak_id", "M1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"show_qty", "5"}, {"qty", "2"}}},
+        {"To_i", maker<To_i>(), {{"mak_id", "M1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"qty", "2"}}},
+        {"Tstk_open", maker<Tstk_open>(), {{"stk1_id", "E1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"qty", "2"}}},
+        {"Ti_o", maker<Ti_o>(), {{"cus_id", "C1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"qty", "2"}}},
+        {"Tinv", maker<Tinv>(), {{"cus_id", "C1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"qty", "2"}, {"price", "3"}}},
+        {"Tioi", maker<Tioi>(), {{"cur_id", "RMB"}, {"emp_id", "E1"}},
+         {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"ioi_d_qty", "2"}, {"appen", "是"}}},
+        {"Tsta", maker<Tsta>(), {}, {{"pds_id", "P1"}, {"sta_d_qty", "2"}}},
+        {"Tp_i", maker<Tp_i>(), {{"emp_id", "E1"}, {"dep_id", "D1"}}, {{"ord_m_id", "O1"}, {"pds_id", "P1"}}},
+        {"Tp_o", maker<Tp_o>(), {{"emp_id", "E1"}, {"dep_id", "D1"}}, {{"pds_id", "P1"}, {"p_o_qty", "2"}}},
+        {"Tar", maker<Tar>(), {{"cus_id", "C1"}, {"cur_id", "RMB"}, {"emp_id", "E1"}},
+         {{"i_o_m_id", "S1"}, {"ord_m_id", "O1"}, {"amount", "5"}}, partialRow("ar"), partialGrid, partialSave},
+        {"Tap", maker<Tap>(), {{"mak_id", "M1"}, {"cur_id", "RMB"}, {"emp_id", "E1"}},
+         {{"i_i_m_id", "R1"}, {"ord_m_id", "O1"}, {"amount", "5"}}, partialRow("ap"), partialGrid, partialSave},
+    };
+    return windows;
+}
+
+class HostileDocumentsTest : public HostileTest, public ::testing::WithParamInterface<DocWindow> {
+protected:
+    void SetUp() override
+    {
+        HostileTest::SetUp();
+        // stock enough for an issue
+        exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, stk_name, first_qty) VALUES ('P1', 'L1', '2024', '成品仓', 1000)"));
+    }
+    // A new document that saves: Add, then the header's values and one line's, and
+    // when asked the further rows.
+    void newDocument(TdocForm *w, const DocWindow &d, bool more = false)
+    {
+        if (w->mode == QLatin1String("a") || w->mode == QLatin1String("m")) w->Cancel->click();
+        w->Add->click();
+        for (const auto &[field, value] : d.header) w->doc.header->fieldByName(QLatin1String(field))->setAsString(QString::fromUtf8(value));
+        w->doc.lines->append();
+        for (const auto &[field, value] : d.line) w->doc.lines->fieldByName(QLatin1String(field))->setAsString(QString::fromUtf8(value));
+        if (more && d.more) d.more(w);
+    }
+};
+
+TEST_P(HostileDocumentsTest, EveryInputTakesWhatItCanHoldAndRefusesTheRestByName)
+{
+    const DocWindow &d = GetParam();
+    std::unique_ptr<TdocForm> w(d.make());
+    rights(w->doc.funCode);
+    w->create();
+    newDocument(w.get(), d);
+    boxes.clear();
+    w->Post->click();
+    ASSERT_EQ(w->mode, QStringLiteral("n")) << "the plain document is not saved: " << boxes.lastText().toStdString();
+
+    newDocument(w.get(), d, true);
+    QVector<DbGrid *> grids{w->DBGridExt};
+    if (d.moreGrids) grids += d.moreGrids(w.get());
+    const QVector<Input> inputs = inputsOf(w.get(), grids);
+    ASSERT_FALSE(inputs.isEmpty());
+    // the tables the save writes
+    QStringList written{w->doc.header->updateTable().toUpper(), w->doc.lines->updateTable().toUpper()};
+    for (DataSet *more : w->doc.moreLines) written << more->updateTable().toUpper();
+    int cases = 0;
+    for (const Input &in : inputs) {
+        const QVector<Value> values = valuesFor(in.dataSet->fieldByName(in.field));
+        for (const Value &v : values) {
+            SCOPED_TRACE(std::string(d.cls) + " " + in.what.toStdString() + ": " + v.what);
+            ++cases;
+            // the further rows are there when they are the ones fed, and saved by their own button
+            const bool more = in.dataSet != w->doc.header && in.dataSet != w->doc.lines;
+            newDocument(w.get(), d, more);
+            Field *f = in.dataSet->fieldByName(in.field);
+            const QString before = f->asString();
+            const Dump booksBefore = dumpBooks(conn());
+            boxes.clear();
+            if (in.grid) pasteIntoCell(in.grid, in.column, v.text);
+            else pasteInto(in.box, v.text);
+            QStringList fed;
+            bool failed = false;  // an error box: something went wrong, nothing was judged
+            for (const auto &m : boxes.shown()) {
+                fed << m.text;
+                failed = failed || m.type == MsgType::Error;
+            }
+            const bool taken = f->asString() == v.text;
+            if (storable(f, v.text)) {
+                // taken, or refused by a check of the window (a code not on file), which says so
+                EXPECT_TRUE(taken || !fed.isEmpty()) << "silently changed into " << f->asString().toStdString();
+                EXPECT_FALSE(failed) << fed.join(QLatin1Char('|')).toStdString();
+            } else {
+                EXPECT_FALSE(taken);
+                ASSERT_FALSE(fed.isEmpty()) << "refused without a word; the field holds " << f->asString().toStdString();
+                const QString caption = f->displayLabel();
+                EXPECT_NE(caption.toLower(), f->fieldName().toLower()) << "the field is named by its column";
+                EXPECT_TRUE(fed.join(QLatin1Char('\n')).contains(caption)) << fed.join(QLatin1Char('|')).toStdString() << " does not name "
+                                                                           << caption.toStdString();
+                EXPECT_EQ(f->asString(), before);
+            }
+            // the document saves, with the value when it was taken
+            boxes.clear();
+            if (more && d.moreSave) d.moreSave(w.get());
+            w->Post->click();
+            ASSERT_EQ(w->mode, QStringLiteral("n")) << "not saved: " << boxes.lastText().toStdString();
+            EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+            const QString key = w->doc.header->fieldByName(w->doc.keyField)->asString();
+            const QVariant stored = readBack(conn(), in.dataSet->updateTable(), in.field, w->doc.keyField, key);
+            if (taken) EXPECT_EQ(stored.toString(), v.text) << "stored otherwise";
+            else EXPECT_NE(stored.toString(), v.text);
+            // the books differ by the new document's rows alone
+            for (const TableChange &c : changes(booksBefore, dumpBooks(conn()))) {
+                EXPECT_TRUE(written.contains(c.table)) << c.table.toStdString() << " changed";
+                EXPECT_TRUE(c.removed.isEmpty()) << c.table.toStdString() << " lost " << c.removed.join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(c.added.size(), 1) << c.table.toStdString();
+            }
+            if (HasFatalFailure()) return;
+        }
+    }
+    std::cout << d.cls << ": " << inputs.size() << " inputs, " << cases << " values" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDocumentWindow, HostileDocumentsTest, ::testing::ValuesIn(documentWindows()),
+                         [](const ::testing::TestParamInfo<DocWindow> &i) { return std::string(i.param.cls); });
+
+} // namespace
