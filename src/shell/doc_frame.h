@@ -124,6 +124,9 @@ struct DocumentFrame {
     // Run with the document's key inside the delete's transaction, after the line
     // sets: rows of the document no set holds loaded (empty: none).
     QString deleteStatement;
+    // Run with the document's key (twice) inside the save's transaction, after the line
+    // sets: rows of the document written before it had its key (empty: none).
+    QString saveStatement;
     QString saveFailure = QStringLiteral("主机存档失败 !!");
     QString approveFailure = QStringLiteral("主机核准失败 !!");
     QString withdrawFailure = QStringLiteral("主机取消失败 !!");

@@ -491,6 +491,7 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
         doc.header->updateBatch();
         if (doc.lines) doc.lines->updateBatch();
         for (DataSet *d : doc.moreLines) d->updateBatch();
+        if (!doc.saveStatement.isEmpty()) cache->conn->execute(Format(doc.saveStatement, {key->asString(), key->asString()}));
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();

@@ -19,11 +19,11 @@ namespace {
 const SettleValues receipts = {
     "Tar", "cus_id", "cus", &key_CUS, "客户代号不存在!", &sel_CUS, "客户代号一定要输入!!",
     "i_o_m_id", "i_o_m", &key_I_O_M, "出货单号不存在!", &sel_I_O_M, "出货单号一定要输入!!",
-    "该笔出货已有冲帐明细，不能更改出货单号！！", false, &sel_AR_D1_by_i_o_m_id, &del_AR_D1, &key_AR_M};
+    "该笔出货已有冲帐明细，不能更改出货单号！！", false, &sel_AR_D1_by_i_o_m_id, &del_AR_D1, &own_AR_D1, &key_AR_M};
 const SettleValues payments = {
     "Tap", "mak_id", "mak", &key_MAK, "厂商代号不存在!", &sel_MAK, "厂商代号一定要输入!!",
     "i_i_m_id", "i_i_m", &key_I_I_M, "验收单号不存在!", &sel_I_I_M, "验收单号一定要输入!!",
-    "该笔验收已有冲帐明细，不能更改验收单号！！", true, &sel_AP_D1_by_i_i_m_id, &del_AP_D1, &key_AP_M};
+    "该笔验收已有冲帐明细，不能更改验收单号！！", true, &sel_AP_D1_by_i_i_m_id, &del_AP_D1, &own_AP_D1, &key_AP_M};
 
 Decimal amountOf(const Field *f) { return f->isNull() ? Decimal() : f->asDecimal(); }
 Decimal amountOf(const QVariant &v) { return v.isValid() && !v.isNull() ? v.value<Decimal>() : Decimal(); }
@@ -214,6 +214,9 @@ Tsettle::Tsettle(QWidget *owner, const SettleValues &settings)
     doc.keyBox = number;
     doc.moreLines = {partial};
     doc.deleteStatement = *side.partialDelete;
+    // partial rows saved by their own button on a new settlement were written without
+    // its number; without it they would belong to no settlement
+    doc.saveStatement = *side.partialOwned;
     doc.required = {{QStringLiteral("cur_id"), QStringLiteral("币别代号一定要输入!!")},
                     {QStringLiteral("emp_id"), QStringLiteral("负责业务一定要输入!!")},
                     {party, QString::fromUtf8(side.partyMissing)},
@@ -260,6 +263,13 @@ void Tsettle::openPartial()
 }
 
 void Tsettle::AfterScrolled() { openPartial(); }
+
+void Tsettle::PostClick()
+{
+    TstockDoc::PostClick();
+    // the partial rows that took the number at the save show with their line again
+    if (mode == QLatin1String("n") && lines->active()) openPartial();
+}
 
 void Tsettle::AfterCancel() {}
 

@@ -29,6 +29,7 @@ struct SettleValues {
     bool purchaseOrder;           // the lines also name a purchase order (pur_m_id)
     const QString *partialTemplate;  // sel_AR_D1_by_i_o_m_id
     const QString *partialDelete;    // del_AR_D1
+    const QString *partialOwned;     // own_AR_D1: the partial rows written before the first save take the number
     const QString *keyCheck;         // key_AR_M
 };
 
@@ -57,6 +58,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
     void AfterScrolled() override;
     void AfterCancel() override;
+public:
+    void PostClick() override;
+protected:
 
 private:
     QString f(const char *suffix) const;          // "ar_d1_pay" from "_d1_pay"

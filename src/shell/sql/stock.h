@@ -156,6 +156,12 @@ inline const QString none_WAS = QStringLiteral("select * from wAS where 1 = 2");
 // the partial receipts and payments a settlement's delete removes with it
 inline const QString del_AR_D1 = QStringLiteral("delete from AR_D1 where ar_m_id ='%s'");
 inline const QString del_AP_D1 = QStringLiteral("delete from AP_D1 where ap_m_id ='%s'");
+// the partial receipts and payments written by their own button before the settlement
+// had its number: the save gives them the number of the settlement whose lines they settle
+inline const QString own_AR_D1 = QStringLiteral(
+    "update AR_D1 set ar_m_id ='%s' where ar_m_id is null and i_o_m_id in (select i_o_m_id from AR_D where ar_m_id ='%s')");
+inline const QString own_AP_D1 = QStringLiteral(
+    "update AP_D1 set ap_m_id ='%s' where ap_m_id is null and i_i_m_id in (select i_i_m_id from AP_D where ap_m_id ='%s')");
 
 // ---- production inspection: what its approval books, one statement each.
 // The STOCK rows of a year (first value) of the products an inspection's lines name.
