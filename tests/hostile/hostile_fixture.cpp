@@ -75,6 +75,7 @@ QVector<Value> filterValues()
         {"wildcards", QStringLiteral("%_")},
         {"a backslash", QStringLiteral("a\\b")},
         {"a character class", QStringLiteral("[0-9]")},
+        {"a class no engine reads alike", QStringLiteral("[0-9][z-a]")},
         {"beyond the basic plane", QStringLiteral("𠀀") + Wide},
         {"a long text", QString(500, QLatin1Char('X'))},
         {"a NUL", QStringLiteral("A") + QChar(0) + QStringLiteral("B")},

@@ -183,20 +183,17 @@ int characterCount(QStringView t)
     return chars;
 }
 
-namespace {
-
 // Control characters have no place in a record: a NUL would end the text on its way
-// to the server. Tabs and line breaks are typed text.
-bool hasControlCharacter(const QString &t)
+// to the server. Tabs and line breaks are typed text (in a memo).
+bool hasControlCharacter(QStringView t, bool typedBreaks)
 {
     for (QChar c : t) {
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f) return true;
+        const bool typed = typedBreaks && (u == u'\t' || u == u'\n' || u == u'\r');
+        if ((u < 0x20 && !typed) || u == 0x7f) return true;
     }
     return false;
 }
-
-} // namespace
 
 void Field::checkText(const QString &t) const
 {
