@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -28,26 +29,24 @@ namespace {
 
 using namespace hostile;
 
-// A filter value as the statement compares it: the whole text (case and trailing
-// blanks aside), or in the fuzzy mode anywhere in the column with % and _ as
-// wildcards and, in a pattern holding the class [0-9], every well-formed class a class.
-bool matches(const QString &column, const QString &value, bool exact)
+// A LIKE pattern as both engines read it: % and _ are wildcards, no escape character,
+// letter case aside; with `classes` (a pattern holding the class [0-9]) every
+// well-formed bracket class is a class.
+bool likeMatches(const QString &column, const QString &pattern, bool classes)
 {
-    if (exact) return compareKeyText(column, value) == 0;
-    const bool classes = value.contains(QLatin1String("[0-9]"));
-    QString re = QStringLiteral(".*");
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c.isHighSurrogate() && i + 1 < value.size()) {
-            re += QRegularExpression::escape(value.mid(i, 2));
+    QString re;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c.isHighSurrogate() && i + 1 < pattern.size()) {
+            re += QRegularExpression::escape(pattern.mid(i, 2));
             ++i;
             continue;
         }
         if (c == QLatin1Char('%')) re += QLatin1String(".*");
         else if (c == QLatin1Char('_')) re += QLatin1Char('.');
         else if (c == QLatin1Char('[') && classes) {
-            const qsizetype j = value.indexOf(QLatin1Char(']'), i + 1);
-            const QString cls = j < 0 ? QString() : value.mid(i + 1, j - i - 1);
+            const qsizetype j = pattern.indexOf(QLatin1Char(']'), i + 1);
+            const QString cls = j < 0 ? QString() : pattern.mid(i + 1, j - i - 1);
             bool ok = !cls.isEmpty();
             for (qsizetype k = 0; ok && k + 2 < cls.size(); ++k)
                 if (cls[k + 1] == QLatin1Char('-')) {
@@ -64,11 +63,18 @@ bool matches(const QString &column, const QString &value, bool exact)
             re += QRegularExpression::escape(QString(c));
         }
     }
-    re += QLatin1String(".*");
     return QRegularExpression(QRegularExpression::anchoredPattern(re),
                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption)
         .match(column)
         .hasMatch();
+}
+
+// A filter value as the statement compares it: the whole text (case and trailing
+// blanks aside), or in the fuzzy mode anywhere in the column.
+bool matches(const QString &column, const QString &value, bool exact)
+{
+    if (exact) return compareKeyText(column, value) == 0;
+    return likeMatches(column, QStringLiteral("%") + value + QStringLiteral("%"), value.contains(QLatin1String("[0-9]")));
 }
 
 // A query window as a clerk drives it: its filter boxes by the column each compares,
@@ -260,6 +266,70 @@ TEST_F(HostileQueriesTest, TheStockQueryFindsWhatItsFiltersName)
     f.idColumn = QStringLiteral("pds_id");
     seed(f, {QStringLiteral("post")}, {QStringLiteral("1")});
     feedEveryFilter(f);
+}
+
+// The search window of every document window, on the products' names: equal, like (the
+// name begins with the text) and not equal, each finding exactly what it names; a
+// control character is refused by the field's name before any statement.
+TEST_F(HostileQueriesTest, TheSearchWindowFindsWhatItIsGiven)
+{
+    QMap<QString, QString> names;
+    int n = 0;
+    for (const Value &v : filterValues()) {
+        if (hasControl(v.text) || characterCount(v.text) > 60) continue;
+        const QString id = QStringLiteral("F%1").arg(++n);
+        QSqlQuery q(conn()->database());
+        q.prepare(QStringLiteral("INSERT INTO PDS (pds_id, pds_name) VALUES (?, ?)"));
+        q.addBindValue(id);
+        q.addBindValue(v.text);
+        ASSERT_TRUE(q.exec());
+    }
+    {
+        QSqlQuery q(conn()->database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pds_id, pds_name FROM PDS")));
+        while (q.next()) names.insert(q.value(0).toString(), q.value(1).toString());
+    }
+    DataSet products(nullptr, conn());
+    products.setObjectName(QStringLiteral("pds"));
+    products.setSql(QStringLiteral("select * from PDS"));
+    products.declareField(QStringLiteral("pds_name"), QStringLiteral("产品名称"));
+    int cases = 0;
+    modals.onNext([&](QWidget *d) {
+        auto *f = static_cast<Tfind *>(d);
+        f->ComboBox->setCurrentIndex(f->ComboBox->findData(QStringLiteral("pds_name")));
+        for (const Value &v : filterValues())
+            for (int kind : {0, 1, 2}) {  // 等于, 类似, 不等于
+                SCOPED_TRACE(std::to_string(kind) + ": " + v.what);
+                ++cases;
+                f->ComboBox1->setCurrentIndex(kind);
+                pasteInto(f->Edit, v.text);
+                const QString sqlBefore = products.sql();
+                const Dump before = dumpBooks(conn());
+                boxes.clear();
+                f->go->click();
+                if (hasControl(v.text)) {
+                    EXPECT_EQ(boxes.lastText(), QStringLiteral("产品名称含有控制字符，不能接受"));
+                    EXPECT_EQ(products.sql(), sqlBefore);
+                } else {
+                    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+                    QStringList expected, got;
+                    for (auto it = names.begin(); it != names.end(); ++it) {
+                        const QString &name = it.value();
+                        const bool equal = !name.isEmpty() && compareKeyText(name, v.text) == 0;
+                        const bool begins = !name.isEmpty() && likeMatches(name, v.text + QStringLiteral("%"), false);
+                        if ((kind == 0 && equal) || (kind == 1 && begins) || (kind == 2 && !equal && !name.isEmpty())) expected << it.key();
+                    }
+                    for (products.first(); !products.eof(); products.next()) got << products.fieldByName(QStringLiteral("pds_id"))->asString();
+                    expected.sort();
+                    got.sort();
+                    EXPECT_EQ(got, expected);
+                }
+                EXPECT_TRUE(changes(before, dumpBooks(conn())).isEmpty());
+            }
+        return int(mrCancel);
+    });
+    ShowFind(&products, QStringLiteral("pds_id"), true, false);
+    EXPECT_EQ(cases, filterValues().size() * 3);
 }
 
 // The query builder over the orders: a condition on a text column with every value,
