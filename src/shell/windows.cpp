@@ -83,6 +83,7 @@ void ShowChild(Form *f, QWidget *owner)
             sub->setGeometry(r);
         }
         mdi->CollapseDesktop();
+        area->setActiveSubWindow(sub);
     } else {
         f->show();
     }

@@ -216,8 +216,8 @@ TEST_F(MdiTest, WindowMenuClosesAndMinimisesEveryChild)
 
 
 // A new child that would run past the main window's edge is pulled back inside it,
-// and made no larger than the room there is.
-TEST_F(MdiTest, ANewChildStaysInsideTheMainWindow)
+// made no larger than the room there is, and comes in front of the others.
+TEST_F(MdiTest, ANewChildStaysInsideTheMainWindowInFront)
 {
     make();
     window->resize(800, 560);
@@ -236,6 +236,9 @@ TEST_F(MdiTest, ANewChildStaysInsideTheMainWindow)
     EXPECT_TRUE(room.contains(sub->geometry())) << sub->geometry().x() << "," << sub->geometry().y() << " "
                                                 << sub->width() << "x" << sub->height() << " in " << room.width() << "x" << room.height();
     EXPECT_EQ(sub->width(), qMin(950 + 8, room.width()));
+    // the new window is the one in front, taking what the clerk types
+    EXPECT_EQ(window->mdiArea->activeSubWindow(), sub);
+    EXPECT_EQ(window->mdiArea->subWindowList(QMdiArea::StackingOrder).last(), sub);
 }
 
 } // namespace

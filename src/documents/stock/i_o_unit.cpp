@@ -100,6 +100,7 @@ Ti_o::Ti_o(QWidget *owner) : TstockDoc(owner, QStringLiteral("Ti_o"))
     Named(i_o_d, QStringLiteral("uni_name"), QStringLiteral("单位"), QStringLiteral("uni_id"), cache->uni, QStringLiteral("uni_id"), QStringLiteral("name1"));
 
     // the upper page: the shipment's header
+    PageControl->setTabText(0, QStringLiteral("详细资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     i_o_m_id = Edit(pan_main_1, QStringLiteral("i_o_m_id"));
     i_o_m_id->setStyleSheet(QStringLiteral("background: yellow"));

@@ -1,4 +1,4 @@
-// What the stock documents share: the titles of the quantities the program keeps
+// What the stock documents share: their pages, the titles of the quantities the program keeps
 // drawn in fuchsia, the description page on the lines (each line keeps its own
 // description), the size a document window opens at.
 
@@ -44,25 +44,26 @@ protected:
     }
 };
 
-TEST_F(StockFrameTest, TitlesOfKeptQuantitiesInFuchsiaAndADescriptionPerLine)
+TEST_F(StockFrameTest, PagesTitlesInFuchsiaAndADescriptionPerLine)
 {
     struct Window {
         const char *cls;
+        const char *headerPage, *linesPage;  // the first upper and lower pages
         QStringList fuchsia;       // the columns whose titles are fuchsia
         bool description;          // the lines page "产品描述"
         const char *box;           // a line field beside the memo on that page
     } windows[] = {
-        {"Ti_i", {"already_qty", "shengyu_qty"}, true, nullptr},
-        {"To_i", {}, true, nullptr},
-        {"Tstk_open", {}, true, "remark"},
-        {"Tsta", {"p_i_d_qty", "shengyu_qty"}, true, nullptr},
-        {"Tp_i", {"already_qty", "shengyu_qty"}, true, nullptr},
-        {"Tp_o", {}, false, nullptr},
-        {"Ti_o", {"already_qty", "shengyu_qty", "ioi_d_qty", "already_ioi_qty"}, false, nullptr},
-        {"Tinv", {}, false, nullptr},
-        {"Tioi", {}, false, nullptr},
-        {"Tar", {"shengyu_pay"}, false, nullptr},
-        {"Tap", {"shengyu_pay"}, false, nullptr},
+        {"Ti_i", "验收资料", "产品资料", {"already_qty", "shengyu_qty"}, true, nullptr},
+        {"To_i", "基本资料", "产品资料", {}, true, nullptr},
+        {"Tstk_open", "基本资料", "产品资料", {}, true, "remark"},
+        {"Tsta", "主表资料", "明细资料", {"p_i_d_qty", "shengyu_qty"}, true, nullptr},
+        {"Tp_i", "检验资料", "产品资料", {"already_qty", "shengyu_qty"}, true, nullptr},
+        {"Tp_o", "基本资料", "明细资料", {}, false, nullptr},
+        {"Ti_o", "基本资料", "详细资料", {"already_qty", "shengyu_qty", "ioi_d_qty", "already_ioi_qty"}, false, nullptr},
+        {"Tinv", "基本资料", "明细资料", {}, false, nullptr},
+        {"Tioi", "主表资料", "明细资料", {}, false, nullptr},
+        {"Tar", "主表资料", "明细资料", {"shengyu_pay"}, false, nullptr},
+        {"Tap", "主表资料", "明细资料", {"shengyu_pay"}, false, nullptr},
     };
     for (const Window &c : windows) {
         SCOPED_TRACE(c.cls);
@@ -70,6 +71,8 @@ TEST_F(StockFrameTest, TitlesOfKeptQuantitiesInFuchsiaAndADescriptionPerLine)
         ASSERT_TRUE(w);
         // a header and several lines in view
         EXPECT_EQ(w->size(), QSize(950, 620));
+        EXPECT_EQ(w->pgc_main->tabText(0), QString::fromUtf8(c.headerPage));
+        EXPECT_EQ(w->PageControl->tabText(0), QString::fromUtf8(c.linesPage));
         DataSetModel *m = w->DBGridExt->gridModel();
         QStringList coloured;
         for (int col = 0; col < m->columnCount(); ++col) {
