@@ -224,6 +224,14 @@ int main(int argc, char **argv)
     registerAll();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
+    for (const Operation &op : Operations()) {
+        if (!op.teardown) continue;
+        try {
+            op.teardown();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s: cannot clean up: %s\n", op.name.c_str(), e.what());
+        }
+    }
 
     // the table: every operation beside its bound and its goal
     QStringList lines;

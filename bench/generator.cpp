@@ -275,13 +275,15 @@ void Gen::codes()
         b.flush();
     }
     {
-        auto b = bulk("EMP", "emp_id,name_ch,name_en,sex,birth,tel_1,mobile,address,price,dep_id,duty,come,month_in,post");
+        // every other employee paid by the piece
+        auto b = bulk("EMP", "emp_id,name_ch,name_en,sex,birth,tel_1,mobile,address,price,dep_id,duty,come,month_in,post,style,hour_p,hour_m");
         for (int i = 0; i < nEmp_; ++i)
             b.add({employeeCode(i), pick(kSurnames) + pick(kGiven) + pick(kGiven), QStringLiteral("emp%1").arg(i + 1),
                    rnd(0, 1) ? QStringLiteral("男") : QStringLiteral("女"), dt(QDate(1970 + rnd(0, 30), rnd(1, 12), rnd(1, 28))),
                    QStringLiteral("021-%1").arg(rnd(10000000, 99999999)), QStringLiteral("139%1").arg(rnd(10000000, 99999999)),
                    pick(kCities) + QStringLiteral("市人民路%1号").arg(rnd(1, 999)), QStringLiteral("A"), dep(i % nDep_),
-                   QStringLiteral("职员"), dt(QDate(2015 + rnd(0, 9), rnd(1, 12), rnd(1, 28))), money(4000, 20000), QStringLiteral("1")});
+                   QStringLiteral("职员"), dt(QDate(2015 + rnd(0, 9), rnd(1, 12), rnd(1, 28))), money(4000, 20000), QStringLiteral("1"),
+                   i % 2 ? QStringLiteral("计件") : QStringLiteral("计时"), 25.0 + i % 10, 20.0 + i % 10});
         b.flush();
     }
 }

@@ -24,6 +24,7 @@ struct Operation {
     std::function<void()> run;
     std::function<void()> boundSetup;
     std::function<void()> bound;
+    std::function<void()> teardown;  // once, after all runs: takes away what the operation added to the books
 };
 
 void AddOperation(Operation op);

@@ -7,14 +7,17 @@
 #include "operations.h"
 
 #include <datamodules.h>
+#include <ned_unit.h>
 #include <number_unit.h>
 #include <ord_unit.h>
+#include <track_ord_unit.h>
 #include <pub_unit.h>
 #include <db/errors.h>
 
 #include <benchmark/benchmark.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -235,6 +238,170 @@ void boundRequirement()
     clean.exec(QStringLiteral("DELETE FROM NED_M WHERE ned_m_id = 'BNBOUND'"));
 }
 
+void run(const QString &sql)
+{
+    QSqlQuery q(benchDb());
+    if (!q.exec(sql)) throw DbError(q.lastError().text() + QStringLiteral(": ") + sql);
+}
+
+QString benchDay() { return Connection::dateText(benchToday()); }
+
+// ---- a requirement of a hundred lines, each material short and from its own supplier
+
+const QString NeedKey = QStringLiteral("BNP0001");
+const QString NeedOrder = QStringLiteral("BOP0001");
+constexpr int NeedLines = 100;
+
+QPointer<Tned> &needWindow()
+{
+    static QPointer<Tned> w;
+    if (!w) {
+        w = new Tned(nullptr);
+        w->create();
+        w->show();
+    }
+    return w;
+}
+
+// The purchase orders of the last run go, so the order's prechecks pass again.
+void removePurchases()
+{
+    run(QStringLiteral("DELETE FROM PUR_D WHERE pur_m_id IN (SELECT pur_m_id FROM PUR_M WHERE ord_m_id = '%1')").arg(NeedOrder));
+    run(QStringLiteral("DELETE FROM PUR_M WHERE ord_m_id = '%1'").arg(NeedOrder));
+}
+
+void requirementOnFile()
+{
+    static bool done = false;
+    removePurchases();
+    if (done) return;
+    for (const char *sql : {"DELETE FROM NED_D WHERE ned_m_id = 'BNP0001'", "DELETE FROM NED_M WHERE ned_m_id = 'BNP0001'"})
+        run(QString::fromLatin1(sql));
+    run(QStringLiteral("INSERT INTO NED_M (ned_m_id, ord_m_id, ned_m_time, emp_id, cur_id, post) VALUES ('%1', '%2', '%3', '%4', 'C01', '1')")
+            .arg(NeedKey, NeedOrder, benchDay(), employeeCode(0)));
+    QSqlQuery d(benchDb());
+    d.prepare(QStringLiteral("INSERT INTO NED_D (ned_m_id, pds_id, mak_id, uni_id, ned_d_time, qty_st, qty, iou_qty, shengyu_qty) "
+                             "VALUES (?, ?, ?, 'U01', ?, 1000000, 1000000, 0, 1000000)"));
+    for (int i = 0; i < NeedLines; ++i) {
+        for (const QVariant &v : QVariantList{NeedKey, productCode(ctx().products / 5 + i), supplierCode(i), benchDay()}) d.addBindValue(v);
+        exec(d);
+    }
+    done = true;
+}
+
+// The same rows with plain statements: today's numbers and the suppliers read once,
+// then a hundred headers and their lines written in one transaction.
+void boundPurchase()
+{
+    readAll(QStringLiteral("select pur_m_id from PUR_M where pur_m_id like '20261215%'"));
+    readAll(QStringLiteral("select * from NED_D where ned_m_id = '%1' order by coalesce(mak_id, ''), row_key").arg(NeedKey));
+    readAll(QStringLiteral("select MAK.mak_id, MAK.emp_id, MAK.sen_id, MAK.contact_1, SEN.name1 from MAK left join SEN on SEN.sen_id = MAK.sen_id "
+                           "where MAK.mak_id in (select mak_id from NED_D where ned_m_id = '%1')").arg(NeedKey));
+    QSqlDatabase db = benchDb();
+    cache->conn->beginTrans();
+    QSqlQuery m(db), d(db);
+    m.prepare(QStringLiteral("INSERT INTO PUR_M (pur_m_id, key_man, key_date, pur_m_time, pln_m_id, ord_m_id, mak_id, cur_id, emp_id) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, 'C01', ?)"));
+    d.prepare(QStringLiteral("INSERT INTO PUR_D (pur_m_id, pds_id, pur_d_time, uni_id, qty, i_i_qty, shengyu_qty, mak_id, pur_m_time) "
+                             "VALUES (?, ?, ?, 'U01', 999000, 0, 999000, ?, ?)"));
+    for (int i = 0; i < NeedLines; ++i) {
+        const QString number = QStringLiteral("BOUNDP%1").arg(i, 4, 10, QLatin1Char('0'));
+        for (const QVariant &v : QVariantList{number, benchUser(), benchDay(), benchDay(), NeedKey, QStringLiteral("BOUNDP"), supplierCode(i),
+                                              employeeCode(0)})
+            m.addBindValue(v);
+        exec(m);
+        for (const QVariant &v : QVariantList{number, productCode(ctx().products / 5 + i), benchDay(), supplierCode(i), benchDay()})
+            d.addBindValue(v);
+        exec(d);
+    }
+    cache->conn->commitTrans();
+    run(QStringLiteral("DELETE FROM PUR_D WHERE pur_m_id LIKE 'BOUNDP%'"));
+    run(QStringLiteral("DELETE FROM PUR_M WHERE pur_m_id LIKE 'BOUNDP%'"));
+}
+
+// ---- an order with fifty documents made from it, tracked
+
+const QString TrackOrder = QStringLiteral("BOT0001");
+
+QPointer<Ttrack_ord> &trackWindow()
+{
+    static QPointer<Ttrack_ord> w;
+    if (!w) {
+        w = new Ttrack_ord(nullptr);
+        w->create();
+        w->show();
+    }
+    return w;
+}
+
+// Ten shipments, five requirements, ten purchase orders, five receipts, five returns,
+// five issues and five dispatches of four lines each, and five daily reports,
+// inspections and production returns: fifty documents.
+void trackedOrderOnFile()
+{
+    static bool done = false;
+    if (done) return;
+    const QString o = TrackOrder;
+    struct Kind { const char *head, *key, *lines, *prefix; int count; };
+    const Kind kinds[] = {{"I_O_M", "i_o_m_id", "I_O_D", "BTS", 10}, {"NED_M", "ned_m_id", "NED_D", "BTN", 5},
+                          {"PUR_M", "pur_m_id", "PUR_D", "BTU", 10}, {"I_I_M", "i_i_m_id", "I_I_D", "BTR", 5},
+                          {"O_I_M", "o_i_m_id", "O_I_D", "BTB", 5},  {"PRE_M", "pre_m_id", "PRE_D", "BTI", 5},
+                          {"PAIGONG_M", "pur_m_id", "PAIGONG_D", "BTW", 5}};
+    for (const Kind &k : kinds) {
+        run(QStringLiteral("DELETE FROM %1 WHERE %2 LIKE '%3%'").arg(QLatin1String(k.lines), QLatin1String(k.key), QLatin1String(k.prefix)));
+        run(QStringLiteral("DELETE FROM %1 WHERE %2 LIKE '%3%'").arg(QLatin1String(k.head), QLatin1String(k.key), QLatin1String(k.prefix)));
+        for (int n = 0; n < k.count; ++n) {
+            const QString id = QLatin1String(k.prefix) + QString::number(n);
+            run(QStringLiteral("INSERT INTO %1 (%2, ord_m_id) VALUES ('%3', '%4')").arg(QLatin1String(k.head), QLatin1String(k.key), id, o));
+            for (int l = 0; l < 4; ++l)
+                run(QStringLiteral("INSERT INTO %1 (%2, pds_id, uni_id, qty) VALUES ('%3', '%4', 'U01', %5)")
+                        .arg(QLatin1String(k.lines), QLatin1String(k.key), id, productCode(l), QString::number(l + 1)));
+        }
+    }
+    for (const char *sql : {"DELETE FROM STA_D WHERE ord_m_id = 'BOT0001'", "DELETE FROM P_I_D WHERE ord_m_id = 'BOT0001'",
+                            "DELETE FROM P_O_D WHERE ord_m_id = 'BOT0001'", "DELETE FROM STA_M WHERE sta_m_id LIKE 'BTD%'",
+                            "DELETE FROM P_I_M WHERE p_i_m_id LIKE 'BTQ%'", "DELETE FROM P_O_M WHERE p_o_m_id LIKE 'BTT%'",
+                            "DELETE FROM ORD_D WHERE ord_m_id = 'BOT0001'", "DELETE FROM ORD_M WHERE ord_m_id = 'BOT0001'"})
+        run(QString::fromLatin1(sql));
+    for (int n = 0; n < 5; ++n) {
+        run(QStringLiteral("INSERT INTO STA_M (sta_m_id, dep_id) VALUES ('BTD%1', 'D01')").arg(n));
+        run(QStringLiteral("INSERT INTO STA_D (sta_m_id, ord_m_id, pds_id, uni_id, sta_d_qty) VALUES ('BTD%1', '%2', '%3', 'U01', 5)")
+                .arg(n).arg(o, productCode(n)));
+        run(QStringLiteral("INSERT INTO P_I_M (p_i_m_id, dep_id) VALUES ('BTQ%1', 'D01')").arg(n));
+        run(QStringLiteral("INSERT INTO P_I_D (p_i_m_id, ord_m_id, pds_id, uni_id, p_i_qty) VALUES ('BTQ%1', '%2', '%3', 'U01', 5)")
+                .arg(n).arg(o, productCode(n)));
+        run(QStringLiteral("INSERT INTO P_O_M (p_o_m_id, dep_id) VALUES ('BTT%1', 'D01')").arg(n));
+        run(QStringLiteral("INSERT INTO P_O_D (p_o_m_id, ord_m_id, pds_id, uni_id, p_o_qty) VALUES ('BTT%1', '%2', '%3', 'U01', 1)")
+                .arg(n).arg(o, productCode(n)));
+    }
+    run(QStringLiteral("INSERT INTO ORD_M (ord_m_id, ord_m_time, cus_id, emp_id) VALUES ('%1', '%2', '%3', '%4')")
+            .arg(o, benchDay(), customerCode(0), employeeCode(0)));
+    for (int l = 0; l < 5; ++l)
+        run(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, uni_id, qty, ord_d_time) VALUES ('%1', '%2', 'U01', 10, '%3')")
+                .arg(o, productCode(l), benchDay()));
+    OpenSQL(trackWindow()->ord_m, Format(sel_ORD_M_track, {o}));
+    done = true;
+}
+
+// The tracking's reads and its stored text with plain statements.
+void boundTracking()
+{
+    const QString o = TrackOrder;
+    for (const QString &sql : {track_I_O_M, track_I_O_D, track_NED_M, track_PUR_M, track_PUR_D, track_I_I_M, track_I_I_D, track_O_I_M,
+                               track_O_I_D, track_PRE_M, track_PRE_D, track_PAIGONG_M, track_PAIGONG_D, track_STA_D, track_P_I_D,
+                               track_P_O_D})
+        readAll(Format(sql, {o}));
+    readAll(Format(track_NED_D, {QStringLiteral("BTN0")}));
+    readAll(Format(track_STA_M, {QStringLiteral("BTD0")}));
+    readAll(Format(track_P_I_M, {QStringLiteral("BTQ0")}));
+    readAll(Format(track_P_O_M, {QStringLiteral("BTT0")}));
+    run(del_TRACK_ORD);
+    QSqlQuery q(benchDb());
+    q.prepare(QStringLiteral("INSERT INTO TRACK_ORD (memo) VALUES (?)"));
+    q.addBindValue(trackWindow()->Memo1->toPlainText());
+    exec(q);
+}
+
 } // namespace
 
 void AddSalesOperations()
@@ -307,6 +474,40 @@ void AddSalesOperations()
     };
     need.bound = boundRequirement;
     AddOperation(need);
+
+    Operation purchase{"requirement of 100 lines and suppliers to purchase orders (Tned)", writeTarget, writeMs, 0, nullptr, 0, 5};
+    purchase.setup = [] {
+        requirementOnFile();
+        searchFor(needWindow(), NeedKey);
+        expectNoMessage("requirement search");
+    };
+    purchase.run = [] {
+        ctx().modals->onNext([](QWidget *d) {
+            auto *n = qobject_cast<Tnumber *>(d);
+            if (!n) return int(mrCancel);
+            n->okClick();
+            return int(mrOk);
+        });
+        needWindow()->b2->click();
+        ctx().modals->clearPending();
+        const bool done = ctx().boxes->lastText() == QStringLiteral("转 单 成 功 !!");
+        const QString said = ctx().boxes->lastText();
+        ctx().boxes->clear();
+        if (!done) throw DbError(QStringLiteral("no purchase orders made: ") + said);
+    };
+    purchase.boundSetup = removePurchases;
+    purchase.bound = boundPurchase;
+    AddOperation(purchase);
+
+    Operation track{"order with 50 documents tracked (Ttrack_ord)", "< 200 ms", 200.0, 0, nullptr, 0, 5};
+    track.setup = trackedOrderOnFile;
+    track.run = [] {
+        trackWindow()->BitBtn1->click();
+        expectNoMessage("order tracking");
+        check(trackWindow()->Memo1->toPlainText().contains(QStringLiteral("BTS9")), "the tracking text lacks a shipment");
+    };
+    track.bound = boundTracking;
+    AddOperation(track);
 }
 
 } // namespace bench

@@ -1,6 +1,8 @@
 // The stock documents: a shipment of a hundred lines saved, approved (stock out, the
 // products' ordered quantity and the order lines moved) and converted into an invoice;
-// each with its bound in plain QSqlQuery, the same rows read and written.
+// a receipt settlement of a hundred lines saved and approved; the wage calculation of
+// a thousand employees; each with its bound in plain QSqlQuery, the same rows read and
+// written.
 
 #include "bench_context.h"
 #include "generator.h"
@@ -9,10 +11,14 @@
 #include <datamodules.h>
 #include <i_o_unit.h>
 #include <number_unit.h>
+#include <settle_unit.h>
+#include <wag_unit.h>
 #include <pub_unit.h>
 #include <db/errors.h>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <QLineEdit>
 #include <QPointer>
@@ -254,6 +260,229 @@ void addConversion()
     AddOperation(op);
 }
 
+// ------------------------------------------------------------------ settlements
+
+const QString SettledOrder = QStringLiteral("OBT0001");
+QString settledShipment(int i) { return QStringLiteral("SBT%1").arg(i + 1, 4, 10, QLatin1Char('0')); }
+const QString SettlementOnFile = QStringLiteral("RBA0001");
+
+QPointer<Tar> arWin;
+Tar *settlementWindow()
+{
+    if (!arWin) {
+        arWin = new Tar(nullptr);
+        arWin->create();
+        arWin->show();
+    }
+    return arWin;
+}
+
+// A hundred shipments of one order to settle, and a settlement of all of them, written
+// once as the window writes them.
+void shipmentsToSettle()
+{
+    static bool done = false;
+    if (done) return;
+    for (const char *sql : {"DELETE FROM AR_D WHERE ar_m_id LIKE 'RB%'", "DELETE FROM AR_M WHERE ar_m_id LIKE 'RB%'",
+                            "DELETE FROM I_O_M WHERE i_o_m_id LIKE 'SBT%'", "DELETE FROM ORD_M WHERE ord_m_id = 'OBT0001'"})
+        exec(QString::fromLatin1(sql));
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, cus_id) VALUES ('%1', '%2')").arg(SettledOrder, customerCode(0)));
+    QSqlQuery m(benchDb()), d(benchDb());
+    m.prepare(QStringLiteral("INSERT INTO I_O_M (i_o_m_id, ord_m_id, i_o_m_time, cus_id, emp_id) VALUES (?, ?, ?, ?, ?)"));
+    d.prepare(QStringLiteral("INSERT INTO AR_D (ar_m_id, i_o_m_id, ord_m_id, amount, pre_pay, shengyu_pay) VALUES (?, ?, ?, 1000, 200, 800)"));
+    for (int i = 0; i < Lines; ++i) {
+        for (const QVariant &v : QVariantList{settledShipment(i), SettledOrder, today(), customerCode(0), employeeCode(0)}) m.addBindValue(v);
+        run(m);
+        for (const QVariant &v : QVariantList{SettlementOnFile, settledShipment(i), SettledOrder}) d.addBindValue(v);
+        run(d);
+    }
+    exec(QStringLiteral("INSERT INTO AR_M (ar_m_id, ar_m_time, cus_id, emp_id, cur_id) VALUES ('%1', '%2', '%3', '%4', 'RMB')")
+             .arg(SettlementOnFile, today(), customerCode(0), employeeCode(0)));
+    done = true;
+}
+
+void cleanSettlements()
+{
+    for (const char *sql : {"DELETE FROM AR_D WHERE ar_m_id LIKE 'RB%'", "DELETE FROM AR_M WHERE ar_m_id LIKE 'RB%'",
+                            "DELETE FROM I_O_M WHERE i_o_m_id LIKE 'SBT%'", "DELETE FROM ORD_M WHERE ord_m_id = 'OBT0001'"})
+        exec(QString::fromLatin1(sql));
+}
+
+void addSettlementSave()
+{
+    static int serial = 0;
+    auto clean = [] {
+        exec(QStringLiteral("DELETE FROM AR_D WHERE ar_m_id LIKE 'RBS%'"));
+        exec(QStringLiteral("DELETE FROM AR_M WHERE ar_m_id LIKE 'RBS%'"));
+    };
+    const bool pg = cache->conn->driver() == Driver::PostgreSQL;
+    Operation op{"save receipt settlement with 100 lines", pg ? "< 150 ms" : "< 50 ms", pg ? 150.0 : 50.0, 0, nullptr, 0, 5};
+    op.setup = [clean] {
+        clean();
+        shipmentsToSettle();
+        Tar *w = settlementWindow();
+        w->Add->click();
+        auto set = [](DataSet *ds, const char *f, const QString &v) { ds->fieldByName(QLatin1String(f))->setAsString(v); };
+        set(w->header, "ar_m_id", QStringLiteral("RBS%1").arg(++serial, 4, 10, QLatin1Char('0')));
+        set(w->header, "cus_id", customerCode(0));
+        set(w->header, "cur_id", QStringLiteral("RMB"));
+        for (int i = 0; i < Lines; ++i) {
+            w->lines->append();
+            set(w->lines, "i_o_m_id", settledShipment(i));
+            set(w->lines, "ord_m_id", SettledOrder);
+            set(w->lines, "amount", QStringLiteral("1000"));
+            set(w->lines, "pre_pay", QStringLiteral("200"));
+        }
+        expectNoMessage("settlement entry");
+    };
+    op.run = [] {
+        settlementWindow()->Post->click();
+        expectNoMessage("settlement save");
+        check(settlementWindow()->mode == QLatin1String("n"), "settlement not saved");
+    };
+    op.boundSetup = clean;
+    op.bound = [] {
+        const QString key = QStringLiteral("RBS%1").arg(++serial, 4, 10, QLatin1Char('0'));
+        cache->conn->beginTrans();
+        QSqlQuery m(benchDb()), d(benchDb());
+        m.prepare(QStringLiteral("INSERT INTO AR_M (ar_m_id, ar_m_time, cus_id, emp_id, cur_id, key_man, key_date) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (const QVariant &v : QVariantList{key, today(), customerCode(0), employeeCode(0), QStringLiteral("RMB"), benchUser(), today()})
+            m.addBindValue(v);
+        run(m);
+        d.prepare(QStringLiteral("INSERT INTO AR_D (ar_m_id, i_o_m_id, ord_m_id, amount, pre_pay, shengyu_pay) VALUES (?, ?, ?, 1000, 200, 800)"));
+        for (int i = 0; i < Lines; ++i) {
+            for (const QVariant &v : QVariantList{key, settledShipment(i), SettledOrder}) d.addBindValue(v);
+            run(d);
+        }
+        cache->conn->commitTrans();
+    };
+    op.teardown = cleanSettlements;
+    AddOperation(op);
+}
+
+void addSettlementApproval()
+{
+    const bool pg = cache->conn->driver() == Driver::PostgreSQL;
+    Operation op{"approve receipt settlement with 100 lines", pg ? "< 150 ms" : "< 50 ms", pg ? 150.0 : 50.0, 0, nullptr, 0, 5};
+    op.setup = [] {
+        shipmentsToSettle();
+        Tar *w = settlementWindow();
+        if (w->mode != QLatin1String("n") || !w->header->active() || w->header->isEmpty() ||
+            w->header->fieldByName(QStringLiteral("ar_m_id"))->asString() != SettlementOnFile) {
+            if (w->mode == QLatin1String("a") || w->mode == QLatin1String("m")) w->Cancel->click();
+            searchFor(w, SettlementOnFile);
+            check(w->header->locate(QStringLiteral("ar_m_id"), SettlementOnFile), "settlement not reached");
+        }
+        if (w->header->fieldByName(QStringLiteral("post"))->asString() == QLatin1String("1")) w->post_o->click();
+        expectNoMessage("settlement withdrawal");
+    };
+    op.run = [] {
+        settlementWindow()->post_b->click();
+        expectNoMessage("settlement approval");
+        check(settlementWindow()->header->fieldByName(QStringLiteral("post"))->asString() == QLatin1String("1"), "settlement not approved");
+    };
+    op.boundSetup = [] { shipmentsToSettle(); };
+    op.bound = [] {
+        // the approval marks the header only
+        cache->conn->beginTrans();
+        QSqlQuery q(benchDb());
+        q.prepare(QStringLiteral("update AR_M set post = '1', post_man = ?, post_date = ? where ar_m_id = ?"));
+        for (const QVariant &v : QVariantList{benchUser(), today(), SettlementOnFile}) q.addBindValue(v);
+        run(q);
+        cache->conn->commitTrans();
+    };
+    op.teardown = cleanSettlements;
+    AddOperation(op);
+}
+
+// ------------------------------------------------------------------ wages
+
+constexpr int Employees = 1000;
+const QString PieceSheet = QStringLiteral("SWB0001");
+int payroll = 0;   // the employees on file once topped up (more than a thousand in books that have more)
+
+QPointer<Twag> wagWin;
+Twag *wageWindow()
+{
+    if (!wagWin) {
+        wagWin = new Twag(nullptr);
+        wagWin->create();
+        wagWin->show();
+    }
+    return wagWin;
+}
+
+void removeAddedEmployees()
+{
+    exec(QStringLiteral("DELETE FROM SEM_D WHERE sem_m_id = '%1'").arg(PieceSheet));
+    exec(QStringLiteral("DELETE FROM EMP WHERE emp_id LIKE 'EW%'"));
+}
+
+// The books' employees and as many more ("EW...") as make a thousand, every other one
+// paid by the piece; each added piece-rate employee with piece-work in this month.
+void thousandEmployees()
+{
+    static bool done = false;
+    if (done) return;
+    removeAddedEmployees();
+    QSqlQuery c(benchDb());
+    if (!c.exec(QStringLiteral("select count(*) from EMP")) || !c.next()) throw DbError(c.lastError().text());
+    const int have = c.value(0).toInt();
+    payroll = std::max(have, Employees);
+    QSqlQuery e(benchDb()), p(benchDb());
+    e.prepare(QStringLiteral("INSERT INTO EMP (emp_id, name_ch, dep_id, style, month_in, hour_p, hour_m) VALUES (?, ?, 'D01', ?, 5000, 25, 20)"));
+    p.prepare(QStringLiteral("INSERT INTO SEM_D (sem_m_id, sem_d_time, sem_d_day, emp_id, pds_id, qty, price, amount) VALUES (?, ?, '10', ?, ?, 100, 2.5, 250)"));
+    cache->conn->beginTrans();
+    for (int i = 0; i < Employees - have; ++i) {
+        const QString code = QStringLiteral("EW%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const bool piece = i % 2;
+        for (const QVariant &v : QVariantList{code, QStringLiteral("员工W%1").arg(i + 1), piece ? QStringLiteral("计件") : QStringLiteral("计时")})
+            e.addBindValue(v);
+        run(e);
+        if (!piece) continue;
+        for (const QVariant &v : QVariantList{PieceSheet, Connection::dateText(QDate(benchToday().year(), benchToday().month(), 10)), code, productCode(0)})
+            p.addBindValue(v);
+        run(p);
+    }
+    cache->conn->commitTrans();
+    done = true;
+}
+
+void addWageCalculation()
+{
+    Operation op{"wage calculation, 1,000 employees", "< 1000 ms", 1000.0, 0, nullptr, 0, 5};
+    op.setup = [] {
+        thousandEmployees();
+        Twag *w = wageWindow();
+        if (w->mode == QLatin1String("a") || w->mode == QLatin1String("m")) w->Cancel->click();
+        w->Add->click();
+        // the benchmark's user is no employee: the sheet is begun without one
+        ctx().boxes->clear();
+        w->wag_m->fieldByName(QStringLiteral("cur_id"))->setAsString(QStringLiteral("RMB"));
+        expectNoMessage("pay sheet entry");
+    };
+    op.run = [] {
+        wageWindow()->Button1->click();
+        check(wageWindow()->wag_d->recordCount() == payroll, "not every employee has a line");
+        // piece-rate employees of the books without piece-work this month were warned
+        for (const ShownMessage &m : ctx().boxes->shown())
+            check(m.text == QStringLiteral("请注意:该员工的计件工资为0!"), "the wage calculation was refused");
+        ctx().boxes->clear();
+    };
+    op.bound = [] {
+        const QDate from(benchToday().year(), benchToday().month(), 1), to(from.year(), from.month(), from.daysInMonth());
+        readAll(QStringLiteral("select * from EMP"));
+        readAll(QStringLiteral("select dep_id, dep_name from DEP"));
+        readAll(QStringLiteral("select emp_id, sum(amount) as amount from SEM_D where sem_d_time between '%1' and '%2' group by emp_id")
+                    .arg(Connection::dateText(from), Connection::dateText(to)));
+    };
+    op.teardown = [] {
+        if (wagWin && (wagWin->mode == QLatin1String("a") || wagWin->mode == QLatin1String("m"))) wagWin->Cancel->click();
+        removeAddedEmployees();
+    };
+    AddOperation(op);
+}
+
 } // namespace
 
 void AddStockDocumentOperations()
@@ -261,6 +490,9 @@ void AddStockDocumentOperations()
     addSave();
     addApproval();
     addConversion();
+    addSettlementSave();
+    addSettlementApproval();
+    addWageCalculation();
 }
 
 } // namespace bench

@@ -1,11 +1,16 @@
 // The banded report component: a grouped list of 10,000 order lines laid out on
 // pages, with page and group sums and the total page count, as the list reports
-// lay them out.
+// lay them out; and the order query's own list report over 10,000 lines as its
+// viewer opens it.
 
 #include "bench_context.h"
 #include "operations.h"
 
 #include <datamodules.h>
+#include <pub_unit.h>
+#include <query_unit.h>
+#include <rp_query_unit.h>
+#include <windows.h>
 #include <db/dataset.h>
 #include <db/datasource.h>
 #include <db/errors.h>
@@ -84,6 +89,34 @@ void prepareSheet()
     if (vs().pages == 0) throw DbError(QStringLiteral("no pages"));
 }
 
+// The order query's list report over 10,000 of its lines, prepared as its viewer
+// prepares it on opening: every page laid out and handed to the view.
+const QString kListSql = QStringLiteral("select * from ORD_D where row_key <= 10000 order by pds_id");
+int listPages = 0;
+
+void openOrderQuery()
+{
+    if (!query_ord) {
+        RegisterQueryWindows();
+        RegisterReportWindows();
+        OpenChild<Tquery_ord>(query_ord, nullptr);
+    }
+    if (!query_ord->ord_d->active()) OpenSQL(query_ord->ord_d, kListSql);
+}
+
+void showOrderList()
+{
+    listPages = 0;
+    ctx().modals->onNext([](QWidget *w) {
+        if (auto *r = qobject_cast<TrpQueryForm *>(w)) listPages = r->VisualReport1->TotalPages();
+        return int(mrCancel);
+    });
+    WindowFor(QStringLiteral("Trp_query_ord"))(nullptr);
+    ctx().modals->clearPending();
+    expectNoMessage("order list report");
+    if (listPages == 0) throw DbError(QStringLiteral("the order list report made no pages"));
+}
+
 } // namespace
 
 void AddVisualReportOperations()
@@ -94,6 +127,8 @@ void AddVisualReportOperations()
                       // the floor: the same rows read
                       benchmark::DoNotOptimize(readAll(kSheetSql));
                   }});
+    AddOperation({"order list report, 10,000 rows through its viewer", ">= 1000 pages/s", 0, 1000, [] { return double(listPages); }, 0, 5,
+                  [] { openOrderQuery(); }, [] { showOrderList(); }, nullptr, [] { benchmark::DoNotOptimize(readAll(kListSql)); }});
 }
 
 } // namespace bench

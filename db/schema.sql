@@ -2158,6 +2158,13 @@ CREATE INDEX was_doc ON WAS (p_i_m_id);
 CREATE INDEX sta_d_order ON STA_D (ord_m_id);
 CREATE INDEX p_o_d_order ON P_O_D (ord_m_id);
 CREATE INDEX p_i_d_order ON P_I_D (ord_m_id);
+CREATE INDEX i_o_m_order ON I_O_M (ord_m_id);
+CREATE INDEX ned_m_order ON NED_M (ord_m_id);
+CREATE INDEX pur_m_order ON PUR_M (ord_m_id);
+CREATE INDEX i_i_m_order ON I_I_M (ord_m_id);
+CREATE INDEX o_i_m_order ON O_I_M (ord_m_id);
+CREATE INDEX pre_m_order ON PRE_M (ord_m_id);
+CREATE INDEX paigong_m_order ON PAIGONG_M (ord_m_id);
 -- where a product is used as a material, and in which routing steps
 CREATE INDEX bom_material ON BOM (pds_id);
 CREATE INDEX bom_d_material ON BOM_D (bom_id);

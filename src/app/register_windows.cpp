@@ -5,6 +5,7 @@
 #include <master_windows.h>
 #include <pas_unit.h>
 #include <query_unit.h>
+#include <rp_query_unit.h>
 #include <supquery.h>
 #include <stock_windows.h>
 #include <sales_windows.h>
@@ -18,6 +19,7 @@ void RegisterWindows()
     RegisterSalesWindows();
     RegisterDesktopDesigner();
     RegisterQueryWindows();
+    RegisterReportWindows();
     RegisterSupQuery();
     RegisterStockWindows();
 }

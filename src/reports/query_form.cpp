@@ -4,6 +4,7 @@
 #include <find_unit.h>
 #include <globals.h>
 #include <pub_unit.h>
+#include <query_controls.h>
 #include <windows.h>
 
 #include <db/dataset.h>
@@ -21,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -144,35 +144,6 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
         ++row;
     }
 
-    GroupBox2 = new QGroupBox(QStringLiteral("查询方式"), this);
-    radio1 = new QRadioButton(QStringLiteral("精确查询"), GroupBox2);
-    radio1->setObjectName(QStringLiteral("radio1"));
-    radio2 = new QRadioButton(QStringLiteral("模糊查询"), GroupBox2);
-    radio2->setObjectName(QStringLiteral("radio2"));
-    radio1->setChecked(true);
-    auto *modes = new QVBoxLayout(GroupBox2);
-    modes->addWidget(radio1);
-    modes->addWidget(radio2);
-
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    BitBtn1 = button("BitBtn1", QStringLiteral("查询"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("列印"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("离开"));
-    BitBtn4 = button("BitBtn4", QStringLiteral("清空"));
-    BitBtn1->setDefault(true);
-    BitBtn1->setAutoDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) buttons->addWidget(b);
-    buttons->addStretch();
-
     DBGrid1 = new DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(ds_d);
@@ -182,22 +153,11 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
     DBGrid1->setColumns(cols);
     connect(DBGrid1, &DbGrid::titleClicked, this, [this](Field *f) { DBGrid1TitleClick(f); });
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(GroupBox1, 1);
-    top->addWidget(GroupBox2);
-    top->addLayout(buttons);
-    auto *all = new QVBoxLayout(this);
-    all->addLayout(top);
-    all->addWidget(DBGrid1, 1);
+    MakeQueryControls(this, *this, GroupBox1, DBGrid1,
+                      {[this] { BitBtn1Click(); }, [this] { BitBtn2Click(); }, [this] { BitBtn3Click(); }, [this] { BitBtn4Click(); }});
 }
 
-void TqueryForm::FormShow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        if (!settings_.systemButtons) sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
-}
+void TqueryForm::FormShow() { ShowMaximizedChild(this, settings_.systemButtons); }
 
 void TqueryForm::FormClose(CloseAction &action) { action = caFree; }
 

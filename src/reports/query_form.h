@@ -6,6 +6,7 @@
 
 #include <db/datasource.h>
 #include <ui/dbcontrols.h>
+#include <query_controls.h>
 #include <ui/form.h>
 
 #include <QDateEdit>
@@ -99,15 +100,12 @@ struct QuerySettings {
     bool systemButtons = false;    // the title bar keeps its buttons
 };
 
-class TqueryForm : public Form {
+class TqueryForm : public Form, public QueryControls {
     Q_OBJECT
 public:
     explicit TqueryForm(const QuerySettings &settings, QWidget *owner = nullptr);
 
     QGroupBox *GroupBox1;          // "查询条件"
-    QGroupBox *GroupBox2;          // "查询方式"
-    QRadioButton *radio1, *radio2; // "精确查询", "模糊查询"
-    QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4;  // 查询, 列印, 离开, 清空
     QLabel *cus_name = nullptr;    // the customer's name beside `cus_id`
     DataSet *result;               // the window's result: ord_d, i_o_d, pur_d, was
     DataSource *ds_d;

@@ -82,6 +82,7 @@ QWidget *rowPanel(QWidget *box, const QString &name, int n)
     auto *panel = new QFrame(box);
     panel->setObjectName(name + QString::number(n));
     panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
     panel->setGeometry(0, 41 * n, 540, 41);
     box->setMinimumHeight(qMax(box->minimumHeight(), 41 * (n + 1)));
     panel->show();
@@ -216,11 +217,12 @@ void TSelBrowField2::ListBox1DblClick()
 
 // ---------------------------------------------------------------- the builder
 
-TSupQueryF::TSupQueryF(QWidget *owner) : Form(owner, Qt::Window)
+TSupQueryF::TSupQueryF(QWidget *owner) : Form(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("SupQueryF"));
     setCaption(QStringLiteral("动态多条件查询"));
     resize(758, 526);
+    setWindowState(Qt::WindowMaximized);
     QFont f = font();
     f.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")});
     setFont(f);
@@ -233,7 +235,9 @@ TSupQueryF::TSupQueryF(QWidget *owner) : Form(owner, Qt::Window)
         auto *area = new QScrollArea(Notebook1);
         area->setObjectName(QStringLiteral("ScrollBox%1").arg(i + 1));
         auto *content = new QWidget(area);
-        content->setStyleSheet(QStringLiteral("background: %1").arg(QLatin1String(colours[i])));
+        // the page's colour is the page's alone: the rows on it keep the window's colours
+        content->setObjectName(QStringLiteral("ScrollBox%1Page").arg(i + 1));
+        content->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(content->objectName(), QLatin1String(colours[i])));
         content->setMinimumSize(540, 41);
         area->setWidget(content);
         area->setWidgetResizable(true);
@@ -412,8 +416,9 @@ int TSupQueryF::AddConditionRow()
     r.andOr->addItems({QStringLiteral("而且"), QStringLiteral("或")});
     r.andOr->Values = QStringList{QStringLiteral(" AND "), QStringLiteral(" OR ")};
     r.andOr->setCurrentIndex(0);
+    // its key-up reaches eventFilter through the window's filter on the whole program;
+    // a filter of its own would see each key twice and add two rows for one Enter
     r.andOr->setToolTip(QStringLiteral("按Enter 可新增条件"));
-    r.andOr->installEventFilter(this);
     r.RCheckbox = paren(r.panel, QStringLiteral("RCheckbox"), n, 485, QStringLiteral(")"));
     r.YCheckbox = placed(new QCheckBox(r.panel), QStringLiteral("YCheckbox"), n, 512, 13, 16);
     r.YCheckbox->setChecked(true);
@@ -965,7 +970,8 @@ void ShowSupQuery(DataSet *query, const QString &keyFields, const QString &dataS
         f->create();
         f->Open(query, keyFields, dataSetName, limitRange, allowSave);
         const int result = f->showModal();
-        if (result == mrOk && f->CheckBox1->isChecked() && f->WorkQuery) {
+        // only a statement that ran: a run that failed leaves the caller as it was
+        if (result == mrOk && f->CheckBox1->isChecked() && f->WorkQuery && f->WorkQuery->active()) {
             query->close();
             query->setSql(f->WorkQuery->sql());
             query->open();

@@ -70,6 +70,10 @@ void TdocForm::SetUpDocument()
                 if (!entering() || !column || !doc.lines) return;
                 for (const GridLookup &g : doc.gridLookups)
                     if (column->fieldName().compare(g.column, Qt::CaseInsensitive) == 0) {
+                        if (g.action) {
+                            g.action();
+                            return;
+                        }
                         if (g.key.isEmpty()) {
                             PickDate(doc.lines->fieldByName(g.field));
                             return;
@@ -263,10 +267,6 @@ void TdocForm::CloseWait()
 void TdocForm::convert(int index)
 {
     const Conversion &c = doc.conversions[index];
-    if (!c.build) {
-        Ttwo::b1Click();
-        return;
-    }
     if (c.prechecks) {
         if (c.waitWindow) {
             wait_ = new Twait(nullptr);
@@ -294,14 +294,12 @@ void TdocForm::convert(int index)
     if (counter) OtherMsg.TransferCount = counter->asString();
     OtherMsg.AutoNumber = c.autoNumber;
     Ttwo::b1Click();  // the number dialog
-    if (OtherMsg.NumberConfirmed != QLatin1Char('y')) return;
+    if (OtherMsg.NumberConfirmed != QLatin1Char('y') || !c.build) return;
     QVector<DataSet *> writes = c.build();
     if (counter) {
         EditNoRights(doc.header);
-        RaiseCounter(counter);
         // a one-character counter keeps the first character of "10"
-        if (c.counterWidth > 0 && counter->asString().size() > c.counterWidth)
-            counter->setAsString(counter->asString().left(c.counterWidth));
+        RaiseCounter(counter, c.counterWidth);
         writes.append(doc.header);
     }
     if (!ConvertCommit(writes, c.failureText)) ReadAgain(writes);

@@ -52,7 +52,10 @@ struct GridLookup {
     QString column;               // the grid column the button belongs to: "pds_id", "uni_name"
     QString key;                  // the lookup window: "pds", "uni"; empty: the date dialog
     QString field;                // the line field that receives the code: "pds_id", "uni_id"
-    QString filter;               // OtherMsg.FindFilter for this lookup ("pds": made products only)
+    QString filter = QString();   // OtherMsg.FindFilter for this lookup ("pds": made products only)
+    // The button's own work instead of a lookup (lines pulled from another document,
+    // a lookup followed by what it brings along); key and field are then not used.
+    std::function<void()> action = nullptr;
 };
 
 // A conversion's precheck that failed: its box (text, icon, buttons), then the
@@ -80,6 +83,8 @@ struct Conversion {
     // please-wait window is closed; a plain text shows in a warning box), empty when all pass.
     std::function<PrecheckFailure()> prechecks;
     // Builds the target; returns the sets to write, in order, before the source header.
+    // Without it the button shows the number dialog as its conversion would, and
+    // nothing more (a conversion whose building is not in place).
     std::function<QVector<DataSet *>()> build;
 };
 
@@ -124,9 +129,9 @@ struct DocumentFrame {
     // Run with the document's key inside the delete's transaction, after the line
     // sets: rows of the document no set holds loaded (empty: none).
     QString deleteStatement;
-    // Run with the document's key (twice) inside the save's transaction, after the line
-    // sets: rows of the document written before it had its key (empty: none).
-    QString saveStatement;
+    // Run inside the save's transaction, after the sets and with the document's key
+    // set: rows of the document no set holds loaded (nothing when empty).
+    std::function<void()> saveAlso;
     QString saveFailure = QStringLiteral("主机存档失败 !!");
     QString approveFailure = QStringLiteral("主机核准失败 !!");
     QString withdrawFailure = QStringLiteral("主机取消失败 !!");

@@ -119,7 +119,9 @@ void TableOfSQL(const QString &sql, QString &table)
     QString name;
     for (int i = p + 4; i < sql.size(); ++i) {
         const QChar c = sql[i];
-        if (c == QLatin1Char(' ') && !name.isEmpty()) {
+        // a line break ends the name as a blank does: a statement the query builder
+        // handed back has its conditions on lines of their own after the table
+        if ((c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) && !name.isEmpty()) {
             table = name;
             return;
         }
@@ -186,8 +188,18 @@ void DeleteAll(DataSet *ds)
 
 // Comparisons as the platform's variants make them: a null differs from 0 and is
 // never less than anything.
+namespace {
+struct QuietWalk {
+    explicit QuietWalk(DataSet *d) : ds(d) { ds->disableControls(); }
+    ~QuietWalk() { ds->enableControls(); }
+    DataSet *ds;
+};
+} // namespace
+
 bool AllZero(DataSet *ds, const QString &field)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = true;
     Field *f = ds->fieldByName(field);
     ds->first();
@@ -200,6 +212,8 @@ bool AllZero(DataSet *ds, const QString &field)
 
 bool AllCovered(DataSet *ds, const QString &field1, const QString &field2)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = true;
     Field *a = ds->fieldByName(field1);
     Field *b = ds->fieldByName(field2);
@@ -213,6 +227,8 @@ bool AllCovered(DataSet *ds, const QString &field1, const QString &field2)
 
 bool AnyEmpty(DataSet *ds, const QString &field)
 {
+    // the walk moves the cursor: the grid showing the set is brought up to date once, after it
+    QuietWalk quiet(ds);
     bool result = false;
     Field *f = ds->fieldByName(field);
     ds->first();
@@ -260,7 +276,7 @@ void SortByTitle(DataSet *ds, Field *field, bool columnsOnly)
     }
 }
 
-bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
+void WriteWhole(const QVector<DataSet *> &sets)
 {
     cache->conn->beginTrans();
     try {
@@ -268,6 +284,15 @@ bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        throw;
+    }
+}
+
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
+{
+    try {
+        WriteWhole(sets);
+    } catch (...) {
         MessageDlg(failureText, MsgType::Error, mbOK);
         return false;
     }

@@ -49,6 +49,10 @@ void SortByTitle(DataSet *ds, Field *field, bool columnsOnly = false);
 // connection; on failure rolls back (the changes stay pending) and shows the error box
 // with failureText. True when written.
 bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText);
+// Writes the pending changes of the sets, in order, in one transaction of their own,
+// so a document is stored whole (its header with its lines) or not at all; on
+// failure rolls back (the changes stay pending) and the error goes on to the caller.
+void WriteWhole(const QVector<DataSet *> &sets);
 
 // A report label gets the text, or "***" when it is blank.
 template <class Label>

@@ -491,7 +491,7 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
         doc.header->updateBatch();
         if (doc.lines) doc.lines->updateBatch();
         for (DataSet *d : doc.moreLines) d->updateBatch();
-        if (!doc.saveStatement.isEmpty()) cache->conn->execute(Format(doc.saveStatement, {key->asString(), key->asString()}));
+        if (doc.saveAlso) doc.saveAlso();
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
@@ -559,10 +559,12 @@ QString Ttwo::TargetNumber(const QString &numberTemplate) const
     return NextDocumentNumber(numberTemplate, Env::today());
 }
 
-void Ttwo::RaiseCounter(Field *counter)
+void Ttwo::RaiseCounter(Field *counter, int width)
 {
     const QString now = counter->asString().trimmed();
-    counter->setAsString(now.isEmpty() ? QStringLiteral("1") : QString::number(now.toInt() + 1));
+    const QString raised = now.isEmpty() ? QStringLiteral("1") : QString::number(now.toInt() + 1);
+    // cut before it is assigned: the column refuses a text wider than itself
+    counter->setAsString(width > 0 ? raised.left(width) : raised);
 }
 
 bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText)

@@ -79,8 +79,9 @@ public:
     bool DocApprove(bool approve, const std::function<void()> &postings = nullptr);
     // The number a conversion gives its target: the typed one, or the next of today.
     QString TargetNumber(const QString &numberTemplate) const;
-    // Raises a conversion counter held as text ("" -> "1", "9" -> "10").
-    static void RaiseCounter(Field *counter);
+    // Raises a conversion counter held as text ("" -> "1", "9" -> "10"); with a width,
+    // only that many characters are kept ("9" -> "1" of "10" in one character).
+    static void RaiseCounter(Field *counter, int width = 0);
     // The conversion's writes, in one transaction, then "转 单 成 功 !!".
     bool ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText);
     // Runs a frame step with the header's after-scroll detached.

@@ -89,6 +89,14 @@ void ShowChild(Form *f, QWidget *owner)
     }
 }
 
+void ShowMaximizedChild(Form *f, bool systemButtons)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    if (!sub) return;
+    if (!systemButtons) sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->showMaximized();
+}
+
 void ResetSkinForm(Form *f)
 {
     // the skin's window state: a minimised or maximised skinned window comes back normal

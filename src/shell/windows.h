@@ -21,6 +21,9 @@ Form *FindOpenForm(const char *className);
 void BringToFront(Form *f);
 // Places a new window: a child of the main window when `owner` is the main window.
 void ShowChild(Form *f, QWidget *owner);
+// A child window that fills the main window's area; without its system buttons unless
+// asked for (a query window the user closes with its own button).
+void ShowMaximizedChild(Form *f, bool systemButtons = false);
 // The skin's window state goes back to normal.
 void ResetSkinForm(Form *f);
 // Skin: the style sheet of the program folder's skin file, when there is one.

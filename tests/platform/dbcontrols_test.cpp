@@ -295,3 +295,32 @@ TEST_F(ControlsTest, TabThroughTheGridAssignsOnlyWhatWasTyped)
 }
 
 } // namespace
+
+// While a loop keeps the controls quiet, rows appended, edited and posted neither
+// rebuild a grid nor refresh a box; they hear of it all once, when the loop ends.
+TEST_F(ControlsTest, QuietControlsHearOfStateChangesOnlyWhenTheyListenAgain)
+{
+    auto *grid = new DbGrid(window);
+    grid->setDataSource(source);
+    int resets = 0, states = 0;
+    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    QObject::connect(source, &DataSource::stateChanged, [&states] { ++states; });
+    ds->disableControls();
+    for (int i = 0; i < 20; ++i) {
+        ds->append();
+        ds->fieldByName(QStringLiteral("uni_id"))->setAsString(QStringLiteral("N%1").arg(i));
+        ds->post();
+        ds->edit();
+    }
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(states, 0);
+    ds->enableControls();
+    EXPECT_EQ(states, 1);
+    EXPECT_GE(resets, 1);
+    EXPECT_EQ(grid->model()->rowCount(), 23);
+    // the box shows the record the loop ended on, in its state
+    EXPECT_EQ(code->text(), QStringLiteral("N19"));
+    EXPECT_EQ(ds->state(), DataSetState::Edit);
+    ds->cancel();
+    EXPECT_EQ(states, 2);
+}

@@ -449,6 +449,267 @@ band PageFooter height=8
     }
 }
 
+// ---------------------------------------------------------------- sub-detail rows
+
+// Receipts, their lines (one per shipment) and the part payments of each line: the
+// third link is read again under each line, as a window re-reads it when its line
+// cursor moves.
+class SubDetailTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        exec(QStringLiteral("INSERT INTO AR_M (ar_m_id) VALUES ('R1'), ('R2')"));
+        exec(QStringLiteral("INSERT INTO AR_D (ar_m_id, i_o_m_id, amount) VALUES ('R1', 'S1', 1000), ('R1', 'S2', 50), ('R2', 'S3', 70)"));
+        exec(QStringLiteral("INSERT INTO AR_D1 (ar_m_id, i_o_m_id, ar_d1_pay) VALUES "
+                            "('R1', 'S1', 300), ('R1', 'S1', 200.5), ('R2', 'S3', 70), ('R9', 'S1', 999)"));
+        m = open(QStringLiteral("select * from AR_M order by ar_m_id"));
+        d = open(QStringLiteral("select * from AR_D where 1=2"));
+        p = open(QStringLiteral("select * from AR_D1 where 1=2"));
+        link(QStringLiteral("ar_m"), m);
+        link(QStringLiteral("ar_d"), d)->onRefresh = [this](ReportDataLink *) {
+            reopen(d, QStringLiteral("select * from AR_D where ar_m_id = '%1' order by i_o_m_id").arg(text(m, "ar_m_id")));
+        };
+        link(QStringLiteral("ar_d1"), p)->onRefresh = [this](ReportDataLink *) {
+            ++subRefreshes;
+            reopen(p, QStringLiteral("select * from AR_D1 where ar_m_id = '%1' and i_o_m_id = '%2' order by row_key")
+                          .arg(text(d, "ar_m_id"), text(d, "i_o_m_id")));
+        };
+    }
+    static QString text(DataSet *ds, const char *f) { return ds->isEmpty() ? QString() : ds->fieldByName(QLatin1String(f))->asString(); }
+    static void reopen(DataSet *ds, const QString &sql)
+    {
+        ds->close();
+        ds->setSql(sql);
+        ds->open();
+    }
+    void attachAll(Report &r)
+    {
+        for (const auto &l : links) r.addDataLink(l.get());
+    }
+    DataSet *m = nullptr, *d = nullptr, *p = nullptr;
+    int subRefreshes = 0;
+};
+
+TEST_F(SubDetailTest, EachDetailRowPrintsItsOwnRowsWithTheirNumbersAndSums)
+{
+    const char *layout = R"L(report version=1
+band MasterData height=6 link=ar_m
+  text 0,0,50,6 "收款 [ar_m.ar_m_id]"
+band DetailData height=6 link=ar_d
+  text 0,0,30,6 "[LINE#]. [ar_d.i_o_m_id]"
+  text 30,0,30,6 "[ar_d.amount|#,##0.00]"
+band SubDetailHeader height=6
+  text 60,0,30,6 "冲帐"
+band SubDetailData height=5 link=ar_d1
+  text 60,0,30,5 "[LINE#]) [ar_d1.ar_d1_pay|#,##0.00]"
+band SubDetailFooter height=6
+  text 60,0,60,6 "小计 [SUM(ar_d1.ar_d1_pay)|#,##0.00] [COUNT()]笔"
+band DetailFooter height=6
+  text 0,0,90,6 "应收 [SUM(ar_d.amount)|#,##0.00] 已收 [SUM(ar_d1.ar_d1_pay)|#,##0.00]"
+band ReportSummary height=6
+  text 0,0,90,6 "共 [COUNT(ar_d1.ar_d1_pay)] 笔 [SUM(ar_d1.ar_d1_pay)|#,##0.00]"
+)L";
+    Report r;
+    ASSERT_TRUE(r.loadFromText(u8(layout))) << r.layoutError().toStdString();
+    attachAll(r);
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    ASSERT_EQ(r.preparedPages().count(), 1);
+    // under each line its own payments, numbered from 1 and summed per line; a line
+    // without payments shows its header and footer over nothing
+    EXPECT_EQ(pageTexts(r.preparedPages().page(0)),
+              QStringList({u8("收款 R1"),
+                           u8("1. S1"), u8("1,000.00"), u8("冲帐"), u8("1) 300.00"), u8("2) 200.50"), u8("小计 500.50 2笔"),
+                           u8("2. S2"), u8("50.00"), u8("冲帐"), u8("小计 0.00 0笔"),
+                           u8("应收 1,050.00 已收 500.50"),
+                           u8("收款 R2"),
+                           u8("1. S3"), u8("70.00"), u8("冲帐"), u8("1) 70.00"), u8("小计 70.00 1笔"),
+                           u8("应收 70.00 已收 70.00"),
+                           u8("共 3 笔 570.50")}));
+    EXPECT_EQ(subRefreshes, 3);
+    // rows stack under their line
+    const PreparedPage &pg = r.preparedPages().page(0);
+    const PageItem *line = findText(pg, u8("1. S1"));
+    const PageItem *second = findText(pg, u8("2) 200.50"));
+    ASSERT_TRUE(line && second);
+    EXPECT_DOUBLE_EQ(second->rect.top() - line->rect.top(), 6 + 6 + 5);
+
+    // without a master band the detail band walks its link alone, the rows still under it
+    const char *alone = R"L(report version=1
+band DetailData height=6 link=ar_d
+  text 0,0,30,6 "[ar_d.i_o_m_id]"
+band SubDetailData height=5 link=ar_d1
+  text 60,0,30,5 "[LINE#]:[ar_d1.ar_d1_pay|0.0]"
+band DetailFooter height=6
+  text 0,0,90,6 "[COUNT()] [SUM(ar_d1.ar_d1_pay)|0.0]"
+)L";
+    m->first();
+    reopen(d, QStringLiteral("select * from AR_D where ar_m_id = 'R1' order by i_o_m_id"));
+    Report r2;
+    ASSERT_TRUE(r2.loadFromText(u8(alone))) << r2.layoutError().toStdString();
+    r2.addDataLink(links[1].get());
+    r2.addDataLink(links[2].get());
+    links[1]->onRefresh = nullptr;
+    ASSERT_TRUE(r2.prepare()) << r2.errorText().toStdString();
+    EXPECT_EQ(allTexts(r2.preparedPages()), QStringList({u8("S1"), u8("1:300.0"), u8("2:200.5"), u8("S2"), u8("2 500.5")}));
+}
+
+TEST_F(SubDetailTest, RowsContinuingOnANewPageRepeatTheirHeader)
+{
+    for (int i = 0; i < 40; ++i)
+        exec(QStringLiteral("INSERT INTO AR_D1 (ar_m_id, i_o_m_id, ar_d1_pay) VALUES ('R2', 'S3', %1)").arg(i + 1));
+    const char *layout = R"L(report version=1
+page width=100 height=100 margins=10,10,10,10
+band MasterData height=10 link=ar_m
+  text 0,0,50,10 "[ar_m.ar_m_id]"
+band DetailData height=10 link=ar_d
+  text 0,0,30,10 "[ar_d.i_o_m_id]"
+band SubDetailHeader height=10 repeat=yes
+  text 30,0,30,10 "冲帐金额"
+band SubDetailData height=10 link=ar_d1
+  text 30,0,30,10 "[ar_d1.ar_d1_pay|0]"
+band PageFooter height=10
+  text 0,0,80,10 "本页 [SUM(ar_d1.ar_d1_pay)|0]"
+)L";
+    m->last();  // only R2: the range is the current receipt
+    links[0]->setRange(ReportDataLink::CurrentRecord);
+    Report r;
+    ASSERT_TRUE(r.loadFromText(u8(layout))) << r.layoutError().toStdString();
+    attachAll(r);
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    // 70 mm of body: page 1 holds receipt, line, header and 4 rows; later pages the header and 6 rows
+    const PreparedPages &pages = r.preparedPages();
+    ASSERT_EQ(pages.count(), 8);
+    QStringList all;
+    for (int i = 0; i < pages.count(); ++i) {
+        const QStringList t = pageTexts(pages.page(i));
+        EXPECT_EQ(t.count(u8("冲帐金额")), 1) << "page " << i + 1;
+        int sum = 0;
+        for (const QString &x : t) sum += x.toInt();
+        EXPECT_TRUE(t.contains(u8("本页 %1").arg(sum))) << "page " << i + 1;
+        all << t;
+    }
+    QStringList paid;
+    for (const QString &x : all)
+        if (!x.isEmpty() && x[0].isDigit()) paid << x;
+    QStringList expected{QStringLiteral("70")};
+    for (int i = 1; i <= 40; ++i) expected << QString::number(i);
+    EXPECT_EQ(paid, expected);
+}
+
+TEST_F(SubDetailTest, SubDetailBandsNeedTheirDetailBandAndALinkOfTheirOwn)
+{
+    struct Case { const char *layout, *error; } cases[] = {
+        {"report version=1\nband SubDetailData height=5 link=ar_d1", "line 2: a SubDetailData band needs a DetailData band"},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5", "line 3: a SubDetailData band needs link="},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailFooter height=5", "line 3: a SubDetailFooter band needs a SubDetailData band"},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailHeader height=5", "line 3: a SubDetailHeader band needs a SubDetailData band"},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=AR_D", "the sub-detail link must differ"},
+        {"report version=1\nband MasterData height=5 link=ar_m\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=ar_m",
+         "the sub-detail link must differ"},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=ar_d1\n  text 0,0,5,5 \"[SUM(ar_d1.ar_d1_pay)]\"",
+         "SUM and COUNT may stand only in footers"},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailFooter height=5 link=ar_d1", "only MasterData, DetailData and SubDetailData bands take link="},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=ar_d1 repeat=yes", "bands take repeat="},
+    };
+    for (const Case &c : cases) {
+        Report r;
+        EXPECT_FALSE(r.loadFromText(u8(c.layout))) << c.layout;
+        EXPECT_TRUE(r.layoutError().contains(u8(c.error))) << c.layout << "\n -> " << r.layoutError().toStdString();
+    }
+    // a sound one writes back and reads back equal, its header repeating
+    QString error;
+    const auto l = ReportLayout::parse(u8("report version=1\nband DetailData height=5 link=ar_d\nband SubDetailHeader height=4 repeat=yes\n"
+                                          "band SubDetailData height=5 link=ar_d1\nband SubDetailFooter height=3\n"),
+                                       &error);
+    ASSERT_TRUE(l.has_value()) << error.toStdString();
+    EXPECT_TRUE(l->band(BandKind::SubDetailHeader)->repeat);
+    const auto back = ReportLayout::parse(l->toText(), &error);
+    ASSERT_TRUE(back.has_value()) << error.toStdString();
+    EXPECT_EQ(*back, *l);
+    EXPECT_TRUE(allBandKinds().contains(BandKind::SubDetailData));
+}
+
+TEST_F(ReportTest, AStretchingTextPrintsEveryLineOverPagesAndPushesDownWhatLiesBelowIt)
+{
+    const char *layout = R"L(report version=1
+page size=A5 margins=10,10,10,10
+band MasterData height=20 link=m
+  text 0,0,128,8 "标题 [LINE#]"
+  text 0,8,128,6 "[m.memo]" stretch=yes
+  text 0,15,128,5 "尾 [LINE#]"
+band PageFooter height=8
+  text 0,0,128,8 "[PAGE#]/[TOTALPAGES]"
+)L";
+    const double footerTop = 192;
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) lines << u8("第%1行").arg(i, 2, 10, QLatin1Char('0'));
+    // a line far wider than the text's 128 mm, broken after its blanks
+    const QString wide = QStringLiteral("word ").repeated(80).trimmed();
+    lines << wide;
+    exec(QStringLiteral("INSERT INTO TRACK_ORD (memo) VALUES ('%1')").arg(lines.join(QStringLiteral("\r\n"))));
+    // a short one: nothing grows
+    exec(QStringLiteral("INSERT INTO TRACK_ORD (memo) VALUES ('短')"));
+    DataSet *m = open(QStringLiteral("select * from TRACK_ORD order by row_key"));
+    Report r;
+    ASSERT_TRUE(r.loadFromText(u8(layout))) << r.layoutError().toStdString();
+    r.addDataLink(link(QStringLiteral("m"), m));
+    ASSERT_TRUE(r.prepare()) << r.errorText().toStdString();
+    const PreparedPages &pages = r.preparedPages();
+    ASSERT_GE(pages.count(), 2);
+    QStringList printed, wrapped;
+    const PageItem *lastLine = nullptr;
+    int lastLinePage = -1;
+    for (int pg = 0; pg < pages.count(); ++pg) {
+        EXPECT_TRUE(pageTexts(pages.page(pg)).contains(QStringLiteral("%1/%2").arg(pg + 1).arg(pages.count())));
+        for (const PageItem &it : pages.page(pg).items) {
+            if (it.kind != PageItem::Text) continue;
+            if (it.rect.top() < footerTop - 1e-9) EXPECT_LE(it.rect.bottom(), footerTop + 1e-9) << it.text.toStdString();
+            if (it.text.startsWith(u8("第"))) printed << it.text;
+            if (it.text.startsWith(QStringLiteral("word"))) {
+                wrapped << it.text;
+                // each piece fits the text's width
+                EXPECT_LE(it.rect.width(), 128.0);
+            }
+            if (it.text.startsWith(u8("第")) || it.text.startsWith(QStringLiteral("word"))) {
+                lastLine = &it;
+                lastLinePage = pg;
+            }
+        }
+    }
+    EXPECT_EQ(printed, lines.mid(0, 60));
+    ASSERT_GT(wrapped.size(), 1);
+    EXPECT_EQ(wrapped.join(QString()).trimmed(), wide);
+    for (const QString &piece : wrapped) EXPECT_FALSE(piece.trimmed().contains(QStringLiteral("  ")));
+    // the text below follows the last line, on its page; the next row starts after it
+    ASSERT_NE(lastLine, nullptr);
+    const PageItem *tail = nullptr, *nextTitle = nullptr, *shortTail = nullptr, *shortText = nullptr;
+    int nextTitlePage = -1;
+    for (const PageItem &it : pages.page(lastLinePage).items)
+        if (it.text.startsWith(u8("尾 1"))) tail = &it;
+    for (int pg = lastLinePage; pg < pages.count(); ++pg)
+        for (const PageItem &it : pages.page(pg).items) {
+            if (it.text.startsWith(u8("标题 2"))) {
+                nextTitle = &it;
+                nextTitlePage = pg;
+            }
+            if (it.text.startsWith(u8("尾 2"))) shortTail = &it;
+            if (it.text == u8("短")) shortText = &it;
+        }
+    ASSERT_NE(tail, nullptr);
+    EXPECT_NEAR(tail->rect.top(), lastLine->rect.bottom() + 1, 1e-6);
+    ASSERT_NE(nextTitle, nullptr);
+    // the next row right after the band's end, or at the top of the next page when it has no room left
+    if (nextTitlePage == lastLinePage) EXPECT_NEAR(nextTitle->rect.top(), lastLine->rect.bottom() + 6, 1e-6);
+    else EXPECT_GT(lastLine->rect.bottom() + 6 + 20, footerTop);
+    // a text that fits its box leaves the band as laid out
+    ASSERT_NE(shortText, nullptr);
+    ASSERT_NE(shortTail, nullptr);
+    EXPECT_NEAR(shortTail->rect.top(), nextTitle->rect.top() + 15, 1e-6);
+    EXPECT_NEAR(shortText->rect.top(), nextTitle->rect.top() + 8, 1e-6);
+    EXPECT_EQ(pageTexts(pages.page(0)).count(u8("标题 1")), 1);
+}
+
 TEST_F(ReportTest, GroupsNestAndTheirFootersShowTheGroupsOwnValuesAndSums)
 {
     addLine("O1", QStringLiteral("P1"), "1", "1", "0", "C1");
@@ -585,6 +846,11 @@ TEST_F(ReportTest, LayoutErrorsFailPreparationWithoutPagesOrMessages)
         {"report version=1\nband DetailFooter height=5", "line 2: a DetailFooter band needs a DetailData band"},
         {"report version=1\nband PageHeader height=150\nband PageFooter height=150", "leave no room on the page"},
         {"report version=1\nband MasterData height=5 condition=x.y", "line 2: only GroupHeader bands take condition="},
+        {"report version=1\nband PageFooter height=8\n  text 0,0,10,5 \"x\" stretch=yes", "line 3: a stretching text cannot stand in a PageFooter band"},
+        {"report version=1\nband MasterHeader height=8 repeat=yes\n  text 0,0,10,5 \"x\" stretch=yes",
+         "line 3: a stretching text cannot stand in a MasterHeader band that repeats"},
+        {"report version=1\nband MasterData height=9\n  text 0,0,10,4 \"x\" stretch=yes\n  text 0,4,10,4 \"y\" stretch=yes",
+         "line 4: a band holds at most one stretching text"},
     };
     for (const Case &c : cases) {
         auto s = orderSets();

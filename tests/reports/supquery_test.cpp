@@ -9,6 +9,7 @@
 #include <pub_unit.h>
 #include <qcombox.h>
 #include <supquery.h>
+#include <find_unit.h>
 
 #include <db/dataset.h>
 #include <db/errors.h>
@@ -16,7 +17,10 @@
 #include <gbk_text.h>
 #include <ui/messages.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QStackedWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -268,6 +272,117 @@ TEST_F(SupQueryTest, ResultDatesShowInTheRocCalendarAndKeepTheirCentury)
     EXPECT_EQ(boxes.lastText(), "日期格式错误!");
     EXPECT_EQ(d->asDateTime().date(), QDate(2003, 2, 3));
     w->WorkQuery->cancel();
+}
+
+TEST_F(SupQueryTest, ThePagesAreColouredAndTheirRowsKeepTheWindowsColours)
+{
+    w->resize(900, 600);
+    w->show();
+    w->AddGroupRow();
+    w->AddSumRow();
+    const struct { QColor page; QLineEdit *value; } pages[] = {
+        {QColor(0, 0, 128), w->condRows[0].cEdit}, {QColor(0, 128, 128), w->groupRows[0].cEdit}, {QColor(128, 0, 128), w->sumRows[0].cEdit}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        w->SUM1Click(i);
+        QWidget *page = w->Notebook1->widget(i)->findChild<QWidget *>(QStringLiteral("ScrollBox%1Page").arg(i + 1));
+        ASSERT_NE(page, nullptr);
+        const QImage img = page->grab().toImage();
+        // below the first row: the page's own colour
+        EXPECT_EQ(QColor(img.pixel(page->width() / 2, 41 + 20)), pages[i].page);
+        // inside the value box: an ordinary light box, whatever the page's colour
+        const QPoint centre = pages[i].value->mapTo(page, pages[i].value->rect().center());
+        EXPECT_GT(QColor(img.pixel(centre)).lightness(), 200);
+        // and the row around its controls keeps the window's colour
+        const QPoint edge = pages[i].value->mapTo(page, QPoint(0, 0)) - QPoint(0, 6);
+        EXPECT_NE(QColor(img.pixel(edge)), pages[i].page);
+    }
+}
+
+TEST_F(SupQueryTest, EnterOnTheAndOrBoxAddsOneRowAndDeleteHidesItsRow)
+{
+    ASSERT_EQ(w->condRows.size(), 1);
+    TypeKey(w->condRows[0].andOr, Qt::Key_Return);
+    EXPECT_EQ(w->condRows.size(), 2);
+    EXPECT_EQ(w->CondRowNo, 1);
+    TypeKey(w->condRows[1].andOr, Qt::Key_Enter);
+    EXPECT_EQ(w->condRows.size(), 3);
+    TypeKey(w->condRows[1].andOr, Qt::Key_Delete);
+    EXPECT_TRUE(w->condRows[1].panel->isHidden());
+    EXPECT_FALSE(w->condRows[2].panel->isHidden());
+    EXPECT_EQ(w->condRows.size(), 3);
+}
+
+TEST_F(SupQueryTest, KeysTypedInTheBuilderStayInTheBuilderNotInTheSearchWindowUnderIt)
+{
+    // the search window whose (hidden) multi-condition button opens the builder over its query
+    DataSet *orders = new DataSet(nullptr, conn());
+    orders->setObjectName(QStringLiteral("ord_m"));
+    orders->setSql(QStringLiteral("select * from ORD_M"));
+    auto *search = new Tfind(nullptr);
+    search->QuerySet = orders;
+    search->KeyFields = QStringLiteral("ord_m_id");
+    search->create();
+    search->show();
+    search->activateWindow();
+    QApplication::setActiveWindow(search);
+    RegisterSupQuery();
+    ScriptedModals modals;
+    QString sqlUnderTheBuilder;
+    int rows = 0;
+    modals.onNext([&](QWidget *form) {
+        auto *b = qobject_cast<TSupQueryF *>(form);
+        EXPECT_NE(b, nullptr);
+        if (!b) return int(mrCancel);
+        EXPECT_EQ(b->parentWidget(), search);
+        // Enter on the and/or box adds a condition row, and nothing else
+        TypeKey(b->condRows[0].andOr, Qt::Key_Return);
+        rows = b->condRows.size();
+        sqlUnderTheBuilder = orders->sql();
+        return int(mrCancel);
+    });
+    search->printClick();
+    EXPECT_EQ(modals.shownClasses(), QStringList{"TSupQueryF"});
+    EXPECT_EQ(rows, 2);
+    // the search window did not search: its query is still the builder's starting statement
+    EXPECT_EQ(sqlUnderTheBuilder, "select * from ORD_M");
+    delete search;
+    delete orders;
+}
+
+TEST_F(SupQueryTest, LeavingWithTheRangeLimitHandsBackOnlyAStatementThatRan)
+{
+    delete w;
+    w = nullptr;
+    ScriptedModals modals;
+    const struct { const char *field, *value; QString sql; int rows; QStringList boxes; } cases[] = {
+        // the last run failed: the caller keeps its own statement, open, and no engine error follows
+        {"ord_m_time", "2003/02/30", "select * from ORD_M", 3, {"请输入正确条件!"}},
+        {"cus_id", "C01", "", 2, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        source->close();
+        source->setSql(QStringLiteral("select * from ORD_M"));
+        source->open();
+        boxes.clear();
+        modals.onNext([&](QWidget *form) {
+            auto *b = qobject_cast<TSupQueryF *>(form);
+            if (!b) return int(mrCancel);
+            const auto &r = b->condRows[0];
+            r.field->setCurrentIndex(b->CondFieldNames.indexOf(QLatin1String(c.field)));
+            r.cEdit->setText(QString::fromUtf8(c.value));
+            b->findClick();
+            b->ToolButton1Click();
+            return b->modalResult();
+        });
+        ShowSupQuery(source, QStringLiteral("ord_m_id"), QStringLiteral("ord_m"), true, true, true, true);
+        if (!c.sql.isEmpty()) EXPECT_EQ(source->sql(), c.sql);
+        else EXPECT_TRUE(source->sql().contains(QStringLiteral("cus_id='C01'")));
+        EXPECT_TRUE(source->active());
+        EXPECT_EQ(source->recordCount(), c.rows);
+        EXPECT_EQ(boxes.texts(), c.boxes);
+    }
 }
 
 } // namespace

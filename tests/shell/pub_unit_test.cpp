@@ -35,6 +35,8 @@ TEST(PubUnit, TableOfSQL)
         {"select * from PDS  where pds_id ='%s'", "PDS"},
         {"select * from PlUS_D", "PLUS_D"},
         {"select * from process ", "process"},
+        {"select * from ORD_M\nWHERE            \ncus_id='C1'            ", "ORD_M"},
+        {"select * from ord_m\r\nWHERE x=1", "ord_m"},
         {"select a from", ""},
         {"update x set y=1", ""},
         {"", ""},

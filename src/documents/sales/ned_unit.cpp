@@ -1,6 +1,7 @@
 #include "ned_unit.h"
 
 #include <bar_unit.h>
+#include <db/format.h>
 #include <datamodules.h>
 #include <pub_unit.h>
 #include <db/errors.h>
@@ -285,6 +286,18 @@ QVector<DataSet *> Tned::ConvertRequirementToPurchase()
     const QString key = ned_m->fieldByName(QStringLiteral("ned_m_id"))->asString();
     // the lines in supplier order; the grid keeps it until the lines are read again
     OpenSQL(ned_d, Format(sel_NED_D_by_supplier, {key}));
+    // every supplier named, with its buyer and terms, in one read (codes compare without letter case)
+    struct Supplier { QVariant emp, sen, contact, senText; };
+    QHash<QString, Supplier> suppliers;
+    {
+        DataSet named(nullptr, cache->conn);
+        named.setLockType(LockType::Optimistic);
+        OpenSQL(&named, Format(sel_MAK_of_NED_D, {key}));
+        auto f = [&named](const char *name) { return named.fieldByName(QLatin1String(name))->value(); };
+        for (named.first(); !named.eof(); named.next())
+            suppliers.insert(named.fieldByName(QStringLiteral("mak_id"))->asString().toCaseFolded(),
+                             {f("emp_id"), f("sen_id"), f("contact_1"), f("sen_text")});
+    }
     auto n = [this](const char *name) { return ned_m->fieldByName(QLatin1String(name)); };
     auto d = [this](const char *name) { return ned_d->fieldByName(QLatin1String(name)); };
     auto supplierOf = [&d] { return d("mak_id")->asString(); };
@@ -293,6 +306,9 @@ QVector<DataSet *> Tned::ConvertRequirementToPurchase()
     auto h = [head](const char *name) { return head->fieldByName(QLatin1String(name)); };
     auto l = [lines](const char *name) { return lines->fieldByName(QLatin1String(name)); };
     const QDateTime today(Env::today(), QTime(0, 0));
+    OpenSQL(head, Format(sel_PUR_M, {NoKey}));
+    OpenSQL(lines, Format(sel_PUR_D, {NoKey}));
+    QString number;
     ned_d->disableControls();
     struct Enable { DataSet *d; ~Enable() { d->enableControls(); } } enable{ned_d};
     ned_d->first();
@@ -302,9 +318,9 @@ QVector<DataSet *> Tned::ConvertRequirementToPurchase()
             continue;
         }
         const QString supplier = supplierOf();
-        OpenSQL(head, Format(sel_PUR_M, {NoKey}));
         head->append();
-        const QString number = NextDocumentNumber(like_PUR_M, Env::today());
+        // today's numbers read once: each order takes the one after the last
+        number = number.isEmpty() ? NextDocumentNumber(like_PUR_M, Env::today()) : floatText(number.toDouble() + 1);
         h("pur_m_id")->setAsString(number);
         h("key_man")->setAsString(AppMsg.UserId);
         h("key_date")->setAsDateTime(Env::now());
@@ -313,15 +329,13 @@ QVector<DataSet *> Tned::ConvertRequirementToPurchase()
         h("ord_m_id")->setValue(n("ord_m_id")->value());
         h("mak_id")->setValue(d("mak_id")->value());
         h("cur_id")->setValue(n("cur_id")->value());
-        OpenSQL(m0->mak, Format(sel_MAK, {supplier}));
-        h("emp_id")->setValue(m0->mak->fieldByName(QStringLiteral("emp_id"))->value());
-        h("sen_id")->setValue(m0->mak->fieldByName(QStringLiteral("sen_id"))->value());
-        OpenSQL(m0->sen, Format(sel_SEN, {m0->mak->fieldByName(QStringLiteral("sen_id"))->asString()}));
-        h("name1")->setValue(m0->sen->fieldByName(QStringLiteral("name1"))->value());
-        h("contact_1")->setValue(m0->mak->fieldByName(QStringLiteral("contact_1"))->value());
+        const Supplier s = suppliers.value(supplier.toCaseFolded());
+        h("emp_id")->setValue(s.emp);
+        h("sen_id")->setValue(s.sen);
+        h("name1")->setValue(s.senText);
+        h("contact_1")->setValue(s.contact);
         h("remark")->setValue(n("remark")->value());
         head->post();
-        OpenSQL(lines, Format(sel_PUR_D, {NoKey}));
         for (; !ned_d->eof() && sameSupplier(supplierOf(), supplier); ned_d->next()) {
             const double remaining = d("shengyu_qty")->asFloat(), available = d("can_qty")->asFloat();
             if (remaining == 0 || !(available < remaining) || d("qty")->asFloat() == 0) continue;
@@ -339,10 +353,9 @@ QVector<DataSet *> Tned::ConvertRequirementToPurchase()
             l("remark")->setValue(d("remark")->value());
             lines->post();
         }
-        // each supplier's order is written as it is made
-        head->updateBatch();
-        lines->updateBatch();
     }
+    // before the conversion's own transaction, every order whole with its lines
+    WriteWhole({head, lines});
     return {};
 }
 
@@ -441,9 +454,8 @@ QVector<DataSet *> Tned::ConvertRequirementToIssue()
             l("remark")->setValue(n.remark);
             lines->post();
         }
-        // each dispatch's issue is written as it is made
-        head->updateBatch();
-        lines->updateBatch();
+        // each dispatch's issue is written as it is made, whole with its lines
+        WriteWhole({head, lines});
     }
     return {};
 }

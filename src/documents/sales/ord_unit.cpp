@@ -1,4 +1,5 @@
 #include "ord_unit.h"
+#include "need_build.h"
 
 #include <datamodules.h>
 #include <db/errors.h>
@@ -10,7 +11,6 @@
 #include <sys/env.h>
 #include <ui/messages.h>
 
-#include <QHash>
 #include <QLabel>
 
 QPointer<Tord> ord;
@@ -370,77 +370,13 @@ QVector<DataSet *> Tord::OrdToShipment()
 
 // ------------------------------------------------------------------ to a requirement
 
-namespace {
-
-// One bill-of-materials row with what the explosion needs of its component's product.
-struct Component {
-    QString pds;          // as the bill names it
-    QString onFile;       // the product's own code; empty: not on file
-    QString purMak;
-    double qty = 0, lost = 0;
-    int ontime = 0;
-    QVariant uni, mak;
-};
-
-// The rows of a bill query by parent (codes compare without letter case), in the order read.
-QHash<QString, QVector<Component>> billsOf(DataSet *rows)
-{
-    QHash<QString, QVector<Component>> bills;
-    auto f = [rows](const char *name) { return rows->fieldByName(QLatin1String(name)); };
-    for (rows->first(); !rows->eof(); rows->next()) {
-        Component c;
-        c.pds = f("pds_id")->asString();
-        c.onFile = f("pds_on_file")->asString();
-        c.purMak = f("pur_mak")->asString();
-        c.qty = f("qty")->asFloat();
-        c.lost = f("lost")->asFloat();
-        c.ontime = f("ontime")->asInteger();
-        c.uni = f("uni_id")->value();
-        c.mak = f("mak_id")->value();
-        bills[f("bom_id")->asString().toCaseFolded()].append(c);
-    }
-    return bills;
-}
-
-[[noreturn]] void stopExplosion(const QString &code, bool noBill)
-{
-    MessageDlg(QStringLiteral("错误：编号为 ") + code +
-                   (noBill ? QStringLiteral(" 的产品还没建物料结构，请查证！！！") : QStringLiteral(" 的物料资料已丢失，请查证！！！")),
-               MsgType::Error, mbYes);
-    Abort();
-}
-
-} // namespace
-
 QVector<DataSet *> Tord::ConvertOrderToRequirement()
 {
     const QString order = ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString();
     // the bills of every product of the order in two reads, not one per line and component
-    OpenSQL(pds_01, Format(sel_BOM_level1_of_ORD_D, {order}));
-    const auto level1 = billsOf(pds_01);
-    OpenSQL(bom_01, Format(sel_BOM_level2_of_ORD_D, {order}));
-    const auto level2 = billsOf(bom_01);
-
-    struct Need {
-        QString pds;
-        QDateTime due;
-        QVariant uni, mak, remark;
-        double qtySt = 0, qty = 0;
-    };
-    QVector<Need> needs;
-    QHash<QPair<QString, QDateTime>, int> byMaterialAndDate;
-    auto add = [&](const Component &c, const QDateTime &delivery, double qtySt, double qty, const QVariant &remark) {
-        const QDateTime due = delivery.isValid() ? delivery.addDays(-c.ontime) : delivery;
-        const auto key = qMakePair(c.pds.toCaseFolded(), due);
-        auto found = byMaterialAndDate.constFind(key);
-        if (found != byMaterialAndDate.constEnd()) {
-            needs[*found].qtySt += qtySt;
-            needs[*found].qty += qty;
-            return;
-        }
-        byMaterialAndDate.insert(key, int(needs.size()));
-        needs.append({c.pds, due, c.uni, c.mak, remark, qtySt, qty});
-    };
+    const Bills level1 = ReadBills(pds_01, Format(sel_BOM_level1_of_ORD_D, {order}));
+    const Bills level2 = ReadBills(bom_01, Format(sel_BOM_level2_of_ORD_D, {order}));
+    RequirementLines needs;
     {
         ord_d->disableControls();
         struct Enable { DataSet *d; ~Enable() { d->enableControls(); } } enable{ord_d};
@@ -451,58 +387,31 @@ QVector<DataSet *> Tord::ConvertOrderToRequirement()
             const QDateTime delivery = d("ord_d_time")->asDateTime();
             const QVariant remark = d("remark")->value();
             const auto bill = level1.constFind(product.toCaseFolded());
-            if (bill == level1.constEnd()) stopExplosion(product, true);
-            for (const Component &b0 : *bill) {
-                if (b0.onFile.isEmpty()) stopExplosion(b0.pds, false);
+            if (bill == level1.constEnd()) StopExplosion(product, true);
+            for (const BillRow &b0 : *bill) {
+                if (b0.onFile.isEmpty()) StopExplosion(b0.pds, false);
                 if (b0.purMak == QStringLiteral("制")) {
                     const auto sub = level2.constFind(b0.onFile.toCaseFolded());
-                    if (sub == level2.constEnd()) stopExplosion(b0.onFile, true);
-                    for (const Component &b1 : *sub) {
-                        if (b1.onFile.isEmpty()) stopExplosion(b1.pds, false);
+                    if (sub == level2.constEnd()) StopExplosion(b0.onFile, true);
+                    for (const BillRow &b1 : *sub) {
+                        if (b1.onFile.isEmpty()) StopExplosion(b1.pds, false);
                         // a made component inside a made component is neither expanded nor listed
                         if (b1.purMak != QStringLiteral("购")) continue;
                         const double st = b1.qty * b0.qty * q;
-                        add(b1, delivery, st, st * (1 + b0.lost / 100) * (1 + b1.lost / 100), remark);
+                        needs.add(b1, delivery, st, st * (1 + b0.lost / 100) * (1 + b1.lost / 100), remark);
                     }
                 } else if (b0.purMak == QStringLiteral("购")) {
                     const double st = b0.qty * q;
-                    add(b0, delivery, st, st * (1 + b0.lost / 100), remark);
+                    needs.add(b0, delivery, st, st * (1 + b0.lost / 100), remark);
                 }
             }
         }
     }
-
-    DataSet *head = m1->ned_m, *lines = m1->ned_d;
-    OpenSQL(head, Format(sel_NED_M, {NoKey}));
-    OpenSQL(lines, Format(sel_NED_D, {NoKey}));
-    const QString number = TargetNumber(like_NED_M);
-    auto o = [this](const char *name) { return ord_m->fieldByName(QLatin1String(name)); };
-    auto h = [head](const char *name) { return head->fieldByName(QLatin1String(name)); };
-    head->append();
-    h("ned_m_id")->setAsString(number);
-    h("key_man")->setAsString(AppMsg.UserId);
-    h("key_date")->setAsDateTime(Env::now());
-    h("ord_m_id")->setAsString(order);
-    h("ned_m_time")->setAsDateTime(QDateTime(Env::today(), QTime(0, 0)));
-    h("emp_id")->setValue(o("emp_id")->value());
-    h("cur_id")->setValue(o("cur_id")->value());
-    head->post();
-    auto l = [lines](const char *name) { return lines->fieldByName(QLatin1String(name)); };
-    lines->disableControls();
-    for (const Need &n : needs) {
-        lines->append();
-        l("ned_m_id")->setAsString(number);
-        l("pds_id")->setAsString(n.pds);
-        l("ned_d_time")->setAsDateTime(n.due);
-        l("uni_id")->setValue(n.uni);
-        l("remark")->setValue(n.remark);
-        l("mak_id")->setValue(n.mak);
-        l("qty_st")->setAsFloat(n.qtySt);
-        l("qty")->setAsFloat(n.qty);
-        l("iou_qty")->setAsFloat(0);
-        l("shengyu_qty")->setAsFloat(n.qty);
-        lines->post();
-    }
-    lines->enableControls();
-    return {head, lines};
+    auto o = [this](const char *name) { return ord_m->fieldByName(QLatin1String(name))->value(); };
+    return needs.write(TargetNumber(like_NED_M), {{QStringLiteral("key_man"), AppMsg.UserId},
+                                                  {QStringLiteral("key_date"), Env::now()},
+                                                  {QStringLiteral("ord_m_id"), order},
+                                                  {QStringLiteral("ned_m_time"), QDateTime(Env::today(), QTime(0, 0))},
+                                                  {QStringLiteral("emp_id"), o("emp_id")},
+                                                  {QStringLiteral("cur_id"), o("cur_id")}});
 }

@@ -155,7 +155,15 @@ Tpre::Tpre(QWidget *owner) : TdocForm(owner)
                   {QStringLiteral("dep_id"), key_DEP, false, QStringLiteral("部门代号不存在!")},
                   {QStringLiteral("pds_id"), key_PDS, false, QStringLiteral("物料编号不存在!"), true},
                   {QStringLiteral("uni_id"), key_UNI, false, QStringLiteral("单位不存在!"), true}};
-    doc.gridLookups = {{QStringLiteral("uni_name"), QStringLiteral("uni"), QStringLiteral("uni_id")},
+    // the product column: the requirement's lines when the issue names one, else the product lookup
+    GridLookup product;
+    product.column = QStringLiteral("pds_id");
+    product.action = [this] {
+        if (!pre_m->fieldByName(QStringLiteral("ned_m_id"))->asString().isEmpty()) fillFromRequirement();
+        else OpenWindow(QStringLiteral("pds"), pre_d->fieldByName(QStringLiteral("pds_id")));
+    };
+    doc.gridLookups = {product,
+                       {QStringLiteral("uni_name"), QStringLiteral("uni"), QStringLiteral("uni_id")},
                        {QStringLiteral("pre_d_time"), QString(), QStringLiteral("pre_d_time")}};
     doc.copyOffered = false;
     doc.postEveryLine = true;
@@ -167,14 +175,6 @@ Tpre::Tpre(QWidget *owner) : TdocForm(owner)
     ChainChange(pre_d->declareField(QStringLiteral("pds_id")), [this](Field *f) { pre_dpds_idChange(f); });
     ChainValidate(pre_d->declareField(QStringLiteral("iou_qty")), [this](Field *f) { pre_diou_qtyValidate(f); });
     ChainChange(pre_d->declareField(QStringLiteral("iou_qty")), [this](Field *f) { pre_diou_qtyChange(f); });
-    // the product column: the requirement's lines when the issue names one, else the product lookup
-    connect(DBGridExt, &DbGrid::editButtonClicked, this, [this](Field *column) {
-        Guarded([this, column] {
-            if (!entering() || !column || column->fieldName().compare(QStringLiteral("pds_id"), Qt::CaseInsensitive) != 0) return;
-            if (!pre_m->fieldByName(QStringLiteral("ned_m_id"))->asString().isEmpty()) fillFromRequirement();
-            else OpenWindow(QStringLiteral("pds"), pre_d->fieldByName(QStringLiteral("pds_id")));
-        });
-    });
     EntryControls entry;
     entry.lookups = {{DBEdit2, QStringLiteral("emp")}, {DBEdit3, QStringLiteral("dep")}};
     SetUpEntry(pre_m, entry);

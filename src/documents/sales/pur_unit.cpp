@@ -32,7 +32,7 @@ band MasterData height=80 link=pur_m newpage=yes
   text 95,49,95,6 "联  络  人：[pur_m.contact_1]"
   text 0,55,95,6 "电        话：[mak.tel_1] [mak.tel_2]"
   text 95,55,95,6 "传        真：[mak.fax_1] [mak.fax_2]"
-  text 0,61,190,6 "交货地址：[IIF(pur_m.frt_add = '', mak.add_ch1, pur_m.frt_add)]"
+  text 0,61,190,6 "交货地址：[IIF(TRIM(pur_m.frt_add) = '', mak.add_ch1, pur_m.frt_add)]"
   text 0,67,190,6 "备       注：[pur_m.remark]"
   text 0,74,25,6 "物料编号" frame=all fill=#e8e8e8 align=center
   text 25,74,40,6 "物料名称" frame=all fill=#e8e8e8 align=center

@@ -3,6 +3,7 @@
 #include <datamodules.h>
 #include <find_unit.h>
 #include <pub_unit.h>
+#include <query_controls.h>
 #include <stock_unit.h>
 #include <windows.h>
 #include <ui/application.h>
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -98,35 +98,6 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
         ++r;
     }
 
-    auto *GroupBox2 = new QGroupBox(QStringLiteral("查询方式"), this);
-    radio1 = new QRadioButton(QStringLiteral("精确查询"), GroupBox2);
-    radio1->setObjectName(QStringLiteral("radio1"));
-    radio2 = new QRadioButton(QStringLiteral("模糊查询"), GroupBox2);
-    radio2->setObjectName(QStringLiteral("radio2"));
-    radio1->setChecked(true);
-    auto *modes = new QVBoxLayout(GroupBox2);
-    modes->addWidget(radio1);
-    modes->addWidget(radio2);
-
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    BitBtn1 = button("BitBtn1", QStringLiteral("查询"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("列印"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("离开"));
-    BitBtn4 = button("BitBtn4", QStringLiteral("清空"));
-    BitBtn1->setDefault(true);
-    BitBtn1->setAutoDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { close(); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) buttons->addWidget(b);
-    buttons->addStretch();
-
     DBGrid1 = new DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);
@@ -148,23 +119,13 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     legend->addWidget(new QLabel(QStringLiteral("当前可用库存小于安全库存"), this));
     legend->addStretch();
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(GroupBox1, 1);
-    top->addWidget(GroupBox2);
-    top->addLayout(buttons);
-    auto *all = new QVBoxLayout(this);
-    all->addLayout(top);
-    all->addWidget(DBGrid1, 1);
+    QVBoxLayout *all = MakeQueryControls(this, *this, GroupBox1, DBGrid1,
+                                         {[this] { BitBtn1Click(); }, [this] { BitBtn2Click(); }, [this] { close(); },
+                                          [this] { BitBtn4Click(); }});
     all->addLayout(legend);
 }
 
-void Tsafe::FormShow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        sub->showMaximized();
-    }
-}
+void Tsafe::FormShow() { ShowMaximizedChild(this); }
 
 void Tsafe::FormClose(CloseAction &action) { action = caFree; }
 

@@ -6,6 +6,7 @@
 
 #include <db/datasource.h>
 #include <ui/dbcontrols.h>
+#include <query_controls.h>
 #include <ui/form.h>
 
 #include <QHash>
@@ -17,7 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class Tsafe : public Form {
+class Tsafe : public Form, public QueryControls {
     Q_OBJECT
 public:
     explicit Tsafe(QWidget *owner = nullptr);
@@ -25,8 +26,6 @@ public:
     QLineEdit *pds_id, *pds_name, *uni_id, *stk_id, *emp_id;
     QComboBox *pur_mak;
     QLabel *uni_name, *stk_name, *emp_name;
-    QRadioButton *radio1, *radio2;
-    QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4;
     DataSet *pds;
     DataSource *DataSource1;
     DbGrid *DBGrid1;

@@ -4,6 +4,8 @@
 #include <find_unit.h>
 #include <pub_unit.h>
 #include <db/errors.h>
+#include <report/preview.h>
+#include <report/report.h>
 #include <ui/messages.h>
 
 #include <QHBoxLayout>
@@ -19,11 +21,11 @@ namespace {
 const SettleValues receipts = {
     "Tar", "cus_id", "cus", &key_CUS, "客户代号不存在!", &sel_CUS, "客户代号一定要输入!!",
     "i_o_m_id", "i_o_m", &key_I_O_M, "出货单号不存在!", &sel_I_O_M, "出货单号一定要输入!!",
-    "该笔出货已有冲帐明细，不能更改出货单号！！", false, &sel_AR_D1_by_i_o_m_id, &del_AR_D1, &own_AR_D1, &key_AR_M};
+    "该笔出货已有冲帐明细，不能更改出货单号！！", false, &sel_AR_D1_by_i_o_m_id, &del_AR_D1, &num_AR_D1, &key_AR_M};
 const SettleValues payments = {
     "Tap", "mak_id", "mak", &key_MAK, "厂商代号不存在!", &sel_MAK, "厂商代号一定要输入!!",
     "i_i_m_id", "i_i_m", &key_I_I_M, "验收单号不存在!", &sel_I_I_M, "验收单号一定要输入!!",
-    "该笔验收已有冲帐明细，不能更改验收单号！！", true, &sel_AP_D1_by_i_i_m_id, &del_AP_D1, &own_AP_D1, &key_AP_M};
+    "该笔验收已有冲帐明细，不能更改验收单号！！", true, &sel_AP_D1_by_i_i_m_id, &del_AP_D1, &num_AP_D1, &key_AP_M};
 
 Decimal amountOf(const Field *f) { return f->isNull() ? Decimal() : f->asDecimal(); }
 Decimal amountOf(const QVariant &v) { return v.isValid() && !v.isNull() ? v.value<Decimal>() : Decimal(); }
@@ -49,8 +51,15 @@ band DetailData height=6 link=ar_d
   text 0,0,30,6 "[ar_d.i_o_m_id]" frame=all
   text 30,0,25,6 "[ar_d.amount|#,##0.00]" frame=all align=right
   text 55,0,25,6 "[ar_d.pre_pay|#,##0.00]" frame=all align=right
-  text 80,0,75,6 "" frame=all
-  text 155,0,35,6 "[ar_d.remark]" frame=all
+  text 80,0,110,6 "" frame=all
+band SubDetailData height=6 link=ar_d1
+  text 0,0,80,6 "" frame=left,right
+  text 80,0,25,6 "[ar_d1.ar_d1_time|yyyy/mm/dd]" frame=all
+  text 105,0,25,6 "[ar_d1.ar_d1_pay|#,##0.00]" frame=all align=right
+  text 130,0,25,6 "[ar_d1.no_pay|#,##0.00]" frame=all align=right
+  text 155,0,35,6 "[ar_d1.remark]" frame=all
+band DetailFooter height=2
+  line 0,0,190,0
 band PageFooter height=8
   text 0,0,50,8 "审核:"
   text 50,0,50,8 "日期:"
@@ -77,8 +86,15 @@ band DetailData height=6 link=ap_d
   text 0,0,30,6 "[ap_d.i_i_m_id]" frame=all
   text 30,0,25,6 "[ap_d.amount|#,##0.00]" frame=all align=right
   text 55,0,25,6 "[ap_d.pre_pay|#,##0.00]" frame=all align=right
-  text 80,0,75,6 "" frame=all
-  text 155,0,35,6 "[ap_d.remark]" frame=all
+  text 80,0,110,6 "" frame=all
+band SubDetailData height=6 link=ap_d1
+  text 0,0,80,6 "" frame=left,right
+  text 80,0,25,6 "[ap_d1.ap_d1_time|yyyy/mm/dd]" frame=all
+  text 105,0,25,6 "[ap_d1.ap_d1_pay|#,##0.00]" frame=all align=right
+  text 130,0,25,6 "[ap_d1.no_pay|#,##0.00]" frame=all align=right
+  text 155,0,35,6 "[ap_d1.remark]" frame=all
+band DetailFooter height=2
+  line 0,0,190,0
 band PageFooter height=8
   text 0,0,50,8 "审核:"
   text 50,0,50,8 "日期:"
@@ -154,14 +170,10 @@ Tsettle::Tsettle(QWidget *owner, const SettleValues &settings)
     pgc_main->setTabText(0, QStringLiteral("主表资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     DbEdit *number = Edit(pan_main_1, key);
-    DbEdit *date = Edit(pan_main_1, f("_m_time"));
-    QPushButton *Button1 = DateButton(pan_main_1, f("_m_time"));
+    DbEdit *date = nullptr;
+    QPushButton *Button1 = nullptr;
+    QWidget *dateRow = DateRow(pan_main_1, f("_m_time"), date, Button1);
     Button1->setObjectName(QStringLiteral("Button1"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(date);
-    dl->addWidget(Button1);
     Place(g, 0, 0, pay ? QStringLiteral("付款单号") : QStringLiteral("收款单号"), number);
     Place(g, 0, 1, pay ? QStringLiteral("入帐时间") : QStringLiteral("开单时间"), dateRow);
     Place(g, 1, 0, pay ? QStringLiteral("厂商代号") : QStringLiteral("客户代号"), LookupEdit(pan_main_1, party, QLatin1String(side.partyKey)));
@@ -214,9 +226,7 @@ Tsettle::Tsettle(QWidget *owner, const SettleValues &settings)
     doc.keyBox = number;
     doc.moreLines = {partial};
     doc.deleteStatement = *side.partialDelete;
-    // partial rows saved by their own button on a new settlement were written without
-    // its number; without it they would belong to no settlement
-    doc.saveStatement = *side.partialOwned;
+    doc.saveAlso = [this] { numberPartialRows(); };
     doc.required = {{QStringLiteral("cur_id"), QStringLiteral("币别代号一定要输入!!")},
                     {QStringLiteral("emp_id"), QStringLiteral("负责业务一定要输入!!")},
                     {party, QString::fromUtf8(side.partyMissing)},
@@ -264,11 +274,30 @@ void Tsettle::openPartial()
 
 void Tsettle::AfterScrolled() { openPartial(); }
 
+void Tsettle::SetUpPrint(const QString &layout)
+{
+    TstockDoc::SetUpPrint(layout);
+    // the partial rows follow the line the report stands on, as in the window
+    report->addDataLink(new ReportDataLink(f("_d1"), partial, this));
+}
+
+void Tsettle::NewRecord() { unnumbered_.clear(); }
+
 void Tsettle::PostClick()
 {
     TstockDoc::PostClick();
     // the partial rows that took the number at the save show with their line again
     if (mode == QLatin1String("n") && lines->active()) openPartial();
+}
+
+void Tsettle::numberPartialRows()
+{
+    // rows of lines other than the current one are in no set any more: the
+    // renumbering of the loaded ones cannot reach them
+    if (unnumbered_.isEmpty()) return;
+    QStringList keys;
+    for (qint64 k : std::as_const(unnumbered_)) keys << QString::number(k);
+    cache->conn->execute(Format(*side.partialNumber, {h(f("_m_id"))->asString(), keys.join(QLatin1Char(','))}));
 }
 
 void Tsettle::AfterCancel() {}
@@ -436,6 +465,17 @@ void Tsettle::saveClick()
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
         MessageDlg(FailureText(QStringLiteral("主机存档失败 !!")), MsgType::Error, mbOK);
         return;
+    }
+    // written without a number: the settlement's first save numbers them
+    if (h(f("_m_id"))->asString().isEmpty()) {
+        const QString key = f("_m_id");
+        partial->disableControls();
+        const Bookmark at = partial->bookmark();
+        for (partial->first(); !partial->eof(); partial->next())
+            if (p(key)->asString().isEmpty() && !p(QStringLiteral("row_key"))->isNull())
+                unnumbered_.insert(p(QStringLiteral("row_key"))->asLargeInt());
+        if (partial->bookmarkValid(at)) partial->gotoBookmark(at);
+        partial->enableControls();
     }
     EditNoRights(lines);
     idle(true);

@@ -7,6 +7,7 @@
 #include "stock_doc.h"
 
 #include <QPointer>
+#include <QSet>
 
 class QPushButton;
 
@@ -29,7 +30,7 @@ struct SettleValues {
     bool purchaseOrder;           // the lines also name a purchase order (pur_m_id)
     const QString *partialTemplate;  // sel_AR_D1_by_i_o_m_id
     const QString *partialDelete;    // del_AR_D1
-    const QString *partialOwned;     // own_AR_D1: the partial rows written before the first save take the number
+    const QString *partialNumber;    // num_AR_D1
     const QString *keyCheck;         // key_AR_M
 };
 
@@ -55,12 +56,15 @@ public:
     void DBGridExtEditButtonClick(Field *column);
 
 protected:
+    // The window's print, its partial rows under each line.
+    void SetUpPrint(const QString &layout);
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void NewRecord() override;
     void AfterScrolled() override;
     void AfterCancel() override;
+
 public:
     void PostClick() override;
-protected:
 
 private:
     QString f(const char *suffix) const;          // "ar_d1_pay" from "_d1_pay"
@@ -79,7 +83,11 @@ private:
     void partialTimeValidate();
     void partialTimeChange();
     void partialPayChange();
+    // The first save gives its number to the partial rows written before it.
+    void numberPartialRows();
     bool renumbering = false;
+    // Partial rows written while the settlement had no number yet (their row keys).
+    QSet<qint64> unnumbered_;
 };
 
 class Tar : public Tsettle {

@@ -130,6 +130,26 @@ Field *TstockDoc::Named(DataSet *ds, const QString &name, const QString &label, 
     return f;
 }
 
+void TstockDoc::Declare(DataSet *ds, std::initializer_list<Declared> fields)
+{
+    for (const Declared &f : fields) {
+        Field *d = ds->declareField(QLatin1String(f.name), QString::fromUtf8(f.label));
+        if (f.format) d->setDisplayFormat(QLatin1String(f.format));
+    }
+}
+
+QWidget *TstockDoc::DateRow(QWidget *parent, const QString &field, DbEdit *&edit, QPushButton *&button)
+{
+    edit = Edit(parent, field);
+    button = DateButton(parent, field);
+    auto *row = new QWidget(parent);
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(edit);
+    l->addWidget(button);
+    return row;
+}
+
 DbEdit *TstockDoc::LookupEdit(QWidget *parent, const QString &field, const QString &key)
 {
     DbEdit *box = Edit(parent, field);
@@ -218,6 +238,23 @@ Decimal TstockDoc::Times(const Field *a, const Field *b)
 {
     if (a->dataType() == FieldType::Float || b->dataType() == FieldType::Float) return Decimal::fromDouble(a->asFloat() * b->asFloat());
     return a->asDecimal() * b->asDecimal();
+}
+
+int TstockDoc::WholeNumber(const QString &text, const QString &label)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok) throw DbError(QStringLiteral("'%1' 不是有效的整数 (%2)").arg(text, label));
+    return n;
+}
+
+QDate TstockDoc::DateOfParts(const QString &year, const QString &month, const QString &day)
+{
+    bool y = false, m = false, d = false;
+    const QDate date(year.trimmed().toInt(&y), month.trimmed().toInt(&m), day.trimmed().toInt(&d));
+    if (!y || !m || !d || !date.isValid())
+        throw DbError(QStringLiteral("'%1/%2/%3' 不是有效的日期").arg(year, month, day));
+    return date;
 }
 
 QString TstockDoc::LineWithout(const QVector<QPair<QString, QString>> &fieldsAndTexts)

@@ -51,11 +51,23 @@ public:
     const StockWindowValues &values;
     DataSet *header;                // the window's header query (i_o_m, inv_m ...)
     DataSet *lines;                 // its lines query
+    // The window's print: its report and the data it reads.
+    Report *report = nullptr;
+    ReportDataLink *headerLink = nullptr, *linesLink = nullptr, *customerLink = nullptr, *companyLink = nullptr;
 
 protected:
     // A lookup field of the header or lines on one of the cached code lists.
     static Field *Named(DataSet *ds, const QString &name, const QString &label, const QString &key, DataSet *source,
                         const QString &sourceKey, const QString &result);
+    // Fields a query declares: name, label and, for numbers, the display format.
+    struct Declared {
+        const char *name;
+        const char *label;
+        const char *format = nullptr;
+    };
+    static void Declare(DataSet *ds, std::initializer_list<Declared> fields);
+    // The header's date box with its "..." button (the date dialog) beside it, in one row.
+    QWidget *DateRow(QWidget *parent, const QString &field, DbEdit *&edit, QPushButton *&button);
     // A header edit whose double click opens the lookup window for `key` (modes a, c, m).
     DbEdit *LookupEdit(QWidget *parent, const QString &field, const QString &key);
     // The grid's columns, titled from the declared labels; the lines are typed into it.
@@ -79,6 +91,12 @@ protected:
     // A product rounded to four places, halves to even; null counts as 0. A float
     // factor (a quantity of six places) is taken whole, not cut to four first.
     static Decimal Times(const Field *a, const Field *b);
+    // A whole number kept as text (a day); the integer conversion's error when the
+    // text is none, naming the box by its label.
+    static int WholeNumber(const QString &text, const QString &label);
+    // The date of a year, month and day kept as texts; the date conversion's error
+    // when there is no such day ("2024/04/31").
+    static QDate DateOfParts(const QString &year, const QString &month, const QString &day);
     // Every line, first to last: the text of the first empty field (in the order
     // given) of the first line that has one; empty when none. The lines' cursor
     // stays where it was.
@@ -88,7 +106,5 @@ protected:
     // close the please-wait window first and stop by the silent abort.
     QString OnceOnlyPrecheck(const char *counter, const char *quantity, const QString &nothing);
 
-    Report *report = nullptr;
-    ReportDataLink *headerLink = nullptr, *linesLink = nullptr, *customerLink = nullptr, *companyLink = nullptr;
     QVector<LookupBox> lookupBoxes;
 };

@@ -12,6 +12,8 @@
 #include "sta_unit.h"
 #include "p_i_unit.h"
 #include "p_o_unit.h"
+#include "wag_unit.h"
+#include "sem_unit.h"
 
 void RegisterStockWindows()
 {
@@ -27,4 +29,6 @@ void RegisterStockWindows()
     RegisterChild<Tsta>(sta);
     RegisterChild<Tp_i>(p_i);
     RegisterChild<Tp_o>(p_o);
+    RegisterChild<Twag>(wag);
+    RegisterChild<Tsem>(sem);
 }

@@ -180,7 +180,9 @@ int Connection::execute(const QString &sql)
 {
     Savepoint sp(this);
     QSqlQuery q(database());
-    if (!q.exec(adaptStatement(sql))) throw error(q.lastError());
+    const QString text = adaptStatement(sql);
+    if (beforeStatement) beforeStatement(text);
+    if (!q.exec(text)) throw error(q.lastError());
     const int rows = q.numRowsAffected();
     q.finish();
     sp.release();

@@ -61,6 +61,9 @@ public:
 
     // Runs before every connect; the start-up barrier hangs here.
     std::function<void()> beforeConnect;
+    // Runs before every statement a data set, execute() or a batch sends, with its
+    // text: tests count the round trips an operation makes. Unset, nothing runs.
+    std::function<void(const QString &statement)> beforeStatement;
 
     // How long a write waits for a record another workstation holds; at once when open.
     void setLockTimeout(int ms);

@@ -125,6 +125,7 @@ void DataSet::open()
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const QString text = conn_->adaptStatement(sql_);
     Connection::Savepoint sp(conn_);  // a failed query leaves the caller's transaction usable
+    if (conn_->beforeStatement) conn_->beforeStatement(text);
     if (!q.exec(text))
         throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
     // A column of the table is converted as it is read, each row packed at once, so
@@ -210,7 +211,7 @@ void DataSet::open()
     cursor_ = view_.isEmpty() ? -1 : 0;
     bof_ = true;
     eof_ = view_.isEmpty();
-    emit stateChanged();
+    noticeState();
     notifyChanged();
     fire(afterOpen);
     if (!isEmpty()) fire(afterScroll);
@@ -279,7 +280,7 @@ void DataSet::close()
     cursor_ = -1;
     bof_ = eof_ = true;
     modified_ = false;
-    emit stateChanged();
+    noticeState();
     notifyChanged();
     fire(afterClose);
 }
@@ -569,7 +570,7 @@ void DataSet::edit()
     buf_ = *currentRow();
     state_ = DataSetState::Edit;
     modified_ = false;
-    emit stateChanged();
+    noticeState();
     fire(afterEdit);
 }
 
@@ -587,13 +588,13 @@ void DataSet::startInsert(bool atEnd)
                                        [](Field *f) { return f->kind_ == FieldKind::Calculated; })));
     buf_.status = Row::Inserted;
     state_ = DataSetState::Insert;
-    emit stateChanged();
+    noticeState();
     try {
         fire(onNewRecord);
     } catch (...) {
         state_ = DataSetState::Browse;
         buf_ = Row();
-        emit stateChanged();
+        noticeState();
         throw;
     }
     modified_ = false;
@@ -644,7 +645,7 @@ void DataSet::post()
     modified_ = false;
     bof_ = eof_ = false;
     calcRow(currentRow());
-    emit stateChanged();
+    noticeState();
     notifyChanged();
     fire(afterPost);
 }
@@ -661,7 +662,7 @@ void DataSet::cancel()
         if (cursor_ >= view_.size()) cursor_ = view_.size() - 1;
         bof_ = eof_ = view_.isEmpty();
     }
-    emit stateChanged();
+    noticeState();
     notifyChanged();
     fire(afterCancel);
 }
@@ -1199,7 +1200,20 @@ void DataSet::calcAll()
 void DataSet::enableControls()
 {
     // whatever changed meanwhile counted itself already
-    if (disableCount_ > 0 && --disableCount_ == 0) notifyMoved();
+    if (disableCount_ > 0 && --disableCount_ == 0) {
+        if (stateNoticed_) {
+            stateNoticed_ = false;
+            emit stateChanged();
+        }
+        notifyMoved();
+    }
+}
+
+void DataSet::noticeState()
+{
+    // with the controls quiet, they hear of the state once they listen again
+    if (controlsDisabled()) stateNoticed_ = true;
+    else emit stateChanged();
 }
 
 void DataSet::notifyChanged()

@@ -188,6 +188,7 @@ private:
     void calcAll();
     void notifyChanged();                   // rows or values changed (lookup indexes go stale)
     void notifyMoved();                     // only the cursor moved
+    void noticeState();                     // the state changed (told later while the controls are quiet)
     void doScroll(const std::function<void()> &move);
     void writeRow(Row &r, bool isDelete);   // one statement against the update table
     QVector<BatchColumn> batchColumns(const TableInfo *info) const;
@@ -228,6 +229,7 @@ private:
     bool filtered_ = false;
     std::function<bool(DataSet *)> filterExpr_;
     int disableCount_ = 0;
+    bool stateNoticed_ = false;             // a state change the quiet controls have not heard of
     QVector<Bookmark> deletedPending_;      // order of pending deletes
     quint64 openCount_ = 0;                 // tells an undo whether the rows are still the ones it saved
     // Lookups by text keys go through an index, built again whenever the rows or their

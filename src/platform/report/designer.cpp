@@ -217,7 +217,8 @@ void ReportDesigner::buildUi()
     objItalic_ = check(objPage, QStringLiteral("objItalic"), QStringLiteral("斜体"));
     objUnderline_ = check(objPage, QStringLiteral("objUnderline"), QStringLiteral("底线"));
     objWrap_ = check(objPage, QStringLiteral("objWrap"), QStringLiteral("换行"));
-    for (QCheckBox *c : {objBold_, objItalic_, objUnderline_, objWrap_}) styleRow->addWidget(c);
+    objStretch_ = check(objPage, QStringLiteral("objStretch"), QStringLiteral("伸展"));
+    for (QCheckBox *c : {objBold_, objItalic_, objUnderline_, objWrap_, objStretch_}) styleRow->addWidget(c);
     of->addRow(QString(), styleRow);
     auto *alignRow = new QHBoxLayout;
     objAlignH_ = new QComboBox(objPage);
@@ -302,7 +303,7 @@ void ReportDesigner::buildUi()
     for (QLineEdit *e : {objText_, objFont_, objFormat_}) connect(e, &QLineEdit::textChanged, this, &ReportDesigner::objectEdited);
     for (QDoubleSpinBox *s : {objGeom_[0], objGeom_[1], objGeom_[2], objGeom_[3], objSize_, objLineWidth_})
         connect(s, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::objectEdited);
-    for (QCheckBox *c : {objBold_, objItalic_, objUnderline_, objWrap_, objFrame_[0], objFrame_[1], objFrame_[2], objFrame_[3]})
+    for (QCheckBox *c : {objBold_, objItalic_, objUnderline_, objWrap_, objStretch_, objFrame_[0], objFrame_[1], objFrame_[2], objFrame_[3]})
         connect(c, &QCheckBox::toggled, this, &ReportDesigner::objectEdited);
     for (QComboBox *c : {objAlignH_, objAlignV_}) connect(c, &QComboBox::currentIndexChanged, this, &ReportDesigner::objectEdited);
 }
@@ -390,12 +391,12 @@ void ReportDesigner::loadEditors()
         bandKind_->setText(bandKindName(b.kind));
         bandHeight_->setValue(b.height);
         bandLink_->setEditText(b.link);
-        bandLink_->setEnabled(b.kind == BandKind::MasterData || b.kind == BandKind::DetailData);
+        bandLink_->setEnabled(bandTakesLink(b.kind));
         bandCondition_->setText(b.condition);
         bandCondition_->setEnabled(b.kind == BandKind::GroupHeader);
         bandNewPage_->setChecked(b.newPage);
         bandRepeat_->setChecked(b.repeat);
-        bandRepeat_->setEnabled(b.kind == BandKind::MasterHeader || b.kind == BandKind::DetailHeader);
+        bandRepeat_->setEnabled(bandTakesRepeat(b.kind));
     } else {
         editors_->setCurrentIndex(ObjectPage);
         const ReportObject &o = layout_.bands[band_].objects[object_];
@@ -420,13 +421,14 @@ void ReportDesigner::loadEditors()
         objItalic_->setChecked(o.italic);
         objUnderline_->setChecked(o.underline);
         objWrap_->setChecked(o.wrap);
+        objStretch_->setChecked(o.stretch);
         objAlignH_->setCurrentIndex(o.align & Qt::AlignHCenter ? 1 : o.align & Qt::AlignRight ? 2 : 0);
         objAlignV_->setCurrentIndex(o.align & Qt::AlignTop ? 0 : o.align & Qt::AlignBottom ? 2 : 1);
         objFormat_->setText(o.format);
         const int bits[] = {ReportObject::FrameLeft, ReportObject::FrameTop, ReportObject::FrameRight, ReportObject::FrameBottom};
         for (int i = 0; i < 4; ++i) objFrame_[i]->setChecked(o.frame & bits[i]);
         objLineWidth_->setValue(o.lineWidth);
-        for (QWidget *w : std::initializer_list<QWidget *>{objFont_, objSize_, objBold_, objItalic_, objUnderline_, objWrap_, objAlignH_,
+        for (QWidget *w : std::initializer_list<QWidget *>{objFont_, objSize_, objBold_, objItalic_, objUnderline_, objWrap_, objStretch_, objAlignH_,
                                                            objAlignV_, objFormat_, objFrame_[0], objFrame_[1], objFrame_[2], objFrame_[3]})
             w->setEnabled(isText);
         objLineWidth_->setEnabled(o.kind != ReportObject::Picture);
@@ -458,10 +460,10 @@ void ReportDesigner::bandEdited()
     if (loading_ || band_ < 0 || object_ >= 0) return;
     ReportBand &b = layout_.bands[band_];
     b.height = bandHeight_->value();
-    if (b.kind == BandKind::MasterData || b.kind == BandKind::DetailData) b.link = bandLink_->currentText().trimmed();
+    if (bandTakesLink(b.kind)) b.link = bandLink_->currentText().trimmed();
     if (b.kind == BandKind::GroupHeader) b.condition = bandCondition_->text().trimmed();
     b.newPage = bandNewPage_->isChecked();
-    if (b.kind == BandKind::MasterHeader || b.kind == BandKind::DetailHeader) b.repeat = bandRepeat_->isChecked();
+    if (bandTakesRepeat(b.kind)) b.repeat = bandRepeat_->isChecked();
     if (QTreeWidgetItem *it = tree_->currentItem()) it->setText(0, bandLabel(b));
     layoutChanged();
 }
@@ -483,6 +485,7 @@ void ReportDesigner::objectEdited()
         o.italic = objItalic_->isChecked();
         o.underline = objUnderline_->isChecked();
         o.wrap = objWrap_->isChecked();
+        o.stretch = objStretch_->isChecked();
         o.align = Qt::Alignment(objAlignH_->currentData().toInt() | objAlignV_->currentData().toInt());
         o.format = objFormat_->text();
         const int bits[] = {ReportObject::FrameLeft, ReportObject::FrameTop, ReportObject::FrameRight, ReportObject::FrameBottom};
@@ -509,8 +512,8 @@ int ReportDesigner::addBand(BandKind kind)
 {
     ReportBand b;
     b.kind = kind;
-    b.height = kind == BandKind::DetailData ? 6 : 10;
-    if (kind == BandKind::MasterData || kind == BandKind::DetailData) {
+    b.height = kind == BandKind::DetailData || kind == BandKind::SubDetailData ? 6 : 10;
+    if (bandTakesLink(kind)) {
         // the first link no other data band walks yet
         for (ReportDataLink *l : report_->dataLinks()) {
             bool used = false;

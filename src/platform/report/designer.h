@@ -103,7 +103,7 @@ private:
     QDoubleSpinBox *objGeom_[4] = {};
     QLineEdit *objText_ = nullptr, *objFont_ = nullptr, *objFormat_ = nullptr;
     QDoubleSpinBox *objSize_ = nullptr, *objLineWidth_ = nullptr;
-    QCheckBox *objBold_ = nullptr, *objItalic_ = nullptr, *objUnderline_ = nullptr, *objWrap_ = nullptr;
+    QCheckBox *objBold_ = nullptr, *objItalic_ = nullptr, *objUnderline_ = nullptr, *objWrap_ = nullptr, *objStretch_ = nullptr;
     QCheckBox *objFrame_[4] = {};
     QComboBox *objAlignH_ = nullptr, *objAlignV_ = nullptr;
 };

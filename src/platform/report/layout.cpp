@@ -16,6 +16,8 @@ const KindName kindNames[] = {
     {BandKind::MasterHeader, "MasterHeader"}, {BandKind::MasterData, "MasterData"},
     {BandKind::MasterFooter, "MasterFooter"}, {BandKind::DetailHeader, "DetailHeader"},
     {BandKind::DetailData, "DetailData"},     {BandKind::DetailFooter, "DetailFooter"},
+    {BandKind::SubDetailHeader, "SubDetailHeader"}, {BandKind::SubDetailData, "SubDetailData"},
+    {BandKind::SubDetailFooter, "SubDetailFooter"},
     {BandKind::GroupHeader, "GroupHeader"},   {BandKind::GroupFooter, "GroupFooter"},
     {BandKind::PageFooter, "PageFooter"},     {BandKind::ReportSummary, "ReportSummary"},
 };
@@ -268,11 +270,10 @@ bool sameColour(const QColor &a, const QColor &b)
     return a.rgba() == b.rgba();
 }
 
-bool isDataBand(BandKind k) { return k == BandKind::MasterData || k == BandKind::DetailData; }
 bool aggregatesAllowed(BandKind k)
 {
-    return k == BandKind::MasterFooter || k == BandKind::DetailFooter || k == BandKind::GroupFooter ||
-           k == BandKind::PageFooter || k == BandKind::ReportSummary;
+    return k == BandKind::MasterFooter || k == BandKind::DetailFooter || k == BandKind::SubDetailFooter ||
+           k == BandKind::GroupFooter || k == BandKind::PageFooter || k == BandKind::ReportSummary;
 }
 
 using Attrs = QHash<QString, Token>;
@@ -313,6 +314,13 @@ QVector<BandKind> allBandKinds()
     return l;
 }
 
+bool bandTakesLink(BandKind k) { return k == BandKind::MasterData || k == BandKind::DetailData || k == BandKind::SubDetailData; }
+
+bool bandTakesRepeat(BandKind k)
+{
+    return k == BandKind::MasterHeader || k == BandKind::DetailHeader || k == BandKind::SubDetailHeader;
+}
+
 QSizeF paperSizeByName(const QString &name)
 {
     for (const auto &p : papers)
@@ -324,7 +332,7 @@ bool ReportObject::operator==(const ReportObject &o) const
 {
     return kind == o.kind && rect == o.rect && text == o.text && field == o.field && fontFamily == o.fontFamily &&
            fontSize == o.fontSize && bold == o.bold && italic == o.italic && underline == o.underline &&
-           align == o.align && wrap == o.wrap && format == o.format && frame == o.frame && lineWidth == o.lineWidth &&
+           align == o.align && wrap == o.wrap && stretch == o.stretch && format == o.format && frame == o.frame && lineWidth == o.lineWidth &&
            lineStyle == o.lineStyle && sameColour(color, o.color) && sameColour(fill, o.fill) && keepAspect == o.keepAspect;
 }
 
@@ -442,7 +450,7 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 b.height = number(a[QStringLiteral("height")].value, QStringLiteral("height"));
                 if (b.height < 0) fail(QStringLiteral("a band's height cannot be below 0"));
                 if (a.contains(QStringLiteral("link"))) {
-                    if (!isDataBand(b.kind)) fail(QStringLiteral("only MasterData and DetailData bands take link="));
+                    if (!bandTakesLink(b.kind)) fail(QStringLiteral("only MasterData, DetailData and SubDetailData bands take link="));
                     b.link = a[QStringLiteral("link")].value;
                 }
                 if (a.contains(QStringLiteral("condition"))) {
@@ -451,8 +459,8 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 }
                 if (a.contains(QStringLiteral("newpage"))) b.newPage = yesNo(a[QStringLiteral("newpage")].value, QStringLiteral("newpage"));
                 if (a.contains(QStringLiteral("repeat"))) {
-                    if (b.kind != BandKind::MasterHeader && b.kind != BandKind::DetailHeader)
-                        fail(QStringLiteral("only MasterHeader and DetailHeader bands take repeat="));
+                    if (!bandTakesRepeat(b.kind))
+                        fail(QStringLiteral("only MasterHeader, DetailHeader and SubDetailHeader bands take repeat="));
                     b.repeat = yesNo(a[QStringLiteral("repeat")].value, QStringLiteral("repeat"));
                 }
                 l.bands << b;
@@ -477,7 +485,8 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 }
                 QStringList allowed{QStringLiteral("linewidth"), QStringLiteral("color")};
                 if (isText)
-                    allowed << QStringLiteral("font") << QStringLiteral("align") << QStringLiteral("wrap") << QStringLiteral("format")
+                    allowed << QStringLiteral("font") << QStringLiteral("align") << QStringLiteral("wrap") << QStringLiteral("stretch")
+                            << QStringLiteral("format")
                             << QStringLiteral("frame") << QStringLiteral("fill");
                 else if (o.kind == ReportObject::Line) allowed << QStringLiteral("style");
                 else if (o.kind == ReportObject::Picture) allowed = QStringList{QStringLiteral("field"), QStringLiteral("aspect")};
@@ -487,6 +496,7 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 if (a.contains(QStringLiteral("font"))) parseFont(a[QStringLiteral("font")].value, o);
                 if (a.contains(QStringLiteral("align"))) o.align = alignment(a[QStringLiteral("align")].value);
                 if (a.contains(QStringLiteral("wrap"))) o.wrap = yesNo(a[QStringLiteral("wrap")].value, QStringLiteral("wrap"));
+                if (a.contains(QStringLiteral("stretch"))) o.stretch = yesNo(a[QStringLiteral("stretch")].value, QStringLiteral("stretch"));
                 if (a.contains(QStringLiteral("format"))) o.format = a[QStringLiteral("format")].value;
                 if (a.contains(QStringLiteral("frame"))) o.frame = frameSides(a[QStringLiteral("frame")].value);
                 if (a.contains(QStringLiteral("linewidth"))) {
@@ -558,10 +568,18 @@ QString ReportLayout::check() const
                 return bandWhere + QStringLiteral("there is already a %1 band").arg(bandKindName(b.kind));
             single.insert(b.kind, &b);
         }
-        if (b.kind == BandKind::DetailData && b.link.trimmed().isEmpty())
-            return bandWhere + QStringLiteral("a DetailData band needs link=<data link>");
+        if ((b.kind == BandKind::DetailData || b.kind == BandKind::SubDetailData) && b.link.trimmed().isEmpty())
+            return bandWhere + QStringLiteral("a %1 band needs link=<data link>").arg(bandKindName(b.kind));
+        int stretching = 0;
         for (const ReportObject &o : b.objects) {
             const QString objWhere = where(o.sourceLine, QStringLiteral("band ") + bandKindName(b.kind));
+            if (o.kind == ReportObject::Text && o.stretch) {
+                // those bands print while a page is being begun or ended
+                if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter || b.kind == BandKind::ReportTitle || b.repeat)
+                    return objWhere + QStringLiteral("a stretching text cannot stand in a %1 band%2")
+                                          .arg(bandKindName(b.kind), b.repeat ? QStringLiteral(" that repeats") : QString());
+                if (++stretching > 1) return objWhere + QStringLiteral("a band holds at most one stretching text");
+            }
             if (o.kind == ReportObject::Picture) {
                 const int dot = o.field.lastIndexOf(QLatin1Char('.'));
                 if (dot <= 0 || dot == o.field.size() - 1)
@@ -582,6 +600,7 @@ QString ReportLayout::check() const
     }
     const ReportBand *master = single.value(BandKind::MasterData);
     const ReportBand *detail = single.value(BandKind::DetailData);
+    const ReportBand *sub = single.value(BandKind::SubDetailData);
     auto need = [&](BandKind k, const ReportBand *data, BandKind dataKind) -> QString {
         const ReportBand *b = single.value(k);
         if (b && !data)
@@ -590,12 +609,19 @@ QString ReportLayout::check() const
         return QString();
     };
     for (const QString &p : {need(BandKind::MasterHeader, master, BandKind::MasterData), need(BandKind::MasterFooter, master, BandKind::MasterData),
-                             need(BandKind::DetailHeader, detail, BandKind::DetailData), need(BandKind::DetailFooter, detail, BandKind::DetailData)})
+                             need(BandKind::DetailHeader, detail, BandKind::DetailData), need(BandKind::DetailFooter, detail, BandKind::DetailData),
+                             need(BandKind::SubDetailHeader, sub, BandKind::SubDetailData), need(BandKind::SubDetailFooter, sub, BandKind::SubDetailData),
+                             need(BandKind::SubDetailData, detail, BandKind::DetailData)})
         if (!p.isEmpty()) return p;
     if (groupHeaders && !master && !detail) return QStringLiteral("group bands need a MasterData or DetailData band");
     if (groupFooters > groupHeaders) return QStringLiteral("there are more GroupFooter bands (%1) than GroupHeader bands (%2)").arg(groupFooters).arg(groupHeaders);
     if (master && detail && master->link.compare(detail->link, Qt::CaseInsensitive) == 0)
         return where(detail->sourceLine, QStringLiteral("band DetailData")) + QStringLiteral("the detail link must differ from the master link");
+    // the sub-detail rows are walked under each detail row: its link is a third one
+    if (sub && detail && (sub->link.compare(detail->link, Qt::CaseInsensitive) == 0 ||
+                          (master && sub->link.compare(master->link, Qt::CaseInsensitive) == 0)))
+        return where(sub->sourceLine, QStringLiteral("band SubDetailData")) +
+               QStringLiteral("the sub-detail link must differ from the detail and master links");
     qreal fixed = 0;
     for (BandKind k : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::PageFooter})
         if (const ReportBand *b = single.value(k)) fixed += b->height;
@@ -653,6 +679,7 @@ QString ReportLayout::toText() const
                 }
                 if (o.align != (Qt::AlignLeft | Qt::AlignVCenter)) t += QStringLiteral(" align=") + alignmentName(o.align);
                 if (o.wrap) t += QStringLiteral(" wrap=yes");
+                if (o.stretch) t += QStringLiteral(" stretch=yes");
                 if (!o.format.isEmpty()) t += QStringLiteral(" format=") + quote(o.format);
                 if (o.frame) t += QStringLiteral(" frame=") + frameName(o.frame);
             }

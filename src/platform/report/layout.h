@@ -16,6 +16,9 @@
 //     text <x>,<y>,<w>,<h> "<text>" [font="<family>,<size>[,bold][,italic][,underline]"]
 //          [align=left|center|right[,top|middle|bottom]] [wrap=yes] [format="#,##0.00"]
 //          [frame=all|none|left,top,right,bottom] [linewidth=0.2] [color=#000000] [fill=#rrggbb]
+//          [stretch=yes]   (the band grows to hold every line of the text and runs on over
+//                           pages; at most one per band, not in the title, the page header
+//                           or footer, nor in a band that repeats)
 //     line <x1>,<y1>,<x2>,<y2> [linewidth=] [color=] [style=solid|dash|dot|dashdot]
 //     rect <x>,<y>,<w>,<h> [linewidth=] [color=] [fill=] [style=]      (linewidth=0: hairline)
 //     ellipse <x>,<y>,<w>,<h> [linewidth=] [color=] [fill=] [style=]
@@ -24,23 +27,28 @@
 // Band kinds: ReportTitle (first page, at the top), PageHeader (every page),
 // MasterHeader, MasterData, MasterFooter (before, for each row of, after the
 // master link), DetailHeader, DetailData, DetailFooter (the same for the detail
-// link, once per master row), GroupHeader, GroupFooter (around the master rows
-// whose condition value stays the same; several group headers nest in the order
-// written, the first group footer closes the innermost group), PageFooter (at the
-// bottom of every page), ReportSummary (once, after all rows).
-// Without a MasterData band, DetailData walks its link on its own.
+// link, once per master row), SubDetailHeader, SubDetailData, SubDetailFooter
+// (the same for a third link, once under each detail row: the rows that hang on
+// that row, such as the part payments of a settlement line), GroupHeader,
+// GroupFooter (around the master rows whose condition value stays the same;
+// several group headers nest in the order written, the first group footer closes
+// the innermost group), PageFooter (at the bottom of every page), ReportSummary
+// (once, after all rows).
+// Without a MasterData band, DetailData walks its link on its own (and the
+// sub-detail bands still walk theirs under each of its rows).
 // newpage=yes starts the band on a new page unless the page holds no rows yet;
-// repeat=yes (MasterHeader, DetailHeader) prints the header again on each page
-// its rows continue on.
+// repeat=yes (MasterHeader, DetailHeader, SubDetailHeader) prints the header again
+// on each page its rows continue on.
 //
 // Texts mix literal text with expressions in brackets (see expression.h):
 // "[ord_m.ord_m_id]", "第[PAGE#]页,共[TOTALPAGES]页", "[SUM(ord_d.amount)|#,##0.00]".
 // The attribute format= formats every value in the text that has no mask of its
 // own. SUM and COUNT may stand in footers, the page footer and the summary; they
 // add up the rows of the innermost data band their expression reads, since the
-// footer's scope began (the master row for DetailFooter, the group for
-// GroupFooter, the page for PageFooter, the report for MasterFooter and
-// ReportSummary).
+// footer's scope began (the detail row for SubDetailFooter, the master row for
+// DetailFooter, the group for GroupFooter, the page for PageFooter, the report
+// for MasterFooter and ReportSummary). LINE# numbers the rows of the data band
+// being printed, from 1 again under each row of the band above it.
 //
 // Example:
 //   report version=1 title="送货单"
@@ -66,12 +74,16 @@
 
 enum class BandKind {
     ReportTitle, PageHeader, MasterHeader, MasterData, MasterFooter, DetailHeader, DetailData, DetailFooter,
-    GroupHeader, GroupFooter, PageFooter, ReportSummary,
+    SubDetailHeader, SubDetailData, SubDetailFooter, GroupHeader, GroupFooter, PageFooter, ReportSummary,
 };
 
 QString bandKindName(BandKind kind);
 std::optional<BandKind> bandKindFromName(const QString &name);
 QVector<BandKind> allBandKinds();
+// The data bands, which walk a link (link=).
+bool bandTakesLink(BandKind kind);
+// The headers that may print again on each page their rows continue on (repeat=).
+bool bandTakesRepeat(BandKind kind);
 
 struct ReportObject {
     enum Kind { Text, Line, Rect, Ellipse, Picture };
@@ -86,6 +98,7 @@ struct ReportObject {
     bool bold = false, italic = false, underline = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
+    bool stretch = false;           // Text: its lines all print, the band growing (and breaking) as they need
     QString format;                 // display mask for the values of the text
     int frame = 0;                  // FrameSide bits
     qreal lineWidth = 0.2;          // frame, line and outline width; 0: a hairline
@@ -101,7 +114,7 @@ struct ReportObject {
 struct ReportBand {
     BandKind kind = BandKind::MasterData;
     qreal height = 10;
-    QString link;                   // MasterData, DetailData
+    QString link;                   // MasterData, DetailData, SubDetailData
     QString condition;              // GroupHeader: the expression whose change starts a new group
     bool newPage = false;
     bool repeat = false;

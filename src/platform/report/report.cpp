@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -23,6 +24,38 @@ namespace {
 constexpr qreal Eps = 1e-6;
 // Room between a text and its frame, so frame lines never touch the glyphs.
 constexpr qreal TextPadding = 0.5;
+// Units per millimetre in which a stretching text is measured: fine enough that the
+// rounding of the font's pixel size does not show.
+constexpr qreal MeasureUnits = 100;
+
+// A text's lines as they print in the width: its own line breaks, and a line too long
+// broken after its last blank that fits, or else at the last character that fits.
+QStringList wrappedLines(const QString &text, const QFontMetricsF &fm, qreal width)
+{
+    QStringList out;
+    if (text.isEmpty()) return out;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (QString rest : t.split(QLatin1Char('\n'))) {
+        while (rest.size() > 1 && fm.horizontalAdvance(rest) > width) {
+            qsizetype lo = 1, hi = rest.size() - 1;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (fm.horizontalAdvance(rest.left(mid)) <= width) lo = mid;
+                else hi = mid - 1;
+            }
+            qsizetype n = lo;
+            if (n > 1 && rest.at(n - 1).isHighSurrogate()) --n;
+            const qsizetype blank = rest.left(n).lastIndexOf(QLatin1Char(' '));
+            if (blank > 0) n = blank + 1;
+            out << rest.left(n);
+            rest = rest.mid(n);
+        }
+        out << rest;
+    }
+    return out;
+}
 
 QString where(int line) { return line > 0 ? QStringLiteral("line %1: ").arg(line) : QString(); }
 
@@ -87,12 +120,15 @@ private:
     Bookmark mark_ = 0;
 };
 
-enum class Scope { Report, Page, InnerLoop, Group };
+enum class Scope { Report, Page, InnerLoop, SubLoop, Group };
+
+// The data loops, outermost first: a band's level says whose rows it prints.
+enum Level { TopLevel = 0, InnerLevel = 1, SubLevel = 2, Levels = 3 };
 
 struct Accumulator {
     ExprPtr arg;                    // null: COUNT()
     bool count = false;
-    int source = 0;                 // 0: the top loop's rows, 1: the inner loop's rows
+    int source = TopLevel;          // the loop whose rows feed it
     Scope scope = Scope::Report;
     int group = -1;
     Decimal dsum;
@@ -125,8 +161,9 @@ struct CompiledObject {
 struct CompiledBand {
     const ReportBand *band = nullptr;
     QVector<CompiledObject> objects;
+    int stretch = -1;               // the object whose text makes the band grow
     ExprPtr condition;
-    bool inner = false;             // reads LINE# of the inner loop
+    int level = TopLevel;           // whose LINE# it reads
 };
 
 class Engine : public ExprContext {
@@ -149,7 +186,7 @@ public:
 private:
     Field *field(const ExprNode &ref);
     ReportDataLink *linkOf(const QString &name, int line);
-    CompiledBand *compileBand(BandKind kind, bool inner = false);
+    CompiledBand *compileBand(BandKind kind, int level = TopLevel);
     void compileInto(CompiledBand &cb);
     void checkRefs(const ExprPtr &e, int line);
 
@@ -168,6 +205,11 @@ private:
         renderBand(b);
     }
     void renderBand(const CompiledBand *b);
+    // Which of a band's objects: all, or those above or below its stretching text.
+    enum class Part { All, Above, Below };
+    void renderObjects(const CompiledBand *b, int skip, qreal top, Part part);
+    void renderStretched(const CompiledBand *b);
+    PageFont fontOf(const ReportObject &o) const;
     void textCell(QVector<PageItem> &items, const ReportObject &o, const QRectF &r, const QString &text) const;
     void fillInTotal();
     QString evalText(const CompiledObject &co);
@@ -175,6 +217,7 @@ private:
     void resetScope(Scope s, int fromGroup = 0);
     void walkTop();
     void walkInner();
+    void walkSub();
     void openGroups(int from);
     void closeGroups(int from);
 
@@ -189,7 +232,9 @@ private:
     const CompiledBand *title_ = nullptr, *pageHeader_ = nullptr, *pageFooter_ = nullptr, *summary_ = nullptr;
     const CompiledBand *top_ = nullptr, *topHeader_ = nullptr, *topFooter_ = nullptr;
     const CompiledBand *inner_ = nullptr, *innerHeader_ = nullptr, *innerFooter_ = nullptr;
-    ReportDataLink *topLink_ = nullptr, *innerLink_ = nullptr;
+    const CompiledBand *sub_ = nullptr, *subHeader_ = nullptr, *subFooter_ = nullptr;
+    const CompiledBand *subParent_ = nullptr;     // the detail band under whose rows the sub-detail is walked
+    ReportDataLink *topLink_ = nullptr, *innerLink_ = nullptr, *subLink_ = nullptr;
     QVector<Accumulator> accs_;
     bool printsTotal_ = false, totalFilledAfter_ = true;
 
@@ -198,9 +243,9 @@ private:
     PreparedPage page_;
     int pageNo_ = 0, totalPages_ = 0;
     qreal y_ = 0, bodyTop_ = 0, footerTop_ = 0;
-    bool inTop_ = false, inInner_ = false;
-    int topLine_ = 0, innerLine_ = 0;
-    bool renderingInner_ = false;
+    bool inTop_ = false, inInner_ = false, inSub_ = false;
+    int lines_[Levels] = {0, 0, 0};                // LINE# of each loop
+    int renderingLevel_ = TopLevel;
     // the texts that print the page count, while it is not known yet
     struct Pending {
         int page, item, pageNo;
@@ -233,7 +278,7 @@ QVariant Engine::variable(const QString &name)
 {
     if (name == QLatin1String("PAGE#")) return QVariant(qlonglong(pageNo_));
     if (name == QLatin1String("TOTALPAGES")) return QVariant(qlonglong(totalPages_));
-    if (name == QLatin1String("LINE#")) return QVariant(qlonglong(renderingInner_ ? innerLine_ : topLine_));
+    if (name == QLatin1String("LINE#")) return QVariant(qlonglong(lines_[renderingLevel_]));
     if (name == QLatin1String("DATE")) return QDateTime(now_.date(), QTime(0, 0));
     if (name == QLatin1String("TIME")) return now_.time().toString(QStringLiteral("HH:mm:ss"));
     return QVariant();
@@ -277,6 +322,7 @@ void Engine::compileInto(CompiledBand &cb)
                 printsTotal_ = true;
                 totalFilledAfter_ = totalFilledAfter_ && co.pageOnly;
             }
+            if (o.stretch) cb.stretch = int(cb.objects.size());
         } else if (o.kind == ReportObject::Picture) {
             QString why;
             co.picture = parseExpression(o.field, &why);
@@ -288,13 +334,13 @@ void Engine::compileInto(CompiledBand &cb)
     }
 }
 
-CompiledBand *Engine::compileBand(BandKind kind, bool inner)
+CompiledBand *Engine::compileBand(BandKind kind, int level)
 {
     const ReportBand *b = layout_.band(kind);
     if (!b) return nullptr;
     CompiledBand &cb = bands_[int(kind)];
     cb.band = b;
-    cb.inner = inner;
+    cb.level = level;
     compileInto(cb);
     return &cb;
 }
@@ -312,16 +358,22 @@ void Engine::compile()
         top_ = compileBand(BandKind::MasterData);
         topHeader_ = compileBand(BandKind::MasterHeader);
         topFooter_ = compileBand(BandKind::MasterFooter);
-        inner_ = compileBand(BandKind::DetailData, true);
-        innerHeader_ = compileBand(BandKind::DetailHeader, true);
-        innerFooter_ = compileBand(BandKind::DetailFooter, true);
+        inner_ = compileBand(BandKind::DetailData, InnerLevel);
+        innerHeader_ = compileBand(BandKind::DetailHeader, InnerLevel);
+        innerFooter_ = compileBand(BandKind::DetailFooter, InnerLevel);
     } else {
         top_ = compileBand(BandKind::DetailData);
         topHeader_ = compileBand(BandKind::DetailHeader);
         topFooter_ = compileBand(BandKind::DetailFooter);
     }
+    // the layout's check has made sure a sub-detail band stands under a detail band
+    sub_ = compileBand(BandKind::SubDetailData, SubLevel);
+    subHeader_ = compileBand(BandKind::SubDetailHeader, SubLevel);
+    subFooter_ = compileBand(BandKind::SubDetailFooter, SubLevel);
+    if (sub_) subParent_ = hasMaster ? inner_ : top_;
     if (top_ && !top_->band->link.isEmpty()) topLink_ = linkOf(top_->band->link, top_->band->sourceLine);
     if (inner_) innerLink_ = linkOf(inner_->band->link, inner_->band->sourceLine);
+    if (sub_) subLink_ = linkOf(sub_->band->link, sub_->band->sourceLine);
 
     for (const ReportBand &b : layout_.bands) {
         if (b.kind != BandKind::GroupHeader && b.kind != BandKind::GroupFooter) continue;
@@ -352,12 +404,14 @@ void Engine::compile()
                         if (r.type == ExprNode::FieldRef) read.insert(r.link.toLower());
                     });
                     const QString line = where(co.obj->sourceLine);
-                    if (innerLink_ && read.contains(innerLink_->name().toLower())) a.source = 1;
-                    else if (topLink_ && read.contains(topLink_->name().toLower())) a.source = 0;
+                    if (subLink_ && read.contains(subLink_->name().toLower())) a.source = SubLevel;
+                    else if (innerLink_ && read.contains(innerLink_->name().toLower())) a.source = InnerLevel;
+                    else if (topLink_ && read.contains(topLink_->name().toLower())) a.source = TopLevel;
                     else if (!read.isEmpty())
                         throw ReportError(line + QStringLiteral("[%1]: no data band walks link '%2'").arg(s.source, *read.begin()));
-                    else if (kind == BandKind::DetailFooter && inner_) a.source = 1;
-                    else if (top_) a.source = 0;
+                    else if (kind == BandKind::SubDetailFooter && sub_) a.source = SubLevel;
+                    else if (kind == BandKind::DetailFooter && inner_) a.source = InnerLevel;
+                    else if (top_) a.source = TopLevel;
                     else throw ReportError(line + QStringLiteral("[%1]: there is no data band whose rows it could count").arg(s.source));
                     n.slot = accs_.size();
                     accs_ << a;
@@ -368,6 +422,7 @@ void Engine::compile()
     for (auto &[k, cb] : bands_) {
         const BandKind kind = cb.band->kind;
         if (kind == BandKind::PageFooter) addAccumulators(cb, Scope::Page, -1);
+        else if (kind == BandKind::SubDetailFooter) addAccumulators(cb, Scope::SubLoop, -1);
         else if (kind == BandKind::DetailFooter && inner_) addAccumulators(cb, Scope::InnerLoop, -1);
         else if (kind == BandKind::DetailFooter || kind == BandKind::MasterFooter || kind == BandKind::ReportSummary)
             addAccumulators(cb, Scope::Report, -1);
@@ -384,7 +439,7 @@ void Engine::resetScope(Scope s, int fromGroup)
 
 void Engine::accumulate(int source)
 {
-    renderingInner_ = source == 1;
+    renderingLevel_ = source;
     for (Accumulator &a : accs_) {
         if (a.source != source) continue;
         if (a.count) {
@@ -427,6 +482,7 @@ void Engine::startPage()
     if (pageHeader_) renderBand(pageHeader_);
     if (inTop_ && topHeader_ && topHeader_->band->repeat) renderBand(topHeader_);
     if (inInner_ && innerHeader_ && innerHeader_->band->repeat) renderBand(innerHeader_);
+    if (inSub_ && subHeader_ && subHeader_->band->repeat) renderBand(subHeader_);
     bodyTop_ = y_;
 }
 
@@ -467,10 +523,65 @@ QString Engine::evalText(const CompiledObject &co)
 
 void Engine::renderBand(const CompiledBand *b)
 {
-    renderingInner_ = b->inner;
-    const QPointF origin(layout_.margins.left(), y_);
-    for (const CompiledObject &co : b->objects) {
+    if (b->stretch >= 0) {
+        renderStretched(b);
+        return;
+    }
+    renderObjects(b, -1, y_, Part::All);
+    y_ += b->band->height;
+}
+
+// The band as laid out down to its stretching text, the text line by line (as many
+// lines on this page as it holds, the rest on the pages after it), then what the band
+// holds below the text, moved down as far as the text grew.
+void Engine::renderStretched(const CompiledBand *b)
+{
+    renderingLevel_ = b->level;
+    const CompiledObject &co = b->objects[b->stretch];
+    const ReportObject &o = *co.obj;
+    const QFontMetricsF fm(fontOf(o).toFont(MeasureUnits));
+    const qreal lineHeight = fm.lineSpacing() / MeasureUnits;
+    const qreal width = o.rect.width() > 2 * TextPadding ? o.rect.width() - 2 * TextPadding : o.rect.width();
+    const QStringList lines = wrappedLines(evalText(co), fm, width * MeasureUnits);
+    renderObjects(b, b->stretch, y_, Part::Above);
+    ReportObject line = o;
+    line.frame = 0;
+    line.fill = QColor();
+    line.wrap = false;
+    line.align = (o.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    const qreal start = y_;
+    qreal top = y_ + o.rect.top();
+    bool broke = false;
+    for (const QString &text : lines) {
+        if (top + lineHeight > footerTop_ + Eps && top > bodyTop_ + Eps) {
+            newPage();
+            top = y_;
+            broke = true;
+        }
+        textCell(page_.items, line, QRectF(layout_.margins.left() + o.rect.left(), top, o.rect.width(), lineHeight), text);
+        top += lineHeight;
+    }
+    qreal end = broke ? top : qMax(top, start + o.rect.bottom());
+    const qreal below = qMax<qreal>(0, b->band->height - o.rect.bottom());
+    if (end + below > footerTop_ + Eps && end > bodyTop_ + Eps) {
+        newPage();
+        end = y_;
+    }
+    renderObjects(b, b->stretch, end - o.rect.bottom(), Part::Below);
+    y_ = end + below;
+}
+
+void Engine::renderObjects(const CompiledBand *b, int skip, qreal top, Part part)
+{
+    renderingLevel_ = b->level;
+    const QPointF origin(layout_.margins.left(), top);
+    const qreal split = skip >= 0 ? b->objects[skip].obj->rect.bottom() - Eps : 0;
+    for (int i = 0; i < b->objects.size(); ++i) {
+        if (i == skip) continue;
+        const CompiledObject &co = b->objects[i];
         const ReportObject &o = *co.obj;
+        const bool below = o.rect.top() >= split;
+        if ((part == Part::Above && below) || (part == Part::Below && !below)) continue;
         const QRectF r = o.rect.translated(origin);
         const QColor colour = o.color.isValid() ? o.color : QColor(Qt::black);
         switch (o.kind) {
@@ -504,7 +615,17 @@ void Engine::renderBand(const CompiledBand *b)
         }
         }
     }
-    y_ += b->band->height;
+}
+
+PageFont Engine::fontOf(const ReportObject &o) const
+{
+    PageFont f;
+    f.family = o.fontFamily.isEmpty() ? layout_.fontFamily : o.fontFamily;
+    f.pointSize = o.fontSize > 0 ? o.fontSize : layout_.fontSize;
+    f.bold = o.bold;
+    f.italic = o.italic;
+    f.underline = o.underline;
+    return f;
 }
 
 // A text object's items: one item for the text with its fill and frame; a cell
@@ -513,12 +634,7 @@ void Engine::textCell(QVector<PageItem> &items, const ReportObject &o, const QRe
 {
     const QColor colour = o.color.isValid() ? o.color : QColor(Qt::black);
     if (!text.isEmpty()) {
-        PageFont f;
-        f.family = o.fontFamily.isEmpty() ? layout_.fontFamily : o.fontFamily;
-        f.pointSize = o.fontSize > 0 ? o.fontSize : layout_.fontSize;
-        f.bold = o.bold;
-        f.italic = o.italic;
-        f.underline = o.underline;
+        const PageFont f = fontOf(o);
         const QRectF tr = r.width() > 2 * TextPadding ? r.adjusted(TextPadding, 0, -TextPadding, 0) : r;
         PageItem it = PageItem::makeText(tr, text, f, int(o.align) | (o.wrap ? int(Qt::TextWordWrap) : 0), colour);
         if (o.frame || o.fill.isValid()) {
@@ -580,14 +696,14 @@ void Engine::closeGroups(int from)
 void Engine::walkTop()
 {
     LinkWalk walk(topLink_);
-    topLine_ = 0;
+    lines_[TopLevel] = 0;
     placeBand(topHeader_);
     inTop_ = true;
     QVector<QVariant> keys;
     bool started = false;
     for (bool more = walk.first(); more; more = walk.next()) {
-        ++topLine_;
-        renderingInner_ = false;
+        ++lines_[TopLevel];
+        renderingLevel_ = TopLevel;
         QVector<QVariant> now;
         for (const CompiledBand &g : groupHeaders_) now << evaluateExpression(*g.condition, *this);
         if (!started) {
@@ -599,17 +715,18 @@ void Engine::walkTop()
                 if (!sameValue(keys[g], now[g], true)) level = g;
             if (level >= 0) {
                 walk.stepBack();
-                --topLine_;
+                --lines_[TopLevel];
                 closeGroups(level);
                 walk.stepForward();
-                ++topLine_;
+                ++lines_[TopLevel];
                 openGroups(level);
             }
         }
         keys = now;
         ensureRoom(top_);
-        accumulate(0);
+        accumulate(TopLevel);
         renderBand(top_);
+        if (sub_ && subParent_ == top_) walkSub();
         if (inner_) walkInner();
     }
     if (started) closeGroups(0);
@@ -621,17 +738,36 @@ void Engine::walkInner()
 {
     LinkWalk walk(innerLink_);
     resetScope(Scope::InnerLoop);
-    innerLine_ = 0;
+    lines_[InnerLevel] = 0;
     placeBand(innerHeader_);
     inInner_ = true;
     for (bool more = walk.first(); more; more = walk.next()) {
-        ++innerLine_;
+        ++lines_[InnerLevel];
         ensureRoom(inner_);
-        accumulate(1);
+        accumulate(InnerLevel);
         renderBand(inner_);
+        if (sub_ && subParent_ == inner_) walkSub();
     }
     inInner_ = false;
     placeBand(innerFooter_);
+}
+
+// The rows that hang on the detail row just printed, with their own numbering and sums.
+void Engine::walkSub()
+{
+    LinkWalk walk(subLink_);
+    resetScope(Scope::SubLoop);
+    lines_[SubLevel] = 0;
+    placeBand(subHeader_);
+    inSub_ = true;
+    for (bool more = walk.first(); more; more = walk.next()) {
+        ++lines_[SubLevel];
+        ensureRoom(sub_);
+        accumulate(SubLevel);
+        renderBand(sub_);
+    }
+    inSub_ = false;
+    placeBand(subFooter_);
 }
 
 PreparedPages Engine::run(int totalPages)
@@ -641,8 +777,8 @@ PreparedPages Engine::run(int totalPages)
     fillTotalAfter_ = totalPages < 0;
     pending_.clear();
     totalPages_ = qMax(0, totalPages);
-    inTop_ = inInner_ = false;
-    topLine_ = innerLine_ = 0;
+    inTop_ = inInner_ = inSub_ = false;
+    for (int &n : lines_) n = 0;
     for (Accumulator &a : accs_) a.reset();
     startPage();
     if (top_) walkTop();

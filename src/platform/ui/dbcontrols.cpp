@@ -514,6 +514,9 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::TextAlignmentRole)
         return f->isNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    // only columns set by the window carry a colour
+    if (role == Qt::BackgroundRole && index.column() < columns_.size() && columns_[index.column()].background.isValid())
+        return columns_[index.column()].background;
     return QVariant();
 }
 

@@ -126,10 +126,14 @@ void Form::closeEvent(QCloseEvent *e)
     }
 }
 
+// A key is the form's when it is typed in one of its own controls: a window the form
+// opened (a dialog it owns) previews its own keys, not the form's.
 static bool isInside(QObject *o, const QWidget *form)
 {
-    for (QObject *p = o; p; p = p->parent())
+    for (QObject *p = o; p; p = p->parent()) {
         if (p == form) return true;
+        if (auto *w = qobject_cast<QWidget *>(p); w && w->isWindow()) return false;
+    }
     return false;
 }
 

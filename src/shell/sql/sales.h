@@ -70,6 +70,11 @@ inline const QString sel_BOM_level2_of_ORD_D = QStringLiteral(
     "from BOM left join PDS on PDS.pds_id = BOM.pds_id "
     "where BOM.bom_id in (select B.pds_id from BOM B join PDS P on P.pds_id = B.pds_id "
     "where P.pur_mak = '制' and B.bom_id in (select pds_id from ORD_D where ord_m_id = '%s')) order by BOM.row_key");
+// The bills of the products a merge lists: every component on the first level.
+inline const QString sel_BOM_level1_of_PLUS_D = QStringLiteral(
+    "select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.lost, PDS.pds_id as pds_on_file, PDS.pur_mak, PDS.ontime, PDS.uni_id, PDS.mak_id "
+    "from BOM left join PDS on PDS.pds_id = BOM.pds_id "
+    "where BOM.bom_id in (select pds_id from PLUS_D where plus_m_id = '%s') order by BOM.row_key");
 // A requirement's available stock in one statement: each line's material, this
 // year's on-hand stock of every location, less its safety stock and its ordered quantity.
 inline const QString fill_NED_D_can_qty = QStringLiteral(
@@ -81,6 +86,11 @@ inline const QString fill_NED_D_can_qty = QStringLiteral(
 // group) first on every engine: each supplier's purchase order is one run of lines.
 inline const QString sel_NED_D_by_supplier = QStringLiteral(
     "select * from NED_D where ned_m_id = '%s' order by coalesce(mak_id, ''), row_key");
+// The suppliers a requirement's lines name, each with its buyer, terms clause and
+// first contact, and the clause's text: one read for all its purchase orders.
+inline const QString sel_MAK_of_NED_D = QStringLiteral(
+    "select MAK.mak_id, MAK.emp_id, MAK.sen_id, MAK.contact_1, SEN.name1 as sen_text "
+    "from MAK left join SEN on SEN.sen_id = MAK.sen_id where MAK.mak_id in (select mak_id from NED_D where ned_m_id = '%s')");
 // The first requirement line of a material.
 inline const QString sel_NED_D_by_pds_id = QStringLiteral(
     "select * from NED_D where ned_m_id = '%s' and pds_id = '%s' order by row_key");
@@ -103,3 +113,39 @@ inline const QString sub_PDS_pur_qty_of_PUR_D = QStringLiteral(
 inline const QString sel_PDS_stk_of_PUR_D = QStringLiteral(
     "select pds_id, stk_id from PDS where pds_id in (select pds_id from PUR_D where pur_m_id = '%s')");
 inline const QString sel_COM_all = QStringLiteral("select * from COM");
+// The order tracking reads each kind of document of an order in one statement and
+// the lines of all of them in one more, never one statement per document: headers in
+// date or number order (no date first on every engine), lines in the order written.
+inline const QString track_I_O_M = QStringLiteral(
+    "select * from I_O_M where ord_m_id = '%s' order by case when i_o_m_time is null then 0 else 1 end, i_o_m_time, i_o_m_id");
+inline const QString track_I_O_D = QStringLiteral(
+    "select * from I_O_D where i_o_m_id in (select i_o_m_id from I_O_M where ord_m_id = '%s') order by row_key");
+inline const QString track_NED_M = QStringLiteral(
+    "select * from NED_M where ord_m_id = '%s' order by case when ned_m_time is null then 0 else 1 end, ned_m_time, ned_m_id");
+inline const QString track_NED_D = QStringLiteral("select * from NED_D where ned_m_id = '%s' order by row_key");
+inline const QString track_PUR_M = QStringLiteral("select * from PUR_M where ord_m_id = '%s' order by pur_m_id");
+inline const QString track_PUR_D = QStringLiteral(
+    "select * from PUR_D where pur_m_id in (select pur_m_id from PUR_M where ord_m_id = '%s') order by row_key");
+inline const QString track_I_I_M = QStringLiteral("select * from I_I_M where ord_m_id = '%s' order by i_i_m_id");
+inline const QString track_I_I_D = QStringLiteral(
+    "select * from I_I_D where i_i_m_id in (select i_i_m_id from I_I_M where ord_m_id = '%s') order by row_key");
+inline const QString track_O_I_M = QStringLiteral("select * from O_I_M where ord_m_id = '%s' order by o_i_m_id");
+inline const QString track_O_I_D = QStringLiteral(
+    "select * from O_I_D where o_i_m_id in (select o_i_m_id from O_I_M where ord_m_id = '%s') order by row_key");
+inline const QString track_PRE_M = QStringLiteral("select * from PRE_M where ord_m_id = '%s' order by pre_m_id");
+inline const QString track_PRE_D = QStringLiteral(
+    "select * from PRE_D where pre_m_id in (select pre_m_id from PRE_M where ord_m_id = '%s') order by row_key");
+inline const QString track_PAIGONG_M = QStringLiteral("select * from PAIGONG_M where ord_m_id = '%s' order by pur_m_id");
+inline const QString track_PAIGONG_D = QStringLiteral(
+    "select * from PAIGONG_D where pur_m_id in (select pur_m_id from PAIGONG_M where ord_m_id = '%s') order by row_key");
+inline const QString track_STA_D = QStringLiteral("select * from STA_D where ord_m_id = '%s' order by row_key");
+inline const QString track_STA_M = QStringLiteral("select * from STA_M where sta_m_id = '%s'");
+inline const QString track_P_I_D = QStringLiteral("select * from P_I_D where ord_m_id = '%s' order by row_key");
+inline const QString track_P_I_M = QStringLiteral("select * from P_I_M where p_i_m_id = '%s'");
+inline const QString track_P_O_D = QStringLiteral("select * from P_O_D where ord_m_id = '%s' order by row_key");
+inline const QString track_P_O_M = QStringLiteral("select * from P_O_M where p_o_m_id = '%s'");
+// The one stored tracking text, replaced by every run on any workstation.
+inline const QString del_TRACK_ORD = QStringLiteral("delete from Track_ord");
+inline const QString sel_TRACK_ORD = QStringLiteral("select * from Track_ord");
+inline const QString sel_ORD_M_none = QStringLiteral("select * from ORD_M where 1=2");
+inline const QString sel_ORD_M_track = QStringLiteral("select * from ORD_M where ord_m_id = '%s'");

@@ -53,7 +53,14 @@ inline const QString sel_P_O_D_by_ord_m_id = QStringLiteral("select * from P_O_D
 inline const QString sel_P_O_M = QStringLiteral("select * from P_O_M  where p_o_m_id ='%s'");
 inline const QString key_P_O_M = QStringLiteral("select p_o_m_id from P_O_M  where p_o_m_id ='%s'");
 inline const QString like_P_O_M = QStringLiteral("select p_o_m_id from P_O_M  where p_o_m_id like '%s'");
-inline const QString sel_SEM_D_by_emp = QStringLiteral("select * from SEM_D where sem_m_id ='%s' and emp_id like '%s'");
+// The lines of a sheet whose employee matches a pattern ("%" for all): % and _ are
+// wildcards, a backslash in the pattern is written doubled (LikeText) so that it
+// stands for itself on every engine.
+inline const QString sel_SEM_D_by_emp = QStringLiteral("select * from SEM_D where sem_m_id ='%s' and emp_id like '%s' escape '\\'");
+// Every line of a sheet, also those the employee pattern keeps out of the window.
+inline const QString del_SEM_D = QStringLiteral("delete from SEM_D where sem_m_id ='%s'");
+// The sheet the piece-work search names.
+inline const QString sel_SEM_M_by_id = QStringLiteral("select * from SEM_M where sem_m_id = '%s'");
 inline const QString sel_SEM_M = QStringLiteral("select * from SEM_M where sem_m_id ='%s'");
 inline const QString like_SEM_M = QStringLiteral("select sem_m_id from SEM_M where sem_m_id like '%s'");
 inline const QString key_SEM_M = QStringLiteral("select sem_m_id from SEM_M where sem_m_id ='%s'");
@@ -71,6 +78,16 @@ inline const QString sel_WAG_D = QStringLiteral("select * from WAG_D where wag_m
 inline const QString sel_WAG_M = QStringLiteral("select * from WAG_M where wag_m_id ='%s'");
 inline const QString key_WAG_M = QStringLiteral("select wag_m_id from WAG_M where wag_m_id ='%s'");
 inline const QString like_WAG_M = QStringLiteral("select wag_m_id from WAG_M where wag_m_id like '%s'");
+// An employee's piece-work pay in a pay period: code, first and last day (dates go in
+// through Connection::dateText).
+inline const QString sum_SEM_D_of_EMP = QStringLiteral(
+    "select emp_id,sum(amount) as amount from SEM_D where emp_id = '%s' and sem_d_time between '%s' and '%s' group by emp_id order by emp_id");
+// ... of every employee at once, for the wage calculation: first and last day.
+inline const QString sum_SEM_D_of_period = QStringLiteral(
+    "select emp_id, sum(amount) as amount from SEM_D where sem_d_time between '%s' and '%s' group by emp_id");
+// Every employee, and the departments' names, for the wage calculation.
+inline const QString all_EMP = QStringLiteral("select * from EMP");
+inline const QString all_DEP_names = QStringLiteral("select dep_id, dep_name from DEP");
 // The order line a shipment line names: order, product and delivery date (a date
 // goes in through Connection::dateText).
 inline const QString sel_ORD_D_by_line = QStringLiteral("select * from ORD_D where ord_m_id ='%s' and pds_id ='%s' and ord_d_time ='%s'");
@@ -156,12 +173,11 @@ inline const QString none_WAS = QStringLiteral("select * from wAS where 1 = 2");
 // the partial receipts and payments a settlement's delete removes with it
 inline const QString del_AR_D1 = QStringLiteral("delete from AR_D1 where ar_m_id ='%s'");
 inline const QString del_AP_D1 = QStringLiteral("delete from AP_D1 where ap_m_id ='%s'");
-// the partial receipts and payments written by their own button before the settlement
-// had its number: the save gives them the number of the settlement whose lines they settle
-inline const QString own_AR_D1 = QStringLiteral(
-    "update AR_D1 set ar_m_id ='%s' where ar_m_id is null and i_o_m_id in (select i_o_m_id from AR_D where ar_m_id ='%s')");
-inline const QString own_AP_D1 = QStringLiteral(
-    "update AP_D1 set ap_m_id ='%s' where ap_m_id is null and i_i_m_id in (select i_i_m_id from AP_D where ap_m_id ='%s')");
+// Partial receipts and payments written while their settlement had no number yet get
+// it at the settlement's first save: the number, then the rows' keys (a list of
+// whole numbers the window wrote itself).
+inline const QString num_AR_D1 = QStringLiteral("update AR_D1 set ar_m_id ='%s' where (ar_m_id is null or ar_m_id = '') and row_key in (%s)");
+inline const QString num_AP_D1 = QStringLiteral("update AP_D1 set ap_m_id ='%s' where (ap_m_id is null or ap_m_id = '') and row_key in (%s)");
 
 // ---- production inspection: what its approval books, one statement each.
 // The STOCK rows of a year (first value) of the products an inspection's lines name.

@@ -5,6 +5,11 @@
 #include "sales_fixture.h"
 
 #include <ned_unit.h>
+#include <prnp_unit.h>
+#include <print_support.h>
+#include <report/preview.h>
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -191,6 +196,37 @@ TEST_F(NedPurchaseTest, PrechecksRefuseInTheirOrder)
     EXPECT_EQ(count(QStringLiteral("PUR_D")), 1);
 }
 
+TEST_F(NedPurchaseTest, AWriteThatFailsLeavesNoOrderWithoutItsLinesAndTheRetryNumbersOn)
+{
+    exec(QStringLiteral("INSERT INTO PUR_M (pur_m_id, ord_m_id, post, prn) VALUES ('202403150007', 'X', '1', 1)"));
+    storedRequirement({{"A", 100}, {"C", 10}});
+    // C's purchase line is refused as it is written (a material may stand on one line only, for now)
+    exec(QStringLiteral("INSERT INTO PUR_D (pur_m_id, pds_id) VALUES ('202403150007', 'C')"));
+    exec(QStringLiteral("CREATE UNIQUE INDEX pur_d_one_line ON PUR_D (pds_id)"));
+    {
+        // the books outlive the test: the index goes whatever happens
+        auto drop = qScopeGuard([this] { exec(QStringLiteral("DROP INDEX pur_d_one_line")); });
+        confirmNumber(QString());
+        w->b2->click();
+    }
+    exec(QStringLiteral("DELETE FROM PUR_D"));
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_NE(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(count(QStringLiteral("PUR_M")), 1);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT prn FROM NED_M")).isNull());
+    // again: the orders follow today's highest number, one per supplier
+    boxes.clear();
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(count(QStringLiteral("PUR_M"), QStringLiteral("pur_m_id = '202403150008' AND mak_id = 'M1' AND emp_id = 'E2' AND name1 = '月结30天'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_M"), QStringLiteral("pur_m_id = '202403150009' AND mak_id = 'M2' AND sen_id IS NULL AND name1 IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150008' AND pds_id = 'A' AND qty = 70")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150009' AND pds_id = 'C' AND qty = 15")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT prn FROM NED_M")), QStringLiteral("1"));
+}
+
 TEST_F(NedPurchaseTest, NoToTheMissingSupplierQuestionWritesNothing)
 {
     storedRequirement({{"A", 100}, {"D", 20}});
@@ -199,6 +235,25 @@ TEST_F(NedPurchaseTest, NoToTheMissingSupplierQuestionWritesNothing)
     EXPECT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(count(QStringLiteral("PUR_M")), 0);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT prn FROM NED_M")).isNull());
+}
+
+TEST_F(NedTest, ThePrintListsTheMaterialsWithTheirSuppliersAndTheirSum)
+{
+    storedRequirement({{"A", 100}, {"C", 10.5}});
+    ASSERT_TRUE(w->Print->isEnabled());
+    QVector<QStringList> pages;
+    testing_support::answerPrint(modals, [](Tprnp *d) { d->ok->click(); }, &pages);
+    w->Print->click();
+    EXPECT_EQ(m0->rpt_cust->sql(), QStringLiteral("select * from RPT_CUST where func_id='312' and report_id=1"));
+    const QStringList texts = testing_support::allTexts(pages);
+    for (const char *t : {"物料需求单", "需求单号：N1", "订单单号：O1", "开单日期：2024/03/15", "负责员工：张三", "备       注：急料",
+                          "物料编号", "厂商名称", "A", "物料A", "一厂", "C", "物料C", "二厂", "2024/04/01", "个", "r-A", "经办:张三",
+                          "第1页,共1页"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(QLatin1Char('|')).toStdString();
+    // quantities with eight places, and their sum under the lines
+    EXPECT_EQ(texts.count(QStringLiteral("100.00000000")), 1) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.count(QStringLiteral("10.50000000")), 1);
+    EXPECT_EQ(texts.filter(QStringLiteral("合计:")).join(QString()).simplified(), QStringLiteral("合计: 110.50000000"));
 }
 
 } // namespace

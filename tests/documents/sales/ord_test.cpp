@@ -445,6 +445,17 @@ TEST_F(OrdRequirementTest, TwoLevelsOfBillsGiveTheBoughtMaterialsDueBeforeDelive
     w->b2->click();
     EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("ned_m_id = '202403150002'")), 2);
     EXPECT_EQ(text(QStringLiteral("SELECT pln FROM ORD_M")), QStringLiteral("2"));
+
+    // the one-character counter after "9" keeps the first character of "10"
+    exec(QStringLiteral("UPDATE ORD_M SET pln = '9'"));
+    OpenSQL(w->ord_m, Format(sel_ORD_M, {key}));
+    boxes.clear();
+    boxes.answerNext(mrYes);
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(count(QStringLiteral("NED_M")), 3);
+    EXPECT_EQ(text(QStringLiteral("SELECT pln FROM ORD_M")), QStringLiteral("1"));
 }
 
 TEST_F(OrdRequirementTest, LinesOfOneMaterialAndDateAddUp)

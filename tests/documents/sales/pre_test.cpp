@@ -5,6 +5,9 @@
 #include "sales_fixture.h"
 
 #include <pre_unit.h>
+#include <prnp_unit.h>
+#include <print_support.h>
+#include <report/preview.h>
 
 namespace {
 
@@ -138,6 +141,56 @@ TEST_F(PreTest, SaveChecksInOrder)
     w->Post->click();
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(count(QStringLiteral("PRE_D"), QStringLiteral("pre_m_id = '202403150001' AND pds_id = 'B' AND qty = 2")), 1);
+}
+
+TEST_F(PreTest, TheProductButtonLooksUpAProductOrTakesTheRequirementsLines)
+{
+    w->Add->click();
+    w->pre_d->append();
+    Field *product = l("pds_id");
+    // no requirement named: the product lookup
+    chooseInLookup(QStringLiteral("B"));
+    emit w->DBGridExt->editButtonClicked(product);
+    EXPECT_EQ(modals.shownClasses().size(), 1);
+    EXPECT_EQ(l("pds_id")->asString(), QStringLiteral("B"));
+    EXPECT_EQ(l("pds_name")->asString(), QStringLiteral("物料B"));
+    EXPECT_EQ(l("uni_id")->asString(), QStringLiteral("PCS"));
+    w->pre_d->post();
+    EXPECT_EQ(w->pre_d->recordCount(), 1);
+    // with a requirement: its lines, and no lookup
+    exec(QStringLiteral("UPDATE NED_D SET uni_id = 'PCS'"));
+    h("ned_m_id")->setAsString(QStringLiteral("N1"));
+    boxes.clear();
+    emit w->DBGridExt->editButtonClicked(product);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(modals.shownClasses().size(), 1);
+    EXPECT_EQ(w->pre_d->recordCount(), 3);
+    ASSERT_TRUE(w->pre_d->locate(QStringLiteral("remark"), QStringLiteral("原")));
+    EXPECT_EQ(l("pds_id")->asString(), QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(l("qty")->asFloat(), 50);
+    // browsing: nothing opens
+    w->Cancel->click();
+    emit w->DBGridExt->editButtonClicked(product);
+    EXPECT_EQ(modals.shownClasses().size(), 1);
+}
+
+TEST_F(PreTest, ThePrintShowsTheIssueWithItsStorekeeperAndDepartment)
+{
+    exec(QStringLiteral("INSERT INTO DEP (dep_id, dep_name) VALUES ('D1', '生产部')"));
+    storedIssue("转发", {{"A", 30}});
+    exec(QStringLiteral("UPDATE PRE_M SET dep_id = 'D1', remark = '加急'"));
+    exec(QStringLiteral("UPDATE PRE_D SET pds_name = '物料A', qty_st = 50, qty = 52.5, out_qty = 30, pre_qty = 22.5, remark = '先发'"));
+    OpenSQL(w->pre_m, Format(sel_PRE_M, {QStringLiteral("I1")}));
+    w->post_b->click();
+    QVector<QStringList> pages;
+    testing_support::answerPrint(modals, [](Tprnp *d) { d->ok->click(); }, &pages);
+    w->Print->click();
+    EXPECT_EQ(m0->rpt_cust->sql(), QStringLiteral("select * from RPT_CUST where func_id='314' and report_id=1"));
+    const QStringList texts = testing_support::allTexts(pages);
+    for (const char *t : {"发(领)料单", "发料单号：I1", "发料时间：2024/03/10", "需求单号：N1", "备　　注：加急", "物料编号", "已发数量",
+                          "A", "物料A", "个", "50.00000000", "52.50000000", "30.00000000", "22.50000000", "先发", "领料部门：生产部",
+                          "领料部负责人:", "仓  管 员:张三", "第1页,共1页"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

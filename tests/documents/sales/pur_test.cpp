@@ -4,6 +4,9 @@
 #include "sales_fixture.h"
 
 #include <pur_unit.h>
+#include <prnp_unit.h>
+#include <print_support.h>
+#include <report/preview.h>
 
 namespace {
 
@@ -146,6 +149,35 @@ TEST_F(PurTest, LinesStillToReceiveBecomeAGoodsReceipt)
     w->b1->click();
     EXPECT_EQ(count(QStringLiteral("I_I_D"), QStringLiteral("i_i_m_id = 'R-TYPED' AND pds_id = 'P3' AND qty = 1")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT prn FROM PUR_M")), QStringLiteral("2"));
+}
+
+TEST_F(PurTest, ThePrintShowsTheFirmTheSupplierAndTheDeliveryAddress)
+{
+    exec(QStringLiteral("UPDATE MAK SET tel_1 = '0755-1', fax_1 = '0755-2', add_ch1 = '宝安区一路1号' WHERE mak_id = 'M1'"));
+    const QString key = saveOrder({{"P1", "3", "2.5"}, {"P2", "4", "1"}});
+    w->post_b->click();
+    auto print = [this] {
+        QVector<QStringList> pages;
+        testing_support::answerPrint(modals, [](Tprnp *d) { d->ok->click(); }, &pages);
+        w->Print->click();
+        return testing_support::allTexts(pages);
+    };
+    QStringList texts = print();
+    EXPECT_EQ(m0->rpt_cust->sql(), QStringLiteral("select * from RPT_CUST where func_id='313' and report_id=2"));
+    for (const QString &t : {QStringLiteral("物料采购单"), QStringLiteral("采购编号：") + key, QStringLiteral("采购时间：2024/03/15"),
+                             QStringLiteral("厂        商：一厂"), QStringLiteral("负责采购：李四"), QStringLiteral("付款条件：月结30天"),
+                             QStringLiteral("联  络  人：赵六"), QStringLiteral("电        话：0755-1 "), QStringLiteral("传        真：0755-2 "),
+                             QStringLiteral("交货地址：宝安区一路1号"), QStringLiteral("产品P1"), QStringLiteral("个"),
+                             QStringLiteral("3.00000000"), QStringLiteral("2.50"), QStringLiteral("7.50"), QStringLiteral("4.00"),
+                             QStringLiteral("2024/04/01"), QStringLiteral("单价(RMB)"), QStringLiteral("买方签章  维达食品有限公司"),
+                             QStringLiteral("卖方同意请签章请回传")})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.filter(QStringLiteral("合计:")).join(QString()).simplified(), QStringLiteral("合计: 11.50"));
+    // the order's own delivery address stands before the supplier's
+    exec(QStringLiteral("UPDATE PUR_M SET frt_add = '南山区二路2号'"));
+    OpenSQL(w->pur_m, Format(sel_PUR_M, {key}));
+    texts = print();
+    EXPECT_TRUE(texts.contains(QStringLiteral("交货地址：南山区二路2号"))) << texts.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -76,6 +76,24 @@ protected:
             return int(mrOk);
         });
     }
+    // The next lookup window answered: the first row whose code begins with `code`
+    // chosen (an empty code: the window left without a choice).
+    void chooseInLookup(const QString &code)
+    {
+        modals.onNext([code](QWidget *d) {
+            auto *f = static_cast<Tfind *>(d);
+            if (code.isEmpty()) {
+                f->exitClick();
+                return int(mrCancel);
+            }
+            f->ComboBox->setCurrentIndex(0);
+            f->ComboBox1->setCurrentIndex(1);
+            f->Edit->setText(code);
+            f->goClick();
+            f->DBGridDblClick();
+            return int(mrOk);
+        });
+    }
     // The titles the lines grid shows, left to right.
     static QStringList titles(DbGrid *grid)
     {

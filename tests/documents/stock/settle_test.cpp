@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <QPushButton>
+#include <report/preview.h>
+#include <report/report.h>
 
 namespace {
 
@@ -284,6 +286,96 @@ TEST_P(SettleTest, CodeChecksAndPartialRowRefusals)
     w->Cancel->click();
     w->append->click();
     EXPECT_FALSE(w->partial->isEditing());
+}
+
+TEST_P(SettleTest, PartialRowsOfANewSettlementGetItsNumberAtItsFirstSave)
+{
+    const Side &s = GetParam();
+    const char *second = s.payment ? "R2" : "S2";
+    w->Add->click();
+    h(QLatin1String(s.party))->setAsString(QLatin1String(s.partyCode));
+    h(QStringLiteral("cur_id"))->setAsString(QStringLiteral("RMB"));
+    w->lines->append();
+    l(source())->setAsString(QLatin1String(s.sourceNo));
+    l(QStringLiteral("ord_m_id"))->setAsString(QStringLiteral("O1"));
+    l(QStringLiteral("amount"))->setAsFloat(1000);
+    l(QStringLiteral("pre_pay"))->setAsFloat(200);
+    // a partial row on the first line, written at once while the settlement has no number
+    partialRow(300);
+    w->save->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(table(s.partial)), 1);
+    // the second line and its own partial row
+    w->lines->append();
+    l(source())->setAsString(QLatin1String(second));
+    l(QStringLiteral("ord_m_id"))->setAsString(QStringLiteral("O1"));
+    l(QStringLiteral("amount"))->setAsFloat(500);
+    partialRow(100);
+    w->save->click();
+    EXPECT_EQ(count(table(s.partial)), 2);
+
+    w->Post->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    // both lines' partial rows carry the number, also the first line's, which the
+    // window no longer held
+    EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 = '202403150001'").arg(key())), 2);
+    EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 IS NULL OR %1 = ''").arg(key())), 0);
+    EXPECT_EQ(open(QStringLiteral("%1 = '%2'").arg(source(), QLatin1String(s.sourceNo))), 500);
+    // and the window shows them on their lines
+    open();
+    find(w, QStringLiteral("202403150001"));
+    ASSERT_TRUE(w->lines->locate(source(), QLatin1String(s.sourceNo)));
+    ASSERT_EQ(w->partial->recordCount(), 1);
+    EXPECT_EQ(p(pre() + QStringLiteral("_d1_pay"))->asFloat(), 300);
+    ASSERT_TRUE(w->lines->locate(source(), QLatin1String(second)));
+    ASSERT_EQ(w->partial->recordCount(), 1);
+    EXPECT_EQ(p(pre() + QStringLiteral("_d1_pay"))->asFloat(), 100);
+    // another settlement's save leaves numbered rows alone
+    settlement();
+    EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 = '202403150001'").arg(key())), 2);
+}
+
+TEST_P(SettleTest, ThePrintListsEachLinesPartialRowsUnderIt)
+{
+    const Side &s = GetParam();
+    settlement();
+    w->Modify->click();
+    partialRow(300);
+    p(QStringLiteral("remark"))->setAsString(QStringLiteral("现金"));
+    w->save->click();
+    partialRow(200);
+    w->save->click();
+    w->lines->append();
+    l(source())->setAsString(QLatin1String(s.payment ? "R2" : "S2"));
+    l(QStringLiteral("ord_m_id"))->setAsString(QStringLiteral("O1"));
+    l(QStringLiteral("amount"))->setAsFloat(40);
+    l(QStringLiteral("pre_pay"))->setAsFloat(0);
+    w->Post->click();
+    w->post_b->click();
+    ASSERT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    ASSERT_TRUE(w->Print->isEnabled());
+    modals.onNext([](QWidget *) { return int(mrCancel); });
+    w->Print->click();
+    w->headerLink->setRange(ReportDataLink::CurrentRecord);
+    ASSERT_TRUE(w->report->prepare()) << w->report->errorText().toStdString();
+    QStringList texts;
+    for (const PreparedPage &pg : w->report->preparedPages().pages())
+        for (const PageItem &it : pg.items)
+            if (it.kind == PageItem::Text) texts << it.text;
+    const QString all = texts.join(QLatin1Char('|'));
+    // the line, its partial rows under it (date, amount, what was left, remark), the next line
+    const QStringList expected{QLatin1String(s.sourceNo), QStringLiteral("1,000.00"), QStringLiteral("200.00"),
+                               QStringLiteral("2024/03/20"), QStringLiteral("300.00"), QStringLiteral("500.00"), QStringLiteral("现金"),
+                               QStringLiteral("2024/03/20"), QStringLiteral("200.00"), QStringLiteral("300.00"),
+                               QLatin1String(s.payment ? "R2" : "S2"), QStringLiteral("40.00"), QStringLiteral("0.00")};
+    const qsizetype at = texts.indexOf(QLatin1String(s.sourceNo));
+    ASSERT_GE(at, 0) << all.toStdString();
+    EXPECT_EQ(texts.mid(at, expected.size()), expected) << all.toStdString();
+    EXPECT_EQ(at + expected.size(), texts.indexOf(QStringLiteral("审核:"))) << all.toStdString();
+    EXPECT_TRUE(texts.contains(s.payment ? QStringLiteral("付款帐目单") : QStringLiteral("收款帐目单")));
+    EXPECT_TRUE(texts.contains(s.payment ? QStringLiteral("供应商：乙工厂") : QStringLiteral("客户：甲公司"))) << all.toStdString();
+    for (const char *caption : {"总金额", "冲帐时间", "冲帐金额", "剩余金额", "备注"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(caption))) << caption;
 }
 
 TEST_P(SettleTest, RightsAndTheMenu)

@@ -1,0 +1,312 @@
+// The list reports of the four query windows and the stock query, printed from
+// their windows: the header (company, title, page counter, the filters as they
+// were, "***" for a blank one), the column titles, the rows and the footer with the
+// clerk's name; nothing to print without rows.
+
+#include "books_fixture.h"
+
+#include <datamodules.h>
+#include <globals.h>
+#include <pub_unit.h>
+#include <query_unit.h>
+#include <rp_query_unit.h>
+#include <safe_unit.h>
+#include <windows.h>
+
+#include <db/dataset.h>
+#include <report/preview.h>
+#include <sys/env.h>
+#include <ui/messages.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace {
+
+// The first text a control (by name) left on a page; "<none>" when it left none.
+QString textOf(const PreparedPage &page, const QString &name)
+{
+    for (const PageItem &it : page.items)
+        if (it.kind == PageItem::Text && it.tag == name) return it.text;
+    return QStringLiteral("<none>");
+}
+QStringList textsOf(const PreparedPage &page, const QString &name)
+{
+    QStringList out;
+    for (const PageItem &it : page.items)
+        if (it.kind == PageItem::Text && it.tag == name) out << it.text;
+    return out;
+}
+// The column titles, left to right.
+QStringList titles(const PreparedPage &page)
+{
+    QVector<const PageItem *> found;
+    for (const PageItem &it : page.items)
+        if (it.kind == PageItem::Text && it.tag.startsWith(QLatin1String("tit_"))) found << &it;
+    std::sort(found.begin(), found.end(), [](const PageItem *a, const PageItem *b) { return a->rect.left() < b->rect.left(); });
+    QStringList out;
+    for (const PageItem *it : found) out << it->text;
+    return out;
+}
+
+template <class T>
+T *open(QPointer<T> &var)
+{
+    OpenChild<T>(var, nullptr);
+    return var.data();
+}
+
+class ListReportTest : public BooksTest {
+protected:
+    void SetUp() override
+    {
+        BooksTest::SetUp();
+        Env::setClock([] { return QDateTime(QDate(2024, 3, 20), QTime(10, 0)); });
+        OtherMsg.SortOrder.clear();
+        AppMsg.UserId = QStringLiteral("CLERK");
+        exec("insert into COM (com_id, com_name, name_ch) values ('HX', '华星', '华星机械有限公司')");
+        exec("insert into PAS_M (pas_m_id, emp_id) values ('CLERK', 'E01')");
+        exec("insert into EMP (emp_id, name_ch) values ('E01', '王小明')");
+        exec("insert into EMP (emp_id, name_ch) values ('E02', '李经理')");
+        exec("insert into UNI (uni_id, name1) values ('PCS', '个')");
+        exec("insert into CUS (cus_id, cus_name) values ('C01', '东方贸易')");
+        exec("insert into MAK (mak_id, mak_name) values ('M1', '乙工厂')");
+        exec("insert into STK (stk_id, stk_name) values ('L1', '成品仓')");
+        exec("insert into GLO (glo_id, name1) values ('G1', '五金')");
+        exec("insert into PDS (pds_id, pds_name, uni_id, stk_id, emp_id, pur_mak, post, save_qty, ord_qty) "
+             "values ('A01', '螺丝钉', 'PCS', 'L1', 'E02', '购', '1', 5, 1)");
+        exec("insert into STOCK (pds_id, stk_id, yy, first_qty) values ('A01', 'L1', '2024', 10)");
+        exec("insert into ORD_D (ord_m_id, pds_id, pds_name, uni_id, cus_id, ord_m_time, ord_d_time, qty, price, i_o_qty, remark, post) "
+             "values ('O1', 'A01', '螺丝钉', 'PCS', 'C01', " + date(2024, 3, 1, 9) + ", " + date(2024, 4, 1) + ", 10, 2.5, 4, '急', '1')");
+        exec("insert into I_O_D (i_o_m_id, pds_id, pds_name, uni_id, cus_id, i_o_m_time, qty, ord_d_qty, price, post) "
+             "values ('S1', 'A01', '旧名', 'PCS', 'C01', " + date(2024, 3, 2, 10) + ", 4, 10, 3, '1')");
+        exec("insert into PUR_D (pur_m_id, pds_id, pds_name, uni_id, mak_id, pur_m_time, qty, i_i_qty, price, amount, post) "
+             "values ('P1', 'A02', '钢板', 'PCS', 'M1', " + date(2024, 3, 2) + ", 5.5, null, 2, 11, '1')");
+        exec("insert into WAS (p_i_m_id, i_i_m_id, pds_id, pds_name, stk_id, uni_id, glo_id, remark, qty, was_time) "
+             "values ('PI1', '/', 'A01', '螺丝钉', 'L1', 'PCS', 'G1', '压坏', 2, " + date(2024, 3, 3) + ")");
+        for (auto [set, sql] : std::initializer_list<std::pair<DataSet *, const char *>>{
+                 {cache->com, "select * from COM"}, {cache->cus, "select cus_id, cus_name from CUS"}, {cache->uni, "select * from UNI"},
+                 {cache->mak, "select * from MAK"}, {cache->stk, "select * from STK"}, {cache->glo, "select * from GLO"},
+                 {cache->pds, "select pds_id, pur_mak, pds_name from PDS"}})
+            OpenSQL(set, QString::fromUtf8(sql));
+        RegisterReportWindows();
+    }
+    void TearDown() override
+    {
+        modals.clearPending();
+        for (QWidget *w : std::initializer_list<QWidget *>{query_ord, query_i_o, query_pur, query_was, safe}) delete w;
+        Env::setClock(nullptr);
+        BooksTest::TearDown();
+    }
+    static QString date(int y, int m, int d, int h = 0)
+    {
+        return QStringLiteral("'") + Connection::dateText(QDateTime(QDate(y, m, d), QTime(h, 0))) + QStringLiteral("'");
+    }
+    // Prints through the window's print button; the pages its report showed.
+    PreparedPages print(QPushButton *button)
+    {
+        PreparedPages pages;
+        modals.onNext([&pages](QWidget *w) {
+            auto *r = qobject_cast<TrpQueryForm *>(w);
+            EXPECT_NE(r, nullptr);
+            if (r) pages = r->ScrollBox->pages();
+            return int(mrCancel);
+        });
+        button->click();
+        modals.clearPending();
+        return pages;
+    }
+
+    ScriptedMessages boxes;
+    ScriptedModals modals;
+};
+
+struct LayoutCase {
+    const char *report;                        // the viewer's class
+    const char *title;
+    bool company;
+    const char *audit;
+    std::function<QPushButton *()> query;  // opens the window, fills filters, runs; its print button
+    std::map<QString, QString> header;         // value label -> text
+    QStringList columns;
+    std::map<QString, QString> row;            // detail control -> text of the first row
+};
+
+TEST_F(ListReportTest, EachReportHeadsItsPagesWithTheFiltersAndListsTheRows)
+{
+    const LayoutCase cases[] = {
+        {"Trp_query_ord", "订单查询报表", true, "審核：",
+         [] {
+             Tquery_ord *w = open(query_ord);
+             w->picker("ord_m_time1")->setDateValue(QDate(2024, 3, 1));
+             w->edit("pds_id")->setText("A01");
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         },
+         {{"ord_m_time1", "2024-03-01"}, {"ord_m_time2", "***"}, {"ord_d_time1", "***"}, {"ord_d_time2", "***"}, {"ord_m_id", "***"},
+          {"pds_id", "A01"}, {"pds_name", "***"}, {"cus_id", "***"}, {"i_o", "***"}},
+         {"下单日期", "订单编号", "客户名称", "产品编号", "产品名称", "单  位", "单  价", "交货日期", "数  量", "已出数量", "乘余数量", "备  注"},
+         {{"fld_ord_m_id", "O1"}, {"fld_ord_m_time", "2024-03-01 09:00:00"}, {"fld_cus_name", "东方贸易"}, {"fld_uni_name", "个"},
+          {"fld_price", "2.50"}, {"fld_ord_d_time", "2024-04-01"}, {"fld_qty", "10.00"}, {"fld_i_o_qty", "4.00"},
+          {"fld_shengyu", "6.00"}, {"fld_remark", "急"}}},
+        {"Trp_query_i_o", "出货查询报表", true, "审核：",
+         [] {
+             Tquery_i_o *w = open(query_i_o);
+             w->edit("i_o_m_id")->setText("S1");
+             w->edit("cus_id")->setText("C01");
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         },
+         {{"i_o_m_time1", "***"}, {"i_o_m_time2", "***"}, {"i_o_m_id", "S1"}, {"pds_id", "***"}, {"pds_name", "***"}, {"cus_id", "C01"}},
+         {"客户名称", "出货单号", "出货日期", "产品编号", "产品名称", "订单编号", "单  位", "单  价", "出货数量", "订单数量", "剩余数量", "备  注"},
+         {{"fld_i_o_m_id", "S1"}, {"fld_cus_name", "东方贸易"}, {"fld_pds_name", "螺丝钉"}, {"fld_qty", "4.00"},
+          {"fld_ord_d_qty", "10.00"}, {"fld_shengyu", "6.00"}, {"fld_price", "3.00"}}},
+        {"Trp_query_pur", "采购查询报表", true, "审核：",
+         [] {
+             Tquery_pur *w = open(query_pur);
+             w->edit("mak_id")->setText("M1");
+             w->combo()->setEditText("未验收");
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         },
+         {{"pur_m_time1", "***"}, {"pur_m_time2", "***"}, {"pur_m_id", "***"}, {"pds_id", "***"}, {"pds_name", "***"}, {"mak_id", "M1"},
+          {"i_i", "未验收"}},
+         {"下单日期", "采购单号", "物料编号", "物料名称", "采购日期", "单  位", "数  量", "验收数量", "剩余数量", "单  价", "合  计", "备  注"},
+         {{"fld_pur_m_id", "P1"}, {"fld_pds_name", "钢板"}, {"fld_nui_name", "个"}, {"fld_qty", "5.50000000"},
+          {"fld_shengyu", "5.50000000"}, {"fld_amount", "11.00"}}},
+        {"Trp_query_was", "废品查询报表", false, "审核：",
+         [] {
+             Tquery_was *w = open(query_was);
+             w->edit("p_i_m_id")->setText("PI1");
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         },
+         {{"star_date", "***"}, {"end_date", "***"}, {"p_i_m_id", "PI1"}, {"i_i_m_id", "***"}, {"pds_id", "***"}, {"pds_name", "***"}},
+         {"日   期", "检验单号", "验收单号", "产品代号", "产品名称", "单 位", "类 别", "库 位", "废品数量", "原 因"},
+         {{"fld_was_time", "2024-03-03"}, {"fld_p_i_m_id", "PI1"}, {"fld_i_i_m_id", "/"}, {"fld_uni_name", "个"},
+          {"fld_glo_name", "五金"}, {"fld_stk_name", "成品仓"}, {"fld_qty", "2.00000000"}, {"fld_remark", "压坏"}}},
+        {"Trp_query_safe", "库存查询报表", true, "审核：",
+         [] {
+             Tsafe *w = open(safe);
+             w->pds_id->setText("A01");
+             w->emp_id->setText("e02");
+             w->uni_name->setText("个");   // as the unit's lookup leaves it
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         },
+         {{"pds_id", "A01"}, {"pds_name", "***"}, {"uni_name", "个"}, {"pur_mak", "***"}, {"stk_id", "***"}, {"stk_name", ""},
+          {"emp_name1", "李经理"}},
+         {"产品编号", "产品名称", "单 位", "库  位", "购制区分", "生产主管", "安全库存", "现有库存", "可用库存"},
+         {{"fld_pds_id", "A01"}, {"fld_pds_name", "螺丝钉"}, {"fld_stk_name", "成品仓"}, {"fld_pur_mak", "购"}, {"emp_name", "李经理"},
+          {"fld_save_qty", "5.00000000"}, {"fld_qty", "10.00000000"}, {"fld_can_qty", "4.00000000"}}},
+    };
+    for (const LayoutCase &c : cases) {
+        SCOPED_TRACE(c.report);
+        QPushButton *printButton = c.query();
+        const int shownBefore = modals.shownClasses().size();
+        const PreparedPages pages = print(printButton);
+        EXPECT_EQ(modals.shownClasses().mid(shownBefore), QStringList{QLatin1String(c.report)});
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+        ASSERT_EQ(pages.count(), 1);
+        const PreparedPage &p = pages.page(0);
+        EXPECT_EQ(textOf(p, "title"), QString::fromUtf8(c.title));
+        EXPECT_EQ(textOf(p, "com_name"), c.company ? QStringLiteral("华星机械有限公司") : QStringLiteral("<none>"));
+        EXPECT_EQ(textOf(p, "RptLabel_page") + textOf(p, "RptVariable3") + textOf(p, "RptLabel_of") + textOf(p, "RptVariable4") +
+                      textOf(p, "RptLabel_pages"),
+                  QStringLiteral("页次:1共1页"));
+        for (const auto &[name, text] : c.header) EXPECT_EQ(textOf(p, name), text) << name.toStdString();
+        EXPECT_EQ(titles(p), c.columns);
+        for (const auto &[name, text] : c.row) EXPECT_EQ(textOf(p, name), text) << name.toStdString();
+        EXPECT_EQ(textOf(p, "RptLabel_audit"), QString::fromUtf8(c.audit));
+        EXPECT_EQ(textOf(p, "RptLabel_maker") + textOf(p, "user"), QStringLiteral("制表：王小明"));
+        // landscape for the three line lists, upright for waste and stock
+        const bool landscape = QByteArray(c.report) == "Trp_query_ord" || QByteArray(c.report) == "Trp_query_i_o" ||
+                               QByteArray(c.report) == "Trp_query_pur";
+        EXPECT_EQ(p.paperSize.width() > p.paperSize.height(), landscape);
+        boxes.clear();
+    }
+}
+
+TEST_F(ListReportTest, EveryPageCarriesItsNumberTheTotalAndTheHeadingAndTheRowsFollowOn)
+{
+    for (int i = 2; i <= 80; ++i)
+        exec(QStringLiteral("insert into ORD_D (ord_m_id, pds_id, cus_id, qty, post) values ('O%1', 'A%1', 'C01', 1, '1')")
+                 .arg(i, 3, 10, QLatin1Char('0')));
+    Tquery_ord *w = open(query_ord);
+    w->BitBtn1Click();
+    const PreparedPages pages = print(w->BitBtn2);
+    const int n = pages.count();
+    ASSERT_GT(n, 1);
+    QStringList orders;
+    for (int i = 0; i < n; ++i) {
+        const PreparedPage &p = pages.page(i);
+        EXPECT_EQ(textOf(p, "RptVariable3"), QString::number(i + 1));
+        EXPECT_EQ(textOf(p, "RptVariable4"), QString::number(n));
+        EXPECT_EQ(textOf(p, "title"), QStringLiteral("订单查询报表"));
+        EXPECT_EQ(textOf(p, "user"), QStringLiteral("王小明"));
+        orders << textsOf(p, "fld_ord_m_id");
+    }
+    QStringList expected{"O1"};
+    for (int i = 2; i <= 80; ++i) expected << QStringLiteral("O%1").arg(i, 3, 10, QLatin1Char('0'));
+    std::sort(expected.begin(), expected.end());
+    QStringList sorted = orders;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(orders.size(), 80);
+    EXPECT_EQ(sorted, expected);
+    // the query window's rows and grid are its own again
+    EXPECT_FALSE(w->ord_d->controlsDisabled());
+}
+
+TEST_F(ListReportTest, NothingToPrintWithoutRows)
+{
+    const std::function<QPushButton *(bool)> windows[] = {
+        [](bool run) {
+            Tquery_ord *w = open(query_ord);
+            w->edit("pds_id")->setText("NONE");
+            if (run) w->BitBtn1Click();
+            return w->BitBtn2;
+        },
+        [](bool run) {
+            Tquery_i_o *w = open(query_i_o);
+            w->edit("pds_id")->setText("NONE");
+            if (run) w->BitBtn1Click();
+            return w->BitBtn2;
+        },
+        [](bool run) {
+            Tquery_pur *w = open(query_pur);
+            w->edit("pds_id")->setText("NONE");
+            if (run) w->BitBtn1Click();
+            return w->BitBtn2;
+        },
+        [](bool run) {
+            Tquery_was *w = open(query_was);
+            w->edit("pds_id")->setText("NONE");
+            if (run) w->BitBtn1Click();
+            return w->BitBtn2;
+        },
+        [](bool run) {
+            Tsafe *w = open(safe);
+            w->pds_id->setText("NONE");
+            if (run) w->BitBtn1Click();
+            return w->BitBtn2;
+        },
+    };
+    int n = 0;
+    for (const auto &open : windows) {
+        SCOPED_TRACE(++n);
+        for (bool run : {false, true}) {
+            boxes.clear();
+            open(run)->click();   // before any query, then with no row found
+            EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有数据!!!")}) << run;
+            EXPECT_EQ(boxes.shown().value(0).type, MsgType::Information);
+        }
+    }
+    EXPECT_TRUE(modals.shownClasses().isEmpty());
+}
+
+} // namespace
