@@ -10,6 +10,7 @@
 #include <ord_unit.h>
 #include <pre_unit.h>
 #include <pur_unit.h>
+#include <plus_unit.h>
 #include <qto_unit.h>
 
 #include <i_i_unit.h>
@@ -21,7 +22,9 @@
 #include <p_o_unit.h>
 #include <settle_unit.h>
 #include <sta_unit.h>
+#include <sem_unit.h>
 #include <stk_open_unit.h>
+#include <wag_unit.h>
 
 #include <memory>
 
@@ -71,6 +74,7 @@ const QVector<DocWindow> &documentWindows()
         {"Tqto", maker<Tqto>(), {{"cus_id", "C1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty", "2"}}},
         {"Tord", maker<Tord>(), {{"cus_id", "C1"}, {"emp_id", "E1"}},
          {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty", "2"}, {"price", "3"}, {"ord_d_time", "2024-03-20"}}},
+        {"Tplus", maker<Tplus>(), {{"emp_id", "E1"}}, {{"ord_m_id", "O1"}}},
         {"Tned", maker<Tned>(), {{"emp_id", "E1"}}, {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty", "2"}}},
         {"Tpur", maker<Tpur>(), {{"cur_id", "RMB"}, {"mak_id", "M1"}, {"emp_id", "E1"}},
          {{"pds_id", "P1"}, {"pur_d_time", "2024-03-20"}, {"uni_id", "PCS"}, {"qty", "2"}}},
@@ -89,6 +93,8 @@ const QVector<DocWindow> &documentWindows()
          {{"i_o_m_id", "S1"}, {"ord_m_id", "O1"}, {"amount", "5"}}, partialRow("ar"), partialGrid, partialSave},
         {"Tap", maker<Tap>(), {{"mak_id", "M1"}, {"cur_id", "RMB"}, {"emp_id", "E1"}},
          {{"i_i_m_id", "R1"}, {"ord_m_id", "O1"}, {"amount", "5"}}, partialRow("ap"), partialGrid, partialSave},
+        {"Twag", maker<Twag>(), {{"cur_id", "RMB"}}, {{"emp_id", "E1"}}},
+        {"Tsem", maker<Tsem>(), {}, {{"sem_d_day", "7"}, {"emp_id", "E1"}, {"pds_id", "P1"}, {"kig", "1"}, {"qty", "1"}, {"price", "1"}}},
     };
     return windows;
 }
@@ -149,10 +155,11 @@ TEST_P(HostileDocumentsTest, EveryInputTakesWhatItCanHoldAndRefusesTheRestByName
             if (in.grid) pasteIntoCell(in.grid, in.column, v.text);
             else pasteInto(in.box, v.text);
             QStringList fed;
-            bool failed = false;  // an error box: something went wrong, nothing was judged
+            // an error box that does not name the field: something went wrong, nothing was judged
+            bool failed = false;
             for (const auto &m : boxes.shown()) {
                 fed << m.text;
-                failed = failed || m.type == MsgType::Error;
+                failed = failed || (m.type == MsgType::Error && !m.text.contains(f->displayLabel()));
             }
             const bool taken = f->asString() == v.text;
             if (storable(f, v.text)) {

@@ -252,6 +252,7 @@ void HostileTest::SetUp()
         "INSERT INTO PROCESS (process_id, process_name) VALUES ('PR1', '冲压')",
         "INSERT INTO PDS (pds_id, pds_name, uni_id, stk_id, glo_id, mak_id, pur_mak, post) VALUES ('P1', '螺丝', 'PCS', 'L1', 'G1', 'M1', '购', '1')",
         "INSERT INTO ORD_M (ord_m_id, cus_id, emp_id, cur_id) VALUES ('O1', 'C1', 'E1', 'RMB')",
+        "INSERT INTO ORD_D (ord_m_id, pds_id, uni_id, qty, cus_id) VALUES ('O1', 'P1', 'PCS', 2, 'C1')",
         "INSERT INTO PUR_M (pur_m_id, mak_id, emp_id, cur_id) VALUES ('PO1', 'M1', 'E1', 'RMB')",
         "INSERT INTO I_O_M (i_o_m_id, cus_id, emp_id, cur_id, post) VALUES ('S1', 'C1', 'E1', 'RMB', '1')",
         "INSERT INTO I_I_M (i_i_m_id, mak_id, emp_id, post) VALUES ('R1', 'M1', 'E1', '1')",
