@@ -11,6 +11,8 @@
 #include <ui/messages.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -291,6 +293,37 @@ TEST_F(ControlsTest, TabThroughTheGridAssignsOnlyWhatWasTyped)
     QApplication::processEvents();
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(lines.fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("KG"));
+    lines.cancelBatch();
+}
+
+
+// A click in a grid that holds no row selects no cell; typing then starts the first
+// row with the text in the column the clerk clicked, not in the first column.
+TEST_F(ControlsTest, TypingIntoAnEmptyGridGoesToTheColumnClicked)
+{
+    DataSet lines(owner, conn());
+    lines.setSql(QStringLiteral("select * from UNI where 1 = 2"));
+    lines.open();
+    DataSource src(nullptr, &lines);
+    Grid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({{QStringLiteral("uni_id"), QString(), 80}, {QStringLiteral("name1"), QString(), 80}});
+    grid.resize(300, 200);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_GT(grid.columnViewportPosition(1), 0);
+    const QPoint inName(grid.columnViewportPosition(1) + 10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, inName, grid.viewport()->mapToGlobal(inName), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inName, grid.viewport()->mapToGlobal(inName), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &release);
+    TypeKey(&grid, Qt::Key_X, QStringLiteral("x"));
+    ASSERT_EQ(lines.displayRowCount(), 1);
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+    ASSERT_TRUE(grid.editing());
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("x"));
     lines.cancelBatch();
 }
 

@@ -226,11 +226,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void followDataSet();
     int firstEditableColumn() const;
+    int clickedColumn_ = -1;  // the column clicked in the grid while it held no row
     DataSetModel *model_;
     bool following_ = false;
 };
