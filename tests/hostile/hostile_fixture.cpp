@@ -100,15 +100,9 @@ bool storable(const Field *f, const QString &text)
 Dump dumpBooks(Connection *conn)
 {
     QSqlDatabase db = conn->database();
-    QStringList tables;
-    QSqlQuery q(db);
-    if (conn->driver() == Driver::SQLite)
-        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
-    else
-        q.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"));
-    while (q.next()) tables << q.value(0).toString().toUpper();
     Dump out;
-    for (const QString &t : tables) {
+    for (const QString &name : testing_support::tableNames(conn)) {
+        const QString t = name.toUpper();
         QSqlQuery rows(db);
         if (!rows.exec(QStringLiteral("SELECT * FROM ") + t)) throw DbError(rows.lastError().text());
         QStringList list;
