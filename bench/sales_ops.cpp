@@ -10,6 +10,7 @@
 #include <ned_unit.h>
 #include <number_unit.h>
 #include <ord_unit.h>
+#include <paigong_unit.h>
 #include <track_ord_unit.h>
 #include <pub_unit.h>
 #include <db/errors.h>
@@ -55,7 +56,10 @@ QPointer<Tord> &window()
 // The orders the benchmark makes all begin with "BO", so each run can take them away first.
 void removeBenchOrders()
 {
-    for (const char *sql : {"DELETE FROM NED_D WHERE ned_m_id LIKE 'BN%'", "DELETE FROM NED_M WHERE ned_m_id LIKE 'BN%'",
+    for (const char *sql : {"DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id LIKE 'BO%')",
+                            "DELETE FROM PAIGONG_D WHERE ord_m_id LIKE 'BO%'", "DELETE FROM PAIGONG_M WHERE ord_m_id LIKE 'BO%'",
+                            "DELETE FROM PAIGONG_TEMP WHERE ord_m_id LIKE 'BO%'",
+                            "DELETE FROM NED_D WHERE ned_m_id LIKE 'BN%'", "DELETE FROM NED_M WHERE ned_m_id LIKE 'BN%'",
                             "DELETE FROM I_O_D WHERE ord_m_id LIKE 'BO%'", "DELETE FROM I_O_M WHERE ord_m_id LIKE 'BO%'",
                             "DELETE FROM ORD_D WHERE ord_m_id LIKE 'BO%'", "DELETE FROM ORD_M WHERE ord_m_id LIKE 'BO%'"})
         cache->conn->execute(QString::fromLatin1(sql));
@@ -402,6 +406,200 @@ void boundTracking()
     exec(q);
 }
 
+// ---- work dispatches
+
+// The dispatches the benchmark types all begin with "BW".
+void removeBenchDispatches()
+{
+    for (const char *sql : {"DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id LIKE 'BW%'", "DELETE FROM PAIGONG_D WHERE pur_m_id LIKE 'BW%'",
+                            "DELETE FROM PAIGONG_M WHERE pur_m_id LIKE 'BW%'"})
+        cache->conn->execute(QString::fromLatin1(sql));
+}
+
+QString nextDispatch()
+{
+    static int serial = 0;
+    return QStringLiteral("BW%1").arg(++serial, 6, 10, QLatin1Char('0'));
+}
+
+QPointer<Tpaigong> &dispatchWindow()
+{
+    static QPointer<Tpaigong> w;
+    if (!w) {
+        w = new Tpaigong(nullptr);
+        w->create();
+        w->show();
+    }
+    return w;
+}
+
+// An order of the generated books the dispatches name.
+QString someOrder()
+{
+    static QString order;
+    if (order.isEmpty()) {
+        QSqlQuery q(benchDb());
+        q.exec(QStringLiteral("select min(ord_m_id) from ORD_M where ord_m_id not like 'BO%'"));
+        if (q.next()) order = q.value(0).toString();
+    }
+    return order;
+}
+
+// A new dispatch of a hundred lines typed into the window, not yet saved.
+void typeDispatch()
+{
+    removeBenchDispatches();
+    Tpaigong *w = dispatchWindow();
+    w->Add->click();
+    auto h = [w](const char *f) { return w->paigong_m->fieldByName(QLatin1String(f)); };
+    auto l = [w](const char *f) { return w->paigong_d->fieldByName(QLatin1String(f)); };
+    h("pur_m_id")->setAsString(nextDispatch());
+    h("ord_m_id")->setAsString(someOrder());
+    h("emp_id")->setAsString(employeeCode(0));
+    h("dep_id")->setAsString(QStringLiteral("D01"));
+    const QDateTime due(benchToday().addDays(20), QTime(0, 0));
+    for (int i = 0; i < kLines; ++i) {
+        w->paigong_d->append();
+        l("pds_id")->setAsString(productCode(i));
+        l("pur_d_time")->setAsDateTime(due);
+        l("pro_id")->setAsString(QStringLiteral("R%1").arg(i % 30 + 1, 3, 10, QLatin1Char('0')));
+        l("ord_m_id")->setAsString(someOrder());
+        l("sort")->setAsInteger(i % 3 + 1);
+        l("qty")->setAsFloat(i % 9 + 1);
+        l("shengyu_qty")->setAsFloat(i % 9 + 1);
+        l("price")->setAsFloat(1.5);
+    }
+    w->paigong_d->post();
+    expectNoMessage("dispatch entry");
+}
+
+// A saved dispatch of a hundred lines, approved or not.
+void savedDispatch(bool approved)
+{
+    typeDispatch();
+    dispatchWindow()->Post->click();
+    expectNoMessage("dispatch save");
+    if (approved) dispatchWindow()->post_b->click();
+    expectNoMessage("dispatch approval");
+}
+
+void boundDispatchSave()
+{
+    removeBenchDispatches();
+    const QString key = nextDispatch();
+    QSqlDatabase db = benchDb();
+    cache->conn->beginTrans();
+    QSqlQuery m(db);
+    m.prepare(QStringLiteral("INSERT INTO PAIGONG_M (pur_m_id, ord_m_id, pur_m_time, dep_id, emp_id, key_man, key_date) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariant &v : QVariantList{key, someOrder(), QStringLiteral("2026-12-15 00:00:00"), QStringLiteral("D01"), employeeCode(0),
+                                          benchUser(), QStringLiteral("2026-12-15 10:00:00")})
+        m.addBindValue(v);
+    exec(m);
+    QSqlQuery d(db);
+    d.prepare(QStringLiteral("INSERT INTO PAIGONG_D (pur_m_id, ord_m_id, pds_id, pds_name, uni_id, pur_d_time, pro_id, sort, qty, shengyu_qty, price) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < kLines; ++i) {
+        for (const QVariant &v : QVariantList{key, someOrder(), productCode(i), QStringLiteral("产品"), QStringLiteral("U01"),
+                                              QStringLiteral("2027-01-04 00:00:00"), QStringLiteral("R001"), i % 3 + 1, double(i % 9 + 1),
+                                              double(i % 9 + 1), 1.5})
+            d.addBindValue(v);
+        exec(d);
+    }
+    cache->conn->commitTrans();
+}
+
+// The one row an approval or a withdrawal writes.
+void boundDispatchApproval()
+{
+    cache->conn->beginTrans();
+    QSqlQuery m(benchDb());
+    m.prepare(QStringLiteral("UPDATE PAIGONG_M SET post = '1', post_man = ?, post_date = ? WHERE pur_m_id = ?"));
+    m.addBindValue(benchUser());
+    m.addBindValue(QStringLiteral("2026-12-15 10:00:00"));
+    m.addBindValue(QStringLiteral("BOUND"));
+    exec(m);
+    cache->conn->commitTrans();
+}
+
+// What the last generation wrote, for its bound: work rows, dispatch lines and include rows.
+struct Generated { int work = 0, lines = 0, includes = 0, headers = 0; };
+Generated &generated()
+{
+    static Generated g;
+    return g;
+}
+
+void countGenerated()
+{
+    const QString order = QStringLiteral("(select max(ord_m_id) from ORD_M where ord_m_id like 'BO%')");
+    auto one = [](const QString &sql) {
+        QSqlQuery q(benchDb());
+        q.exec(sql);
+        return q.next() ? q.value(0).toInt() : 0;
+    };
+    Generated &g = generated();
+    g.work = one(QStringLiteral("select count(*) from PAIGONG_TEMP where ord_m_id = ") + order);
+    g.lines = one(QStringLiteral("select count(*) from PAIGONG_D where ord_m_id = ") + order);
+    g.headers = one(QStringLiteral("select count(*) from PAIGONG_M where ord_m_id = ") + order);
+    g.includes = one(QStringLiteral("select count(*) from PAIGONG_INCLUDE where pur_m_id in (select pur_m_id from PAIGONG_M where ord_m_id = ") +
+                     order + QStringLiteral(")"));
+}
+
+// The generation's bound: the same reads of bills, routings and names, and as many
+// work rows, dispatch lines and include rows written, one plain insert each.
+void boundDispatchGeneration()
+{
+    const QString ordered = QStringLiteral("select pds_id from ORD_D where ord_m_id = (select max(ord_m_id) from ORD_M where ord_m_id like 'BO%')");
+    const QString made = QStringLiteral("select B.pds_id from BOM B join PDS P on P.pds_id = B.pds_id where P.pur_mak = '制' and B.bom_id in (") +
+                         ordered + QStringLiteral(")");
+    readAll(QStringLiteral("select * from ORD_D where ord_m_id = (select max(ord_m_id) from ORD_M where ord_m_id like 'BO%')"));
+    for (const QString &parents : {ordered, made})
+        readAll(QStringLiteral("select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.uni_id, PDS.pur_mak, PDS.pds_name from BOM left join PDS "
+                               "on PDS.pds_id = BOM.pds_id where BOM.bom_id in (") + parents + QStringLiteral(")"));
+    readAll(QStringLiteral("select pds_id, bom_id, sort, process_id, process_name, dep_id, memo, price from BOM_D where pds_id in (") + ordered +
+            QStringLiteral(" union ") + made + QStringLiteral(")"));
+    readAll(QStringLiteral("select pds_id, pds_name from PDS where pds_id in (") + ordered + QStringLiteral(")"));
+    QSqlDatabase db = benchDb();
+    const Generated &g = generated();
+    cache->conn->beginTrans();
+    QSqlQuery t(db);
+    t.prepare(QStringLiteral("INSERT INTO PAIGONG_TEMP (ord_m_id, pds_id, bom_id, uni_id, pur_d_time, pro_id, sort, price, dep_id, qty, pro_memo) "
+                             "VALUES ('BOUND', ?, ?, 'U01', '2027-01-14 00:00:00', 'R001', 1, 1.5, 'D01', 2, '按图加工')"));
+    for (int i = 0; i < g.work; ++i) {
+        t.bindValue(0, productCode(i % 250));
+        t.bindValue(1, productCode(i));
+        exec(t);
+    }
+    QSqlQuery m(db);
+    m.prepare(QStringLiteral("INSERT INTO PAIGONG_M (pur_m_id, ord_m_id, pur_m_time, dep_id) VALUES (?, 'BOUND', '2026-12-15 00:00:00', 'D01')"));
+    for (int i = 0; i < g.headers; ++i) {
+        m.bindValue(0, QStringLiteral("BWBOUND%1").arg(i));
+        exec(m);
+    }
+    QSqlQuery d(db);
+    d.prepare(QStringLiteral("INSERT INTO PAIGONG_D (pur_m_id, ord_m_id, pds_id, pds_name, uni_id, pur_d_time, qty, pro_id, sort, price, dep_id, "
+                             "i_i_p_qty, shengyu_qty, remark) VALUES ('BWBOUND0', 'BOUND', ?, '产品', 'U01', '2027-01-14 00:00:00', 2, 'R001', 1, 1.5, "
+                             "'D01', 0, 2, '按图加工')"));
+    for (int i = 0; i < g.lines; ++i) {
+        d.bindValue(0, productCode(i));
+        exec(d);
+    }
+    QSqlQuery inc(db);
+    inc.prepare(QStringLiteral("INSERT INTO PAIGONG_INCLUDE (pur_m_id, bom_id, pds_id, qty, pro_id, sort, pds_name) "
+                               "VALUES ('BWBOUND0', ?, ?, 2, 'R001', 1, '产品')"));
+    for (int i = 0; i < g.includes; ++i) {
+        inc.bindValue(0, productCode(i));
+        inc.bindValue(1, productCode(i % 250));
+        exec(inc);
+    }
+    cache->conn->commitTrans();
+    QSqlQuery clean(db);
+    clean.exec(QStringLiteral("DELETE FROM PAIGONG_TEMP WHERE ord_m_id = 'BOUND'"));
+    clean.exec(QStringLiteral("DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id = 'BWBOUND0'"));
+    clean.exec(QStringLiteral("DELETE FROM PAIGONG_D WHERE pur_m_id = 'BWBOUND0'"));
+    clean.exec(QStringLiteral("DELETE FROM PAIGONG_M WHERE ord_m_id = 'BOUND'"));
+}
+
 } // namespace
 
 void AddSalesOperations()
@@ -508,6 +706,60 @@ void AddSalesOperations()
     };
     track.bound = boundTracking;
     AddOperation(track);
+
+    // the work dispatch's frames on a dispatch of a hundred lines (a few runs each: its
+    // setup types a whole dispatch)
+    Operation dispatchSave{"save dispatch with 100 lines (Tpaigong)", writeTarget, writeMs, 0, nullptr, 5, 5};
+    dispatchSave.setup = typeDispatch;
+    dispatchSave.run = [] {
+        dispatchWindow()->Post->click();
+        expectNoMessage("dispatch save");
+        check(dispatchWindow()->mode == QLatin1String("n"), "dispatch not saved");
+    };
+    dispatchSave.boundSetup = removeBenchDispatches;
+    dispatchSave.bound = boundDispatchSave;
+    AddOperation(dispatchSave);
+
+    Operation dispatchApprove{"approve dispatch with 100 lines (Tpaigong)", writeTarget, writeMs, 0, nullptr, 5, 5};
+    dispatchApprove.setup = [] { savedDispatch(false); };
+    dispatchApprove.run = [] {
+        dispatchWindow()->post_b->click();
+        expectNoMessage("dispatch approval");
+        check(dispatchWindow()->paigong_m->fieldByName(QStringLiteral("post"))->asString() == QLatin1String("1"), "dispatch not approved");
+    };
+    dispatchApprove.bound = boundDispatchApproval;
+    AddOperation(dispatchApprove);
+
+    Operation dispatchWithdraw{"withdraw dispatch with 100 lines (Tpaigong)", writeTarget, writeMs, 0, nullptr, 5, 5};
+    dispatchWithdraw.setup = [] { savedDispatch(true); };
+    dispatchWithdraw.run = [] {
+        dispatchWindow()->post_o->click();
+        expectNoMessage("dispatch withdrawal");
+        check(dispatchWindow()->paigong_m->fieldByName(QStringLiteral("post"))->asString() == QLatin1String("0"), "dispatch not withdrawn");
+    };
+    dispatchWithdraw.bound = boundDispatchApproval;
+    AddOperation(dispatchWithdraw);
+
+    // the dispatches of a thousand lines of finished goods: two levels of bills and their routings
+    Operation dispatch{"order with 1,000 lines to dispatches (Tord)", "< 1000 ms", 1000.0, 0, nullptr, 1, 3};
+    dispatch.setup = [] { savedOrder(true, 1000); };
+    dispatch.run = [] {
+        ctx().modals->onNext([](QWidget *d) {
+            auto *n = qobject_cast<Tnumber *>(d);
+            if (!n) return int(mrCancel);
+            n->okClick();
+            return int(mrOk);
+        });
+        window()->b3->click();
+        ctx().modals->clearPending();
+        const bool done = ctx().boxes->lastText() == QStringLiteral("转 单 成 功 !!");
+        const QString said = ctx().boxes->lastText();
+        ctx().boxes->clear();
+        if (!done) throw DbError(QStringLiteral("no dispatches made: ") + said);
+    };
+    dispatch.boundSetup = countGenerated;
+    dispatch.bound = boundDispatchGeneration;
+    AddOperation(dispatch);
 }
 
 } // namespace bench

@@ -1307,6 +1307,7 @@ CREATE TABLE PAIGONG_TEMP (
     pro_memo varchar(50),
     sort integer,
     price numeric(18,4),
+    run_key varchar(100),  -- 生成者：计算机/使用者
     row_key identity
 );
 
@@ -2127,7 +2128,9 @@ INSERT INTO FUN (fun_id, fun_name) VALUES ('581', '81_财务会计');
 INSERT INTO FUN (fun_id, fun_name) VALUES ('583', '83_人事薪资');
 
 -- A document's lines are read by its number, and a product's bills and routings
--- by the product: each such key has its index.
+-- by the product: each such key has its index. The dispatch generation's work table
+-- is written whole by every run and read by none of these keys: an index would only
+-- slow its writes.
 CREATE INDEX ap_d_doc ON AP_D (ap_m_id);
 CREATE INDEX ap_d1_doc ON AP_D1 (ap_m_id);
 CREATE INDEX ar_d_doc ON AR_D (ar_m_id);
@@ -2141,7 +2144,6 @@ CREATE INDEX ord_d_doc ON ORD_D (ord_m_id);
 CREATE INDEX o_i_d_doc ON O_I_D (o_i_m_id);
 CREATE INDEX paigong_d_doc ON PAIGONG_D (pur_m_id);
 CREATE INDEX paigong_include_doc ON PAIGONG_INCLUDE (pur_m_id);
-CREATE INDEX paigong_temp_doc ON PAIGONG_TEMP (ord_m_id);
 CREATE INDEX fact_doc ON FACT (pai_m_id);
 CREATE INDEX plus_d_doc ON PLUS_D (plus_m_id);
 CREATE INDEX pre_d_doc ON PRE_D (pre_m_id);

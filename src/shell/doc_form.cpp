@@ -61,7 +61,7 @@ void TdocForm::SetUpDocument()
         ChainChange(fieldOf(h, doc.keyField), [this, all](Field *) { copyToLines(all, false); });
         for (const QString &r : doc.repeated)
             ChainChange(fieldOf(h, r), [this, r](Field *) { copyToLines({r}, false); });
-        if (!doc.lineProduct.isEmpty() && !doc.repeated.isEmpty())
+        if (!doc.lineProduct.isEmpty() && (!doc.repeated.isEmpty() || doc.lineTakesKey))
             ChainChange(fieldOf(doc.lines, doc.lineProduct), [this, all](Field *) { copyToLines(all, true); });
     }
     if (!doc.gridLookups.isEmpty())

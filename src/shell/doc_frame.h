@@ -115,6 +115,9 @@ struct DocumentFrame {
     // them into every line, a changed column itself; a line whose product changes
     // receives the key and all of them.
     QStringList repeated;                   // {"ord_m_time", "cus_id"}
+    // A line whose product is entered receives the key (and the repeated columns)
+    // even when no header column is repeated: lines read by the key are saved with it.
+    bool lineTakesKey = false;
     QString lineProduct = QStringLiteral("pds_id");
     QVector<GridLookup> gridLookups;
 

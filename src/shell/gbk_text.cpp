@@ -1,5 +1,6 @@
 #include "gbk_text.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cerrno>
@@ -136,6 +137,27 @@ QByteArray encode(const QString &text, Backend backend)
 QString decode(const QByteArray &bytes, Backend backend)
 {
     return backend == Backend::Qt ? decodeQt(bytes) : decodeIconv(bytes);
+}
+
+QString leftBytes(const QString &text, int bytes)
+{
+    // widths of the characters met so far: the same few thousand come back in every text
+    static QHash<char32_t, int> widths;
+    int used = 0;
+    for (int i = 0; i < text.size();) {
+        const int n = isUnicodeSurrogatePair(text, i) ? 2 : 1;
+        const char32_t c = n == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        int w = 1;
+        if (c >= 0x80) {
+            auto it = widths.constFind(c);
+            if (it == widths.constEnd()) it = widths.insert(c, int(encode(text.mid(i, n)).size()));
+            w = *it;
+        }
+        if (used + w > bytes) return text.left(i);
+        used += w;
+        i += n;
+    }
+    return text;
 }
 
 QByteArray encode(const QString &text) { return encode(text, qtHasGbk() ? Backend::Qt : Backend::Iconv); }

@@ -13,6 +13,11 @@ QByteArray encode(const QString &text);
 // font shows), are left out.
 QString decode(const QByteArray &bytes);
 
+// The longest beginning of the text that takes at most `bytes` bytes in the code
+// page, never cutting a character in two (a character the code page lacks counts as
+// the one byte of its "?"). Columns measured in the code page's bytes keep this much.
+QString leftBytes(const QString &text, int bytes);
+
 // The two converters behind encode/decode: Qt's (backed by ICU, when this Qt
 // has it) and the C library's iconv, used when Qt offers no GBK.
 enum class Backend { Qt, Iconv };

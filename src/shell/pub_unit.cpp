@@ -288,12 +288,12 @@ void WriteWhole(const QVector<DataSet *> &sets)
     }
 }
 
-bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason)
 {
     try {
         WriteWhole(sets);
     } catch (...) {
-        MessageDlg(failureText, MsgType::Error, mbOK);
+        MessageDlg(withReason ? withFailureReason(failureText, std::current_exception()) : failureText, MsgType::Error, mbOK);
         return false;
     }
     return true;

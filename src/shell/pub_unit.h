@@ -47,8 +47,9 @@ void EditNoRights(DataSet *ds);
 void SortByTitle(DataSet *ds, Field *field, bool columnsOnly = false);
 // Writes the pending changes of the sets, in order, in one transaction on the shared
 // connection; on failure rolls back (the changes stay pending) and shows the error box
-// with failureText. True when written.
-bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText);
+// with failureText (and, withReason, the reason below it when the clerk can act on
+// it). True when written.
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason = false);
 // Writes the pending changes of the sets, in order, in one transaction of their own,
 // so a document is stored whole (its header with its lines) or not at all; on
 // failure rolls back (the changes stay pending) and the error goes on to the caller.

@@ -331,9 +331,8 @@ void Ttwo::SearchClick()
     UpdateButtons();
 }
 
-static void toNumberDialog()
+void ShowNumberDialog()
 {
-    // the master key is the header's first field
     number = new Tnumber(nullptr);
     number->create();
     number->showModal();
@@ -343,8 +342,9 @@ static void toNumberDialog()
 void Ttwo::b1Click()
 {
     DataSet *q = DS->dataSet();
+    // the master key is the header's first field
     OtherMsg.DocKey = q && q->active() && q->fieldCount() > 0 ? q->field(0)->asString() : QString();
-    toNumberDialog();
+    ShowNumberDialog();
 }
 void Ttwo::b2Click() { Ttwo::b1Click(); }
 void Ttwo::b3Click() { Ttwo::b1Click(); }

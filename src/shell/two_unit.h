@@ -113,3 +113,6 @@ protected:
 // The number dialog, kept where the conversion frame can reach it.
 class Tnumber;
 extern QPointer<Tnumber> number;
+// Shows the number dialog modally: it proposes OtherMsg.DocKey (or, with AutoNumber,
+// no number) beside the count TransferCount, and leaves NumberConfirmed and TypedNumber.
+void ShowNumberDialog();

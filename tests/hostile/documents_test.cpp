@@ -10,6 +10,8 @@
 #include <ord_unit.h>
 #include <pre_unit.h>
 #include <pur_unit.h>
+#include <paigong_fact_unit.h>
+#include <paigong_unit.h>
 #include <plus_unit.h>
 #include <qto_unit.h>
 
@@ -25,6 +27,10 @@
 #include <sem_unit.h>
 #include <stk_open_unit.h>
 #include <wag_unit.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -68,6 +74,17 @@ std::function<void(TdocForm *)> partialRow(const char *side)
 QVector<DbGrid *> partialGrid(TdocForm *w) { return {static_cast<Tsettle *>(w)->DBGrid1}; }
 void partialSave(TdocForm *w) { static_cast<Tsettle *>(w)->save->click(); }
 
+// A dispatch's include row beside its line: a product the step serves.
+void includeRow(TdocForm *w)
+{
+    DataSet *include = static_cast<Tpaigong *>(w)->paigong_include;
+    include->append();
+    include->fieldByName(QStringLiteral("pds_id"))->setAsString(QStringLiteral("P1"));
+    include->fieldByName(QStringLiteral("qty"))->setAsString(QStringLiteral("1"));
+    include->post();
+}
+QVector<DbGrid *> includeGrid(TdocForm *w) { return {static_cast<Tpaigong *>(w)->DBGrid1}; }
+
 const QVector<DocWindow> &documentWindows()
 {
     static const QVector<DocWindow> windows = {
@@ -75,6 +92,9 @@ const QVector<DocWindow> &documentWindows()
         {"Tord", maker<Tord>(), {{"cus_id", "C1"}, {"emp_id", "E1"}},
          {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty", "2"}, {"price", "3"}, {"ord_d_time", "2024-03-20"}}},
         {"Tplus", maker<Tplus>(), {{"emp_id", "E1"}}, {{"ord_m_id", "O1"}}},
+        {"Tpaigong", maker<Tpaigong>(), {{"emp_id", "E1"}, {"dep_id", "D1"}},
+         {{"ord_m_id", "O1"}, {"pds_id", "P1"}, {"uni_id", "PCS"}, {"pur_d_time", "2024-03-20"}, {"pro_id", "PR1"}}, includeRow,
+         includeGrid},
         {"Tned", maker<Tned>(), {{"emp_id", "E1"}}, {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty", "2"}}},
         {"Tpur", maker<Tpur>(), {{"cur_id", "RMB"}, {"mak_id", "M1"}, {"emp_id", "E1"}},
          {{"pds_id", "P1"}, {"pur_d_time", "2024-03-20"}, {"uni_id", "PCS"}, {"qty", "2"}}},
@@ -120,6 +140,56 @@ protected:
     }
 };
 
+// One value pasted into one input as a clerk pastes it, then the record saved by `save`
+// (which must succeed): a value the field can hold is taken and read back exactly by
+// `stored`; one it cannot hold is refused with a message naming the field, which keeps
+// its value; the books differ by one new row in each of the `written` tables at most.
+void feedOne(ScriptedMessages &boxes, const Input &in, const Value &v, const std::function<void()> &save,
+             const std::function<QVariant()> &stored, const QStringList &written)
+{
+    Field *f = in.dataSet->fieldByName(in.field);
+    const QString before = f->asString();
+    const Dump booksBefore = dumpBooks(f->dataSet()->connection());
+    boxes.clear();
+    if (in.grid) pasteIntoCell(in.grid, in.column, v.text);
+    else pasteInto(in.box, v.text);
+    QStringList fed;
+    // an error box that does not name the field: something went wrong, nothing was judged
+    bool failed = false;
+    for (const auto &m : boxes.shown()) {
+        fed << m.text;
+        failed = failed || (m.type == MsgType::Error && !m.text.contains(f->displayLabel()));
+    }
+    const bool taken = f->asString() == v.text;
+    if (storable(f, v.text)) {
+        // taken, or refused by a check of the window (a code not on file), which says so
+        EXPECT_TRUE(taken || !fed.isEmpty()) << "silently changed into " << f->asString().toStdString();
+        EXPECT_FALSE(failed) << fed.join(QLatin1Char('|')).toStdString();
+    } else {
+        EXPECT_FALSE(taken);
+        ASSERT_FALSE(fed.isEmpty()) << "refused without a word; the field holds " << f->asString().toStdString();
+        const QString caption = f->displayLabel();
+        EXPECT_NE(caption.toLower(), f->fieldName().toLower()) << "the field is named by its column";
+        EXPECT_TRUE(fed.join(QLatin1Char('\n')).contains(caption)) << fed.join(QLatin1Char('|')).toStdString() << " does not name "
+                                                                   << caption.toStdString();
+        EXPECT_EQ(f->asString(), before);
+    }
+    // the record saves, with the value when it was taken
+    boxes.clear();
+    save();
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    const QVariant back = stored();
+    if (taken) EXPECT_EQ(back.toString(), v.text) << "stored otherwise";
+    else EXPECT_NE(back.toString(), v.text);
+    // the books differ by the new record's rows alone
+    for (const TableChange &c : changes(booksBefore, dumpBooks(f->dataSet()->connection()))) {
+        EXPECT_TRUE(written.contains(c.table)) << c.table.toStdString() << " changed";
+        EXPECT_TRUE(c.removed.isEmpty()) << c.table.toStdString() << " lost " << c.removed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(c.added.size(), 1) << c.table.toStdString();
+    }
+}
+
 TEST_P(HostileDocumentsTest, EveryInputTakesWhatItCanHoldAndRefusesTheRestByName)
 {
     const DocWindow &d = GetParam();
@@ -140,61 +210,79 @@ TEST_P(HostileDocumentsTest, EveryInputTakesWhatItCanHoldAndRefusesTheRestByName
     QStringList written{w->doc.header->updateTable().toUpper(), w->doc.lines->updateTable().toUpper()};
     for (DataSet *more : w->doc.moreLines) written << more->updateTable().toUpper();
     int cases = 0;
-    for (const Input &in : inputs) {
-        const QVector<Value> values = valuesFor(in.dataSet->fieldByName(in.field));
-        for (const Value &v : values) {
+    for (const Input &in : inputs)
+        for (const Value &v : valuesFor(in.dataSet->fieldByName(in.field))) {
             SCOPED_TRACE(std::string(d.cls) + " " + in.what.toStdString() + ": " + v.what);
             ++cases;
             // the further rows are there when they are the ones fed, and saved by their own button
             const bool more = in.dataSet != w->doc.header && in.dataSet != w->doc.lines;
             newDocument(w.get(), d, more);
-            Field *f = in.dataSet->fieldByName(in.field);
-            const QString before = f->asString();
-            const Dump booksBefore = dumpBooks(conn());
-            boxes.clear();
-            if (in.grid) pasteIntoCell(in.grid, in.column, v.text);
-            else pasteInto(in.box, v.text);
-            QStringList fed;
-            // an error box that does not name the field: something went wrong, nothing was judged
-            bool failed = false;
-            for (const auto &m : boxes.shown()) {
-                fed << m.text;
-                failed = failed || (m.type == MsgType::Error && !m.text.contains(f->displayLabel()));
-            }
-            const bool taken = f->asString() == v.text;
-            if (storable(f, v.text)) {
-                // taken, or refused by a check of the window (a code not on file), which says so
-                EXPECT_TRUE(taken || !fed.isEmpty()) << "silently changed into " << f->asString().toStdString();
-                EXPECT_FALSE(failed) << fed.join(QLatin1Char('|')).toStdString();
-            } else {
-                EXPECT_FALSE(taken);
-                ASSERT_FALSE(fed.isEmpty()) << "refused without a word; the field holds " << f->asString().toStdString();
-                const QString caption = f->displayLabel();
-                EXPECT_NE(caption.toLower(), f->fieldName().toLower()) << "the field is named by its column";
-                EXPECT_TRUE(fed.join(QLatin1Char('\n')).contains(caption)) << fed.join(QLatin1Char('|')).toStdString() << " does not name "
-                                                                           << caption.toStdString();
-                EXPECT_EQ(f->asString(), before);
-            }
-            // the document saves, with the value when it was taken
-            boxes.clear();
-            if (more && d.moreSave) d.moreSave(w.get());
-            w->Post->click();
-            ASSERT_EQ(w->mode, QStringLiteral("n")) << "not saved: " << boxes.lastText().toStdString();
-            EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
-            const QString key = w->doc.header->fieldByName(w->doc.keyField)->asString();
-            const QVariant stored = readBack(conn(), in.dataSet->updateTable(), in.field, w->doc.keyField, key);
-            if (taken) EXPECT_EQ(stored.toString(), v.text) << "stored otherwise";
-            else EXPECT_NE(stored.toString(), v.text);
-            // the books differ by the new document's rows alone
-            for (const TableChange &c : changes(booksBefore, dumpBooks(conn()))) {
-                EXPECT_TRUE(written.contains(c.table)) << c.table.toStdString() << " changed";
-                EXPECT_TRUE(c.removed.isEmpty()) << c.table.toStdString() << " lost " << c.removed.join(QLatin1Char('|')).toStdString();
-                EXPECT_EQ(c.added.size(), 1) << c.table.toStdString();
-            }
+            const auto save = [&] {
+                if (more && d.moreSave) d.moreSave(w.get());
+                w->Post->click();
+                ASSERT_EQ(w->mode, QStringLiteral("n")) << "not saved: " << boxes.lastText().toStdString();
+            };
+            const auto stored = [&] {
+                return readBack(conn(), in.dataSet->updateTable(), in.field, w->doc.keyField,
+                                w->doc.header->fieldByName(w->doc.keyField)->asString());
+            };
+            feedOne(boxes, in, v, save, stored, written);
             if (HasFatalFailure()) return;
         }
-    }
     std::cout << d.cls << ": " << inputs.size() << " inputs, " << cases << " values" << std::endl;
+}
+
+// The production records of a dispatch, entered in their own window: every editable
+// column of a new record fed every value, the record then saved by its own button.
+class HostileRecordsTest : public HostileTest {};
+
+TEST_F(HostileRecordsTest, TheProductionRecordsTakeWhatTheyCanHoldAndRefuseTheRestByName)
+{
+    rights(QStringLiteral("318"));
+    exec(QStringLiteral("INSERT INTO PAIGONG_D (pur_m_id, ord_m_id, pds_id, pds_name, uni_id, pur_d_time, qty, pro_id, sort, price, dep_id, "
+                        "i_i_p_qty, shengyu_qty) VALUES ('W1', 'O1', 'P1', '螺丝', 'PCS', '2024-04-01 00:00:00', 1000, 'PR1', 1, 1.5, 'D1', 0, 1000)"));
+    exec(QStringLiteral("UPDATE PAIGONG_M SET ord_m_id = 'O1', dep_id = 'D1', emp_id = 'E1', post = '1' WHERE pur_m_id = 'W1'"));
+    std::unique_ptr<Tpaigong> p(new Tpaigong(nullptr));
+    p->create();
+    OpenSQL(p->paigong_m, Format(sel_PAIGONG_M, {QStringLiteral("W1")}));
+    p->paigong_m->afterScroll(p->paigong_m);
+    p->b1->click();
+    QPointer<Tpaigong_fact> f = paigong_fact;
+    ASSERT_TRUE(f);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(f, &activate);
+    const auto newRecord = [&] {
+        if (f->cancel->isEnabled()) f->cancel->click();
+        f->append->click();
+        f->fact->fieldByName(QStringLiteral("emp_id"))->setAsString(QStringLiteral("E1"));
+        f->fact->fieldByName(QStringLiteral("pds_id"))->setAsString(QStringLiteral("P1"));
+        f->fact->fieldByName(QStringLiteral("qty"))->setAsString(QStringLiteral("1"));
+    };
+    newRecord();
+    const QVector<Input> inputs = inputsOf(f, {f->DBGrid2});
+    ASSERT_FALSE(inputs.isEmpty());
+    int cases = 0;
+    for (const Input &in : inputs)
+        for (const Value &v : valuesFor(in.dataSet->fieldByName(in.field))) {
+            SCOPED_TRACE(in.what.toStdString() + ": " + v.what);
+            ++cases;
+            newRecord();
+            const auto save = [&] {
+                f->save->click();
+                ASSERT_FALSE(f->save->isEnabled()) << "not saved: " << boxes.lastText().toStdString();
+            };
+            // the record just saved: the last one of the dispatch
+            const auto stored = [&] {
+                QSqlQuery q(conn()->database());
+                q.prepare(QStringLiteral("SELECT %1 FROM FACT WHERE pai_m_id = ? ORDER BY row_key DESC").arg(in.field));
+                q.addBindValue(QStringLiteral("W1"));
+                return q.exec() && q.next() ? q.value(0) : QVariant();
+            };
+            feedOne(boxes, in, v, save, stored, {QStringLiteral("FACT")});
+            if (HasFatalFailure()) return;
+        }
+    std::cout << "Tpaigong_fact: " << inputs.size() << " inputs, " << cases << " values" << std::endl;
+    delete f.data();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDocumentWindow, HostileDocumentsTest, ::testing::ValuesIn(documentWindows()),

@@ -181,6 +181,8 @@ void pasteIntoCell(DbGrid *grid, int column, const QString &text)
     if (QWidget *next = grid->indexWidget(grid->currentIndex()))
         emit grid->itemDelegate()->closeEditor(next, QAbstractItemDelegate::RevertModelCache);
     QCoreApplication::processEvents();
+    // Tab out of the last column goes on to the next row: back to the row fed
+    if (grid->currentIndex().row() != idx.row()) grid->setCurrentIndex(grid->model()->index(idx.row(), column));
 }
 
 QVector<Input> inputsOf(QWidget *window, const QVector<DbGrid *> &grids)

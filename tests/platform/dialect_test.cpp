@@ -192,6 +192,26 @@ TEST_F(DialectTest, TextKeysFoldAlikeAndIgnoreTrailingBlanks)
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO CUS (cus_id) VALUES ('ａｂｃ')")), DbError);
 }
 
+TEST_F(DialectTest, PlainKeysSortAndMatchAsTheFoldedTextDoes)
+{
+    // the engine's index order and equality, for keys of plain letters, digits and signs
+    const QStringList codes{QStringLiteral("b2"), QStringLiteral("B10"), QStringLiteral("a_1"), QStringLiteral("A-1"),
+                            QStringLiteral("a"), QStringLiteral("Ab"), QStringLiteral("a1 x"), QStringLiteral("_z"),
+                            QStringLiteral("Z"), QStringLiteral("[1"), QStringLiteral("~")};
+    for (const QString &c : codes) exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('%1')").arg(c));
+    QStringList expected = codes;
+    std::sort(expected.begin(), expected.end(), [](const QString &x, const QString &y) { return compareKeyText(x, y) < 0; });
+    DataSet ds(nullptr, conn());
+    ds.setSql(QStringLiteral("select uni_id from UNI order by uni_id"));
+    ds.open();
+    QStringList got;
+    for (ds.first(); !ds.eof(); ds.next()) got << ds.field(0)->asString();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id = 'AB  '")), QStringList{QStringLiteral("Ab")});
+    EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id >= 'b' and uni_id < 'b2'")), QStringList{QStringLiteral("B10")});
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('a1 X')")), DbError);
+}
+
 TEST_F(DialectTest, CaughtFailureLeavesTheTransactionUsable)
 {
     units();

@@ -1,6 +1,8 @@
 #include "ord_unit.h"
 #include "need_build.h"
 
+#include "dispatch_gen.h"
+
 #include <datamodules.h>
 #include <db/errors.h>
 #include <find_unit.h>
@@ -200,6 +202,11 @@ Tord::Tord(QWidget *owner) : TdocForm(owner)
     need.build = [this] { return ConvertOrderToRequirement(); };
     Conversion &dispatch = doc.conversions[2];
     dispatch.caption = QStringLiteral("派工");
+    dispatch.counterField = QStringLiteral("pai");
+    dispatch.counterWidth = 1;
+    dispatch.autoNumber = true;
+    dispatch.failureText = QStringLiteral("主机转派工失败 !!");
+    dispatch.build = [this] { return ConvertOrderToDispatch(ord_m, ord_d); };
     Conversion &ship = doc.conversions[3];
     ship.caption = QStringLiteral("出货");
     ship.counterField = QStringLiteral("i_o");

@@ -23,9 +23,6 @@ public:
 
     static const char *StandardLayout;
 
-    // The dispatch conversion comes with the dispatch work.
-    void b3Click() override {}
-
     // Scratch sets of the requirement's explosion: the components of the order's
     // products (first level) and of their made components (second level).
     DataSet *bom_01, *pds_01;

@@ -1,4 +1,5 @@
 #include "plus_unit.h"
+#include "dispatch_gen.h"
 #include "need_build.h"
 
 #include <datamodules.h>
@@ -178,6 +179,7 @@ Tplus::Tplus(QWidget *owner) : TdocForm(owner)
     dispatch.counterField = QStringLiteral("pai");
     dispatch.counterWidth = 1;
     dispatch.failureText = QStringLiteral("主机转派工失败 !!");
+    dispatch.build = [this] { return ConvertMergeToDispatch(plus_m, plus_d); };
 
     doc.print.report = fr_plus;
     doc.print.link = frplus_m;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include "ned_unit.h"
 #include "ord_unit.h"
+#include "paigong_unit.h"
 #include "plus_unit.h"
 #include "pre_unit.h"
 #include "pur_unit.h"
@@ -17,5 +18,6 @@ void RegisterSalesWindows()
     RegisterChild<Tned>(ned);
     RegisterChild<Tpur>(pur);
     RegisterChild<Tpre>(pre);
+    RegisterChild<Tpaigong>(paigong);
     RegisterChild<Ttrack_ord>(track_ord);
 }

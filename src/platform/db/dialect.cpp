@@ -24,6 +24,13 @@ QString likePattern(const QString &searched)
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
+// Whether a value of the type stands in SQL text without quotes.
+bool bareNumber(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::Float || t == FieldType::Decimal ||
+           t == FieldType::Boolean;
+}
+
 QStringView trimmedRight(QStringView s)
 {
     qsizetype end = s.size();
@@ -173,11 +180,22 @@ int keyCollation(void *, int la, const void *a, int lb, const void *b)
 {
     const char *pa = static_cast<const char *>(a);
     const char *pb = static_cast<const char *>(b);
-    // ASCII, the common case, without a conversion
+    // ASCII, the common case, byte by byte without a conversion: index searches
+    // compare keys many times for every row written
     bool ascii = true;
     for (int i = 0; i < la && ascii; ++i) ascii = uchar(pa[i]) < 0x80;
     for (int i = 0; i < lb && ascii; ++i) ascii = uchar(pb[i]) < 0x80;
-    if (ascii) return compareKeyText(QString::fromLatin1(pa, la), QString::fromLatin1(pb, lb));
+    if (ascii) {
+        while (la > 0 && pa[la - 1] == ' ') --la;
+        while (lb > 0 && pb[lb - 1] == ' ') --lb;
+        const int n = la < lb ? la : lb;
+        for (int i = 0; i < n; ++i) {
+            const uchar x = uchar(pa[i]) >= 'A' && uchar(pa[i]) <= 'Z' ? uchar(pa[i]) + 32 : uchar(pa[i]);
+            const uchar y = uchar(pb[i]) >= 'A' && uchar(pb[i]) <= 'Z' ? uchar(pb[i]) + 32 : uchar(pb[i]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return la == lb ? 0 : (la < lb ? -1 : 1);
+    }
     return compareKeyText(QString::fromUtf8(pa, la), QString::fromUtf8(pb, lb));
 }
 
@@ -306,6 +324,38 @@ public:
         return column + QStringLiteral(" = ?");
     }
     QString returningIdentity(const QString &) const override { return QString(); }
+    QString insertRowsStatement(const QString &table, const QStringList &columns, const QVector<FieldType> &types,
+                                const QVector<QStringList> &values) const override
+    {
+        const int rows = values.isEmpty() ? 0 : int(values.first().size());
+        QString text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                       QStringLiteral(") VALUES ");
+        qsizetype size = text.size() + 3 * rows;
+        for (const QStringList &column : values)
+            for (const QString &v : column) size += v.size() + 4;
+        text.reserve(size);
+        QVector<bool> bare(values.size());
+        for (int c = 0; c < values.size(); ++c) bare[c] = bareNumber(types[c]);
+        for (int r = 0; r < rows; ++r) {
+            text += r ? QLatin1String(",(") : QLatin1String("(");
+            for (int c = 0; c < values.size(); ++c) {
+                if (c) text += QLatin1Char(',');
+                const QString &v = values[c][r];
+                if (v.isNull()) {
+                    text += QLatin1String("NULL");
+                } else if (bare[c]) {
+                    text += v;
+                } else {
+                    text += QLatin1Char('\'');
+                    text += v.contains(QLatin1Char('\'')) ? quoted(v) : v;
+                    text += QLatin1Char('\'');
+                }
+            }
+            text += QLatin1Char(')');
+        }
+        return text;
+    }
+    int rowsPerInsert() const override { return 500; }
     QVariant newIdentity(QSqlQuery &q) const override { return q.lastInsertId(); }
     QString schemaType(const QString &type, QSet<QString> *) const override
     {
@@ -454,6 +504,54 @@ public:
     bool trimsFetchedText() const override { return true; }
     QVariant boolParameter(bool v) const override { return v; }
     QString sameValueCondition(const QString &column, FieldType) const override { return column + QStringLiteral(" = ?"); }
+    QString insertRowsStatement(const QString &table, const QStringList &columns, const QVector<FieldType> &types,
+                                const QVector<QStringList> &values) const override
+    {
+        QString text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                       QStringLiteral(") SELECT * FROM unnest(");
+        for (int c = 0; c < values.size(); ++c) {
+            if (c) text += QLatin1Char(',');
+            // an array literal: each element between double quotes, its backslashes and
+            // double quotes escaped; the whole between single quotes, those doubled
+            qsizetype size = 2;
+            for (const QString &v : values[c]) size += v.size() + 3;
+            QString array = QStringLiteral("{");
+            array.reserve(size);
+            for (int r = 0; r < values[c].size(); ++r) {
+                if (r) array += QLatin1Char(',');
+                const QString &v = values[c][r];
+                if (v.isNull()) {
+                    array += QLatin1String("NULL");
+                    continue;
+                }
+                array += QLatin1Char('"');
+                if (v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\\'))) {
+                    for (QChar ch : v) {
+                        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) array += QLatin1Char('\\');
+                        array += ch;
+                    }
+                } else {
+                    array += v;
+                }
+                array += QLatin1Char('"');
+            }
+            array += QLatin1Char('}');
+            text += QLatin1Char('\'') + quoted(array) + QStringLiteral("'::") + arrayType(types[c]);
+        }
+        return text + QLatin1Char(')');
+    }
+    int rowsPerInsert() const override { return 5000; }
+    static QString arrayType(FieldType t)
+    {
+        switch (t) {
+        case FieldType::Integer: case FieldType::SmallInt: return QStringLiteral("int8[]");
+        case FieldType::Float: return QStringLiteral("float8[]");
+        case FieldType::Decimal: return QStringLiteral("numeric[]");
+        case FieldType::DateTime: return QStringLiteral("timestamp[]");
+        case FieldType::Boolean: return QStringLiteral("boolean[]");
+        default: return QStringLiteral("text[]");
+        }
+    }
     QString returningIdentity(const QString &identityColumn) const override
     {
         return identityColumn.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + identityColumn;

@@ -95,6 +95,15 @@ public:
     // What follows an INSERT so the new identity value comes back ("" when read otherwise).
     virtual QString returningIdentity(const QString &identityColumn) const = 0;
     virtual QVariant newIdentity(QSqlQuery &q) const = 0;
+    // One statement inserting many rows: values[c][r] is column c of row r as text
+    // (numbers as digits, dates in the stored form; a null string is NULL), each text
+    // written into the statement with its quotes doubled. SQLite reads a long VALUES
+    // list quickly; PostgreSQL parses one slowly and takes one array per column,
+    // unnested, instead.
+    virtual QString insertRowsStatement(const QString &table, const QStringList &columns, const QVector<FieldType> &types,
+                                        const QVector<QStringList> &values) const = 0;
+    // How many rows one such statement carries.
+    virtual int rowsPerInsert() const = 0;
 
     // ---- schema script
     // A column type of the schema script in this engine's words; domains it needs are added.

@@ -113,6 +113,56 @@ inline const QString sub_PDS_pur_qty_of_PUR_D = QStringLiteral(
 inline const QString sel_PDS_stk_of_PUR_D = QStringLiteral(
     "select pds_id, stk_id from PDS where pds_id in (select pds_id from PUR_D where pur_m_id = '%s')");
 inline const QString sel_COM_all = QStringLiteral("select * from COM");
+// ---- work dispatches
+// Everything a dispatch generation reads, in a few statements for the whole
+// document: the products it works for are the lines of an order or of a merge.
+inline const QString ordered_of_ORD_D = QStringLiteral("select pds_id from ORD_D where ord_m_id = '%s'");
+inline const QString ordered_of_PLUS_D = QStringLiteral("select pds_id from PLUS_D where plus_m_id = '%s'");
+// The made components of those products.
+inline QString made_components_of(const QString &ordered)
+{
+    return QStringLiteral("select B.pds_id from BOM B join PDS P on P.pds_id = B.pds_id where P.pur_mak = '制' and B.bom_id in (") +
+           ordered + QLatin1Char(')');
+}
+// The bills of the products (and, for an order, of their made components), each
+// component with its product's make-or-buy flag and name.
+inline QString sel_BOM_of(const QString &parents)
+{
+    return QStringLiteral("select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.uni_id, PDS.pur_mak, PDS.pds_name "
+                          "from BOM left join PDS on PDS.pds_id = BOM.pds_id where BOM.bom_id in (") +
+           parents + QStringLiteral(") order by BOM.row_key");
+}
+// Their routings, in the order they were entered.
+inline QString sel_BOM_D_of(const QString &parents)
+{
+    return QStringLiteral("select pds_id, bom_id, sort, process_id, process_name, dep_id, memo, price from BOM_D where pds_id in (") +
+           parents + QStringLiteral(") order by row_key");
+}
+// The names of the products.
+inline QString sel_PDS_names_of(const QString &ordered)
+{
+    return QStringLiteral("select pds_id, pds_name from PDS where pds_id in (") + ordered + QLatin1Char(')');
+}
+// Stored include rows whose dispatch number is a product's own code: the only ones
+// a generation's look-up of a product's include row can find.
+inline QString sel_PAIGONG_INCLUDE_numbered_by_product(const QString &ordered)
+{
+    return QStringLiteral("select bom_id, pds_id from PAIGONG_INCLUDE where pur_m_id = pds_id and pds_id in (") + ordered + QLatin1Char(')');
+}
+// The work table of one workstation's runs, or (sets of books made before runs
+// were told apart) the whole table.
+inline const QString del_PAIGONG_TEMP_of_run = QStringLiteral("delete from PAIGONG_TEMP where run_key = '%s'");
+inline const QString del_PAIGONG_TEMP = QStringLiteral("delete  from Paigong_temp");
+// Every include row of a dispatch (the window shows those of the current line).
+inline const QString sel_PAIGONG_INCLUDE_of_dispatch = QStringLiteral("select * from PAIGONG_INCLUDE where pur_m_id = '%s'");
+// A deleted dispatch's include rows and production records.
+inline const QString del_PAIGONG_INCLUDE = QStringLiteral("delete from PAIGONG_INCLUDE where pur_m_id = '%s'");
+inline const QString del_FACT = QStringLiteral("delete from FACT where pai_m_id = '%s'");
+// The storage location of each product a new goods receipt or inspection lists.
+inline const QString sel_PDS_stk_of_ORD_D = QStringLiteral("select pds_id, stk_id from PDS where pds_id in (select pds_id from ORD_D where ord_m_id = '%s')");
+inline const QString sel_PDS_stk_of_PLUS_D = QStringLiteral("select pds_id, stk_id from PDS where pds_id in (select pds_id from PLUS_D where plus_m_id = '%s')");
+inline const QString sel_PDS_stk_of_FACT = QStringLiteral("select pds_id, stk_id from PDS where pds_id in (select pds_id from FACT where pai_m_id = '%s' and fact_date = '%s')");
+inline const QString sel_PDS_stk_of_PAIGONG_D = QStringLiteral("select pds_id, stk_id from PDS where pds_id in (select pds_id from PAIGONG_D where pur_m_id = '%s')");
 // The order tracking reads each kind of document of an order in one statement and
 // the lines of all of them in one more, never one statement per document: headers in
 // date or number order (no date first on every engine), lines in the order written.

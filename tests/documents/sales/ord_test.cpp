@@ -331,7 +331,7 @@ TEST_F(OrdShipmentTest, ASecondShipmentWaitsForTheFirstAndForOpenLines)
     EXPECT_EQ(text(QStringLiteral("SELECT i_o FROM ORD_M")), QStringLiteral("1"));
 }
 
-TEST_F(OrdShipmentTest, ExitInTheNumberDialogWritesNothingAndTheOtherConversionsWait)
+TEST_F(OrdShipmentTest, ExitInTheNumberDialogWritesNothing)
 {
     modals.onNext([](QWidget *d) { static_cast<Tnumber *>(d)->exitClick(); return int(mrCancel); });
     w->b4->click();
@@ -340,10 +340,15 @@ TEST_F(OrdShipmentTest, ExitInTheNumberDialogWritesNothingAndTheOtherConversions
     EXPECT_EQ(w->b2->text(), QStringLiteral("需求"));
     EXPECT_EQ(w->b3->text(), QStringLiteral("派工"));
     EXPECT_FALSE(w->b1->isVisibleTo(w));
+    // the dispatches too: the number dialog, and nothing written after its exit
     boxes.clear();
+    modals.onNext([](QWidget *d) { static_cast<Tnumber *>(d)->exitClick(); return int(mrCancel); });
     w->b3->click();
     EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_EQ(modals.shownClasses().size(), 1);
+    EXPECT_EQ(modals.shownClasses().size(), 2);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_TEMP")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT pai FROM ORD_M")).isNull());
 }
 
 TEST_F(OrdShipmentTest, PrintReadsTheCustomerAndPreparesTheOrder)

@@ -374,6 +374,36 @@ TEST_F(PlusRequirementTest, TheDispatchButtonProposesTheMergesOwnNumber)
     EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
 }
 
+TEST_F(PlusRequirementTest, TheDispatchButtonMakesTheMergesDispatchesAndCountsThem)
+{
+    exec(QStringLiteral("INSERT INTO DEP (dep_id, dep_name) VALUES ('D1', '冲压部')"));
+    exec(QStringLiteral("INSERT INTO BOM_D (pds_id, bom_id, sort, process_id, process_name, dep_id, memo, price) VALUES "
+                        "('P1', 'A', 1, 'PR1', '冲压', 'D1', '冲出壶身', 1.5), ('P1', 'A', 2, 'PR2', '装配', 'D1', '装把手', 2)"));
+    const QString key = approvedMerge({"O1", "O2"});
+    // the number typed in the dialog is not used: dispatches are numbered from today
+    confirmNumber(QStringLiteral("T1"));
+    w->b3->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT pai FROM PLUS_M")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_M"), QStringLiteral("ord_m_id = '%1' AND dep_id = 'D1' AND pur_m_id <> 'T1'").arg(key)), 1);
+    // two of A per P1, the merged lines of one date and step summed into one line
+    // that carries its step and department
+    const int dates = scalar(QStringLiteral("SELECT COUNT(DISTINCT plus_d_time) FROM PLUS_D WHERE pds_id = 'P1'")).toInt();
+    ASSERT_GT(dates, 0);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pds_id = 'A' AND dep_id = 'D1' AND sort IN (1, 2)")), 2 * dates);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(qty) FROM PAIGONG_D WHERE pds_id = 'A' AND sort = 1")),
+                     2 * number(QStringLiteral("SELECT SUM(qty) FROM PLUS_D WHERE pds_id = 'P1'")));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(qty) FROM PAIGONG_D WHERE pds_id = 'A' AND sort = 2")),
+                     2 * number(QStringLiteral("SELECT SUM(qty) FROM PLUS_D WHERE pds_id = 'P1'")));
+    // a second run makes a second set and counts again
+    boxes.clear();
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT pai FROM PLUS_M")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 2);
+}
+
 TEST_F(PlusTest, ThePrintShowsEveryLinesOwnCustomer)
 {
     savedMerge({"O1", "O2"});

@@ -1,0 +1,414 @@
+#include "dispatch_gen.h"
+
+#include <datamodules.h>
+#include <gbk_text.h>
+#include <pub_unit.h>
+#include <db/bulkinsert.h>
+#include <db/errors.h>
+#include <sys/env.h>
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <deque>
+
+// A run reads the bills, routings and names it needs in a few statements, makes its
+// work rows in memory and writes them, and each department's dispatch, many rows to
+// a statement, all in one transaction. The values every row repeats (a step's process and department, a
+// line's product and date) are turned into the text the statements carry once.
+
+namespace {
+
+// A code as the server compares it: without letter case and trailing blanks.
+QString keyOf(const QString &code)
+{
+    qsizetype end = code.size();
+    while (end > 0 && code.at(end - 1) == QLatin1Char(' ')) --end;
+    return code.left(end).toCaseFolded();
+}
+
+QString pairKey(const QString &parent, const QString &component)
+{
+    return keyOf(parent) + QChar(0x1f) + keyOf(component);
+}
+
+QString stringText(const QVariant &v) { return BulkInsert::textOf(FieldType::String, v); }
+
+// The rows of a statement, one call per row with the set on it.
+template <class Each>
+void eachRow(const QString &sql, Each each)
+{
+    DataSet q(nullptr, cache->conn);
+    q.setLockType(LockType::Optimistic);
+    q.setSql(sql);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) each(q);
+}
+
+struct BillRow {
+    QString component;   // as the bill names it
+    QString key;         // the component as codes compare
+    QString pair;        // parent and component as codes compare: its routing's key
+    double qty = 0;
+    QString uni, name;   // as the rows carry them
+    bool made = false;   // the component's product is made ("制")
+};
+
+// One routing step of a component within its parent.
+struct Step {
+    QVariant sort, processName, memo;
+    int number = 0;      // the step's position as a whole number, 0 when empty
+    QString sortText, process, price, dep;  // as the rows carry them
+    QString lineKey;     // process and step number as a dispatch line is found by them
+    QString processKey;  // the process as codes compare
+    QString depKey;      // the department without blanks at its ends and letter case
+    QString text;        // an order's line instruction (made once)
+    bool textMade = false;
+};
+
+// A line of the document as the run reads it.
+struct OrderLine {
+    QString product, productKey;
+    QString due;         // the due date as the rows carry it (null: none)
+    QString name;        // the product's name
+    QString ordered;     // an order's include quantity: the first line of the product and date
+};
+
+// One routing step to dispatch for one ordered product.
+struct Work {
+    const OrderLine *line = nullptr;
+    const BillRow *bill = nullptr;
+    Step *step = nullptr;
+    double qty = 0;
+    QString qtyText;
+    QString memo;        // the step text as the work table stores it
+};
+
+// What differs between an order's generation and a merge's.
+struct Source {
+    bool merge = false;
+    QString key;              // the order or merge number the dispatches carry
+    QString ordered;          // the subselect of the products its lines order
+    QString dateField;        // the lines' due date
+    QVariant emp, cur;
+};
+
+// Everything a run holds: what it read and the work rows pointing into it.
+struct Run {
+    std::deque<Step> steps;   // stable addresses: work rows point at their step
+    QHash<QString, QVector<Step *>> routing;
+    QHash<QString, QVector<BillRow>> bills, subBills;
+    std::deque<OrderLine> lines;
+    QVector<Work> work;
+};
+
+void readRouting(Run &run, const QString &sql)
+{
+    eachRow(sql, [&run](DataSet &q) {
+        auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
+        Step s;
+        s.sort = f("sort")->value();
+        s.number = s.sort.isNull() ? 0 : f("sort")->asInteger();
+        s.processName = f("process_name")->value();
+        s.memo = f("memo")->value();
+        s.sortText = BulkInsert::textOf(FieldType::Integer, s.sort);
+        s.process = stringText(f("process_id")->value());
+        s.price = BulkInsert::textOf(FieldType::Decimal, f("price")->value());
+        s.dep = stringText(f("dep_id")->value());
+        s.processKey = keyOf(s.process);
+        s.lineKey = s.processKey + QChar(0x1f) + (s.sort.isNull() ? QStringLiteral("-") : QString::number(s.number));
+        s.depKey = s.dep.trimmed().toCaseFolded();
+        run.steps.push_back(s);
+        run.routing[pairKey(f("pds_id")->asString(), f("bom_id")->asString())].append(&run.steps.back());
+    });
+}
+
+QHash<QString, QVector<BillRow>> readBills(const QString &sql)
+{
+    QHash<QString, QVector<BillRow>> bills;
+    eachRow(sql, [&bills](DataSet &q) {
+        auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
+        BillRow b;
+        b.component = f("pds_id")->asString();
+        b.key = keyOf(b.component);
+        b.pair = pairKey(f("bom_id")->asString(), b.component);
+        b.qty = f("qty")->asFloat();
+        b.uni = stringText(f("uni_id")->value());
+        b.name = stringText(f("pds_name")->value());
+        b.made = f("pur_mak")->asString() == QStringLiteral("制");
+        bills[keyOf(f("bom_id")->asString())].append(b);
+    });
+    return bills;
+}
+
+// A step's instruction on the dispatch line: its own instruction and, from the
+// second step on, the names of the steps to finish first; as much of it as the
+// work table's 50 bytes hold, without trailing blanks.
+QString stored(const QString &text)
+{
+    QString s = Gbk::leftBytes(text, 50);
+    qsizetype end = s.size();
+    while (end > 0 && s.at(end - 1) == QLatin1Char(' ')) --end;
+    s.truncate(end);
+    return s;
+}
+
+const QString &stepText(const QVector<Step *> &pairSteps, Step *step)
+{
+    if (step->textMade) return step->text;
+    QString text = step->memo.toString();
+    if (step->number >= 2) {
+        text += QStringLiteral(" 请先完成如下工序：");
+        for (int i = 1; i < step->number; ++i) {
+            QString name;
+            for (const Step *s : pairSteps)
+                if (!s->sort.isNull() && s->number == i) {
+                    name = s->processName.toString();
+                    break;
+                }
+            text += QLatin1Char(' ') + name;
+        }
+    }
+    step->text = stored(text);
+    step->textMade = true;
+    return step->text;
+}
+
+// ---- phase A: the routing steps of the document's lines
+
+void readSource(Run &run, const Source &src)
+{
+    run.bills = readBills(Format(sel_BOM_of(src.ordered), {src.key}));
+    if (src.merge) {
+        readRouting(run, Format(sel_BOM_D_of(src.ordered), {src.key}));
+        return;
+    }
+    run.subBills = readBills(Format(sel_BOM_of(made_components_of(src.ordered)), {src.key}));
+    readRouting(run, Format(sel_BOM_D_of(src.ordered + QStringLiteral(" union ") + made_components_of(src.ordered)), {src.key, src.key}));
+}
+
+void makeWork(Run &run, const Source &src, DataSet *lines)
+{
+    QHash<QString, QString> names;
+    eachRow(Format(sel_PDS_names_of(src.ordered), {src.key}), [&names](DataSet &q) {
+        names.insert(keyOf(q.fieldByName(QStringLiteral("pds_id"))->asString()), stringText(q.fieldByName(QStringLiteral("pds_name"))->value()));
+    });
+    lines->disableControls();
+    struct Restore {
+        DataSet *d;
+        Bookmark at;
+        ~Restore()
+        {
+            if (d->bookmarkValid(at)) d->gotoBookmark(at);
+            d->enableControls();
+        }
+    } restore{lines, lines->bookmark()};
+    Field *fp = lines->fieldByName(QStringLiteral("pds_id"));
+    Field *fq = lines->fieldByName(QStringLiteral("qty"));
+    Field *fd = lines->fieldByName(src.dateField);
+    // an order's include row counts the order line of its product and delivery date
+    QHash<QString, QString> firstOrdered;
+    QHash<QString, QString> dueTexts;
+    for (lines->first(); !lines->eof(); lines->next()) {
+        OrderLine l;
+        l.product = fp->asString();
+        l.productKey = keyOf(l.product);
+        if (!fd->isNull()) {
+            const QDateTime due = fd->asDateTime();
+            const QString k = QString::number(due.toMSecsSinceEpoch());
+            auto found = dueTexts.constFind(k);
+            l.due = found != dueTexts.constEnd() ? *found : *dueTexts.insert(k, BulkInsert::textOf(FieldType::DateTime, due));
+        }
+        l.name = names.value(l.productKey);
+        const QString lineKey = l.productKey + QChar(0x1f) + l.due;
+        if (!firstOrdered.contains(lineKey)) firstOrdered.insert(lineKey, BulkInsert::textOf(FieldType::Decimal, fq->value()));
+        l.ordered = firstOrdered.value(lineKey);
+        run.lines.push_back(l);
+        const OrderLine *line = &run.lines.back();
+        const double q = fq->asFloat();
+        auto add = [&](const BillRow &b, double qty) {
+            auto steps = run.routing.find(b.pair);
+            if (steps == run.routing.end()) return;
+            const QString qtyText = BulkInsert::textOf(FieldType::Float, qty);
+            for (Step *s : *steps)
+                run.work.append({line, &b, s, qty, qtyText, src.merge ? stored(s->memo.toString()) : stepText(*steps, s)});
+        };
+        const auto bill = run.bills.constFind(line->productKey);
+        if (bill == run.bills.constEnd()) continue;
+        for (const BillRow &c : *bill) {
+            if (!src.merge && c.made) {
+                const auto sub = run.subBills.constFind(c.key);
+                if (sub != run.subBills.constEnd())
+                    for (const BillRow &s : *sub) add(s, q * c.qty * s.qty);
+            }
+            add(c, q * c.qty);
+        }
+    }
+}
+
+// This workstation's rows of the work table, instead of its earlier run's. A set of
+// books made before runs were told apart has no run key: the whole table is its.
+void writeWorkTable(const Run &run, const Source &src)
+{
+    Connection *c = cache->conn;
+    const TableInfo *t = c->tableInfo(QStringLiteral("PAIGONG_TEMP"));
+    const bool keyed = t && t->column(QStringLiteral("run_key"));
+    QStringList columns{QStringLiteral("ord_m_id"), QStringLiteral("pds_id"), QStringLiteral("bom_id"), QStringLiteral("uni_id"),
+                        QStringLiteral("pur_d_time"), QStringLiteral("pro_id"), QStringLiteral("sort"), QStringLiteral("price"),
+                        QStringLiteral("dep_id"), QStringLiteral("qty"), QStringLiteral("pro_memo")};
+    if (keyed) columns << QStringLiteral("run_key");
+    const QString runKey = DispatchRunKey();
+    c->execute(keyed ? Format(del_PAIGONG_TEMP_of_run, {runKey}) : del_PAIGONG_TEMP);
+    BulkInsert rows(c, QStringLiteral("PAIGONG_TEMP"), columns);
+    for (const Work &w : run.work) {
+        // a merge's work rows carry no price
+        QStringList v{src.key, w.line->product, w.bill->component, w.bill->uni, w.line->due, w.step->process, w.step->sortText,
+                      src.merge ? QString() : w.step->price, w.step->dep, w.qtyText, w.memo};
+        if (keyed) v << runKey;
+        rows.addTexts(v);
+    }
+    rows.flush();
+}
+
+// ---- phase B: one dispatch per department
+
+struct Line {
+    const Work *first = nullptr;  // the work row that opened the line
+    double qty = 0;
+};
+struct Group {
+    QString dep;                  // as the department's first work row has it
+    QVector<int> lines;
+    QVector<const Work *> includes;
+};
+
+// Lines of the run are one line per component, date, process and (an order's) step.
+QString lineKey(const Source &src, const Work &w)
+{
+    return w.bill->key + QChar(0x1f) + w.line->due + QChar(0x1f) + (src.merge ? w.step->processKey : w.step->lineKey);
+}
+
+void writeDispatches(const Run &run, const Source &src, const QSet<QString> &numberedByProduct)
+{
+    const QVector<Work> &work = run.work;
+    // departments in code order (blanks at the ends and letter case aside), the work
+    // rows of one department in the order they were made
+    QVector<int> order(work.size());
+    for (int i = 0; i < work.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&work](int a, int b) { return work[a].step->depKey < work[b].step->depKey; });
+
+    QVector<Group> groups;
+    QVector<Line> lines;
+    QHash<QString, int> lineOf;  // every line of the run, of every department
+    lineOf.reserve(work.size());
+    for (int i = 0; i < order.size(); ++i) {
+        const Work &w = work[order[i]];
+        if (i == 0 || w.step->depKey != work[order[i - 1]].step->depKey) groups.append(Group{w.step->dep, {}, {}});
+        Group &g = groups.last();
+        const QString k = lineKey(src, w);
+        auto found = lineOf.constFind(k);
+        if (found != lineOf.constEnd()) {
+            lines[*found].qty += w.qty;
+        } else {
+            lineOf.insert(k, int(lines.size()));
+            g.lines.append(int(lines.size()));
+            lines.append(Line{&w, w.qty});
+        }
+        if (!numberedByProduct.isEmpty() && numberedByProduct.contains(w.bill->key + QChar(0x1f) + w.line->productKey)) continue;
+        g.includes.append(&w);
+    }
+
+    Connection *c = cache->conn;
+    const QDateTime today(Env::today(), QTime(0, 0));
+    BulkInsert heads(c, QStringLiteral("PAIGONG_M"),
+                     src.merge ? QStringList{QStringLiteral("pur_m_id"), QStringLiteral("pur_m_time"), QStringLiteral("ord_m_id"),
+                                             QStringLiteral("emp_id"), QStringLiteral("dep_id")}
+                               : QStringList{QStringLiteral("pur_m_id"), QStringLiteral("key_man"), QStringLiteral("key_date"),
+                                             QStringLiteral("pur_m_time"), QStringLiteral("ord_m_id"), QStringLiteral("emp_id"),
+                                             QStringLiteral("dep_id"), QStringLiteral("cur_id")});
+    BulkInsert details(c, QStringLiteral("PAIGONG_D"),
+                       {QStringLiteral("pur_m_id"), QStringLiteral("ord_m_id"), QStringLiteral("pds_id"), QStringLiteral("pds_name"),
+                        QStringLiteral("uni_id"), QStringLiteral("pur_d_time"), QStringLiteral("qty"), QStringLiteral("pro_id"),
+                        QStringLiteral("sort"), QStringLiteral("price"), QStringLiteral("dep_id"), QStringLiteral("i_i_p_qty"),
+                        QStringLiteral("shengyu_qty"), QStringLiteral("remark")});
+    BulkInsert includes(c, QStringLiteral("PAIGONG_INCLUDE"),
+                        {QStringLiteral("pur_m_id"), QStringLiteral("bom_id"), QStringLiteral("pds_id"), QStringLiteral("qty"),
+                         QStringLiteral("pro_id"), QStringLiteral("sort"), QStringLiteral("pds_name")});
+    const QString zero = QStringLiteral("0");
+    for (const Group &grp : groups) {
+        // each header is stored before the next draws its number, so one run's follow each other
+        const QString number = NextDocumentNumber(like_PAIGONG_M, Env::today());
+        if (src.merge) heads.add({number, today, src.key, src.emp, grp.dep});
+        else heads.add({number, AppMsg.UserId, Env::now(), today, src.key, src.emp, grp.dep, src.cur});
+        heads.flush();
+        for (int li : grp.lines) {
+            const Line &ln = lines[li];
+            const Work &w = *ln.first;
+            const QString qty = ln.qty == w.qty ? w.qtyText : BulkInsert::textOf(FieldType::Float, ln.qty);
+            // a merge's line: no price and no inspected or remaining quantity
+            details.addTexts({number, src.key, w.bill->component, w.bill->name, w.bill->uni, w.line->due, qty, w.step->process,
+                              w.step->sortText, src.merge ? QString() : w.step->price, w.step->dep, src.merge ? QString() : zero,
+                              src.merge ? QString() : qty, w.memo});
+        }
+        for (const Work *w : grp.includes)
+            includes.addTexts({number, w->bill->component, w->line->product, src.merge ? w->qtyText : w->line->ordered,
+                               w->step->process, w->step->sortText, w->line->name});
+    }
+    details.flush();
+    includes.flush();
+}
+
+QVector<DataSet *> generate(const Source &src, DataSet *lines)
+{
+    Run run;
+    readSource(run, src);
+    makeWork(run, src, lines);
+    QSet<QString> numberedByProduct;
+    eachRow(Format(sel_PAIGONG_INCLUDE_numbered_by_product(src.ordered), {src.key}), [&numberedByProduct](DataSet &q) {
+        numberedByProduct.insert(keyOf(q.fieldByName(QStringLiteral("bom_id"))->asString()) + QChar(0x1f) +
+                                 keyOf(q.fieldByName(QStringLiteral("pds_id"))->asString()));
+    });
+    // the work rows and every dispatch of the run together: a run that fails on its
+    // way leaves no half set of dispatches behind, and the next run starts clean
+    Connection *c = cache->conn;
+    c->beginTrans();
+    try {
+        writeWorkTable(run, src);
+        writeDispatches(run, src, numberedByProduct);
+        c->commitTrans();
+    } catch (...) {
+        if (c->inTransaction()) c->rollbackTrans();
+        throw;
+    }
+    return {};
+}
+
+} // namespace
+
+QString DispatchRunKey()
+{
+    return (Env::computerName() + QLatin1Char('/') + AppMsg.UserId).left(100);
+}
+
+QVector<DataSet *> ConvertOrderToDispatch(DataSet *ord_m, DataSet *ord_d)
+{
+    Source src;
+    src.key = ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString();
+    src.ordered = ordered_of_ORD_D;
+    src.dateField = QStringLiteral("ord_d_time");
+    src.emp = ord_m->fieldByName(QStringLiteral("emp_id"))->value();
+    src.cur = ord_m->fieldByName(QStringLiteral("cur_id"))->value();
+    return generate(src, ord_d);
+}
+
+QVector<DataSet *> ConvertMergeToDispatch(DataSet *plus_m, DataSet *plus_d)
+{
+    Source src;
+    src.merge = true;
+    src.key = plus_m->fieldByName(QStringLiteral("plus_m_id"))->asString();
+    src.ordered = ordered_of_PLUS_D;
+    src.dateField = QStringLiteral("plus_d_time");
+    src.emp = plus_m->fieldByName(QStringLiteral("emp_id"))->value();
+    return generate(src, plus_d);
+}

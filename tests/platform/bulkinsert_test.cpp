@@ -1,0 +1,77 @@
+// New rows written many to a statement read back as a data set would have written
+// them, on the engine of this run.
+
+#include "books_fixture.h"
+
+#include <db/bulkinsert.h>
+#include <db/dataset.h>
+#include <db/errors.h>
+
+namespace {
+
+class BulkInsertTest : public BooksTest {
+protected:
+    std::unique_ptr<DataSet> open(const QString &sql)
+    {
+        auto ds = std::make_unique<DataSet>(nullptr, conn());
+        ds->setSql(sql);
+        ds->setLockType(LockType::Optimistic);
+        ds->open();
+        return ds;
+    }
+};
+
+TEST_F(BulkInsertTest, ManyRowsOverSeveralStatementsKeepTheirValuesAndGetTheirOwnKeys)
+{
+    BulkInsert rows(conn(), QStringLiteral("paigong_d"),
+                    {QStringLiteral("pur_m_id"), QStringLiteral("pds_id"), QStringLiteral("pur_d_time"), QStringLiteral("qty"),
+                     QStringLiteral("sort"), QStringLiteral("price"), QStringLiteral("remark")});
+    const int n = BulkInsert(conn(), QStringLiteral("PAIGONG_D"), {QStringLiteral("pds_id")}).rowsPerStatement() * 2 + 7;
+    for (int i = 0; i < n; ++i)
+        rows.add({QStringLiteral("W1"), QStringLiteral("件%1").arg(i), QDateTime(QDate(2024, 4, 1), QTime(8, 30)), 0.5 + i,
+                  i % 3 == 0 ? QVariant() : QVariant(i), QStringLiteral("1.2345"), QStringLiteral("它's'); DELETE FROM PAIGONG_M; --")});
+    exec(QStringLiteral("INSERT INTO PAIGONG_M (pur_m_id) VALUES ('W1')"));
+    // texts that mean something inside the statement's literals
+    const QStringList awkward{QStringLiteral("a\"b\\c{d},e"), QStringLiteral("NULL"), QString(), QStringLiteral("''"), QStringLiteral(" 前后 ")};
+    for (const QString &t : awkward)
+        rows.add({QStringLiteral("W2"), t.isNull() ? QStringLiteral("空") : t, QVariant(), QVariant(), QVariant(), QVariant(), t});
+    rows.flush();
+    EXPECT_EQ(rows.written(), n + 5);
+    auto odd = open(QStringLiteral("select remark, pur_d_time, qty from PAIGONG_D where pur_m_id = 'W2' order by row_key"));
+    ASSERT_EQ(odd->recordCount(), 5);
+    for (const QString &t : awkward) {
+        if (t.isNull()) EXPECT_TRUE(odd->fieldByName(QStringLiteral("remark"))->isNull());
+        else EXPECT_EQ(odd->fieldByName(QStringLiteral("remark"))->asString().trimmed(), t.trimmed());
+        EXPECT_TRUE(odd->fieldByName(QStringLiteral("pur_d_time"))->isNull());
+        EXPECT_TRUE(odd->fieldByName(QStringLiteral("qty"))->isNull());
+        odd->next();
+    }
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 1);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id = 'W1'")), n);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(DISTINCT row_key) FROM PAIGONG_D")).toInt(), n + 5);
+    auto ds = open(QStringLiteral("select * from PAIGONG_D where pds_id = '件4'"));
+    ASSERT_EQ(ds->recordCount(), 1);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("pur_d_time"))->asDateTime(), QDateTime(QDate(2024, 4, 1), QTime(8, 30)));
+    EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("qty"))->asFloat(), 4.5);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("sort"))->asInteger(), 4);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("price"))->asDecimal().toString(), QStringLiteral("1.2345"));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("remark"))->asString(), QStringLiteral("它's'); DELETE FROM PAIGONG_M; --"));
+    // a date column compares with the stored form of a date
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_d_time = '2024-04-01 08:30:00'")), n);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id = 'W1' AND sort IS NULL")), (n + 2) / 3);
+}
+
+TEST_F(BulkInsertTest, AWrongRowOrColumnIsRefusedAndAFailedStatementSaysWhy)
+{
+    EXPECT_THROW(BulkInsert(conn(), QStringLiteral("PAIGONG_D"), {QStringLiteral("no_such")}), DbError);
+    EXPECT_THROW(BulkInsert(conn(), QStringLiteral("NO_SUCH"), {QStringLiteral("pds_id")}), DbError);
+    EXPECT_THROW(BulkInsert(conn(), QStringLiteral("COM"), {QStringLiteral("image")}), DbError);
+    BulkInsert head(conn(), QStringLiteral("PAIGONG_M"), {QStringLiteral("pur_m_id")});
+    EXPECT_THROW(head.add({QStringLiteral("W1"), QStringLiteral("extra")}), DbError);
+    head.add({QStringLiteral("W1")});
+    head.add({QStringLiteral("W1")});
+    EXPECT_THROW(head.flush(), DbError);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
+}
+
+} // namespace
