@@ -510,18 +510,25 @@ void Ttwo::LinesTakeTheKey()
     DataSet *l = doc.lines;
     Field *lineKey = l && l->active() ? l->findField(doc.keyField) : nullptr;
     if (!lineKey || l->isEmpty()) return;
-    const QVariant number = doc.header->fieldByName(doc.keyField)->value();
     l->checkBrowseMode();
-    const int at = l->recNo();
+    // read without moving the cursor: a move re-reads what hangs on a line
+    QVector<int> without;
+    for (int r = 0; r < l->displayRowCount(); ++r) {
+        const QVariant v = l->displayValue(r, lineKey);
+        if (!v.isValid() || v.isNull() || v.toString().isEmpty()) without.append(r);
+    }
+    if (without.isEmpty()) return;
+    const QVariant number = doc.header->fieldByName(doc.keyField)->value();
+    const int at = l->displayCurrentRow();
     l->disableControls();
     try {
-        for (l->first(); !l->eof(); l->next()) {
-            if (!lineKey->asString().isEmpty()) continue;
+        for (int r : std::as_const(without)) {
+            l->gotoDisplayRow(r);
             EditNoRights(l);
             lineKey->setValue(number);
             l->post();
         }
-        if (at > 0) l->setRecNo(at);
+        if (at >= 0) l->gotoDisplayRow(at);
     } catch (...) {
         l->enableControls();
         throw;
