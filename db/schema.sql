@@ -957,7 +957,7 @@ CREATE TABLE NED_D (
     qty float,  -- 含损耗量
     cur_id varchar(20),
     price numeric(18,4),
-    memo_ch text,
+    memo_ch text,  -- 产品描述
     text text,  -- 制造说明
     remark varchar(400),  -- 备注
     degree varchar(40),
@@ -1542,7 +1542,7 @@ CREATE TABLE PUR_D (
     i_i_qty float,  -- (验收数量)
     shengyu_qty float,  -- (剩余数量)
     amount float,  -- 合计
-    memo_ch text,
+    memo_ch text,  -- 产品描述
     mak_id varchar(20),  -- 厂商代号
     pur_m_time datetime,  -- 下单日期
     post varchar(1),

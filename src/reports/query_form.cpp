@@ -201,6 +201,8 @@ bool TqueryForm::IsFilterEmpty() const
 
 QString TqueryForm::BuildStatement()
 {
+    for (const QueryTextFilter &t : settings_.texts) CheckFilterText(t.label, edits_.value(t.name)->text());
+    if (combo_) CheckFilterText(settings_.status.label, combo_->currentText());
     QString sql = settings_.start;
     const bool exact = radio1->isChecked();
     const QString op = exact ? QStringLiteral("=") : QStringLiteral("LIKE");

@@ -114,6 +114,7 @@ public:
     QLineEdit *edit(const QString &name) const { return edits_.value(name); }
     TDatePicker *picker(const QString &name) const { return pickers_.value(name); }
     QComboBox *combo() const { return combo_; }
+    const QuerySettings &settings() const { return settings_; }
 
     void BitBtn1Click();
     void BitBtn2Click();

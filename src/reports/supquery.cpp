@@ -557,6 +557,7 @@ void TSupQueryF::BuildSupClauses()
         if (N.contains(QLatin1String(".DB"))) C = N.mid(N.indexOf(QLatin1String(".DB")) + 5);
         else C = N.contains(QLatin1Char('.')) ? N.mid(N.indexOf(QLatin1Char('.')) + 1) : N;
         const QString op = r.filter->Value();
+        CheckFilterText(r.field->currentText(), r.cEdit->text());
         QString line = (r.LCheckbox->isChecked() ? QStringLiteral("(") : QString()) + N + op;
         if (op != QLatin1String(" IS NULL ") && op != QLatin1String(" IS NOT NULL ")) line += ConditionValue(C, r.cEdit->text());
         if (r.RCheckbox->isChecked()) line += QLatin1Char(')');
@@ -649,6 +650,16 @@ void TSupQueryF::buildWorkFields()
 
 bool TSupQueryF::RunSupQuery()
 {
+    // a value that holds a control character is refused by its field's name, before
+    // any statement is made
+    try {
+        for (int n = 0; n < RowsRead; ++n)
+            if (condRows.contains(n) && condRows[n].YCheckbox->isChecked())
+                CheckFilterText(condRows[n].field->currentText(), condRows[n].cEdit->text());
+    } catch (const DbError &e) {
+        MessageDlg(e.text(), MsgType::Warning, mbOK);
+        return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (!WorkQuery) buildWorkFields();
@@ -818,6 +829,7 @@ void TSupQueryF::newClick()
     bool ok = false;
     const QString name = QInputDialog::getText(this, QStringLiteral("请输入查询名称"), QStringLiteral("名称"), QLineEdit::Normal, QString(), &ok);
     if (!ok) return;
+    CheckFilterText(QStringLiteral("名称"), name);
     ListBox1->addItem(name);
     ListBox1->setCurrentRow(ListBox1->count() - 1);
 }
@@ -826,6 +838,11 @@ void TSupQueryF::saveClick()
 {
     QListWidgetItem *item = ListBox1->currentItem();
     if (!item) return;
+    // a line break in a value would split its line of the file: refused before the
+    // file is touched
+    for (int n = 0; n < RowsRead; ++n)
+        if (condRows.contains(n) && condRows[n].YCheckbox->isChecked())
+            CheckFilterText(condRows[n].field->currentText(), condRows[n].cEdit->text());
     QueryFile->eraseSection(NamesSection);
     for (int i = 0; i < ListBox1->count(); ++i) QueryFile->write(NamesSection, QString::number(i), ListBox1->item(i)->text());
     const QString set = item->text();

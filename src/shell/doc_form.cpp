@@ -29,7 +29,11 @@ struct QuietControls {
 
 } // namespace
 
-TdocForm::TdocForm(QWidget *owner) : TentryForm(owner) {}
+TdocForm::TdocForm(QWidget *owner) : TentryForm(owner)
+{
+    // a header and a lines grid of several rows: the entry form's size shows one row
+    resize(950, 620);
+}
 
 TdocForm::~TdocForm() { delete wait_; }
 

@@ -190,6 +190,19 @@ DbImage *TentryForm::Picture(QWidget *parent, const QString &field, bool anyMode
 
 void TentryForm::Place(QGridLayout *g, int row, int col, const QString &label, QWidget *box, int span)
 {
+    // a field declared without a label is named by its box's caption in every message
+    // about it ("备注最多只能有 ...", "'x' 不是有效的数值 (单价)"), never by its column
+    FieldLink *link = nullptr;
+    if (auto *e = qobject_cast<DbEdit *>(box)) link = e->link();
+    else if (auto *m = qobject_cast<DbMemo *>(box)) link = m->link();
+    else if (auto *c = qobject_cast<DbComboBox *>(box)) link = c->link();
+    else if (box->findChildren<DbEdit *>().size() == 1) link = box->findChild<DbEdit *>()->link();  // a date and its button
+    if (link && link->dataSet() && !label.isEmpty()) {
+        DataSet *ds = link->dataSet();
+        Field *f = ds->findField(link->fieldName());
+        if (!f) f = ds->declareField(link->fieldName());
+        if (f->displayLabel() == f->fieldName()) f->setDisplayLabel(QString(label).remove(QLatin1Char(' ')).remove(QChar(0x3000)));
+    }
     if (!label.isEmpty()) {
         auto *l = new QLabel(label, box->parentWidget());
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

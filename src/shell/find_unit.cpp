@@ -216,6 +216,7 @@ void Tfind::goClick()
     if (!field) field = QuerySet->field(0);
     if (!field) return;
     const QString F = field->fieldName();
+    CheckFilterText(field->displayLabel(), Edit->text());
     QString refusal;
     const QString condition = searchCondition(field, ComboBox1->currentIndex(), Edit->text(), refusal);
     if (condition.isEmpty()) {

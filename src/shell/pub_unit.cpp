@@ -55,6 +55,14 @@ bool ExistsSQL(const QString &sql)
     return !q->isEmpty();
 }
 
+void CheckFilterText(const QString &caption, const QString &text)
+{
+    // a NUL would cut the statement short, a line break would split the lines a saved
+    // query is kept in; no filter value holds one
+    if (hasControlCharacter(text, false))
+        throw DbError(QString(caption).remove(QLatin1Char(' ')).remove(QChar(0x3000)) + QStringLiteral("含有控制字符，不能接受"));
+}
+
 bool LocateAgain(DataSet *ds, const QString &fields, const QVariant &values)
 {
     if (ds->locate(fields, values, CaseInsensitive)) return true;

@@ -16,6 +16,9 @@ QString Format(const QString &tmpl, const QVariantList &args);
 
 void OpenSQL(DataSet *query, const QString &sql);
 bool ExistsSQL(const QString &sql);
+// A value typed into a query's filter, refused (the filter named) when it holds a
+// control character: it is checked before any statement is made of it.
+void CheckFilterText(const QString &caption, const QString &text);
 bool LocateAgain(DataSet *ds, const QString &fields, const QVariant &values);
 void NumberPattern(const QString &sql, const QString &field, QString &result);
 void LastNumber(const QString &sql, QString &result);

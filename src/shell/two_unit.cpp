@@ -485,6 +485,7 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
     doc.header->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
     Field *key = doc.header->fieldByName(doc.keyField);
     if (key->asString().isEmpty()) key->setAsString(NewNumber());
+    LinesTakeTheKey();
     try {
         cache->conn->beginTrans();
         doc.header->updateBatch();
@@ -500,6 +501,39 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
     UpdateButtons();
     Ttwo::PostClick();
     return true;
+}
+
+void Ttwo::LinesTakeTheKey()
+{
+    // a line entered after a typed number without the product that carries the number
+    // along (a quantity or a price only) would be saved belonging to no document
+    DataSet *l = doc.lines;
+    Field *lineKey = l && l->active() ? l->findField(doc.keyField) : nullptr;
+    if (!lineKey || l->isEmpty()) return;
+    l->checkBrowseMode();
+    // read without moving the cursor: a move re-reads what hangs on a line
+    QVector<int> without;
+    for (int r = 0; r < l->displayRowCount(); ++r) {
+        const QVariant v = l->displayValue(r, lineKey);
+        if (!v.isValid() || v.isNull() || v.toString().isEmpty()) without.append(r);
+    }
+    if (without.isEmpty()) return;
+    const QVariant number = doc.header->fieldByName(doc.keyField)->value();
+    const int at = l->displayCurrentRow();
+    l->disableControls();
+    try {
+        for (int r : std::as_const(without)) {
+            l->gotoDisplayRow(r);
+            EditNoRights(l);
+            lineKey->setValue(number);
+            l->post();
+        }
+        if (at >= 0) l->gotoDisplayRow(at);
+    } catch (...) {
+        l->enableControls();
+        throw;
+    }
+    l->enableControls();
 }
 
 bool Ttwo::DocApprove(bool approve, const std::function<void()> &postings)

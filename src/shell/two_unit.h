@@ -72,6 +72,8 @@ public:
     // Required checks run first (they refuse by SilentAbort); then the audit columns,
     // the number, and the save in one transaction.
     bool DocSave(const std::function<void()> &checks = nullptr);
+    // Every line without the document's key gets it (run by the save after numbering).
+    void LinesTakeTheKey();
     // Approval ("1") or withdrawal ("0"): the approval columns, then the window's
     // postings and the header in one transaction.
     bool DocApprove(bool approve, const std::function<void()> &postings = nullptr);

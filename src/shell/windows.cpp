@@ -73,7 +73,17 @@ void ShowChild(Form *f, QWidget *owner)
         if (screen == QSize(800, 600)) sub->move((screen.width() - sub->width()) / 2, (screen.height() - sub->height()) / 2 - 40);
         sub->show();
         f->show();
+        // a new window that would run past the main window's edge comes back inside it
+        const QRect room = area->viewport()->rect();
+        if (!room.isEmpty() && !room.contains(sub->geometry())) {
+            QRect r(sub->pos(), sub->size().boundedTo(room.size()));
+            if (r.right() > room.right()) r.moveRight(room.right());
+            if (r.bottom() > room.bottom()) r.moveBottom(room.bottom());
+            r.moveTopLeft(QPoint(qMax(r.left(), room.left()), qMax(r.top(), room.top())));
+            sub->setGeometry(r);
+        }
         mdi->CollapseDesktop();
+        area->setActiveSubWindow(sub);
     } else {
         f->show();
     }

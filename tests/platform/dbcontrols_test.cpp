@@ -11,6 +11,8 @@
 #include <ui/messages.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -239,6 +241,90 @@ TEST_F(ControlsTest, ABoxTakesNoMoreThanItsFieldsWidth)
     rate->setFocus();
     replaceText(rate, QString(30, QLatin1Char('9')));
     EXPECT_EQ(rate->text().size(), 30);
+}
+
+
+// Tab carries a grid's open editor from cell to cell: a cell passed through unchanged
+// assigns nothing, so an empty checked code is not refused on the way to the next
+// cell, while a cell typed into assigns what was typed.
+TEST_F(ControlsTest, TabThroughTheGridAssignsOnlyWhatWasTyped)
+{
+    DataSet lines(owner, conn());
+    lines.setSql(QStringLiteral("select * from UNI where 1 = 2"));
+    int checked = 0;
+    // a code checked as the windows check theirs: an empty one is not on file
+    lines.declareField(QStringLiteral("uni_id"))->onValidate = [&checked](Field *f) {
+        ++checked;
+        if (f->asString().isEmpty()) {
+            MessageDlg(QStringLiteral("单位代号不存在!"), MsgType::Warning, mbOK);
+            Abort();
+        }
+    };
+    lines.open();
+    DataSource src(nullptr, &lines);
+    Grid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({{QStringLiteral("name1"), QString()}, {QStringLiteral("uni_id"), QString()}, {QStringLiteral("rate"), QString()}});
+    lines.append();
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    grid.edit(grid.currentIndex());
+    auto editor = [&grid] { return grid.findChild<QLineEdit *>(); };
+    ASSERT_TRUE(editor());
+    editor()->setText(QStringLiteral("箱子"));
+    TypeKey(editor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("name1"))->asString(), QStringLiteral("箱子"));
+    ASSERT_EQ(grid.currentIndex().column(), 1);
+    ASSERT_TRUE(grid.editing());
+    // through the code untouched, to the rate
+    TypeKey(editor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+    EXPECT_EQ(checked, 0);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_TRUE(lines.fieldByName(QStringLiteral("uni_id"))->isNull());
+    // back to the code and typed into: assigned and checked
+    TypeKey(editor(), Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.currentIndex().column(), 1);
+    ASSERT_TRUE(grid.editing());
+    editor()->setText(QStringLiteral("KG"));
+    TypeKey(editor(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("uni_id"))->asString(), QStringLiteral("KG"));
+    lines.cancelBatch();
+}
+
+
+// A click in a grid that holds no row selects no cell; typing then starts the first
+// row with the text in the column the clerk clicked, not in the first column.
+TEST_F(ControlsTest, TypingIntoAnEmptyGridGoesToTheColumnClicked)
+{
+    DataSet lines(owner, conn());
+    lines.setSql(QStringLiteral("select * from UNI where 1 = 2"));
+    lines.open();
+    DataSource src(nullptr, &lines);
+    Grid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({{QStringLiteral("uni_id"), QString(), 80}, {QStringLiteral("name1"), QString(), 80}});
+    grid.resize(300, 200);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_GT(grid.columnViewportPosition(1), 0);
+    const QPoint inName(grid.columnViewportPosition(1) + 10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, inName, grid.viewport()->mapToGlobal(inName), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inName, grid.viewport()->mapToGlobal(inName), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &release);
+    TypeKey(&grid, Qt::Key_X, QStringLiteral("x"));
+    ASSERT_EQ(lines.displayRowCount(), 1);
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+    ASSERT_TRUE(grid.editing());
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("x"));
+    lines.cancelBatch();
 }
 
 } // namespace

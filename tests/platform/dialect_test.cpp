@@ -115,6 +115,23 @@ TEST_F(DialectTest, OddSearchPatternsFindTheSameRowsOnBothEngines)
     EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id like '[0-9][%'")), QStringList{QStringLiteral("1[x")});
 }
 
+// What a clerk types into a search pattern means the same on both engines: a backslash
+// is a backslash (no escape character unless one is named), and a bracket class that
+// one engine could not read ("[z-a]") is taken as the text it is.
+TEST_F(DialectTest, BackslashesAndOddClassesInPatternsReadAlike)
+{
+    for (const char *id : {"A\\B", "AB", "1[z-a]", "1z"})
+        exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('%1', 'n')").arg(quoted(QString::fromUtf8(id))));
+    struct Case { const char *where; QStringList found; } cases[] = {
+        {"uni_id like '%A\\B%'", {"A\\B"}},
+        {"uni_id like 'A\\%'", {"A\\B"}},
+        {"uni_id like '%\\'", {}},
+        {"uni_id like '[0-9][z-a]%'", {"1[z-a]"}},
+        {"uni_id like '[0-9][a-z]'", {"1z"}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where ") + QLatin1String(c.where)), c.found) << c.where;
+}
+
 TEST_F(DialectTest, ComputedColumnsKeepEveryRowsValue)
 {
     struct Line { const char *order; const char *amount; } lines[] = {

@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -29,6 +31,14 @@ protected:
 };
 int Tprobe::made = 0;
 QPointer<Tprobe> probe;
+
+// A window made larger than the main window it opens in.
+class Tlarge : public Form {
+    Q_OBJECT
+public:
+    explicit Tlarge(QWidget *owner) : Form(owner) { resize(950, 620); }
+};
+QPointer<Tlarge> large;
 
 class MdiTest : public BooksTest {
 protected:
@@ -202,6 +212,33 @@ TEST_F(MdiTest, WindowMenuClosesAndMinimisesEveryChild)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty());
     EXPECT_TRUE(probe.isNull());
+}
+
+
+// A new child that would run past the main window's edge is pulled back inside it,
+// made no larger than the room there is, and comes in front of the others.
+TEST_F(MdiTest, ANewChildStaysInsideTheMainWindowInFront)
+{
+    make();
+    window->resize(800, 560);
+    window->show();
+    QApplication::processEvents();
+    RegisterChild<Tprobe>(probe);
+    RegisterChild<Tlarge>(large);
+    // a first small one, so the next is placed further down and right
+    OpenChild<Tprobe>(probe, window);
+    OpenChild<Tlarge>(large, window);
+    ASSERT_FALSE(large.isNull());
+    QApplication::processEvents();
+    const QRect room = window->mdiArea->viewport()->rect();
+    auto *sub = qobject_cast<QMdiSubWindow *>(large->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(room.contains(sub->geometry())) << sub->geometry().x() << "," << sub->geometry().y() << " "
+                                                << sub->width() << "x" << sub->height() << " in " << room.width() << "x" << room.height();
+    EXPECT_EQ(sub->width(), qMin(950 + 8, room.width()));
+    // the new window is the one in front, taking what the clerk types
+    EXPECT_EQ(window->mdiArea->activeSubWindow(), sub);
+    EXPECT_EQ(window->mdiArea->subWindowList(QMdiArea::StackingOrder).last(), sub);
 }
 
 } // namespace

@@ -100,16 +100,22 @@ QString enabledFlags(std::initializer_list<QWidget *> widgets)
     return s;
 }
 
-void resetBooks(Connection *conn)
+QStringList tableNames(Connection *conn)
 {
-    QSqlDatabase db = conn->database();
     QStringList tables;
-    QSqlQuery q(db);
+    QSqlQuery q(conn->database());
     if (conn->driver() == Driver::SQLite)
         q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'"));
     else
         q.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema()"));
     while (q.next()) tables << q.value(0).toString();
+    return tables;
+}
+
+void resetBooks(Connection *conn)
+{
+    QSqlDatabase db = conn->database();
+    const QStringList tables = tableNames(conn);
     if (conn->driver() == Driver::PostgreSQL) {
         QSqlQuery t(db);
         if (!t.exec(QStringLiteral("TRUNCATE ") + tables.join(QStringLiteral(", ")) + QStringLiteral(" RESTART IDENTITY")))

@@ -36,6 +36,8 @@ QString enabledFlags(std::initializer_list<QWidget *> widgets);
 void dropSharedBooks();
 // Empties every table and puts the function rows back.
 void resetBooks(Connection *conn);
+// The names of every table of the books.
+QStringList tableNames(Connection *conn);
 
 } // namespace testing_support
 

@@ -89,6 +89,8 @@ Ti_i::Ti_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Ti_i"))
     Named(i_i_d, QStringLiteral("stk_name"), QStringLiteral("库位"), QStringLiteral("stk_id"), cache->stk, QStringLiteral("stk_id"), QStringLiteral("stk_name"));
 
     // the first page: the receipt
+    pgc_main->setTabText(0, QStringLiteral("验收资料"));
+    PageControl->setTabText(0, QStringLiteral("产品资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     i_i_m_id = Edit(pan_main_1, QStringLiteral("i_i_m_id"));
     i_i_m_id->setStyleSheet(QStringLiteral("background: #ffffe1"));
@@ -146,7 +148,9 @@ Ti_i::Ti_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Ti_i"))
                   {QStringLiteral("back_qty"), QString(), 90},
                   {QStringLiteral("price"), QString(), 80},
                   {QStringLiteral("amount"), QString(), 90},
-                  {QStringLiteral("remark"), QString(), 160}});
+                  {QStringLiteral("remark"), QString(), 160}},
+                 {QStringLiteral("already_qty"), QStringLiteral("shengyu_qty")});
+    DescriptionPage();
     connect(DBGridExt, &DbGrid::editButtonClicked, this, [this](Field *f) { Guarded([this, f] { DBGridExtEditButtonClick(f); }); });
 
     doc.keyBox = i_i_m_id;

@@ -1,6 +1,5 @@
 #include "i_o_unit.h"
 
-#include <bar_unit.h>
 #include <datamodules.h>
 #include <find_unit.h>
 #include <pub_unit.h>
@@ -101,6 +100,7 @@ Ti_o::Ti_o(QWidget *owner) : TstockDoc(owner, QStringLiteral("Ti_o"))
     Named(i_o_d, QStringLiteral("uni_name"), QStringLiteral("单位"), QStringLiteral("uni_id"), cache->uni, QStringLiteral("uni_id"), QStringLiteral("name1"));
 
     // the upper page: the shipment's header
+    PageControl->setTabText(0, QStringLiteral("详细资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     i_o_m_id = Edit(pan_main_1, QStringLiteral("i_o_m_id"));
     i_o_m_id->setStyleSheet(QStringLiteral("background: yellow"));
@@ -149,7 +149,8 @@ Ti_o::Ti_o(QWidget *owner) : TstockDoc(owner, QStringLiteral("Ti_o"))
                   {QStringLiteral("already_ioi_qty"), QString(), 80, true},
                   {QStringLiteral("price"), QString(), 80},
                   {QStringLiteral("amount"), QString(), 90},
-                  {QStringLiteral("remark"), QString(), 160}});
+                  {QStringLiteral("remark"), QString(), 160}},
+                 {QStringLiteral("already_qty"), QStringLiteral("shengyu_qty"), QStringLiteral("ioi_d_qty"), QStringLiteral("already_ioi_qty")});
     connect(DBGridExt, &DbGrid::editButtonClicked, this, [this](Field *f) { Guarded([this, f] { DBGridExtEditButtonClick(f); }); });
 
     doc.keyBox = i_o_m_id;
@@ -271,17 +272,9 @@ void Ti_o::DBGridExtEditButtonClick(Field *column)
             OpenWindow(QStringLiteral("pds"), i_o_d->fieldByName(QStringLiteral("pds_id")));
         } else {
             // the return's lines marked for re-shipping, again on every click
-            OtherMsg.SqlText = Format(sel_IOI_D, {ret});
-            OpenSQL(m1->ioi_d, OtherMsg.SqlText);
-            DataSet *r = m1->ioi_d;
-            bar = new Tbar(nullptr);
-            bar->setMax(r->recordCount());
-            bar->show();
-            bar->stepIt();
-            try {
-                for (r->first(); !r->eof(); r->next()) {
-                    if (text(r, "appen") != QStringLiteral("是")) continue;
-                    i_o_d->append();
+            AppendLinesFrom(
+                m1->ioi_d, Format(sel_IOI_D, {ret}),
+                [this](DataSet *r) {
                     i_o_d->fieldByName(QStringLiteral("pds_id"))->setAsString(text(r, "pds_id"));
                     i_o_d->fieldByName(QStringLiteral("pds_name"))->setAsString(text(r, "pds_name"));
                     i_o_d->fieldByName(QStringLiteral("uni_id"))->setAsString(text(r, "uni_id"));
@@ -290,13 +283,8 @@ void Ti_o::DBGridExtEditButtonClick(Field *column)
                     i_o_d->fieldByName(QStringLiteral("amount"))->setAsDecimal(
                         Times(i_o_d->fieldByName(QStringLiteral("qty")), i_o_d->fieldByName(QStringLiteral("price"))));
                     i_o_d->fieldByName(QStringLiteral("remark"))->setAsString(text(r, "remark"));
-                    bar->stepIt();
-                }
-            } catch (...) {
-                delete bar.data();
-                throw;
-            }
-            delete bar.data();
+                },
+                [](DataSet *r) { return text(r, "appen") == QStringLiteral("是"); });
         }
     }
     if (name == QLatin1String("uni_name")) OpenWindow(QStringLiteral("uni"), i_o_d->fieldByName(QStringLiteral("uni_id")));

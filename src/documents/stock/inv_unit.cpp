@@ -1,6 +1,5 @@
 #include "inv_unit.h"
 
-#include <bar_unit.h>
 #include <datamodules.h>
 #include <find_unit.h>
 #include <pub_unit.h>
@@ -152,31 +151,16 @@ void Tinv::DBGridExtEditButtonClick(Field *column)
         const QString shipment = text(inv_m, "i_o_m_id");
         if (!shipment.isEmpty()) {
             // the shipment's lines, priced, for the clerk to enter the quantities
-            OtherMsg.SqlText = Format(sel_I_O_D, {shipment});
-            OpenSQL(m1->i_o_d, OtherMsg.SqlText);
-            DataSet *s = m1->i_o_d;
-            bar = new Tbar(nullptr);
-            bar->setMax(s->recordCount());
-            bar->show();
-            bar->stepIt();
-            try {
-                for (s->first(); !s->eof(); s->next()) {
-                    inv_d->append();
-                    inv_d->fieldByName(QStringLiteral("inv_m_id"))->setAsString(number);
-                    inv_d->fieldByName(QStringLiteral("pds_id"))->setAsString(text(s, "pds_id"));
-                    inv_d->fieldByName(QStringLiteral("pds_name"))->setAsString(text(s, "pds_name"));
-                    inv_d->fieldByName(QStringLiteral("uni_id"))->setAsString(text(s, "uni_id"));
-                    inv_d->fieldByName(QStringLiteral("qty"))->setAsFloat(0);
-                    inv_d->fieldByName(QStringLiteral("price"))->setAsDecimal(s->fieldByName(QStringLiteral("price"))->asDecimal().rounded(4));
-                    inv_d->fieldByName(QStringLiteral("amount"))->setAsFloat(0);
-                    inv_d->fieldByName(QStringLiteral("remark"))->setAsString(text(s, "remark"));
-                    bar->stepIt();
-                }
-            } catch (...) {
-                delete bar.data();
-                throw;
-            }
-            delete bar.data();
+            AppendLinesFrom(m1->i_o_d, Format(sel_I_O_D, {shipment}), [this, &number](DataSet *s) {
+                inv_d->fieldByName(QStringLiteral("inv_m_id"))->setAsString(number);
+                inv_d->fieldByName(QStringLiteral("pds_id"))->setAsString(text(s, "pds_id"));
+                inv_d->fieldByName(QStringLiteral("pds_name"))->setAsString(text(s, "pds_name"));
+                inv_d->fieldByName(QStringLiteral("uni_id"))->setAsString(text(s, "uni_id"));
+                inv_d->fieldByName(QStringLiteral("qty"))->setAsFloat(0);
+                inv_d->fieldByName(QStringLiteral("price"))->setAsDecimal(s->fieldByName(QStringLiteral("price"))->asDecimal().rounded(4));
+                inv_d->fieldByName(QStringLiteral("amount"))->setAsFloat(0);
+                inv_d->fieldByName(QStringLiteral("remark"))->setAsString(text(s, "remark"));
+            });
         } else {
             OpenWindow(QStringLiteral("pds"), inv_d->fieldByName(QStringLiteral("pds_id")));
             // chosen or not, the line takes the product of its code

@@ -1,6 +1,5 @@
 #include "ioi_unit.h"
 
-#include <bar_unit.h>
 #include <datamodules.h>
 #include <find_unit.h>
 #include <pub_unit.h>
@@ -192,33 +191,18 @@ void Tioi::DBGridExtEditButtonClick(Field *column)
     const QString shipment = text(ioi_m, "i_o_m_id");
     if (!shipment.isEmpty()) {
         // the shipment's lines, each returned whole and to be shipped again
-        OtherMsg.SqlText = Format(sel_I_O_D, {shipment});
-        OpenSQL(m1->i_o_d, OtherMsg.SqlText);
-        DataSet *s = m1->i_o_d;
-        bar = new Tbar(nullptr);
-        bar->setMax(s->recordCount());
-        bar->show();
-        bar->stepIt();
-        try {
-            for (s->first(); !s->eof(); s->next()) {
-                ioi_d->append();
-                ioi_d->fieldByName(QStringLiteral("ioi_m_id"))->setAsString(text(ioi_m, "ioi_m_id"));
-                ioi_d->fieldByName(QStringLiteral("pds_id"))->setAsString(text(s, "pds_id"));
-                ioi_d->fieldByName(QStringLiteral("pds_name"))->setAsString(text(s, "pds_name"));
-                ioi_d->fieldByName(QStringLiteral("uni_id"))->setAsString(text(s, "uni_id"));
-                for (const char *f : {"ord_d_qty", "already_qty"}) ioi_d->fieldByName(QLatin1String(f))->setValue(s->fieldByName(QLatin1String(f))->value());
-                ioi_d->fieldByName(QStringLiteral("ioi_d_qty"))->setValue(s->fieldByName(QStringLiteral("shengyu_qty"))->value());
-                ioi_d->fieldByName(QStringLiteral("appen"))->setAsString(QStringLiteral("是"));
-                ioi_d->fieldByName(QStringLiteral("price"))->setAsDecimal(s->fieldByName(QStringLiteral("price"))->asDecimal().rounded(4));
-                ioi_d->fieldByName(QStringLiteral("amount"))->setValue(s->fieldByName(QStringLiteral("amount"))->value());
-                ioi_d->fieldByName(QStringLiteral("remark"))->setAsString(text(s, "remark"));
-                bar->stepIt();
-            }
-        } catch (...) {
-            delete bar.data();
-            throw;
-        }
-        delete bar.data();
+        AppendLinesFrom(m1->i_o_d, Format(sel_I_O_D, {shipment}), [this](DataSet *s) {
+            ioi_d->fieldByName(QStringLiteral("ioi_m_id"))->setAsString(text(ioi_m, "ioi_m_id"));
+            ioi_d->fieldByName(QStringLiteral("pds_id"))->setAsString(text(s, "pds_id"));
+            ioi_d->fieldByName(QStringLiteral("pds_name"))->setAsString(text(s, "pds_name"));
+            ioi_d->fieldByName(QStringLiteral("uni_id"))->setAsString(text(s, "uni_id"));
+            for (const char *f : {"ord_d_qty", "already_qty"}) ioi_d->fieldByName(QLatin1String(f))->setValue(s->fieldByName(QLatin1String(f))->value());
+            ioi_d->fieldByName(QStringLiteral("ioi_d_qty"))->setValue(s->fieldByName(QStringLiteral("shengyu_qty"))->value());
+            ioi_d->fieldByName(QStringLiteral("appen"))->setAsString(QStringLiteral("是"));
+            ioi_d->fieldByName(QStringLiteral("price"))->setAsDecimal(s->fieldByName(QStringLiteral("price"))->asDecimal().rounded(4));
+            ioi_d->fieldByName(QStringLiteral("amount"))->setValue(s->fieldByName(QStringLiteral("amount"))->value());
+            ioi_d->fieldByName(QStringLiteral("remark"))->setAsString(text(s, "remark"));
+        });
         return;
     }
     const QString name = column->fieldName().toLower();

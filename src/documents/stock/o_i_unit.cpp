@@ -73,6 +73,7 @@ To_i::To_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("To_i"))
     Named(o_i_d, QStringLiteral("uni_name"), QStringLiteral("单位"), QStringLiteral("uni_id"), cache->uni, QStringLiteral("uni_id"), QStringLiteral("name1"));
     Named(o_i_d, QStringLiteral("stk_name"), QStringLiteral("库位名称"), QStringLiteral("stk_id"), cache->stk, QStringLiteral("stk_id"), QStringLiteral("stk_name"));
 
+    PageControl->setTabText(0, QStringLiteral("产品资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     o_i_m_id = Edit(pan_main_1, QStringLiteral("o_i_m_id"));
     o_i_m_id->setStyleSheet(QStringLiteral("background: #ffffe1"));
@@ -116,6 +117,7 @@ To_i::To_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("To_i"))
                   {QStringLiteral("price"), QString(), 80},
                   {QStringLiteral("amount"), QString(), 90},
                   {QStringLiteral("remark"), QString(), 160}});
+    DescriptionPage();
 
     doc.keyBox = o_i_m_id;
     doc.required = {{QStringLiteral("mak_id"), QStringLiteral("厂商代号一定要输入!!")},

@@ -141,11 +141,9 @@ Tp_i::Tp_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tp_i"))
                   {QStringLiteral("shengyu_qty"), QString(), 90},
                   {QStringLiteral("was_qty"), QString(), 90},
                   {QStringLiteral("back_qty"), QString(), 90},
-                  {QStringLiteral("remark"), QString(), 160}});
-    QWidget *page = AddPage(QStringLiteral("产品描述"));
-    auto *pl = new QVBoxLayout(page);
-    memo_ch = Memo(page, QStringLiteral("memo_ch"));
-    pl->addWidget(memo_ch);
+                  {QStringLiteral("remark"), QString(), 160}},
+                 {QStringLiteral("already_qty"), QStringLiteral("shengyu_qty")});
+    memo_ch = DescriptionPage();
 
     doc.keyBox = p_i_m_id;
     doc.required = {{QStringLiteral("p_i_m_time"), QStringLiteral("检验时间不能为空！！"), RequiredTest::EmptyDate},

@@ -168,6 +168,10 @@ bool Tsafe::IsFilterEmpty() const
 
 QString Tsafe::Statement() const
 {
+    const struct { const char *caption; QString text; } typed[] = {
+        {"产品编号", pds_id->text()}, {"产品名称", pds_name->text()}, {"购制区分", pur_mak->currentText()},
+        {"单位", uni_id->text()}, {"标准库位", stk_id->text()}, {"产品经理", emp_id->text()}};
+    for (const auto &t : typed) CheckFilterText(QString::fromUtf8(t.caption), t.text);
     QString sql = QStringLiteral("select * from PDS ");
     if (IsFilterEmpty()) return sql + QStringLiteral("where post = '1'");
     const bool exact = radio1->isChecked();

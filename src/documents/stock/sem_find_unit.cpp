@@ -54,6 +54,8 @@ void Tsem_find::Button1Click()
         MessageDlg(QStringLiteral("计件单号一定要输入！！"), MsgType::Information, mbYes);
         return;
     }
+    CheckFilterText(QStringLiteral("计件单号"), sem_id->text());
+    CheckFilterText(QStringLiteral("员工代号"), emp_id->text());
     // an empty employee box keeps the pattern in force
     if (!emp_id->text().isEmpty()) OtherMsg.EmpFilter = emp_id->text();
     if (!window_) return;

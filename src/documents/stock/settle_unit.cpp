@@ -191,7 +191,7 @@ Tsettle::Tsettle(QWidget *owner, const SettleValues &settings)
     cols.append({QStringLiteral("ord_m_id"), QString(), 110, false, true});
     for (const char *n : {"amount", "pre_pay", "shengyu_pay"}) cols.append({QLatin1String(n), QString(), 100});
     cols.append({QStringLiteral("remark"), QString(), 200});
-    LinesColumns(cols);
+    LinesColumns(cols, {QStringLiteral("shengyu_pay")});
     auto *TabSheet2 = new QWidget(PageControl);
     PageControl->addTab(TabSheet2, QStringLiteral("冲帐明细"));
     auto *rl = new QHBoxLayout(TabSheet2);
@@ -282,6 +282,13 @@ void Tsettle::SetUpPrint(const QString &layout)
 }
 
 void Tsettle::NewRecord() { unnumbered_.clear(); }
+
+void Tsettle::PostClick()
+{
+    TstockDoc::PostClick();
+    // the partial rows that took the number at the save show with their line again
+    if (mode == QLatin1String("n") && lines->active()) openPartial();
+}
 
 void Tsettle::numberPartialRows()
 {

@@ -63,6 +63,9 @@ protected:
     void AfterScrolled() override;
     void AfterCancel() override;
 
+public:
+    void PostClick() override;
+
 private:
     QString f(const char *suffix) const;          // "ar_d1_pay" from "_d1_pay"
     Field *h(const QString &name) const { return header->fieldByName(name); }

@@ -108,13 +108,10 @@ Tsta::Tsta(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tsta"))
                   {QStringLiteral("sta_d_qty"), QString(), 90},
                   {QStringLiteral("p_i_d_qty"), QString(), 90},
                   {QStringLiteral("shengyu_qty"), QString(), 90},
-                  {QStringLiteral("remark"), QString(), 160}});
+                  {QStringLiteral("remark"), QString(), 160}},
+                 {QStringLiteral("p_i_d_qty"), QStringLiteral("shengyu_qty")});
     connect(DBGridExt, &DbGrid::editButtonClicked, this, [this](Field *f) { Guarded([this, f] { DBGridExtEditButtonClick(f); }); });
-    // page "产品描述"
-    QWidget *page = AddPage(QStringLiteral("产品描述"));
-    auto *pl = new QVBoxLayout(page);
-    memo_ch = Memo(page, QStringLiteral("memo_ch"));
-    pl->addWidget(memo_ch);
+    memo_ch = DescriptionPage();
 
     doc.keyBox = sta_m_id;
     doc.required = {{QStringLiteral("sta_m_time"), QStringLiteral("日报时间一定要输入!!"), RequiredTest::EmptyDate},

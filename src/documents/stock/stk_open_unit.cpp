@@ -28,6 +28,7 @@ Tstk_open::Tstk_open(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tstk_ope
     Named(stk1_d, QStringLiteral("uni_name"), QStringLiteral("单位名称"), QStringLiteral("uni_id"), cache->uni, QStringLiteral("uni_id"), QStringLiteral("name1"));
     Named(stk1_d, QStringLiteral("stk_name"), QStringLiteral("库位名称"), QStringLiteral("stk_id"), cache->stk, QStringLiteral("stk_id"), QStringLiteral("stk_name"));
 
+    PageControl->setTabText(0, QStringLiteral("产品资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     stk1_m_id = Edit(pan_main_1, QStringLiteral("stk1_m_id"));
     stk1_m_time = Edit(pan_main_1, QStringLiteral("stk1_m_time"));
@@ -54,6 +55,7 @@ Tstk_open::Tstk_open(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tstk_ope
                   {QStringLiteral("uni_name"), QString(), 70, false, true},
                   {QStringLiteral("stk_name"), QString(), 90, false, true},
                   {QStringLiteral("remark"), QString(), 200}});
+    DescriptionPage(QStringLiteral("remark"));
 
     doc.keyBox = stk1_m_id;
     // this window's delete writes the lines first and drops both sets' changes on failure

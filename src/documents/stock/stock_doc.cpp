@@ -1,5 +1,6 @@
 #include "stock_doc.h"
 
+#include <bar_unit.h>
 #include <datamodules.h>
 #include <find_unit.h>
 #include <pub_unit.h>
@@ -9,6 +10,8 @@
 #include <ui/messages.h>
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -154,13 +157,62 @@ DbEdit *TstockDoc::LookupEdit(QWidget *parent, const QString &field, const QStri
     return box;
 }
 
-void TstockDoc::LinesColumns(const QVector<DataSetModel::Column> &cols)
+void TstockDoc::LinesColumns(const QVector<DataSetModel::Column> &cols, const QStringList &fuchsia)
 {
     QVector<DataSetModel::Column> titled = cols;
-    for (DataSetModel::Column &c : titled)
+    for (DataSetModel::Column &c : titled) {
         if (c.title.isEmpty())
             if (Field *f = lines->findField(c.field)) c.title = f->displayLabel();
+        if (fuchsia.contains(c.field, Qt::CaseInsensitive)) c.titleColor = QColor(Qt::magenta);
+    }
     DBGridExt->setColumns(titled);
+}
+
+DbMemo *TstockDoc::DescriptionPage(const QString &boxField)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl->addTab(page, QStringLiteral("产品描述"));
+    auto *l = new QVBoxLayout(page);
+    l->setContentsMargins(4, 4, 4, 4);
+    if (!boxField.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        auto *box = new DbEdit(page);
+        box->setObjectName(boxField);
+        box->bind(DS1, boxField);
+        row->addWidget(new QLabel(QStringLiteral("产品描述"), page));
+        row->addWidget(box, 1);
+        l->addLayout(row);
+    }
+    // bound to the lines: each line keeps its own description
+    auto *memo = new DbMemo(page);
+    memo->setObjectName(QStringLiteral("memo_ch"));
+    memo->bind(DS1, QStringLiteral("memo_ch"));
+    l->addWidget(memo, 1);
+    return memo;
+}
+
+void TstockDoc::AppendLinesFrom(DataSet *from, const QString &statement, const std::function<void(DataSet *)> &fill,
+                                const std::function<bool(DataSet *)> &take)
+{
+    OtherMsg.SqlText = statement;
+    OpenSQL(from, OtherMsg.SqlText);
+    bar = new Tbar(nullptr);
+    bar->setMax(from->recordCount());
+    bar->show();
+    bar->stepIt();
+    try {
+        for (from->first(); !from->eof(); from->next()) {
+            if (take && !take(from)) continue;
+            lines->append();
+            fill(from);
+            bar->stepIt();
+        }
+    } catch (...) {
+        delete bar.data();
+        throw;
+    }
+    delete bar.data();
 }
 
 void TstockDoc::SetUpPrint(const QString &layout)

@@ -53,6 +53,20 @@ Before classify(const QString &token)
     return Before::Other;
 }
 
+// A bracket class of a pattern that both engines read alike: not empty, every range
+// running upwards ("[z-a]" is an error on one engine and matches nothing on the other).
+bool wellFormedClass(QStringView cls)
+{
+    if (cls.startsWith(QLatin1Char('^'))) cls = cls.mid(1);
+    if (cls.isEmpty()) return false;
+    for (qsizetype i = 0; i < cls.size(); ++i)
+        if (i + 2 < cls.size() && cls[i + 1] == QLatin1Char('-')) {
+            if (cls[i] > cls[i + 2]) return false;
+            i += 2;
+        }
+    return true;
+}
+
 // The number pattern's body (between the quotes, quotes still doubled) as a GLOB.
 QString globOf(const QString &p)
 {
@@ -61,7 +75,7 @@ QString globOf(const QString &p)
         const QChar c = p[i];
         if (c == QLatin1Char('[')) {
             const qsizetype j = p.indexOf(QLatin1Char(']'), i + 1);
-            if (j < 0) { out += QLatin1String("[[]"); continue; }  // a lone bracket is itself
+            if (j < 0 || !wellFormedClass(QStringView(p).mid(i + 1, j - i - 1))) { out += QLatin1String("[[]"); continue; }  // a lone bracket is itself
             out += p.mid(i, j - i + 1);
             i = j;
         } else if (c == QLatin1Char('%')) out += QLatin1Char('*');
@@ -81,7 +95,7 @@ QString regexOf(const QString &p)
         const QChar c = p[i];
         if (c == QLatin1Char('[')) {
             const qsizetype j = p.indexOf(QLatin1Char(']'), i + 1);
-            if (j < 0) { out += QLatin1String("\\["); continue; }
+            if (j < 0 || !wellFormedClass(QStringView(p).mid(i + 1, j - i - 1))) { out += QLatin1String("\\["); continue; }
             QString cls = p.mid(i + 1, j - i - 1);
             cls.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
             out += QLatin1Char('[') + cls + QLatin1Char(']');
@@ -622,11 +636,18 @@ QString Dialect::adaptNumberPattern(const QString &sql) const
 QString Dialect::adaptStatement(const QString &sql) const
 {
     const QString patterned = adaptNumberPattern(sql);
+    const bool backslashEscapes = driver() == Driver::PostgreSQL;
     // Compared texts: a date in any of the forms users type becomes the stored form, so
     // "d = '2024/3/15'" finds the row of midnight on both engines, as the original server
     // read it; trailing blanks do not count, as they did not there.
-    return rewriteLiterals(patterned, [](const QString &before, const QString &body, bool) -> QString {
+    return rewriteLiterals(patterned, [backslashEscapes](const QString &before, const QString &body, bool escapeFollows) -> QString {
         const Before b = classify(before);
+        // a LIKE pattern has no escape character unless it names one: a backslash typed
+        // into a filter is a backslash on every engine (PostgreSQL would take it as one)
+        if (b == Before::Like) {
+            if (!backslashEscapes || escapeFollows) return QString();
+            return before + QStringLiteral(" '") + body + QStringLiteral("' ESCAPE ''");
+        }
         if (b != Before::Comparison && b != Before::Between) return QString();
         QString text = body;
         const QString date = normalDateText(QString(body).replace(QLatin1String("''"), QLatin1String("'")));

@@ -196,20 +196,17 @@ int characterCount(QStringView t)
     return chars;
 }
 
-namespace {
-
 // Control characters have no place in a record: a NUL would end the text on its way
-// to the server. Tabs and line breaks are typed text.
-bool hasControlCharacter(const QString &t)
+// to the server. Tabs and line breaks are typed text (in a memo).
+bool hasControlCharacter(QStringView t, bool typedBreaks)
 {
     for (QChar c : t) {
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f) return true;
+        const bool typed = typedBreaks && (u == u'\t' || u == u'\n' || u == u'\r');
+        if ((u < 0x20 && !typed) || u == 0x7f) return true;
     }
     return false;
 }
-
-} // namespace
 
 void Field::checkText(const QString &t) const
 {
@@ -240,6 +237,10 @@ QVariant Field::coerce(const QVariant &in) const
     const bool isText = id == QMetaType::QString;
     QString s = isText ? in.toString() : QString();
     if (isText && s.isEmpty()) return QVariant();
+    // no value of any kind holds a control character: a NUL would cut a text short on
+    // its way to the server, and a number read from "1<NUL>" would be taken as 1
+    if (isText && type_ != FieldType::Blob && hasControlCharacter(s))
+        throw DbError(QStringLiteral("%1含有控制字符，不能接受").arg(displayLabel()));
     switch (type_) {
     case FieldType::String: case FieldType::FixedString: {
         QString t = isText ? s : (in.metaType() == QMetaType::fromType<Decimal>() ? in.value<Decimal>().toString()
@@ -280,7 +281,7 @@ QVariant Field::coerce(const QVariant &in) const
             return inRange(n);
         }
         if (id == QMetaType::Double || id == QMetaType::Float || in.metaType() == QMetaType::fromType<Decimal>()) {
-            const double d = std::nearbyint(toNumber(in, name_));
+            const double d = std::nearbyint(toNumber(in, displayLabel()));
             if (!std::isfinite(d)) throw DbError(QStringLiteral("%1不接受无穷大或非数值").arg(displayLabel()));
             if (d < double(lo) || d > double(hi)) inRange(d < 0 ? lo - 1 : hi + 1);
             return inRange(qint64(d));
@@ -290,7 +291,7 @@ QVariant Field::coerce(const QVariant &in) const
     }
     case FieldType::Float: {
         if (scale_ <= 0) {
-            const double d = toNumber(in, name_);
+            const double d = toNumber(in, displayLabel());
             // neither engine keeps these as the number typed (SQLite stores NULL)
             if (!std::isfinite(d)) throw DbError(QStringLiteral("%1不接受无穷大或非数值").arg(displayLabel()));
             return d;
@@ -300,10 +301,10 @@ QVariant Field::coerce(const QVariant &in) const
         if (isText) {
             bool overflow = false;
             if (!Decimal::parse(s, &overflow) && !overflow)
-                throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(s, name_));
+                throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(s, displayLabel()));
             d = QString(s).remove(QLatin1Char(',')).trimmed().toDouble();
         } else {
-            d = toNumber(in, name_);
+            d = toNumber(in, displayLabel());
         }
         if (!std::isfinite(d) || std::fabs(d) >= std::pow(10.0, integerDigits()))
             throw DbError(QStringLiteral("%1的数值超出范围").arg(displayLabel()));
@@ -315,7 +316,7 @@ QVariant Field::coerce(const QVariant &in) const
             if (isText) {
                 bool overflow = false;
                 auto p = Decimal::parse(s, &overflow);
-                if (!p && !overflow) throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(s, name_));
+                if (!p && !overflow) throw DbError(QStringLiteral("'%1' 不是有效的数值 (%2)").arg(s, displayLabel()));
                 if (!p) throw DecimalOverflow();
                 d = *p;
             } else {
@@ -340,7 +341,7 @@ QVariant Field::coerce(const QVariant &in) const
         const QString t = in.toString();
         const QDateTime dt = dateTimeFromText(t);
         if (dt.isValid()) return dt;
-        throw DbError(QStringLiteral("'%1' 不是有效的日期 (%2)").arg(t.trimmed(), name_));
+        throw DbError(QStringLiteral("'%1' 不是有效的日期 (%2)").arg(t.trimmed(), displayLabel()));
     }
     case FieldType::Boolean:
         if (isText) {

@@ -133,6 +133,9 @@ private:
 // The characters of a text as a column's width counts them (a character outside the
 // basic plane once).
 int characterCount(QStringView t);
+// Whether the text holds a character below blank or DEL; tabs and line breaks count
+// only when they are not typed text (`typedBreaks` false).
+bool hasControlCharacter(QStringView t, bool typedBreaks = true);
 
 // A double rounded to `scale` places (unchanged for a scale of 0).
 double roundToScale(double v, int scale);

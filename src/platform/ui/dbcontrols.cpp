@@ -551,6 +551,9 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (role != Qt::EditRole) return false;
     Field *f = fieldAt(index.column());
     if (!f) return false;
+    // an editor carried along by Tab hands back what the cell held: a cell passed
+    // through unchanged assigns nothing (an empty checked code would be refused)
+    if (value.toString() == data(index, Qt::EditRole).toString()) return true;
     DataSet *ds = f->dataSet();
     try {
         ds->gotoDisplayRow(index.row());
@@ -655,7 +658,11 @@ void DbGrid::keyPressEvent(QKeyEvent *e)
             if (ds->displayRowCount() == 0 && changesText(e) && !e->text().isEmpty() && model_->columnCount() > 0) {
                 ds->edit();
                 if (ds->displayRowCount() == 0) return;
-                const int col = currentIndex().isValid() ? currentIndex().column() : firstEditableColumn();
+                // the column the clerk clicked in the empty grid, else the first one typed into
+                const bool clicked = clickedColumn_ >= 0 && clickedColumn_ < model_->columnCount() &&
+                                     (model_->flags(model_->index(0, clickedColumn_)) & Qt::ItemIsEditable);
+                const int col = clicked ? clickedColumn_ : currentIndex().isValid() ? currentIndex().column() : firstEditableColumn();
+                clickedColumn_ = -1;
                 setCurrentIndex(model_->index(ds->displayCurrentRow(), qMax(0, col)));
             }
             if (e->key() == Qt::Key_Insert) {
@@ -682,6 +689,13 @@ int DbGrid::firstEditableColumn() const
     for (int c = 0; c < model_->columnCount(); ++c)
         if (!isColumnHidden(c) && (model_->flags(model_->index(0, c)) & Qt::ItemIsEditable)) return c;
     return 0;
+}
+
+void DbGrid::mousePressEvent(QMouseEvent *e)
+{
+    // a click in a grid without rows selects no cell: its column is kept for the first row
+    clickedColumn_ = model_->rowCount() == 0 ? columnAt(e->position().toPoint().x()) : -1;
+    QTableView::mousePressEvent(e);
 }
 
 void DbGrid::mouseDoubleClickEvent(QMouseEvent *e)

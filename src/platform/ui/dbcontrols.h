@@ -173,7 +173,7 @@ public:
         bool readOnly = false;
         bool button = false;    // an ellipsis button opens a lookup
         QColor background;      // the cells' colour (invalid: the grid's own)
-        QColor titleColor;      // the title's text colour; invalid: the standard one
+        QColor titleColor = {}; // the title's text colour (invalid: the standard one)
     };
     explicit DataSetModel(QObject *owner = nullptr);
     void setSource(DataSource *source);
@@ -226,11 +226,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void followDataSet();
     int firstEditableColumn() const;
+    int clickedColumn_ = -1;  // the column clicked in the grid while it held no row
     DataSetModel *model_;
     bool following_ = false;
 };

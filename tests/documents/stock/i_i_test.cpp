@@ -290,4 +290,96 @@ TEST_F(ReceivingTest, LineRules)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("库位代号不存在!"));
 }
 
+
+// A purchase order picked by double-clicking its number brings its order, supplier,
+// currency and buyer into the header and no line; outside entering nothing opens.
+TEST_F(ReceivingTest, APurchaseOrderPickedFillsTheHeaderAndNoLine)
+{
+    exec(QStringLiteral("INSERT INTO EMP (emp_id, name_ch) VALUES ('E2', '李四')"));
+    exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name) VALUES ('USD', '美元')"));
+    exec(QStringLiteral("INSERT INTO PUR_M (pur_m_id, ord_m_id, mak_id, cur_id, emp_id) VALUES ('PO7', 'O7', 'M1', 'USD', 'E2')"));
+    exec(QStringLiteral("INSERT INTO PUR_D (pur_m_id, pds_id, qty) VALUES ('PO7', 'P1', 9)"));
+    receipt(QStringLiteral("附加"));
+    find(w, QStringLiteral("R1"));
+    const int searched = modals.shownClasses().size();
+    emit w->pur_m_id->doubleClicked();
+    EXPECT_EQ(modals.shownClasses().size(), searched);
+    w->Add->click();
+    pick(QStringLiteral("pur_m_id"), QStringLiteral("PO7"));
+    emit w->pur_m_id->doubleClicked();
+    ASSERT_EQ(modals.shownClasses().size(), searched + 1);
+    EXPECT_EQ(h("pur_m_id")->asString(), QStringLiteral("PO7"));
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("O7"));
+    EXPECT_EQ(h("mak_id")->asString(), QStringLiteral("M1"));
+    EXPECT_EQ(h("cur_id")->asString(), QStringLiteral("USD"));
+    EXPECT_EQ(h("emp_id")->asString(), QStringLiteral("E2"));
+    EXPECT_EQ(h("emp_name")->asString(), QStringLiteral("李四"));
+    EXPECT_EQ(w->i_i_d->recordCount(), 0);
+    EXPECT_EQ(h("style")->asString(), QStringLiteral("附加"));
+}
+
+// The grid's buttons: the product from the purchase lines, the unit, the location
+// and the delivery date, each into its line field; only while entering.
+TEST_F(ReceivingTest, TheGridButtonsFillTheLine)
+{
+    purchaseLine();
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, stk_id) VALUES ('P3', '垫片', 'BOX', 'L2')"));
+    exec(QStringLiteral("INSERT INTO PUR_D (pur_m_id, pds_id, qty) VALUES ('PO1', 'P3', 4)"));
+    w->Add->click();
+    w->i_i_d->append();
+    struct Case { const char *column; std::function<void()> answer; const char *field; QString value; } cases[] = {
+        {"pds_id", [this] { pick(QStringLiteral("pds_id"), QStringLiteral("P3")); }, "pds_id", QStringLiteral("P3")},
+        {"uni_name", [this] { pick(QStringLiteral("uni_id"), QStringLiteral("PCS")); }, "uni_id", QStringLiteral("PCS")},
+        {"stk_name", [this] { pick(QStringLiteral("stk_id"), QStringLiteral("L1")); }, "stk_id", QStringLiteral("L1")},
+        {"pur_d_time", [this] { chooseDate(QDate(2024, 4, 2)); }, "pur_d_time", QStringLiteral("2024-04-02")},
+    };
+    for (const Case &c : cases) {
+        c.answer();
+        const int before = modals.shownClasses().size();
+        emit w->DBGridExt->editButtonClicked(l(c.column));
+        EXPECT_EQ(modals.shownClasses().size(), before + 1) << c.column;
+        EXPECT_TRUE(l(c.field)->asString().startsWith(c.value)) << c.column << ": " << l(c.field)->asString().toStdString();
+    }
+    // the product brought its name, and its own unit and location before they were chosen
+    EXPECT_EQ(l("pds_name")->asString(), QStringLiteral("垫片"));
+    EXPECT_EQ(l("uni_name")->asString(), QStringLiteral("个"));
+    EXPECT_EQ(l("stk_name")->asString(), QStringLiteral("成品仓"));
+    // browsing: nothing opens
+    w->Cancel->click();
+    modals.clearPending();
+    const int shown = modals.shownClasses().size();
+    emit w->DBGridExt->editButtonClicked(w->i_i_d->findField(QStringLiteral("uni_name")));
+    EXPECT_EQ(modals.shownClasses().size(), shown);
+}
+
+// Lines of quantity 0 are saved and posted: a stock row holding 0 is made for them.
+TEST_F(ReceivingTest, ALineOfNoQuantityIsPostedToo)
+{
+    receipt(QStringLiteral("附加"));
+    exec(QStringLiteral("UPDATE I_I_D SET qty = 0 WHERE pds_id = 'P2'"));
+    find(w, QStringLiteral("R1"));
+    w->post_b->click();
+    EXPECT_EQ(count(QStringLiteral("STOCK"), QStringLiteral("pds_id = 'P2' AND stk_id = 'L2' AND yy = '2024' AND qty_03 = 0 AND stk_name = '原料仓'")), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT mak_qty FROM PDS WHERE pds_id = 'P2'")), 7);
+}
+
+// Any line without a product is refused at the save, not only the current one.
+TEST_F(ReceivingTest, ALineWithoutAProductAnywhereIsRefused)
+{
+    w->Add->click();
+    h("mak_id")->setAsString(QStringLiteral("M1"));
+    h("emp_id")->setAsString(QStringLiteral("E1"));
+    w->i_i_d->append();
+    l("remark")->setAsString(QStringLiteral("无产品"));
+    w->i_i_d->append();
+    l("pds_id")->setAsString(QStringLiteral("P1"));
+    l("show_qty")->setAsFloat(2);
+    l("qty")->setAsFloat(2);
+    boxes.clear();
+    w->Post->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("产品代号一定要输入!!"));
+    EXPECT_EQ(count(QStringLiteral("I_I_M")), 0);
+}
+
 } // namespace

@@ -96,4 +96,31 @@ TEST_F(InvoiceTest, NumbersChecksAndAnInvoiceWithoutLines)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("单位代号不存在!"));
 }
 
+
+// A line typed by hand without a product, after the clerk typed the invoice's number,
+// has nothing that would carry the number into it: the save gives it the number, so
+// it is saved with its invoice and read again with it.
+TEST_F(InvoiceTest, AHandTypedLineWithoutAProductIsSavedWithTheTypedNumber)
+{
+    w->Add->click();
+    h("inv_m_id")->setAsString(QStringLiteral("F-9"));
+    h("cus_id")->setAsString(QStringLiteral("C1"));
+    h("emp_id")->setAsString(QStringLiteral("E1"));
+    struct Line { const char *field; double value; } typed[] = {{"qty", 3}, {"price", 1.5}};
+    for (const Line &t : typed) {
+        w->inv_d->append();
+        l(t.field)->setAsFloat(t.value);
+        w->inv_d->post();
+    }
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("INV_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("INV_D"), QStringLiteral("inv_m_id = 'F-9' AND qty = 3 AND pds_id IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("INV_D"), QStringLiteral("inv_m_id = 'F-9' AND price = 1.5 AND pds_id IS NULL")), 1);
+    // found again with the invoice
+    find(w, QStringLiteral("F-9"));
+    EXPECT_EQ(w->inv_d->recordCount(), 2);
+}
+
 } // namespace

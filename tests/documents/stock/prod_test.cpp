@@ -494,4 +494,127 @@ TEST_F(ProductionTest, AReturnSavesItsChecksAndItsApprovalMovesNothing)
     EXPECT_EQ(count(QStringLiteral("P_O_M"), QStringLiteral("post = '0'")), 1);
 }
 
+
+// The report's grid buttons: the order, the product among that order's lines only, the
+// unit, the location and the expected day, each into the line; nothing while browsing.
+TEST_F(ProductionTest, TheReportsGridButtonsFillTheLine)
+{
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, cus_id) VALUES ('O2', 'C1')"));
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty) VALUES ('O1', 'P1', 5), ('O1', 'P2', 6), ('O2', 'P1', 7)"));
+    Tsta *w = reportWindow();
+    w->Add->click();
+    w->sta_d->append();
+    Field *column = nullptr;
+    auto l = [w](const char *f) { return w->sta_d->fieldByName(QLatin1String(f)); };
+    int offered = -1;
+    struct Case { const char *column; std::function<void()> answer; const char *field; QString value; } cases[] = {
+        {"ord_m_id", [this] { pick(QStringLiteral("ord_m_id"), QStringLiteral("O1")); }, "ord_m_id", QStringLiteral("O1")},
+        {"pds_id", [this, &offered] {
+             modals.onNext([&offered](QWidget *d) {
+                 DataSet *rows = static_cast<Tfind *>(d)->DBGrid->dataSource()->dataSet();
+                 offered = rows->recordCount();
+                 EXPECT_TRUE(rows->locate(QStringLiteral("pds_id"), QStringLiteral("P2")));
+                 static_cast<Tfind *>(d)->DBGridDblClick();
+                 return int(mrCancel);
+             });
+         }, "pds_id", QStringLiteral("P2")},
+        {"uni_name", [this] { pick(QStringLiteral("uni_id"), QStringLiteral("PCS")); }, "uni_id", QStringLiteral("PCS")},
+        {"stk_name", [this] { pick(QStringLiteral("stk_id"), QStringLiteral("L2")); }, "stk_id", QStringLiteral("L2")},
+        {"sta_d_time", [this] { chooseDate(QDate(2024, 3, 20)); }, "sta_d_time", QStringLiteral("2024-03-20")},
+    };
+    for (const Case &c : cases) {
+        c.answer();
+        const int before = modals.shownClasses().size();
+        column = l(c.column);
+        emit w->DBGridExt->editButtonClicked(column);
+        EXPECT_EQ(modals.shownClasses().size(), before + 1) << c.column;
+        EXPECT_TRUE(l(c.field)->asString().startsWith(c.value)) << c.column << ": " << l(c.field)->asString().toStdString();
+    }
+    // the product was chosen among the order's two lines and brought its name
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(l("pds_name")->asString(), QStringLiteral("螺母"));
+    w->Cancel->click();
+    const int shown = modals.shownClasses().size();
+    emit w->DBGridExt->editButtonClicked(w->sta_d->findField(QStringLiteral("ord_m_id")));
+    EXPECT_EQ(modals.shownClasses().size(), shown);
+}
+
+// An inspection linked to a report by a double click takes the report's currency and
+// a kind of its own, which books nothing; its lookups and grid buttons fill their fields.
+TEST_F(ProductionTest, TheInspectionsLinkAndButtons)
+{
+    report();
+    Tp_i *w = inspectionWindow();
+    auto h = [w](const char *f) { return w->p_i_m->fieldByName(QLatin1String(f)); };
+    auto l = [w](const char *f) { return w->p_i_d->fieldByName(QLatin1String(f)); };
+    w->Add->click();
+    pick(QStringLiteral("sta_m_id"), QStringLiteral("S1"));
+    emit w->sta_m_id->doubleClicked();
+    EXPECT_EQ(h("sta_m_id")->asString(), QStringLiteral("S1"));
+    EXPECT_EQ(h("cur_id")->asString(), QStringLiteral("RMB"));
+    EXPECT_EQ(h("glo")->asString(), QStringLiteral("日报检验"));
+    EXPECT_EQ(w->glo->text(), QStringLiteral("日报检验"));
+    EXPECT_EQ(w->p_i_d->recordCount(), 0);
+    // the chosen codes reach their fields as the boxes are left
+    pick(QStringLiteral("dep_id"), QStringLiteral("D1"));
+    emit w->dep_id->doubleClicked();
+    w->dep_id->pushText();
+    pick(QStringLiteral("emp_id"), QStringLiteral("E1"));
+    emit w->emp_id->doubleClicked();
+    w->emp_id->pushText();
+    EXPECT_EQ(h("dep_name")->asString(), QStringLiteral("生产部"));
+    EXPECT_EQ(h("emp_name")->asString(), QStringLiteral("张三"));
+    w->p_i_d->append();
+    struct Case { const char *column, *key, *field, *value; } cases[] = {
+        {"ord_m_id", "ord_m_id", "ord_m_id", "O1"}, {"pds_id", "pds_id", "pds_id", "P2"},
+        {"uni_name", "uni_id", "uni_id", "PCS"}, {"stk_name", "stk_id", "stk_id", "L2"}};
+    for (const Case &c : cases) {
+        pick(QLatin1String(c.key), QLatin1String(c.value));
+        emit w->DBGridExt->editButtonClicked(l(c.column));
+        EXPECT_EQ(l(c.field)->asString(), QLatin1String(c.value)) << c.column;
+    }
+    EXPECT_EQ(l("pds_name")->asString(), QStringLiteral("螺母"));
+    l("qty")->setAsFloat(2);
+    l("p_i_qty")->setAsFloat(2);
+    boxes.clear();
+    w->Post->click();
+    ASSERT_EQ(w->mode, QStringLiteral("n")) << boxes.lastText().toStdString();
+    // such an inspection moves neither stock nor the report
+    w->post_b->click();
+    EXPECT_EQ(count(QStringLiteral("STOCK")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT sum(p_i_d_qty) FROM STA_D")), 7);
+}
+
+// A return linked to an inspection by a double click takes its dispatch, currency,
+// employee and department, not its report, kind or lines; its grid buttons fill the line.
+TEST_F(ProductionTest, TheReturnsLinkAndButtons)
+{
+    processInspection();
+    exec(QStringLiteral("INSERT INTO STA_M (sta_m_id) VALUES ('S9')"));
+    exec(QStringLiteral("UPDATE P_I_M SET sta_m_id = 'S9', cur_id = 'RMB'"));
+    Tp_o *w = returnWindow();
+    auto h = [w](const char *f) { return w->p_o_m->fieldByName(QLatin1String(f)); };
+    auto l = [w](const char *f) { return w->p_o_d->fieldByName(QLatin1String(f)); };
+    w->Add->click();
+    pick(QStringLiteral("p_i_m_id"), QStringLiteral("I2"));
+    emit w->p_i_m_id->doubleClicked();
+    EXPECT_EQ(h("p_i_m_id")->asString(), QStringLiteral("I2"));
+    EXPECT_EQ(h("pai_m_id")->asString(), QStringLiteral("W1"));
+    EXPECT_EQ(h("cur_id")->asString(), QStringLiteral("RMB"));
+    EXPECT_EQ(h("emp_id")->asString(), QStringLiteral("E1"));
+    EXPECT_EQ(h("dep_id")->asString(), QStringLiteral("D1"));
+    EXPECT_TRUE(h("sta_m_id")->isNull());
+    EXPECT_TRUE(h("style")->isNull());
+    EXPECT_EQ(w->p_o_d->recordCount(), 0);
+    w->p_o_d->append();
+    struct Case { const char *column, *key, *field, *value; } cases[] = {
+        {"ord_m_id", "ord_m_id", "ord_m_id", "O1"}, {"pds_id", "pds_id", "pds_id", "P2"}, {"uni_name", "uni_id", "uni_id", "PCS"}};
+    for (const Case &c : cases) {
+        pick(QLatin1String(c.key), QLatin1String(c.value));
+        emit w->DBGridExt->editButtonClicked(l(c.column));
+        EXPECT_EQ(l(c.field)->asString(), QLatin1String(c.value)) << c.column;
+    }
+    EXPECT_EQ(l("pds_name")->asString(), QStringLiteral("螺母"));
+}
+
 } // namespace

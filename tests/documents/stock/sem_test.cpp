@@ -254,6 +254,32 @@ TEST_F(SemTest, TheEmployeeFilterNarrowsTheLinesAndAQuoteStaysInTheValue)
     EXPECT_EQ(shownEmployees().size(), 5);
 }
 
+// A control character in either box is refused by the box's name before any statement:
+// the sheet and the lines on view stay, and so does the employee pattern.
+TEST_F(SemTest, AControlCharacterInTheSearchIsRefusedBeforeAnyStatement)
+{
+    sheet();
+    search(QStringLiteral("E1"));
+    const QString lines = w->sem_d->sql();
+    const QString emp = QStringLiteral("员工代号含有控制字符，不能接受"), sheetNo = QStringLiteral("计件单号含有控制字符，不能接受");
+    const struct { QString emp, sheet, refusal; } cases[] = {
+        {QStringLiteral("E1") + QChar(0) + QStringLiteral("x"), QStringLiteral("202403150001"), emp},
+        {QStringLiteral("E") + QChar('\n') + QStringLiteral("1"), QStringLiteral("202403150001"), emp},
+        {QStringLiteral("E2"), QStringLiteral("2024") + QChar('\n') + QStringLiteral("03150001"), sheetNo},
+        {QStringLiteral("E2"), QStringLiteral("202403150001") + QChar(0x1b), sheetNo},
+    };
+    for (const auto &c : cases) {
+        boxes.clear();
+        search(c.emp, c.sheet);
+        EXPECT_EQ(boxes.lastText(), c.refusal);
+        EXPECT_EQ(w->sem_d->sql(), lines);
+        EXPECT_EQ(shownEmployees(), QStringList({QStringLiteral("E1"), QStringLiteral("E1")}));
+        EXPECT_EQ(OtherMsg.EmpFilter, QStringLiteral("E1"));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<Tsem_find *>(top); d && d->isVisible()) d->close();
+    }
+}
+
 TEST_F(SemTest, DeletingANarrowedSheetTakesTheHiddenLinesToo)
 {
     sheet();

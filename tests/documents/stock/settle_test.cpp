@@ -400,6 +400,39 @@ TEST_P(SettleTest, RightsAndTheMenu)
     f->close();
 }
 
+
+// A partial row saved by its own button on a settlement not saved yet is written
+// without a number; the settlement's first save gives it the number, so it belongs
+// to the settlement and shows with its line. Another settlement's rows keep theirs.
+TEST_P(SettleTest, APartialRowSavedBeforeTheFirstSaveTakesTheNumber)
+{
+    const Side &s = GetParam();
+    exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4_d1_pay) VALUES ('OTHER', '%5', 7)")
+             .arg(table(s.partial), key(), source(), pre(), QLatin1String(s.sourceNo)));
+    w->Add->click();
+    h(QLatin1String(s.party))->setAsString(QLatin1String(s.partyCode));
+    h(QStringLiteral("cur_id"))->setAsString(QStringLiteral("RMB"));
+    w->lines->append();
+    l(source())->setAsString(QLatin1String(s.sourceNo));
+    l(QStringLiteral("ord_m_id"))->setAsString(QStringLiteral("O1"));
+    l(QStringLiteral("amount"))->setAsFloat(1000);
+    partialRow(300);
+    w->save->click();
+    EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 IS NULL").arg(key())), 1);
+    boxes.clear();
+    w->Post->click();
+    ASSERT_EQ(w->mode, QStringLiteral("n")) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 IS NULL").arg(key())), 0);
+    EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 = '202403150001' AND %2_d1_pay = 300").arg(key(), pre())), 1);
+    EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 = 'OTHER'").arg(key())), 1);
+    EXPECT_EQ(w->partial->recordCount(), 1);
+    EXPECT_EQ(p(pre() + QStringLiteral("_d1_pay"))->asFloat(), 300);
+    // and goes with the settlement
+    boxes.answerNext(mrYes);
+    w->Delete->click();
+    EXPECT_EQ(count(table(s.partial)), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSides, SettleTest, ::testing::ValuesIn(sides),
                          [](const ::testing::TestParamInfo<Side> &i) { return std::string(i.param.cls); });
 

@@ -132,6 +132,25 @@ TEST_F(OpeningStockTest, ASavedOpeningIsNumberedAndDeletedWithItsLines)
     EXPECT_EQ(count(QStringLiteral("STK1_D")), 0);
 }
 
+// A line without a product anywhere in the document is refused, not only the current
+// one: its approval would set the opening quantity of no product.
+TEST_F(OpeningStockTest, ALineWithoutAProductAnywhereIsRefused)
+{
+    w->Add->click();
+    w->stk1_m->fieldByName(QStringLiteral("stk1_id"))->setAsString(QStringLiteral("E1"));
+    w->stk1_m->fieldByName(QStringLiteral("emp_id"))->setAsString(QStringLiteral("E1"));
+    w->stk1_d->append();
+    l("remark")->setAsString(QStringLiteral("无产品"));
+    w->stk1_d->append();
+    l("pds_id")->setAsString(QStringLiteral("P1"));
+    boxes.clear();
+    w->Post->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("产品代号一定要输入!!"));
+    EXPECT_EQ(w->mode, QStringLiteral("a"));
+    EXPECT_EQ(count(QStringLiteral("STK1_M")), 0);
+}
+
 class ReceivingReturnTest : public StockDocTest {
 protected:
     void SetUp() override

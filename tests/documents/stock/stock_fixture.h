@@ -6,6 +6,7 @@
 #include "books_fixture.h"
 
 #include <datamodules.h>
+#include <dateget_unit.h>
 #include <doc_form.h>
 #include <find_unit.h>
 #include <number_unit.h>
@@ -15,7 +16,9 @@
 #include <ui/messages.h>
 
 #include <QLineEdit>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QPushButton>
 
 class StockDocTest : public BooksTest {
 protected:
@@ -56,6 +59,34 @@ protected:
         });
         w->Search->click();
         ASSERT_TRUE(w->doc.header->locate(w->doc.keyField, key)) << key.toStdString();
+    }
+    // The next lookup window lists all its rows (`search`; otherwise it keeps the rows
+    // it was shown with) and is answered with a double click on the row whose `field`
+    // holds `value`.
+    void pick(const QString &field, const QString &value, bool search = true)
+    {
+        modals.onNext([field, value, search](QWidget *d) {
+            auto *f = static_cast<Tfind *>(d);
+            if (search) {
+                f->ComboBox->setCurrentIndex(0);
+                f->ComboBox1->setCurrentIndex(1);
+                f->Edit->setText(QString());
+                f->goClick();
+            }
+            EXPECT_TRUE(f->DBGrid->dataSource()->dataSet()->locate(field, value)) << value.toStdString();
+            f->DBGridDblClick();
+            return int(mrCancel);
+        });
+    }
+    // The next date dialog answered with the date.
+    void chooseDate(const QDate &date)
+    {
+        modals.onNext([date](QWidget *x) {
+            auto *d = static_cast<Tdateget *>(x);
+            d->MonthCalendar->setSelectedDate(date);
+            d->ok->click();
+            return int(mrOk);
+        });
     }
     // The number dialog answered with OK and the number (empty: generate).
     void confirmNumber(const QString &typed)
