@@ -18,9 +18,12 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
 scripts/build.sh
+# Each test program makes its own set of books, so they run side by side; the few
+# that list every set of books on the server are marked to run alone.
+JOBS=${QX_TEST_JOBS:-4}
 
 echo "=== suite on SQLite"
-(cd "${QX_BUILD_DIR:-build}" && QX_TEST_DRIVER=sqlite ctest --output-on-failure)
+(cd "${QX_BUILD_DIR:-build}" && QX_TEST_DRIVER=sqlite ctest --output-on-failure -j "$JOBS")
 
 echo "=== suite on PostgreSQL"
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
@@ -39,5 +42,5 @@ trap stop_pg EXIT
 as_pg "$PGBIN/initdb" -D "$PGDIR/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
 as_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/server.log" -w \
   -o "-k $PGDIR -p $PGPORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null
-(cd "${QX_BUILD_DIR:-build}" && QX_TEST_DRIVER=postgres QX_PG_HOST="$PGDIR" QX_PG_PORT="$PGPORT" QX_PG_USER=postgres ctest --output-on-failure)
+(cd "${QX_BUILD_DIR:-build}" && QX_TEST_DRIVER=postgres QX_PG_HOST="$PGDIR" QX_PG_PORT="$PGPORT" QX_PG_USER=postgres ctest --output-on-failure -j "$JOBS")
 echo "=== both engines passed"
