@@ -154,7 +154,7 @@ TEST_F(SupQueryTest, ValuesThatAreNoLiteralOfTheirFieldAreRefused)
     builder.Open(&products, QStringLiteral("pds_id"), QStringLiteral("pds"), false, false);
     const auto &c = builder.condRows[0];
     c.field->setCurrentIndex(builder.CondFieldNames.indexOf("promise"));
-    for (const char *bad : {"5 or 1=1", "5; delete from PDS", "'a' || 'b'", "2003/1/5x"}) {
+    for (const char *bad : {"5 or 1=1", "5; delete from PDS", "'a' || 'b'", "2003/1/5x", "'5'", "'x' or 'a'='a'"}) {
         boxes.clear();
         c.cEdit->setText(QString::fromUtf8(bad));
         EXPECT_FALSE(builder.RunSupQuery()) << bad;
@@ -164,6 +164,19 @@ TEST_F(SupQueryTest, ValuesThatAreNoLiteralOfTheirFieldAreRefused)
     EXPECT_TRUE(builder.RunSupQuery());
     EXPECT_EQ(builder.WorkQuery->recordCount(), 1);
     EXPECT_EQ(count("PDS"), 1);
+    // a text column without a width takes one quoted text, with its quotes doubled, and nothing else
+    w->freeConditionRows();
+    exec("update ORD_M set sgn_memo = 'it''s' where ord_m_id = 'O2'");
+    for (const char *bad : {"abc", "5", "'a' or 'a'='a'", "'it's'"}) {
+        boxes.clear();
+        row(0, "sgn_memo", "等於", QString::fromUtf8(bad));
+        EXPECT_FALSE(w->RunSupQuery()) << bad;
+        EXPECT_EQ(boxes.lastText(), "请输入正确条件!") << bad;
+    }
+    row(0, "sgn_memo", "等於", "'it''s'");
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), QStringList{"O2"});
+    EXPECT_EQ(count("ORD_M"), 3);
     // a date in neither accepted form
     w->freeConditionRows();
     row(0, "ord_m_time", "等於", "2003/1/5");
@@ -198,6 +211,71 @@ TEST_F(SupQueryTest, GroupedSumCountsPerCustomer)
         sums.insert(builder.WorkQuery->fieldByName("pur_mak")->asString(), builder.WorkQuery->fieldByName("promise")->asFloat());
     EXPECT_EQ(sums.value(""), 12);
     EXPECT_EQ(sums.value("B"), 1);
+}
+
+TEST_F(SupQueryTest, SortFieldsWriteTheOrderByLineInTheirDirections)
+{
+    ScriptedModals modals;
+    const QString cusLabel = source->findField("cus_id")->displayLabel();
+    const QString ordLabel = source->findField("ord_m_id")->displayLabel();
+    // Answers the next sort dialog: the listed items as shown, then the fields named
+    // in `toggle` double-clicked and those in `pick` selected, then OK.
+    auto answer = [&](QStringList *shown, const QStringList &toggle, const QStringList &pick) {
+        modals.onNext([=](QWidget *form) {
+            auto *d = qobject_cast<TSelBrowField2 *>(form);
+            EXPECT_NE(d, nullptr);
+            if (!d) return int(mrCancel);
+            for (int i = 0; i < d->ListBox1->count(); ++i) *shown << d->ListBox1->item(i)->text();
+            for (int i = 0; i < d->items.size(); ++i) {
+                if (toggle.contains(d->items.at(i)->fieldName())) {
+                    d->ListBox1->setCurrentRow(i);
+                    d->ListBox1DblClick();
+                }
+                d->ListBox1->item(i)->setSelected(pick.contains(d->items.at(i)->fieldName()));
+            }
+            return int(mrOk);
+        });
+    };
+    // a field never toggled sorts descending ("反"); toggling makes it ascending ("正")
+    QStringList shown;
+    answer(&shown, {"cus_id"}, {"ord_m_id", "cus_id"});
+    w->OrdFieldsDblClick();
+    EXPECT_TRUE(shown.contains(cusLabel + ",反"));
+    EXPECT_TRUE(shown.contains(ordLabel + ",反"));
+    EXPECT_EQ(source->findField("cus_id")->tag, -1);
+    EXPECT_EQ(w->OrdFields->text(), ordLabel + "," + cusLabel);
+    // without conditions the sort line alone follows the caller's statement
+    w->condRows[0].YCheckbox->setChecked(false);
+    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "ORDER BY ord_m_id DESC,cus_id ASC" + tag}));
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), (QStringList{"O3", "O2", "O1"}));
+
+    // "清" empties the list; the dialog appends to it, a field toggled back sorts descending
+    w->BitBtn1Click();
+    EXPECT_EQ(w->OrdFields->text(), "");
+    shown.clear();
+    answer(&shown, {}, {"cus_id"});
+    w->OrdFieldsDblClick();
+    EXPECT_TRUE(shown.contains(cusLabel + ",正"));
+    answer(&shown, {}, {"ord_m_id"});
+    w->OrdFieldsDblClick();
+    EXPECT_EQ(w->OrdFields->text(), cusLabel + "," + ordLabel);
+    row(0, "ord_m_id", "不等於", "O9");
+    w->condRows[0].YCheckbox->setChecked(true);
+    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "WHERE " + tag, "ord_m_id<>'O9' " + tag,
+                                                "ORDER BY cus_id ASC,ord_m_id DESC" + tag}));
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), (QStringList{"O3", "O1", "O2"}));
+    answer(&shown, {"cus_id"}, {});
+    w->OrdFieldsDblClick();
+    EXPECT_EQ(source->findField("cus_id")->tag, 0);
+    EXPECT_EQ(w->BuildStatement().last(), "ORDER BY cus_id DESC,ord_m_id DESC" + tag);
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), (QStringList{"O2", "O3", "O1"}));
+
+    // after "清" a run has no sort line
+    w->BitBtn1Click();
+    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "WHERE " + tag, "ord_m_id<>'O9' " + tag}));
 }
 
 TEST_F(SupQueryTest, DoubleClickPositionsTheCallerOrNamesAMissingKey)
