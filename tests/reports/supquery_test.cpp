@@ -332,6 +332,45 @@ TEST_F(SupQueryTest, SavedSetsInTheirFileFormatAndBack)
     EXPECT_EQ(boxes.lastText(), "您确定删除此条件名称?");
 }
 
+TEST_F(SupQueryTest, ASavedSetShowsItsMarkedColumnsAfterARunAndNamesMoveByDragging)
+{
+    row(0, "cus_id", "等於", "C01");
+    ASSERT_TRUE(w->RunSupQuery());
+    const auto columnOf = [&](const QString &field) {
+        const auto cols = w->DBGrid1->gridModel()->columns();
+        for (int c = 0; c < cols.size(); ++c)
+            if (cols.at(c).field.compare(field, Qt::CaseInsensitive) == 0) return c;
+        return -1;
+    };
+    ASSERT_GE(columnOf("remark"), 0);
+    w->DBGrid1->setColumnWidth(columnOf("remark"), 77);
+    w->DBGrid1TitleClick(w->WorkQuery->findField("remark"));   // marked: only it is saved
+    w->ListBox1->addItem("甲");
+    w->ListBox1->addItem("乙");
+    w->ListBox1->setCurrentRow(1);
+    w->saveClick();
+    const QStringList lines = QryFile(folder.path() + "/ord_m.qry").section("乙");
+    EXPECT_EQ(lines, (QStringList{"0=cus_id,=,C01, AND ,F,F", "*remark=77"}));
+
+    // loaded after a run: only the saved column shows, at its width; "重選" brings the rest back
+    w->ListBox1->setCurrentRow(1);
+    w->ListBox1DblClick();
+    ASSERT_EQ(w->DBGrid1->gridModel()->columns().size(), 1);
+    EXPECT_EQ(columnOf("remark"), 0);
+    EXPECT_EQ(w->DBGrid1->columnWidth(0), 77);
+    w->N2Click();
+    EXPECT_GT(w->DBGrid1->gridModel()->columns().size(), 1);
+
+    // a name dropped below the last one goes to the end, is loaded, and the names are written in the new order
+    w->ListBox1->setCurrentRow(0);
+    w->ListBox1DragDrop(5);
+    EXPECT_EQ(w->ListBox1->item(1)->text(), "甲");
+    EXPECT_EQ(w->ListBox1->currentRow(), 1);
+    EXPECT_EQ(QryFile(folder.path() + "/ord_m.qry").section("查询档案名称"), (QStringList{"0=乙", "1=甲"}));
+    // "甲" was never saved: loading it frees every condition row
+    EXPECT_TRUE(w->condRows.isEmpty());
+}
+
 TEST_F(SupQueryTest, ResultDatesShowInTheRocCalendarAndKeepTheirCentury)
 {
     // the row the window opens with has no field yet: as it stands it makes the run fail
