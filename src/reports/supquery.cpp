@@ -645,6 +645,9 @@ void TSupQueryF::buildWorkFields()
     delete WorkQuery;
     WorkQuery = new DataSet(this, SourceSet->connection());
     WorkQuery->setObjectName(QStringLiteral("WorkQuery"));
+    // the result can be edited in its grid like any query's, and a row posted there is
+    // written at once
+    WorkQuery->setLockType(LockType::Optimistic);
     for (Field *f : SourceSet->fields()) {
         if (f->fieldKind() == FieldKind::Data) {
             Field *w = WorkQuery->declareField(f->fieldName(), f->displayLabel());

@@ -389,6 +389,19 @@ TEST_F(SupQueryTest, ResultDatesShowInTheRocCalendarAndKeepTheirCentury)
     EXPECT_EQ(boxes.lastText(), "日期格式错误!");
     EXPECT_EQ(d->asDateTime().date(), QDate(2003, 2, 3));
     w->WorkQuery->cancel();
+    EXPECT_EQ(count("ORD_M", "remark = 'a'"), 1);
+
+    // a row posted in the result is written at once, its date as the clerk typed it
+    w->WorkQuery->edit();
+    d->onSetText(d, "92/02/03");
+    w->WorkQuery->fieldByName("remark")->setAsString("改");
+    w->WorkQuery->post();
+    const QString posted = w->WorkQuery->fieldByName("ord_m_id")->asString();
+    DataSet check(nullptr, conn());
+    check.setSql("select ord_m_time, remark from ORD_M where ord_m_id = '" + posted + "'");
+    check.open();
+    EXPECT_EQ(check.fieldByName("remark")->asString(), "改");
+    EXPECT_EQ(check.fieldByName("ord_m_time")->asDateTime().date(), QDate(2003, 2, 3));
 }
 
 TEST_F(SupQueryTest, ThePagesAreColouredAndTheirRowsKeepTheWindowsColours)
