@@ -85,6 +85,10 @@ QByteArray rtfText(const QString &text)
     return out;
 }
 
+// The width of a one-line text in a font, as the screen measures it: the rich-text
+// export pads its rows with blanks of this width.
+int FontTextWidth(const TFont &font, const QString &text) { return LineTextWidth(font, text); }
+
 // Where the printer's unprintable border moves every frame, line, shape and picture
 // of the RTF export, in page pixels: one offset for all of them, so texts stay on
 // the rules and boxes drawn around them.
@@ -185,7 +189,7 @@ void TVisualReport::PlaceRichText(const QString &text, int flags, const TRect &r
     }
     QString pad;
     if (r.isEmpty()) pad = QString(Trunc(x / 6.0), QLatin1Char(' '));
-    while (acc + LineTextWidth(plain, pad) < x) pad += QLatin1Char(' ');
+    while (acc + FontTextWidth(plain, pad) < x) pad += QLatin1Char(' ');
     for (const QChar ch : pad) r.append({ch, plain});
     r += placed;
 }

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QStackedWidget>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -276,6 +277,26 @@ TEST_F(SupQueryTest, SortFieldsWriteTheOrderByLineInTheirDirections)
     // after "清" a run has no sort line
     w->BitBtn1Click();
     EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "WHERE " + tag, "ord_m_id<>'O9' " + tag}));
+}
+
+TEST_F(SupQueryTest, RunsLeaveNoTraceFiles)
+{
+    // neither in the working folder (where "c:\..." names would land) nor in the program folder
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    row(0, "cus_id", "等於", "C01");
+    const bool plain = w->RunSupQuery();
+    w->AddGroupRow();
+    w->groupRows[0].field->setCurrentIndex(w->AllFieldNames.indexOf("cus_id"));
+    w->AddSumRow();
+    w->sumRows[0].field->setCurrentIndex(0);
+    w->sumRows[0].function->setCurrentIndex(w->sumRows[0].function->findText("COUNT"));
+    w->RunSupQuery();
+    QDir::setCurrent(before);
+    EXPECT_TRUE(plain);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(SupQueryTest, DoubleClickPositionsTheCallerOrNamesAMissingKey)
