@@ -533,10 +533,17 @@ QString TSupQueryF::ConditionValue(const QString &column, const QString &text) c
         return QLatin1Char('\'') + Connection::dateText(d) + QLatin1Char('\'');
     }
     default: {
-        // written unquoted as it always was: it must be one literal, a number or one quoted text
+        // written unquoted as it always was: it must be one literal of the field's type,
+        // a number for a number and one quoted text for a text, which both engines
+        // compare alike (a number against a text column, or a text against a number
+        // column, one engine refuses and the other compares)
         static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*$"));
         static const QRegularExpression quoted(QStringLiteral("^\\s*'([^']|'')*'\\s*$"));
-        if (number.match(text).hasMatch() || quoted.match(text).hasMatch()) return text;
+        const FieldType t = f->dataType();
+        const bool numeric = t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::Float || t == FieldType::Decimal;
+        const bool textual = t == FieldType::FixedString || t == FieldType::Memo;
+        const bool isNumber = number.match(text).hasMatch(), isQuoted = quoted.match(text).hasMatch();
+        if (numeric ? isNumber : textual ? isQuoted : isNumber || isQuoted) return text;
         throw DbError(QStringLiteral("条件值不是一个常量: ") + text);
     }
     }
@@ -638,6 +645,9 @@ void TSupQueryF::buildWorkFields()
     delete WorkQuery;
     WorkQuery = new DataSet(this, SourceSet->connection());
     WorkQuery->setObjectName(QStringLiteral("WorkQuery"));
+    // the result can be edited in its grid like any query's, and a row posted there is
+    // written at once
+    WorkQuery->setLockType(LockType::Optimistic);
     for (Field *f : SourceSet->fields()) {
         if (f->fieldKind() == FieldKind::Data) {
             Field *w = WorkQuery->declareField(f->fieldName(), f->displayLabel());

@@ -52,6 +52,15 @@ DataSource *MasterSourceOf(DataSet *ds);
 QSizeF PaperSizeMm(TPaperSize size);
 int PaperCode(TPaperSize size);
 
+// The bytes one pixel of a bitmap takes: 1 for 1-, 4- and 8-bit pixels, 2 for 15- and
+// 16-bit, 3 for 24-bit, 4 for 32-bit; any other pixel fails with "Bitmap pixelformat
+// is unknown.".
+int BytesPerPixel(const QImage &bitmap);
+// A bitmap turned a quarter counter-clockwise: the new pixel at (row r, column c) is
+// the old one at (row c, column W - 1 - r), so the old top-right corner becomes the
+// new top-left. Pixels narrower than a byte come back as 8-bit ones.
+QImage RotateBitmap(const QImage &bitmap);
+
 class TVisualReport : public TRptItem {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <cmath>
+#include <cstring>
 
 namespace {
 int Trunc(double v) { return int(std::trunc(v)); }
@@ -28,21 +29,6 @@ const QVector<QRgb> &sixteenColours()
         qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
         qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
     return table;
-}
-
-// A quarter turn counter-clockwise: the new pixel at (row r, column c) is the old
-// pixel at (row c, column W - 1 - r), so the old top-right corner becomes the new
-// top-left.
-QImage RotateBitmap(const QImage &src)
-{
-    const int W = src.width(), H = src.height();
-    QImage out(H, W, QImage::Format_Indexed8);
-    out.setColorTable(src.colorTable());
-    for (int r = 0; r < W; ++r) {
-        uchar *row = out.scanLine(r);
-        for (int c = 0; c < H; ++c) row[c] = src.constScanLine(c)[W - 1 - r];
-    }
-    return out;
 }
 
 // Qt writes no 4-bit bitmaps, so the file is written here: file header, info
@@ -99,9 +85,47 @@ QByteArray rtfText(const QString &text)
     return out;
 }
 
+// The width of a one-line text in a font, as the screen measures it: the rich-text
+// export pads its rows with blanks of this width.
+int FontTextWidth(const TFont &font, const QString &text) { return LineTextWidth(font, text); }
+
+// Where the printer's unprintable border moves every frame, line, shape and picture
+// of the RTF export, in page pixels: one offset for all of them, so texts stay on
+// the rules and boxes drawn around them.
+QPoint rtfOffsetPx(int unprintableWidth, int unprintableHeight)
+{
+    return QPoint(Round(ScreenPPI * (unprintableWidth / 1440.0) / 2.54), Round(ScreenPPI * (unprintableHeight / 1440.0) / 2.54));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- bitmap
+
+int BytesPerPixel(const QImage &bitmap)
+{
+    switch (bitmap.depth()) {
+    case 1: case 4: case 8: return 1;
+    case 15: case 16: return 2;
+    case 24: return 3;
+    case 32: return 4;
+    default: throw DbError(QStringLiteral("Bitmap pixelformat is unknown."));
+    }
+}
+
+QImage RotateBitmap(const QImage &bitmap)
+{
+    // pixels narrower than a byte are turned as bytes, one a pixel
+    const QImage src = bitmap.depth() < 8 ? bitmap.convertToFormat(QImage::Format_Indexed8) : bitmap;
+    const int B = BytesPerPixel(src);
+    const int W = src.width(), H = src.height();
+    QImage out(H, W, src.format());
+    out.setColorTable(src.colorTable());
+    for (int y = 0; y < H; ++y) {
+        const uchar *row = src.constScanLine(y);
+        for (int x = 0; x < W; ++x) memcpy(out.scanLine(W - 1 - x) + y * B, row + x * B, B);
+    }
+    return out;
+}
 
 void TVisualReport::SaveToBitmap(int page, const QString &fileName)
 {
@@ -165,7 +189,7 @@ void TVisualReport::PlaceRichText(const QString &text, int flags, const TRect &r
     }
     QString pad;
     if (r.isEmpty()) pad = QString(Trunc(x / 6.0), QLatin1Char(' '));
-    while (acc + LineTextWidth(plain, pad) < x) pad += QLatin1Char(' ');
+    while (acc + FontTextWidth(plain, pad) < x) pad += QLatin1Char(' ');
     for (const QChar ch : pad) r.append({ch, plain});
     r += placed;
 }
@@ -291,8 +315,8 @@ void TVisualReport::WriteRtfTextBox(const QString &text, int flags, const TRect 
 {
     SelectPageBody(CurrentPage);
     TRptCanvas *cv = outputCanvas();
-    const int dx = Round(ScreenPPI * (UnprintableWidth / 1440.0) / 2.54);
-    const int dy = Round(ScreenPPI * (UnprintableHeight / 1440.0) / 2.54);
+    const QPoint d = rtfOffsetPx(UnprintableWidth, UnprintableHeight);
+    const int dx = d.x(), dy = d.y();
     const QString align = (flags & 1) ? QStringLiteral("qc") : (flags & 2) ? QStringLiteral("qr") : QStringLiteral("ql");
     const TFont &f = cv->Font;
     const QString back = RtfColourIndex(cv->Brush.Color);
@@ -311,8 +335,8 @@ void TVisualReport::WriteRtfTextBox(const QString &text, int flags, const TRect 
 void TVisualReport::writeRtfLine(int x1, int y1, int x2, int y2, const TRptLine *line)
 {
     SelectPageBody(CurrentPage);
-    const int dx = Round(ScreenPPI * (UnprintableWidth / 1440.0) / 2.54);
-    const int dy = Round(ScreenPPI * (UnprintableHeight / 1440.0) / 2.54);
+    const QPoint d = rtfOffsetPx(UnprintableWidth, UnprintableHeight);
+    const int dx = d.x(), dy = d.y();
     const QString dashing = line->PenStyle == psDash ? QStringLiteral("7") : line->PenStyle == psDot ? QStringLiteral("2")
                           : line->PenStyle == psDashDot ? QStringLiteral("9")
                           : line->PenStyle == psDashDotDot ? QStringLiteral("10") : QStringLiteral("0");
@@ -330,8 +354,8 @@ void TVisualReport::writeRtfLine(int x1, int y1, int x2, int y2, const TRptLine 
 void TVisualReport::writeRtfShape(const TRect &q)
 {
     SelectPageBody(CurrentPage);
-    const int dx = Round(ScreenPPI * (UnprintableWidth / 1440.0) / 2.54);
-    const int dy = Round(ScreenPPI * (UnprintableHeight / 1440.0) / 2.54);
+    const QPoint d = rtfOffsetPx(UnprintableWidth, UnprintableHeight);
+    const int dx = d.x(), dy = d.y();
     RtfBody->append(QStringLiteral("{\\shp{\\*\\shpinst\\shpleft") + rtfTwips(q.Left + dx) + QStringLiteral("\\shptop") +
                     rtfTwips(q.Top + dy) + QStringLiteral("\\shpright") + rtfTwips(q.Right + dx) +
                     QStringLiteral("\\shpbottom") + rtfTwips(q.Bottom + dy) +
@@ -343,8 +367,8 @@ void TVisualReport::writeRtfPicture(const TRect &rect, const QImage &img)
 {
     if (img.isNull()) return;
     SelectPageBody(CurrentPage);
-    const int dx = Round(ScreenPPI * (UnprintableWidth / 1440.0) / 2.54);
-    const int dy = Round(ScreenPPI * (UnprintableHeight / 1440.0) / 2.54);
+    const QPoint d = rtfOffsetPx(UnprintableWidth, UnprintableHeight);
+    const int dx = d.x(), dy = d.y();
     QByteArray png;
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);

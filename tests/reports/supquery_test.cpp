@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QStackedWidget>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -154,7 +155,7 @@ TEST_F(SupQueryTest, ValuesThatAreNoLiteralOfTheirFieldAreRefused)
     builder.Open(&products, QStringLiteral("pds_id"), QStringLiteral("pds"), false, false);
     const auto &c = builder.condRows[0];
     c.field->setCurrentIndex(builder.CondFieldNames.indexOf("promise"));
-    for (const char *bad : {"5 or 1=1", "5; delete from PDS", "'a' || 'b'", "2003/1/5x"}) {
+    for (const char *bad : {"5 or 1=1", "5; delete from PDS", "'a' || 'b'", "2003/1/5x", "'5'", "'x' or 'a'='a'"}) {
         boxes.clear();
         c.cEdit->setText(QString::fromUtf8(bad));
         EXPECT_FALSE(builder.RunSupQuery()) << bad;
@@ -164,6 +165,19 @@ TEST_F(SupQueryTest, ValuesThatAreNoLiteralOfTheirFieldAreRefused)
     EXPECT_TRUE(builder.RunSupQuery());
     EXPECT_EQ(builder.WorkQuery->recordCount(), 1);
     EXPECT_EQ(count("PDS"), 1);
+    // a text column without a width takes one quoted text, with its quotes doubled, and nothing else
+    w->freeConditionRows();
+    exec("update ORD_M set sgn_memo = 'it''s' where ord_m_id = 'O2'");
+    for (const char *bad : {"abc", "5", "'a' or 'a'='a'", "'it's'"}) {
+        boxes.clear();
+        row(0, "sgn_memo", "等於", QString::fromUtf8(bad));
+        EXPECT_FALSE(w->RunSupQuery()) << bad;
+        EXPECT_EQ(boxes.lastText(), "请输入正确条件!") << bad;
+    }
+    row(0, "sgn_memo", "等於", "'it''s'");
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), QStringList{"O2"});
+    EXPECT_EQ(count("ORD_M"), 3);
     // a date in neither accepted form
     w->freeConditionRows();
     row(0, "ord_m_time", "等於", "2003/1/5");
@@ -198,6 +212,91 @@ TEST_F(SupQueryTest, GroupedSumCountsPerCustomer)
         sums.insert(builder.WorkQuery->fieldByName("pur_mak")->asString(), builder.WorkQuery->fieldByName("promise")->asFloat());
     EXPECT_EQ(sums.value(""), 12);
     EXPECT_EQ(sums.value("B"), 1);
+}
+
+TEST_F(SupQueryTest, SortFieldsWriteTheOrderByLineInTheirDirections)
+{
+    ScriptedModals modals;
+    const QString cusLabel = source->findField("cus_id")->displayLabel();
+    const QString ordLabel = source->findField("ord_m_id")->displayLabel();
+    // Answers the next sort dialog: the listed items as shown, then the fields named
+    // in `toggle` double-clicked and those in `pick` selected, then OK.
+    auto answer = [&](QStringList *shown, const QStringList &toggle, const QStringList &pick) {
+        modals.onNext([=](QWidget *form) {
+            auto *d = qobject_cast<TSelBrowField2 *>(form);
+            EXPECT_NE(d, nullptr);
+            if (!d) return int(mrCancel);
+            for (int i = 0; i < d->ListBox1->count(); ++i) *shown << d->ListBox1->item(i)->text();
+            for (int i = 0; i < d->items.size(); ++i) {
+                if (toggle.contains(d->items.at(i)->fieldName())) {
+                    d->ListBox1->setCurrentRow(i);
+                    d->ListBox1DblClick();
+                }
+                d->ListBox1->item(i)->setSelected(pick.contains(d->items.at(i)->fieldName()));
+            }
+            return int(mrOk);
+        });
+    };
+    // a field never toggled sorts descending ("反"); toggling makes it ascending ("正")
+    QStringList shown;
+    answer(&shown, {"cus_id"}, {"ord_m_id", "cus_id"});
+    w->OrdFieldsDblClick();
+    EXPECT_TRUE(shown.contains(cusLabel + ",反"));
+    EXPECT_TRUE(shown.contains(ordLabel + ",反"));
+    EXPECT_EQ(source->findField("cus_id")->tag, -1);
+    EXPECT_EQ(w->OrdFields->text(), ordLabel + "," + cusLabel);
+    // without conditions the sort line alone follows the caller's statement
+    w->condRows[0].YCheckbox->setChecked(false);
+    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "ORDER BY ord_m_id DESC,cus_id ASC" + tag}));
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), (QStringList{"O3", "O2", "O1"}));
+
+    // "清" empties the list; the dialog appends to it, a field toggled back sorts descending
+    w->BitBtn1Click();
+    EXPECT_EQ(w->OrdFields->text(), "");
+    shown.clear();
+    answer(&shown, {}, {"cus_id"});
+    w->OrdFieldsDblClick();
+    EXPECT_TRUE(shown.contains(cusLabel + ",正"));
+    answer(&shown, {}, {"ord_m_id"});
+    w->OrdFieldsDblClick();
+    EXPECT_EQ(w->OrdFields->text(), cusLabel + "," + ordLabel);
+    row(0, "ord_m_id", "不等於", "O9");
+    w->condRows[0].YCheckbox->setChecked(true);
+    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "WHERE " + tag, "ord_m_id<>'O9' " + tag,
+                                                "ORDER BY cus_id ASC,ord_m_id DESC" + tag}));
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), (QStringList{"O3", "O1", "O2"}));
+    answer(&shown, {"cus_id"}, {});
+    w->OrdFieldsDblClick();
+    EXPECT_EQ(source->findField("cus_id")->tag, 0);
+    EXPECT_EQ(w->BuildStatement().last(), "ORDER BY cus_id DESC,ord_m_id DESC" + tag);
+    ASSERT_TRUE(w->RunSupQuery());
+    EXPECT_EQ(ids(), (QStringList{"O2", "O3", "O1"}));
+
+    // after "清" a run has no sort line
+    w->BitBtn1Click();
+    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "WHERE " + tag, "ord_m_id<>'O9' " + tag}));
+}
+
+TEST_F(SupQueryTest, RunsLeaveNoTraceFiles)
+{
+    // neither in the working folder (where "c:\..." names would land) nor in the program folder
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    row(0, "cus_id", "等於", "C01");
+    const bool plain = w->RunSupQuery();
+    w->AddGroupRow();
+    w->groupRows[0].field->setCurrentIndex(w->AllFieldNames.indexOf("cus_id"));
+    w->AddSumRow();
+    w->sumRows[0].field->setCurrentIndex(0);
+    w->sumRows[0].function->setCurrentIndex(w->sumRows[0].function->findText("COUNT"));
+    w->RunSupQuery();
+    QDir::setCurrent(before);
+    EXPECT_TRUE(plain);
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(SupQueryTest, DoubleClickPositionsTheCallerOrNamesAMissingKey)
@@ -254,6 +353,45 @@ TEST_F(SupQueryTest, SavedSetsInTheirFileFormatAndBack)
     EXPECT_EQ(boxes.lastText(), "您确定删除此条件名称?");
 }
 
+TEST_F(SupQueryTest, ASavedSetShowsItsMarkedColumnsAfterARunAndNamesMoveByDragging)
+{
+    row(0, "cus_id", "等於", "C01");
+    ASSERT_TRUE(w->RunSupQuery());
+    const auto columnOf = [&](const QString &field) {
+        const auto cols = w->DBGrid1->gridModel()->columns();
+        for (int c = 0; c < cols.size(); ++c)
+            if (cols.at(c).field.compare(field, Qt::CaseInsensitive) == 0) return c;
+        return -1;
+    };
+    ASSERT_GE(columnOf("remark"), 0);
+    w->DBGrid1->setColumnWidth(columnOf("remark"), 77);
+    w->DBGrid1TitleClick(w->WorkQuery->findField("remark"));   // marked: only it is saved
+    w->ListBox1->addItem("甲");
+    w->ListBox1->addItem("乙");
+    w->ListBox1->setCurrentRow(1);
+    w->saveClick();
+    const QStringList lines = QryFile(folder.path() + "/ord_m.qry").section("乙");
+    EXPECT_EQ(lines, (QStringList{"0=cus_id,=,C01, AND ,F,F", "*remark=77"}));
+
+    // loaded after a run: only the saved column shows, at its width; "重選" brings the rest back
+    w->ListBox1->setCurrentRow(1);
+    w->ListBox1DblClick();
+    ASSERT_EQ(w->DBGrid1->gridModel()->columns().size(), 1);
+    EXPECT_EQ(columnOf("remark"), 0);
+    EXPECT_EQ(w->DBGrid1->columnWidth(0), 77);
+    w->N2Click();
+    EXPECT_GT(w->DBGrid1->gridModel()->columns().size(), 1);
+
+    // a name dropped below the last one goes to the end, is loaded, and the names are written in the new order
+    w->ListBox1->setCurrentRow(0);
+    w->ListBox1DragDrop(5);
+    EXPECT_EQ(w->ListBox1->item(1)->text(), "甲");
+    EXPECT_EQ(w->ListBox1->currentRow(), 1);
+    EXPECT_EQ(QryFile(folder.path() + "/ord_m.qry").section("查询档案名称"), (QStringList{"0=乙", "1=甲"}));
+    // "甲" was never saved: loading it frees every condition row
+    EXPECT_TRUE(w->condRows.isEmpty());
+}
+
 TEST_F(SupQueryTest, ResultDatesShowInTheRocCalendarAndKeepTheirCentury)
 {
     // the row the window opens with has no field yet: as it stands it makes the run fail
@@ -272,6 +410,19 @@ TEST_F(SupQueryTest, ResultDatesShowInTheRocCalendarAndKeepTheirCentury)
     EXPECT_EQ(boxes.lastText(), "日期格式错误!");
     EXPECT_EQ(d->asDateTime().date(), QDate(2003, 2, 3));
     w->WorkQuery->cancel();
+    EXPECT_EQ(count("ORD_M", "remark = 'a'"), 1);
+
+    // a row posted in the result is written at once, its date as the clerk typed it
+    w->WorkQuery->edit();
+    d->onSetText(d, "92/02/03");
+    w->WorkQuery->fieldByName("remark")->setAsString("改");
+    w->WorkQuery->post();
+    const QString posted = w->WorkQuery->fieldByName("ord_m_id")->asString();
+    DataSet check(nullptr, conn());
+    check.setSql("select ord_m_time, remark from ORD_M where ord_m_id = '" + posted + "'");
+    check.open();
+    EXPECT_EQ(check.fieldByName("remark")->asString(), "改");
+    EXPECT_EQ(check.fieldByName("ord_m_time")->asDateTime().date(), QDate(2003, 2, 3));
 }
 
 TEST_F(SupQueryTest, ThePagesAreColouredAndTheirRowsKeepTheWindowsColours)

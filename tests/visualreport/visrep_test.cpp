@@ -1155,6 +1155,47 @@ int darkIn(const QImage &img, const QRect &r)
 }
 } // namespace
 
+TEST(VisualReportBitmap, BytesPerPixelByDepthAndAnUnknownDepthFails)
+{
+    const struct { QImage::Format format; int bytes; } cases[] = {
+        {QImage::Format_Mono, 1},   {QImage::Format_Indexed8, 1}, {QImage::Format_RGB555, 2}, {QImage::Format_RGB16, 2},
+        {QImage::Format_RGB888, 3}, {QImage::Format_RGB32, 4},    {QImage::Format_ARGB32, 4},
+    };
+    for (const auto &c : cases) EXPECT_EQ(BytesPerPixel(QImage(3, 2, c.format)), c.bytes) << c.format;
+    for (const QImage &bad : {QImage(), QImage(3, 2, QImage::Format_RGBA64)}) {
+        try {
+            BytesPerPixel(bad);
+            ADD_FAILURE() << "no failure for depth " << bad.depth();
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.text(), "Bitmap pixelformat is unknown.");
+        }
+    }
+}
+
+TEST(VisualReportBitmap, RotateBitmapTurnsAQuarterCounterClockwise)
+{
+    // a 3 x 2 picture of six colours: the old top-right corner becomes the new top-left
+    const QRgb c[2][3] = {{qRgb(1, 0, 0), qRgb(2, 0, 0), qRgb(3, 0, 0)}, {qRgb(4, 0, 0), qRgb(5, 0, 0), qRgb(6, 0, 0)}};
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_Indexed8}) {
+        QImage img(3, 2, QImage::Format_RGB32);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) img.setPixel(x, y, c[y][x]);
+        if (format == QImage::Format_Indexed8) {
+            QVector<QRgb> table;
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x) table << c[y][x];
+            img = img.convertToFormat(format, table, Qt::ThresholdDither);
+        } else {
+            img = img.convertToFormat(format);
+        }
+        const QImage r = RotateBitmap(img);
+        ASSERT_EQ(r.size(), QSize(2, 3)) << format;
+        EXPECT_EQ(r.format(), format);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 2; ++col) EXPECT_EQ(r.pixel(col, row), c[col][2 - row]) << format << " " << row << "," << col;
+    }
+}
+
 TEST_F(VisualReportTest, EveryPageIsSavedAsASixteenColourBitmapUprightForALandscapePrinter)
 {
     auto s = pagedSheet(25);
