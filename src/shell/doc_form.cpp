@@ -185,7 +185,10 @@ void TdocForm::CheckRequiredFields()
             default: missing = f->asString().isEmpty(); break;
             }
         }
-        if (missing) Refuse(r.message);
+        if (!missing) continue;
+        if (!doc.requiredPlain) Refuse(r.message);
+        ShowMessage(r.message);
+        Abort();
     }
 }
 

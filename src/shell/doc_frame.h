@@ -110,6 +110,7 @@ struct DocumentFrame {
     bool dateToday = true;                  // Add dates the document today
 
     QVector<RequiredField> required;        // in the save's order
+    bool requiredPlain = false;             // a missing value is told in a plain box, not a warning
     QVector<CodeCheck> checks;
     // Header columns the lines repeat. A changed key copies the key and all of
     // them into every line, a changed column itself; a line whose product changes

@@ -94,13 +94,7 @@ Ti_i::Ti_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Ti_i"))
     QGridLayout *g = PageGrid(pan_main_1);
     i_i_m_id = Edit(pan_main_1, QStringLiteral("i_i_m_id"));
     i_i_m_id->setStyleSheet(QStringLiteral("background: #ffffe1"));
-    i_i_m_time = Edit(pan_main_1, QStringLiteral("i_i_m_time"));
-    btnord_m_time = DateButton(pan_main_1, QStringLiteral("i_i_m_time"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(i_i_m_time);
-    dl->addWidget(btnord_m_time);
+    QWidget *dateRow = DateRow(pan_main_1, QStringLiteral("i_i_m_time"), i_i_m_time, btnord_m_time);
     pur_m_id = Edit(pan_main_1, QStringLiteral("pur_m_id"));
     ord_m_id = Edit(pan_main_1, QStringLiteral("ord_m_id"));
     ord_m_id->setStyleSheet(QStringLiteral("background: #ffffe1"));

@@ -77,13 +77,7 @@ To_i::To_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("To_i"))
     QGridLayout *g = PageGrid(pan_main_1);
     o_i_m_id = Edit(pan_main_1, QStringLiteral("o_i_m_id"));
     o_i_m_id->setStyleSheet(QStringLiteral("background: #ffffe1"));
-    o_i_m_time = Edit(pan_main_1, QStringLiteral("o_i_m_time"));
-    btnord_m_time = DateButton(pan_main_1, QStringLiteral("o_i_m_time"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(o_i_m_time);
-    dl->addWidget(btnord_m_time);
+    QWidget *dateRow = DateRow(pan_main_1, QStringLiteral("o_i_m_time"), o_i_m_time, btnord_m_time);
     i_i_m_id = Edit(pan_main_1, QStringLiteral("i_i_m_id"));
     mak_id = LookupEdit(pan_main_1, QStringLiteral("mak_id"), QStringLiteral("mak"));
     emp_id = LookupEdit(pan_main_1, QStringLiteral("emp_id"), QStringLiteral("emp"));

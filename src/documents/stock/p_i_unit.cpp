@@ -105,13 +105,7 @@ Tp_i::Tp_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tp_i"))
     QGridLayout *g = PageGrid(pan_main_1);
     p_i_m_id = Edit(pan_main_1, QStringLiteral("p_i_m_id"));
     p_i_m_id->setStyleSheet(QStringLiteral("background: #ffffe1"));
-    p_i_m_time = Edit(pan_main_1, QStringLiteral("p_i_m_time"));
-    Button1 = DateButton(pan_main_1, QStringLiteral("p_i_m_time"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(p_i_m_time);
-    dl->addWidget(Button1);
+    QWidget *dateRow = DateRow(pan_main_1, QStringLiteral("p_i_m_time"), p_i_m_time, Button1);
     sta_m_id = Edit(pan_main_1, QStringLiteral("sta_m_id"));
     dep_id = LookupEdit(pan_main_1, QStringLiteral("dep_id"), QStringLiteral("dep"));
     emp_id = LookupEdit(pan_main_1, QStringLiteral("emp_id"), QStringLiteral("emp"));
@@ -146,6 +140,7 @@ Tp_i::Tp_i(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tp_i"))
     memo_ch = DescriptionPage();
 
     doc.keyBox = p_i_m_id;
+    doc.requiredPlain = true;
     doc.required = {{QStringLiteral("p_i_m_time"), QStringLiteral("检验时间不能为空！！"), RequiredTest::EmptyDate},
                     {QStringLiteral("emp_id"), QStringLiteral("检验员工不能为空！！")},
                     {QStringLiteral("dep_id"), QStringLiteral("部门代号不能为空！！")},

@@ -75,13 +75,7 @@ Tp_o::Tp_o(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tp_o"))
     QGridLayout *g = PageGrid(pan_main_1);
     p_o_m_id = Edit(pan_main_1, QStringLiteral("p_o_m_id"));
     p_o_m_id->setStyleSheet(QStringLiteral("background: #ffffe1"));
-    p_o_m_time = Edit(pan_main_1, QStringLiteral("p_o_m_time"));
-    Button1 = DateButton(pan_main_1, QStringLiteral("p_o_m_time"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(p_o_m_time);
-    dl->addWidget(Button1);
+    QWidget *dateRow = DateRow(pan_main_1, QStringLiteral("p_o_m_time"), p_o_m_time, Button1);
     sta_m_id = Edit(pan_main_1, QStringLiteral("sta_m_id"));
     p_i_m_id = Edit(pan_main_1, QStringLiteral("p_i_m_id"));
     emp_id = LookupEdit(pan_main_1, QStringLiteral("emp_id"), QStringLiteral("emp"));

@@ -81,13 +81,7 @@ Tsta::Tsta(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tsta"))
     QGridLayout *g = PageGrid(pan_main_1);
     sta_m_id = Edit(pan_main_1, QStringLiteral("sta_m_id"));
     sta_m_id->setStyleSheet(QStringLiteral("background: #ffffe1"));
-    sta_m_time = Edit(pan_main_1, QStringLiteral("sta_m_time"));
-    Button1 = DateButton(pan_main_1, QStringLiteral("sta_m_time"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(sta_m_time);
-    dl->addWidget(Button1);
+    QWidget *dateRow = DateRow(pan_main_1, QStringLiteral("sta_m_time"), sta_m_time, Button1);
     emp_id = LookupEdit(pan_main_1, QStringLiteral("emp_id"), QStringLiteral("emp"));
     dep_id = LookupEdit(pan_main_1, QStringLiteral("dep_id"), QStringLiteral("dep"));
     remark = Edit(pan_main_1, QStringLiteral("remark"));

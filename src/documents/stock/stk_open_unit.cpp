@@ -31,13 +31,7 @@ Tstk_open::Tstk_open(QWidget *owner) : TstockDoc(owner, QStringLiteral("Tstk_ope
     PageControl->setTabText(0, QStringLiteral("产品资料"));
     QGridLayout *g = PageGrid(pan_main_1);
     stk1_m_id = Edit(pan_main_1, QStringLiteral("stk1_m_id"));
-    stk1_m_time = Edit(pan_main_1, QStringLiteral("stk1_m_time"));
-    SpeedButton1 = DateButton(pan_main_1, QStringLiteral("stk1_m_time"));
-    auto *dateRow = new QWidget(pan_main_1);
-    auto *dl = new QHBoxLayout(dateRow);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(stk1_m_time);
-    dl->addWidget(SpeedButton1);
+    QWidget *dateRow = DateRow(pan_main_1, QStringLiteral("stk1_m_time"), stk1_m_time, SpeedButton1);
     stk1_id = LookupEdit(pan_main_1, QStringLiteral("stk1_id"), QStringLiteral("emp"));
     emp_id = LookupEdit(pan_main_1, QStringLiteral("emp_id"), QStringLiteral("emp"));
     remark = Edit(pan_main_1, QStringLiteral("remark"));

@@ -159,11 +159,11 @@ inline const QString upd_PUR_D_by_I_I_D = QStringLiteral(
 // Any other receipt approved: received up and the purchase line marked. Values: key, key.
 inline const QString upd_PUR_D_extra_by_I_I_D = QStringLiteral(
     "update PUR_D set i_i_qty = coalesce(i_i_qty, 0) + " QX_RECEIVED_OF_PUR_D ", remark = '有附加数量!' where " QX_NAMED_BY_I_I_D);
-// ... withdrawn: received down, the mark cleared when it is back to the ordered
+// ... withdrawn: received down, the mark emptied when it is back to the ordered
 // quantity. Values: key, key, key.
 inline const QString upd_PUR_D_unextra_by_I_I_D = QStringLiteral(
     "update PUR_D set i_i_qty = coalesce(i_i_qty, 0) - " QX_RECEIVED_OF_PUR_D ", "
-    "remark = case when coalesce(i_i_qty, 0) - " QX_RECEIVED_OF_PUR_D " = coalesce(qty, 0) then null else remark end where " QX_NAMED_BY_I_I_D);
+    "remark = case when coalesce(i_i_qty, 0) - " QX_RECEIVED_OF_PUR_D " = coalesce(qty, 0) then '' else remark end where " QX_NAMED_BY_I_I_D);
 #undef QX_RECEIVED_OF_PUR_D
 #undef QX_NAMED_BY_I_I_D
 // The classes of the products a receipt's lines name, for its waste rows.

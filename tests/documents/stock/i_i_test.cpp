@@ -116,7 +116,10 @@ TEST_F(ReceivingTest, AnAdditionalReceiptMarksThePurchaseLineAndAWithdrawalClear
     w->post_b->click();
     w->post_o->click();
     EXPECT_EQ(num(QStringLiteral("SELECT i_i_qty FROM PUR_D")), 100);
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT remark FROM PUR_D")).isNull());
+    // the mark is emptied: the remark stays an empty text
+    const QVariant cleared = scalar(QStringLiteral("SELECT remark FROM PUR_D"));
+    EXPECT_FALSE(cleared.isNull());
+    EXPECT_EQ(cleared.toString(), QString());
 }
 
 TEST_F(ReceivingTest, ALostPurchaseLineIsReportedAndTheApprovalGoesOn)

@@ -408,6 +408,51 @@ TEST_F(ProductionTest, AFinishedGoodsInspectionIsSavedOnlyWithALocationOnEveryLi
     EXPECT_EQ(count(QStringLiteral("P_I_D"), QStringLiteral("stk_id = 'L1'")), 1);
 }
 
+// A hand-entered inspection: the save's checks, in order, each in a plain box; then
+// the number from the inspection's own date and the product's unit and name (not
+// its location) on the line.
+TEST_F(ProductionTest, InspectionSaveChecksInPlainBoxesThenTheNumber)
+{
+    Tp_i *i = inspectionWindow();
+    i->Add->click();
+    EXPECT_EQ(i->mode, QStringLiteral("a"));
+    auto h = [i](const char *name) { return i->p_i_m->fieldByName(QLatin1String(name)); };
+    auto l = [i](const char *name) { return i->p_i_d->fieldByName(QLatin1String(name)); };
+    struct Step { std::function<void()> fill; const char *text; } steps[] = {
+        {[&] { h("p_i_m_time")->clear(); }, "检验时间不能为空！！"},
+        {[&] { h("p_i_m_time")->setAsDateTime(QDateTime(QDate(2024, 1, 31), QTime(0, 0))); }, "检验员工不能为空！！"},
+        {[&] { h("emp_id")->setAsString(QStringLiteral("E1")); }, "部门代号不能为空！！"},
+        {[&] { h("dep_id")->setAsString(QStringLiteral("D1")); i->p_i_d->append(); }, "订单单号不能为空！！"},
+        {[&] { l("ord_m_id")->setAsString(QStringLiteral("O1")); }, "产品代号不能为空！！"},
+        // a product without a unit: its empty unit is refused by the unit's check
+        {[&] {
+             exec(QStringLiteral("UPDATE PDS SET uni_id = NULL WHERE pds_id = 'P2'"));
+             EXPECT_THROW(l("pds_id")->setAsString(QStringLiteral("P2")), SilentAbort);
+         }, "单位代号不能为空！！"},
+    };
+    for (const Step &s : steps) {
+        s.fill();
+        boxes.clear();
+        i->Post->click();
+        ASSERT_EQ(boxes.shown().size(), 1) << s.text;
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(s.text));
+        EXPECT_EQ(boxes.shown().last().type, MsgType::Custom) << s.text;
+        EXPECT_EQ(i->mode, QStringLiteral("a"));
+        EXPECT_EQ(count(QStringLiteral("P_I_M")), 0);
+    }
+    // another product brings its unit and name, not its location
+    l("pds_id")->setAsString(QStringLiteral("P1"));
+    EXPECT_EQ(l("uni_id")->asString(), QStringLiteral("PCS"));
+    EXPECT_EQ(l("pds_name")->asString(), QStringLiteral("螺丝"));
+    EXPECT_TRUE(l("stk_id")->asString().isEmpty());
+    boxes.clear();
+    i->Post->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(i->mode, QStringLiteral("n"));
+    EXPECT_EQ(count(QStringLiteral("P_I_M"), QStringLiteral("p_i_m_id = '202401310001' AND key_man = 'CLERK' AND glo IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("P_I_D"), QStringLiteral("p_i_m_id = '202401310001' AND pds_id = 'P1' AND uni_id = 'PCS' AND pds_name = '螺丝' AND stk_id IS NULL")), 1);
+}
+
 TEST_F(ProductionTest, ReportSaveChecksAndNumbering)
 {
     exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, stk_id) VALUES ('P3', '垫片', 'L1')"));

@@ -433,6 +433,48 @@ TEST_P(SettleTest, APartialRowSavedBeforeTheFirstSaveTakesTheNumber)
     EXPECT_EQ(count(table(s.partial)), 1);
 }
 
+// A stored partial row's deletion and the give-back to its line are one write: when
+// either statement fails, the line keeps its open amount, the row stays, the window
+// shows what the books hold, and the next try gives back once.
+TEST_P(SettleTest, ADeleteThatFailsHalfwayChangesNothing)
+{
+    const Side &s = GetParam();
+    const QString where = source() + QStringLiteral(" = '") + QLatin1String(s.sourceNo) + QStringLiteral("'");
+    settlement();
+    w->Modify->click();
+    partialRow(300);
+    w->save->click();
+    ASSERT_EQ(open(where), 500);
+    // the line's update, then the row's deletion, each refused once
+    for (const char *failing : {"update", "delete"}) {
+        const QString verb = QLatin1String(failing);
+        cache->conn->beforeStatement = [verb, &s](const QString &sql) {
+            const QString t = sql.trimmed().toLower();
+            const QString table = QString::fromLatin1(verb == QLatin1String("update") ? s.lines : s.partial).toLower();
+            if (t.startsWith(verb) && t.contains(table)) throw DbError(QStringLiteral("refused"));
+        };
+        boxes.clear();
+        boxes.answerNext(mrYes);
+        w->del->click();
+        cache->conn->beforeStatement = nullptr;
+        ASSERT_EQ(boxes.shown().size(), 2) << failing;
+        EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("主机删除失败 !!"))) << boxes.lastText().toStdString();
+        EXPECT_EQ(open(where), 500) << failing;
+        EXPECT_EQ(count(table(s.partial)), 1) << failing;
+        EXPECT_EQ(l(QStringLiteral("shengyu_pay"))->asFloat(), 500) << failing;
+        EXPECT_EQ(w->partial->recordCount(), 1) << failing;
+    }
+    boxes.clear();
+    boxes.answerNext(mrYes);
+    w->del->click();
+    EXPECT_EQ(boxes.shown().size(), 1) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(table(s.partial)), 0);
+    EXPECT_EQ(open(where), 800);
+    // the settlement saves as the books hold it
+    w->Post->click();
+    EXPECT_EQ(open(where), 800);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSides, SettleTest, ::testing::ValuesIn(sides),
                          [](const ::testing::TestParamInfo<Side> &i) { return std::string(i.param.cls); });
 

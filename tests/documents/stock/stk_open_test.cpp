@@ -194,6 +194,53 @@ TEST_F(ReceivingReturnTest, ApprovalOnlyMarksTheReturn)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("验收单号不存在!"));
 }
 
+// A return typed by hand: the receipt picked by double-click brings its purchase
+// order, order and supplier and no line; a product brings its unit, name and
+// location; the save numbers it by its own date.
+TEST_F(ReceivingReturnTest, AReceiptPickedFillsTheHeaderAndTheReturnIsNumberedByItsDate)
+{
+    exec(QStringLiteral("INSERT INTO I_I_M (i_i_m_id, pur_m_id, ord_m_id, mak_id, emp_id, cur_id) VALUES ('R7', 'PO7', 'O7', 'M1', 'E1', 'RMB')"));
+    exec(QStringLiteral("INSERT INTO I_I_D (i_i_m_id, pds_id, qty) VALUES ('R7', 'P1', 5)"));
+    auto h = [this](const char *name) { return w->o_i_m->fieldByName(QLatin1String(name)); };
+    auto l = [this](const char *name) { return w->o_i_d->fieldByName(QLatin1String(name)); };
+    w->Add->click();
+    EXPECT_EQ(h("o_i_m_time")->asDateTime().date(), QDate(2024, 3, 15));
+    pick(QStringLiteral("i_i_m_id"), QStringLiteral("R7"));
+    const int before = modals.shownClasses().size();
+    emit w->i_i_m_id->doubleClicked();
+    ASSERT_EQ(modals.shownClasses().size(), before + 1);
+    EXPECT_EQ(h("i_i_m_id")->asString(), QStringLiteral("R7"));
+    EXPECT_EQ(h("pur_m_id")->asString(), QStringLiteral("PO7"));
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("O7"));
+    EXPECT_EQ(h("mak_id")->asString(), QStringLiteral("M1"));
+    // currency, employee and lines are not taken over
+    EXPECT_TRUE(h("cur_id")->asString().isEmpty());
+    EXPECT_TRUE(h("emp_id")->asString().isEmpty());
+    EXPECT_EQ(w->o_i_d->recordCount(), 0);
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("退货人员一定要输入!!"));
+    h("emp_id")->setAsString(QStringLiteral("E1"));
+    h("o_i_m_time")->setAsDateTime(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    w->o_i_d->append();
+    l("pds_id")->setAsString(QStringLiteral("P2"));
+    EXPECT_EQ(l("uni_id")->asString(), QStringLiteral("BOX"));
+    EXPECT_EQ(l("pds_name")->asString(), QStringLiteral("螺母"));
+    EXPECT_EQ(l("stk_id")->asString(), QStringLiteral("L1"));
+    l("qty")->setAsFloat(2);
+    l("price")->setAsFloat(3);
+    EXPECT_TRUE(l("amount")->isNull());
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("O_I_M"), QStringLiteral("o_i_m_id = '202402290001' AND i_i_m_id = 'R7' AND key_man = 'CLERK' AND post IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("O_I_D"), QStringLiteral("o_i_m_id = '202402290001' AND pds_id = 'P2' AND qty = 2 AND amount IS NULL")), 1);
+    // only while entering does the double-click open anything
+    const int shown = modals.shownClasses().size();
+    emit w->i_i_m_id->doubleClicked();
+    EXPECT_EQ(modals.shownClasses().size(), shown);
+}
+
 TEST_F(ReceivingReturnTest, TheMenuOpensTheReceivingAndOpeningWindows)
 {
     RegisterStockWindows();

@@ -5,12 +5,15 @@
 #include "print_support.h"
 #include "stock_fixture.h"
 
+#include <mdi_unit.h>
 #include <prnp_unit.h>
 #include <stock_doc.h>
 #include <stock_windows.h>
 #include <windows.h>
 
+#include <QAction>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -234,6 +237,45 @@ TEST_F(StockFrameTest, EachDocumentPrintsItsTitleHeaderAndLines)
     EXPECT_EQ(opening->mode, QStringLiteral("p"));
     EXPECT_EQ(modals.shownClasses().size(), shown);
     delete opening;
+}
+
+// The main menu opens each window of receiving, production, settlement, wages,
+// piece-work and the stock query from its own item, with the item's function code;
+// an item whose function the clerk has no right to stays off, the stock query is
+// always on.
+TEST_F(StockFrameTest, EachWindowOpensFromItsMenuItemWithItsCode)
+{
+    QTemporaryDir dir;
+    testing_support::signInFrom(dir.path(), QStringLiteral("CLERK"));
+    for (const char *code : {"367", "368"}) rights(QLatin1String(code));
+    exec(QStringLiteral("UPDATE PAS_D SET enable = 'N' WHERE fun_id = '325'"));
+    LoadCache();
+    auto *mdi = new Tmdi(nullptr);
+    mdi->create();
+    mdi->Activate();
+    struct Item { const char *name, *caption; int tag; const char *cls; bool enabled; } items[] = {
+        {"stk4_m", "64_库存开帐", 264, "Tstk_open", true}, {"i_i_m", "22_验收单据", 322, "Ti_i", true},
+        {"o_i_m", "23_验收退回", 323, "To_i", true},      {"scj_m", "24_生产检验", 324, "Tp_i", true},
+        {"sct_m", "25_生产退回", 325, "Tp_o", false},     {"scr_m", "26_生产日报", 326, "Tsta", true},
+        {"ar_m", "63_收款冲帐", 363, "Tar", true},        {"ap_m", "64_付款冲帐", 364, "Tap", true},
+        {"wag_m", "67_工资管理", 367, "Twag", true},      {"sem_m", "68_计件管理", 368, "Tsem", true},
+        {"N20", "01_当前库存", 0, "Tsafe", true},
+    };
+    for (const Item &i : items) {
+        QAction *a = mdi->item(QLatin1String(i.name));
+        ASSERT_TRUE(a) << i.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(i.caption)) << i.name;
+        EXPECT_EQ(a->property("Tag").toInt(), i.tag) << i.name;
+        EXPECT_EQ(a->isEnabled(), i.enabled) << i.name;
+        if (!i.enabled) continue;
+        delete FindOpenForm(i.cls);
+        a->trigger();
+        Form *f = FindOpenForm(i.cls);
+        ASSERT_TRUE(f) << i.cls;
+        if (i.tag) EXPECT_EQ(static_cast<TstockDoc *>(f)->FunCode, QString::number(i.tag)) << i.cls;
+        delete f;
+    }
+    delete mdi;
 }
 
 } // namespace
