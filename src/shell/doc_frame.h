@@ -75,6 +75,7 @@ struct Conversion {
     bool hidden = false;          // a captioned button kept out of sight
     QString counterField;         // "i_o"; empty: the build step raises a counter of its own
     int counterWidth = 0;         // characters the counter keeps ("9" + 1 keeps "1" of "10"); 0: the column's
+    QString emptyCount;           // what the number dialog shows as the count while the counter is empty
     bool askRepeated = false;     // a counter already set asks before converting again
     bool autoNumber = false;      // the number dialog proposes no number
     bool waitWindow = false;      // the please-wait window during the prechecks
@@ -123,6 +124,9 @@ struct DocumentFrame {
 
     // Copy: declared fields a..b of the header, c..d of the lines; -1: no copy of its own.
     int copyHeaderFirst = -1, copyHeaderLast = -1, copyLinesFirst = -1, copyLinesLast = -1;
+    // Or by name, in this order (when given): every value assigned, an empty one too,
+    // so a copied code no longer on file (or empty) stops the copy at its check.
+    QStringList copyHeaderColumns, copyLinesColumns;
     bool copyOffered = true;                // false: the copy button is hidden
 
     QString deleteQuestion = QStringLiteral("是否确定要删除这笔资料？");

@@ -204,6 +204,10 @@ Tpur::Tpur(QWidget *owner) : TdocForm(owner)
     doc.gridLookups = {{QStringLiteral("pds_id"), QStringLiteral("pds"), QStringLiteral("pds_id")},
                        {QStringLiteral("nui_name"), QStringLiteral("uni"), QStringLiteral("uni_id")},
                        {QStringLiteral("pur_d_time"), QString(), QStringLiteral("pur_d_time")}};
+    // the number, requirement, clause, contact and address start empty; the lines keep
+    // their received and remaining quantities
+    doc.copyHeaderColumns = {QStringLiteral("ord_m_id"), QStringLiteral("pur_m_time"), QStringLiteral("cur_id"), QStringLiteral("mak_id"), QStringLiteral("emp_id"), QStringLiteral("remark")};
+    doc.copyLinesColumns = {QStringLiteral("pds_id"), QStringLiteral("pds_name"), QStringLiteral("pur_d_time"), QStringLiteral("uni_id"), QStringLiteral("price"), QStringLiteral("remark"), QStringLiteral("p_i_qty"), QStringLiteral("qty"), QStringLiteral("i_i_qty"), QStringLiteral("shengyu_qty"), QStringLiteral("amount")};
     doc.copyOffered = false;
     doc.headerFirstOnCancel = true;
     doc.deleteFailureCancelsLines = true;

@@ -61,6 +61,7 @@ protected:
         modals.onNext([this, typed](QWidget *d) {
             auto *n = static_cast<Tnumber *>(d);
             proposed = n->num->text();
+            shownCount = n->no->text();
             n->num->setText(typed);
             n->okClick();
             return int(mrOk);
@@ -108,4 +109,5 @@ protected:
     ScriptedMessages boxes;
     ScriptedModals modals;
     QString proposed;
+    QString shownCount;  // the conversion count the number dialog showed
 };
