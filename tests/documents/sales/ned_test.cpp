@@ -46,15 +46,7 @@ protected:
                                 "SELECT 'N1', pds_id, mak_id, uni_id, '2024-04-01 00:00:00', %2, %2, 0, %2, 'r-' || pds_id FROM PDS WHERE pds_id = '%1'")
                      .arg(QLatin1String(ln.first))
                      .arg(ln.second));
-        modals.onNext([](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(QStringLiteral("N1"));
-            f->goClick();
-            return int(mrOk);
-        });
-        w->Search->click();
+        searchFor(w->Search, QStringLiteral("N1"));
         boxes.clear();
     }
     Tned *w = nullptr;

@@ -63,15 +63,7 @@ protected:
     // The dispatch reached by a search on its number.
     void find(const QString &number)
     {
-        modals.onNext([number](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(number);
-            f->goClick();
-            return int(mrOk);
-        });
-        w->Search->click();
+        searchFor(w->Search, number);
         boxes.clear();
     }
     // The products of the include rows shown beside the current line.

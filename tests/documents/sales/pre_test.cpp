@@ -41,15 +41,7 @@ protected:
             exec(QStringLiteral("INSERT INTO PRE_D (pre_m_id, pds_id, uni_id, qty_st, qty, iou_qty) VALUES ('I1', '%1', 'PCS', 1, 1, %2)")
                      .arg(QLatin1String(ln.first))
                      .arg(ln.second));
-        modals.onNext([](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(QStringLiteral("I1"));
-            f->goClick();
-            return int(mrOk);
-        });
-        w->Search->click();
+        searchFor(w->Search, QStringLiteral("I1"));
         boxes.clear();
     }
     double value(const char *sql) { return number(QString::fromUtf8(sql)); }
@@ -119,16 +111,19 @@ TEST_F(PreTest, AProductGoneFromFileGetsNoProductRow)
     // Z was issued, then taken off file: it has no standard location to post at
     storedIssue("补发", {{"A", 5}, {"Z", 3}});
     const int products = count(QStringLiteral("PDS"));
+    // no product row for Z, and nothing issued of A: neither in stock nor on the product or the requirement
+    auto nothingIssued = [&] {
+        EXPECT_EQ(count(QStringLiteral("PDS")), products);
+        EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id IS NULL OR pds_id = 'Z'")), 0);
+        EXPECT_EQ(count(QStringLiteral("STOCK")), 1);
+        EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'A'"), 0);
+        EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'A'"), 0);
+        EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+        EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 0")), 1);
+    };
     w->post_b->click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!"));
-    EXPECT_EQ(count(QStringLiteral("PDS")), products);
-    EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id IS NULL OR pds_id = 'Z'")), 0);
-    // nothing of the approval is written: no stock, no issued quantity, no requirement line
-    EXPECT_EQ(count(QStringLiteral("STOCK")), 1);
-    EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'A'"), 0);
-    EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'A'"), 0);
-    EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
-    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("iou_qty = 0 AND remark IS NOT NULL")), 1);
+    nothingIssued();
     EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("post IS NULL")), 1);
 
     // approved while Z was on file: the withdrawal takes A back and gives Z no row
@@ -140,12 +135,7 @@ TEST_F(PreTest, AProductGoneFromFileGetsNoProductRow)
     boxes.clear();
     w->post_o->click();
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
-    EXPECT_EQ(count(QStringLiteral("PDS")), products);
-    EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id IS NULL OR pds_id = 'Z'")), 0);
-    EXPECT_EQ(count(QStringLiteral("STOCK")), 1);
-    EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'A'"), 0);
-    EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'A'"), 0);
-    EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+    nothingIssued();
     EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("post = '0'")), 1);
 }
 

@@ -121,15 +121,7 @@ TEST_F(PurTest, ACopyStopsAtAnEmptyOrderNumberAndOtherwiseKeepsTheLinesQuantitie
     exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('O1')"));
     exec(QStringLiteral("UPDATE PUR_M SET ord_m_id = 'O1', remark = '加急', frt_add = '北门'"));
     exec(QStringLiteral("UPDATE PUR_D SET i_i_qty = 4, shengyu_qty = 6"));
-    modals.onNext([](QWidget *d) {
-        auto *f = static_cast<Tfind *>(d);
-        f->ComboBox->setCurrentIndex(0);
-        f->ComboBox1->setCurrentIndex(1);
-        f->Edit->setText(QStringLiteral("202403150001"));
-        f->goClick();
-        return int(mrOk);
-    });
-    w->Search->click();
+    searchFor(w->Search, QStringLiteral("202403150001"));
     boxes.clear();
     w->copyClick();
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();

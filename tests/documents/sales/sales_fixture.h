@@ -13,6 +13,7 @@
 #include <sys/env.h>
 #include <ui/messages.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -94,6 +95,19 @@ protected:
             f->DBGridDblClick();
             return int(mrOk);
         });
+    }
+    // The document of that number reached by the window's search.
+    void searchFor(QAbstractButton *search, const QString &number)
+    {
+        modals.onNext([number](QWidget *d) {
+            auto *f = static_cast<Tfind *>(d);
+            f->ComboBox->setCurrentIndex(0);
+            f->ComboBox1->setCurrentIndex(1);
+            f->Edit->setText(number);
+            f->goClick();
+            return int(mrOk);
+        });
+        search->click();
     }
     // The titles the lines grid shows, left to right.
     static QStringList titles(DbGrid *grid)
