@@ -114,7 +114,10 @@ void TdocForm::FormClose(CloseAction &action)
 void TdocForm::codeValidate(const CodeCheck &c, Field *f)
 {
     const bool exists = ExistsSQL(Format(c.keyTemplate, {f->asString()}));
-    if (exists == c.refuseWhenExists) Refuse(c.message);
+    if (exists != c.refuseWhenExists) return;
+    if (!c.plainBox) Refuse(c.message);
+    ShowMessage(c.message);
+    Abort();
 }
 
 void TdocForm::copyToLines(const QStringList &fields, bool currentOnly)

@@ -44,6 +44,7 @@ struct CodeCheck {
     bool refuseWhenExists = false;  // the key of the document itself: refused when a row exists
     QString message;              // "客户代号不存在!!"
     bool line = false;            // a field of the lines
+    bool plainBox = false;        // the refusal in a plain box instead of a warning
 };
 
 // The lines grid's ellipsis button on a column opens a lookup into a line field

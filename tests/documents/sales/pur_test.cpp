@@ -86,6 +86,20 @@ TEST_F(PurTest, SaveChecksInOrderAndTheSupplierFillsTheOrder)
                   "pur_m_id = '202403150001' AND mak_id = 'M1' AND pur_m_time = '2024-03-15 00:00:00' AND qty = 4 AND amount = 25")), 1);
 }
 
+TEST_F(PurTest, ANumberAlreadyTakenIsRefusedInAPlainBox)
+{
+    exec(QStringLiteral("INSERT INTO PUR_M (pur_m_id) VALUES ('U1')"));
+    w->Add->click();
+    boxes.clear();
+    EXPECT_THROW(h("pur_m_id")->setAsString(QStringLiteral("u1")), SilentAbort);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("采购单号已存在!"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Custom);
+    EXPECT_TRUE(h("pur_m_id")->isNull());
+    h("pur_m_id")->setAsString(QStringLiteral("U2"));
+    EXPECT_EQ(h("pur_m_id")->asString(), QStringLiteral("U2"));
+}
+
 TEST_F(PurTest, PickingARequirementKeepsTheSupplier)
 {
     // a supplier whose code is the requirement's one-character column: taking that
