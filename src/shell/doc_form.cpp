@@ -114,7 +114,10 @@ void TdocForm::FormClose(CloseAction &action)
 void TdocForm::codeValidate(const CodeCheck &c, Field *f)
 {
     const bool exists = ExistsSQL(Format(c.keyTemplate, {f->asString()}));
-    if (exists == c.refuseWhenExists) Refuse(c.message);
+    if (exists != c.refuseWhenExists) return;
+    if (!c.plainBox) Refuse(c.message);
+    ShowMessage(c.message);
+    Abort();
 }
 
 void TdocForm::copyToLines(const QStringList &fields, bool currentOnly)
@@ -150,6 +153,13 @@ void TdocForm::AddClick()
 void TdocForm::copyClick()
 {
     Ttwo::copyClick();
+    if (!doc.copyHeaderColumns.isEmpty()) {
+        WithoutScroll([this] {
+            CopyColumns(doc.header, doc.copyHeaderColumns, false, true);
+            if (doc.lines && !doc.copyLinesColumns.isEmpty()) CopyColumns(doc.lines, doc.copyLinesColumns, true, true);
+        });
+        return;
+    }
     if (doc.copyHeaderFirst < 0) return;
     WithoutScroll([this] {
         CopyData(doc.header, doc.copyHeaderFirst, doc.copyHeaderLast, false);
@@ -294,7 +304,7 @@ void TdocForm::convert(int index)
     if (counter && c.askRepeated && !counter->isNull() &&
         MessageDlg(QStringLiteral("此单据已有过转单操作，不能再次转单！！您是否要强制转单?"), MsgType::Warning, mbYes | mbNo) != mrYes)
         return;
-    if (counter) OtherMsg.TransferCount = counter->asString();
+    if (counter) OtherMsg.TransferCount = counter->isNull() ? c.emptyCount : counter->asString();
     OtherMsg.AutoNumber = c.autoNumber;
     Ttwo::b1Click();  // the number dialog
     if (OtherMsg.NumberConfirmed != QLatin1Char('y') || !c.build) return;
@@ -306,4 +316,27 @@ void TdocForm::convert(int index)
         writes.append(doc.header);
     }
     if (!ConvertCommit(writes, c.failureText)) ReadAgain(writes);
+}
+
+void TdocForm::AppendLinesFrom(DataSet *from, const QString &statement, const std::function<void(DataSet *)> &fill,
+                               const std::function<bool(DataSet *)> &take)
+{
+    OtherMsg.SqlText = statement;
+    OpenSQL(from, OtherMsg.SqlText);
+    bar = new Tbar(nullptr);
+    bar->setMax(from->recordCount());
+    bar->show();
+    bar->stepIt();
+    try {
+        for (from->first(); !from->eof(); from->next()) {
+            if (take && !take(from)) continue;
+            doc.lines->append();
+            fill(from);
+            bar->stepIt();
+        }
+    } catch (...) {
+        delete bar.data();
+        throw;
+    }
+    delete bar.data();
 }

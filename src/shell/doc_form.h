@@ -69,6 +69,13 @@ protected:
 
     // The required values in order, on the header and the current line.
     void CheckRequiredFields();
+    // Opens `from` with the statement and appends to the lines one line per row it
+    // takes (every row when `take` is not given), a progress bar meanwhile; `fill`
+    // fills the new line from the row `from` stands on. Invoices and customer returns
+    // are filled from a shipment's lines, a re-shipment from a return's, an issue from
+    // its requirement's. A fill refused part way keeps the lines appended before.
+    void AppendLinesFrom(DataSet *from, const QString &statement, const std::function<void(DataSet *from)> &fill,
+                         const std::function<bool(DataSet *from)> &take = nullptr);
 
 private:
     void approve(bool yes);

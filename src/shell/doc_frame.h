@@ -44,6 +44,7 @@ struct CodeCheck {
     bool refuseWhenExists = false;  // the key of the document itself: refused when a row exists
     QString message;              // "客户代号不存在!!"
     bool line = false;            // a field of the lines
+    bool plainBox = false;        // the refusal in a plain box instead of a warning
 };
 
 // The lines grid's ellipsis button on a column opens a lookup into a line field
@@ -75,6 +76,7 @@ struct Conversion {
     bool hidden = false;          // a captioned button kept out of sight
     QString counterField;         // "i_o"; empty: the build step raises a counter of its own
     int counterWidth = 0;         // characters the counter keeps ("9" + 1 keeps "1" of "10"); 0: the column's
+    QString emptyCount;           // what the number dialog shows as the count while the counter is empty
     bool askRepeated = false;     // a counter already set asks before converting again
     bool autoNumber = false;      // the number dialog proposes no number
     bool waitWindow = false;      // the please-wait window during the prechecks
@@ -124,6 +126,9 @@ struct DocumentFrame {
 
     // Copy: declared fields a..b of the header, c..d of the lines; -1: no copy of its own.
     int copyHeaderFirst = -1, copyHeaderLast = -1, copyLinesFirst = -1, copyLinesLast = -1;
+    // Or by name, in this order (when given): every value assigned, an empty one too,
+    // so a copied code no longer on file (or empty) stops the copy at its check.
+    QStringList copyHeaderColumns, copyLinesColumns;
     bool copyOffered = true;                // false: the copy button is hidden
 
     QString deleteQuestion = QStringLiteral("是否确定要删除这笔资料？");

@@ -239,14 +239,16 @@ QLabel *TentryForm::LookupLabel(QWidget *parent, const QString &field)
     return l;
 }
 
-void TentryForm::BrowseColumns(const QVector<DataSetModel::Column> &cols, DataSet *labels)
+void TentryForm::BrowseColumns(const QVector<DataSetModel::Column> &cols, DataSet *labels, const QStringList &fuchsia)
 {
     // titles from the declared labels, so the grid reads alike before the first search
     QVector<DataSetModel::Column> titled = cols;
     DataSet *ds = labels ? labels : DS->dataSet();
-    for (DataSetModel::Column &c : titled)
+    for (DataSetModel::Column &c : titled) {
         if (c.title.isEmpty() && ds)
             if (Field *f = ds->findField(c.field)) c.title = f->displayLabel();
+        if (fuchsia.contains(c.field, Qt::CaseInsensitive)) c.titleColor = QColor(Qt::magenta);
+    }
     DBGridExt->setColumns(titled);
 }
 

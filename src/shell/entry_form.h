@@ -92,8 +92,9 @@ protected:
     // A read-only text that follows a looked-up field of DS's data set.
     QLabel *LookupLabel(QWidget *parent, const QString &field);
     // Grid columns of the browse list, titled from the declared labels of DS's data set
-    // (of `labels` when given: a document's lines).
-    void BrowseColumns(const QVector<DataSetModel::Column> &cols, DataSet *labels = nullptr);
+    // (of `labels` when given: a document's lines); the titles of the `fuchsia` fields
+    // (the quantities the program keeps, not the clerk) in fuchsia.
+    void BrowseColumns(const QVector<DataSetModel::Column> &cols, DataSet *labels = nullptr, const QStringList &fuchsia = {});
     // Gives a new page of the upper page control.
     QWidget *AddPage(const QString &caption);
 

@@ -173,11 +173,11 @@ void CopyData(DataSet *query, int first, int last, bool all)
     copyRecords(query, fields, all, false);
 }
 
-void CopyColumns(DataSet *query, const QStringList &columns, bool all)
+void CopyColumns(DataSet *query, const QStringList &columns, bool all, bool assignEmpty)
 {
     QVector<Field *> fields;
     for (const QString &name : columns) fields << query->fieldByName(name);
-    copyRecords(query, fields, all, true);
+    copyRecords(query, fields, all, !assignEmpty);
 }
 
 void DeleteAll(DataSet *ds)

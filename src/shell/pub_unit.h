@@ -27,8 +27,9 @@ inline void DateToNo(QString &result, const QDateTime &date) { DateToNo(result, 
 void TableOfSQL(const QString &sql, QString &table);
 void CopyData(DataSet *query, int first, int last, bool all);
 // The same by column names, for tables whose column order differs from the window's;
-// empty values are not assigned (a new record starts empty anyway).
-void CopyColumns(DataSet *query, const QStringList &columns, bool all);
+// empty values are not assigned (a new record starts empty anyway) unless
+// `assignEmpty`: then every value is, and an empty one meets its field's checks too.
+void CopyColumns(DataSet *query, const QStringList &columns, bool all, bool assignEmpty = false);
 void DeleteAll(DataSet *ds);
 bool AllZero(DataSet *ds, const QString &field);
 bool AllCovered(DataSet *ds, const QString &field1, const QString &field2);

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QStatusBar>
 
 QPointer<Tned> ned;
 
@@ -124,7 +125,10 @@ Tned::Tned(QWidget *owner) : TdocForm(owner)
                    {QStringLiteral("can_qty"), QString(), 110, true},
                    {QStringLiteral("iou_qty"), QString(), 110, true},
                    {QStringLiteral("shengyu_qty"), QString(), 110, true},
-                   {QStringLiteral("remark"), QString(), 150}}, ned_d);
+                   {QStringLiteral("remark"), QString(), 150}}, ned_d, {QStringLiteral("iou_qty"), QStringLiteral("shengyu_qty")});
+    // a line that still needs more than is available shows in red, and so, from then
+    // on, does the status bar
+    DBGridExt->setRowForeground([this](int row) { return ShortLine(row) ? QColor(Qt::red) : QColor(); });
 
     // ---- the print
     fr_ned = new Report(this);
@@ -161,12 +165,16 @@ Tned::Tned(QWidget *owner) : TdocForm(owner)
                        {QStringLiteral("uni_name"), QStringLiteral("uni"), QStringLiteral("uni_id")},
                        {QStringLiteral("mak_id"), QStringLiteral("mak"), QStringLiteral("mak_id")},
                        {QStringLiteral("ned_d_time"), QString(), QStringLiteral("ned_d_time")}};
+    // the available, issued and remaining quantities and the remark start empty
+    doc.copyHeaderColumns = {QStringLiteral("ord_m_id"), QStringLiteral("ned_m_time"), QStringLiteral("cur_id"), QStringLiteral("emp_id")};
+    doc.copyLinesColumns = {QStringLiteral("pds_id"), QStringLiteral("mak_id"), QStringLiteral("ned_d_time"), QStringLiteral("uni_id"), QStringLiteral("qty_st"), QStringLiteral("qty"), QStringLiteral("cur_id")};
     doc.copyOffered = false;
     doc.approveFailure = QStringLiteral("主机复核失败 !!");
     doc.withdrawFailure = QStringLiteral("主机取消失败 !!");
     Conversion &purchase = doc.conversions[1];
     purchase.caption = QStringLiteral("采购");
     purchase.counterField = QStringLiteral("prn");
+    purchase.emptyCount = QStringLiteral("0");
     purchase.autoNumber = true;
     purchase.waitWindow = true;
     purchase.failureText = QStringLiteral("主机转采购失败 !!");
@@ -202,6 +210,20 @@ void Tned::ned_dpds_idChange(Field *f)
 }
 
 // ------------------------------------------------------------------ available stock
+
+bool Tned::ShortLine(int row)
+{
+    if (!ned_d->active() || ned_d->isEmpty()) return false;
+    const double remaining = ned_d->displayValue(row, ned_d->fieldByName(QStringLiteral("shengyu_qty"))).toDouble();
+    const double available = ned_d->displayValue(row, ned_d->fieldByName(QStringLiteral("can_qty"))).toDouble();
+    if (!(remaining > available)) return false;
+    if (!statusRed_) {
+        statusRed_ = true;
+        StatusBar->setStyleSheet(QStringLiteral("color: red;"));
+    }
+    return true;
+}
+
 
 void Tned::RefreshAvailable()
 {

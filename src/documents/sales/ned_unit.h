@@ -30,6 +30,9 @@ public:
 
     // can_qty of every line := the material's available stock this year, written at once.
     void RefreshAvailable();
+    // The line at `row` still needs more than is available (shengyu_qty > can_qty): the
+    // grid draws it in red.
+    bool ShortLine(int row);
 
 protected:
     void PrintPrepare() override;
@@ -42,6 +45,7 @@ private:
     PrecheckFailure issuePrechecks();
     QVector<DataSet *> ConvertRequirementToIssue();
     void refreshAfterMove();
+    bool statusRed_ = false;
 };
 
 extern QPointer<Tned> ned;

@@ -144,7 +144,7 @@ Tord::Tord(QWidget *owner) : TdocForm(owner)
                    {QStringLiteral("other_outlay"), QString(), 80},
                    {QStringLiteral("amount"), QString(), 90, true},
                    {QStringLiteral("ord_d_time"), QString(), 90, false, true},
-                   {QStringLiteral("remark"), QString(), 150}}, ord_d);
+                   {QStringLiteral("remark"), QString(), 150}}, ord_d, {QStringLiteral("i_o_qty"), QStringLiteral("shengyu_qty")});
 
     // ---- the print
     frReport = new Report(this);

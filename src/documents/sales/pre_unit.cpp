@@ -123,7 +123,7 @@ Tpre::Tpre(QWidget *owner) : TdocForm(owner)
                    {QStringLiteral("iou_qty"), QString(), 100},
                    {QStringLiteral("out_qty"), QString(), 100},
                    {QStringLiteral("pre_qty"), QString(), 100},
-                   {QStringLiteral("remark"), QString(), 150}}, pre_d);
+                   {QStringLiteral("remark"), QString(), 150}}, pre_d, {QStringLiteral("out_qty"), QStringLiteral("pre_qty")});
 
     fr_pre = new Report(this);
     fr_pre->loadFromText(QString::fromUtf8(StandardLayout));
@@ -165,6 +165,9 @@ Tpre::Tpre(QWidget *owner) : TdocForm(owner)
     doc.gridLookups = {product,
                        {QStringLiteral("uni_name"), QStringLiteral("uni"), QStringLiteral("uni_id")},
                        {QStringLiteral("pre_d_time"), QString(), QStringLiteral("pre_d_time")}};
+    // the number, kind, department, remark and every quantity start empty
+    doc.copyHeaderColumns = {QStringLiteral("pre_m_time"), QStringLiteral("ord_m_id"), QStringLiteral("ned_m_id"), QStringLiteral("emp_id")};
+    doc.copyLinesColumns = {QStringLiteral("pds_id"), QStringLiteral("pds_name"), QStringLiteral("uni_id"), QStringLiteral("pre_d_time"), QStringLiteral("lost")};
     doc.copyOffered = false;
     doc.postEveryLine = true;
     for (Conversion &c : doc.conversions) c.hidden = true;
@@ -198,17 +201,14 @@ void Tpre::requirementDblClick()
 
 void Tpre::fillFromRequirement()
 {
-    OpenSQL(m1->ned_d, Format(sel_NED_D, {pre_m->fieldByName(QStringLiteral("ned_m_id"))->asString()}));
-    auto r = [](const char *name) { return m1->ned_d->fieldByName(QLatin1String(name)); };
     auto l = [this](const char *name) { return pre_d->fieldByName(QLatin1String(name)); };
-    for (m1->ned_d->first(); !m1->ned_d->eof(); m1->ned_d->next()) {
-        pre_d->append();
+    AppendLinesFrom(m1->ned_d, Format(sel_NED_D, {pre_m->fieldByName(QStringLiteral("ned_m_id"))->asString()}), [&](DataSet *r) {
         l("pre_m_id")->setValue(pre_m->fieldByName(QStringLiteral("pre_m_id"))->value());
-        l("pds_id")->setValue(r("pds_id")->value());
-        for (const char *name : {"uni_id", "qty_st", "qty", "remark"}) l(name)->setValue(r(name)->value());
+        l("pds_id")->setValue(r->fieldByName(QStringLiteral("pds_id"))->value());
+        for (const char *name : {"uni_id", "qty_st", "qty", "remark"}) l(name)->setValue(r->fieldByName(QLatin1String(name))->value());
         l("pre_d_time")->setAsDateTime(QDateTime(Env::today(), QTime(0, 0)));
         pre_d->post();
-    }
+    });
 }
 
 void Tpre::pre_dpds_idChange(Field *f)

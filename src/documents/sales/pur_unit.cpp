@@ -191,7 +191,7 @@ Tpur::Tpur(QWidget *owner) : TdocForm(owner)
                     {QStringLiteral("pur_d_time"), QStringLiteral("预交日一定要输入!!"), RequiredTest::EmptyDate, true},
                     {QStringLiteral("uni_id"), QStringLiteral("单位代号一定要输入!!"), RequiredTest::EmptyText, true},
                     {QStringLiteral("qty"), QStringLiteral("数量一定要输入!!"), RequiredTest::ZeroNumber, true}};
-    doc.checks = {{QStringLiteral("pur_m_id"), key_PUR_M, true, QStringLiteral("采购单号已存在!")},
+    doc.checks = {{QStringLiteral("pur_m_id"), key_PUR_M, true, QStringLiteral("采购单号已存在!"), false, true},
                   {QStringLiteral("pln_m_id"), key_NED_M, false, QStringLiteral("需求单号不存在!")},
                   {QStringLiteral("ord_m_id"), key_ORD_M, false, QStringLiteral("订单单号不存在!")},
                   {QStringLiteral("cur_id"), key_CUR, false, QStringLiteral("币别代号不存在!")},
@@ -204,6 +204,10 @@ Tpur::Tpur(QWidget *owner) : TdocForm(owner)
     doc.gridLookups = {{QStringLiteral("pds_id"), QStringLiteral("pds"), QStringLiteral("pds_id")},
                        {QStringLiteral("nui_name"), QStringLiteral("uni"), QStringLiteral("uni_id")},
                        {QStringLiteral("pur_d_time"), QString(), QStringLiteral("pur_d_time")}};
+    // the number, requirement, clause, contact and address start empty; the lines keep
+    // their received and remaining quantities
+    doc.copyHeaderColumns = {QStringLiteral("ord_m_id"), QStringLiteral("pur_m_time"), QStringLiteral("cur_id"), QStringLiteral("mak_id"), QStringLiteral("emp_id"), QStringLiteral("remark")};
+    doc.copyLinesColumns = {QStringLiteral("pds_id"), QStringLiteral("pds_name"), QStringLiteral("pur_d_time"), QStringLiteral("uni_id"), QStringLiteral("price"), QStringLiteral("remark"), QStringLiteral("p_i_qty"), QStringLiteral("qty"), QStringLiteral("i_i_qty"), QStringLiteral("shengyu_qty"), QStringLiteral("amount")};
     doc.copyOffered = false;
     doc.headerFirstOnCancel = true;
     doc.deleteFailureCancelsLines = true;

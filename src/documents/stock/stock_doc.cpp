@@ -159,13 +159,7 @@ DbEdit *TstockDoc::LookupEdit(QWidget *parent, const QString &field, const QStri
 
 void TstockDoc::LinesColumns(const QVector<DataSetModel::Column> &cols, const QStringList &fuchsia)
 {
-    QVector<DataSetModel::Column> titled = cols;
-    for (DataSetModel::Column &c : titled) {
-        if (c.title.isEmpty())
-            if (Field *f = lines->findField(c.field)) c.title = f->displayLabel();
-        if (fuchsia.contains(c.field, Qt::CaseInsensitive)) c.titleColor = QColor(Qt::magenta);
-    }
-    DBGridExt->setColumns(titled);
+    BrowseColumns(cols, lines, fuchsia);
 }
 
 DbMemo *TstockDoc::DescriptionPage(const QString &boxField)
@@ -190,29 +184,6 @@ DbMemo *TstockDoc::DescriptionPage(const QString &boxField)
     memo->bind(DS1, QStringLiteral("memo_ch"));
     l->addWidget(memo, 1);
     return memo;
-}
-
-void TstockDoc::AppendLinesFrom(DataSet *from, const QString &statement, const std::function<void(DataSet *)> &fill,
-                                const std::function<bool(DataSet *)> &take)
-{
-    OtherMsg.SqlText = statement;
-    OpenSQL(from, OtherMsg.SqlText);
-    bar = new Tbar(nullptr);
-    bar->setMax(from->recordCount());
-    bar->show();
-    bar->stepIt();
-    try {
-        for (from->first(); !from->eof(); from->next()) {
-            if (take && !take(from)) continue;
-            lines->append();
-            fill(from);
-            bar->stepIt();
-        }
-    } catch (...) {
-        delete bar.data();
-        throw;
-    }
-    delete bar.data();
 }
 
 void TstockDoc::SetUpPrint(const QString &layout)

@@ -77,12 +77,6 @@ protected:
     // The lower page "产品描述": the current line's description in a memo, and where
     // `boxField` is given that line field in a box labelled "产品描述" above it.
     DbMemo *DescriptionPage(const QString &boxField = QString());
-    // Opens `from` with the statement and appends to the lines one line per row it
-    // takes (every row when `take` is not given), a progress bar meanwhile; `fill`
-    // fills the new line from the row `from` stands on. Invoices and customer returns
-    // are filled from a shipment's lines, a re-shipment from a return's.
-    void AppendLinesFrom(DataSet *from, const QString &statement, const std::function<void(DataSet *from)> &fill,
-                         const std::function<bool(DataSet *from)> &take = nullptr);
     // The print: the window's report over the header and the lines.
     void SetUpPrint(const QString &layout);
     // A warning box with one Yes button (a link row another document lost) that lets the

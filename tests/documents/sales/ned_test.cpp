@@ -10,6 +10,7 @@
 #include <report/preview.h>
 
 #include <QScopeGuard>
+#include <QStatusBar>
 
 namespace {
 
@@ -45,15 +46,7 @@ protected:
                                 "SELECT 'N1', pds_id, mak_id, uni_id, '2024-04-01 00:00:00', %2, %2, 0, %2, 'r-' || pds_id FROM PDS WHERE pds_id = '%1'")
                      .arg(QLatin1String(ln.first))
                      .arg(ln.second));
-        modals.onNext([](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(QStringLiteral("N1"));
-            f->goClick();
-            return int(mrOk);
-        });
-        w->Search->click();
+        searchFor(w->Search, QStringLiteral("N1"));
         boxes.clear();
     }
     Tned *w = nullptr;
@@ -113,6 +106,29 @@ TEST_F(NedTest, ReachingARequirementWritesEachLinesAvailableStock)
     EXPECT_DOUBLE_EQ(l("can_qty")->asFloat(), 25);
 }
 
+TEST_F(NedTest, ACopyTakesTheHeaderAndTheLinesQuantitiesButNothingIssuedOrAvailable)
+{
+    storedRequirement({{"A", 100}, {"B", 50}});
+    w->copyClick();
+    EXPECT_EQ(w->mode, QStringLiteral("c"));
+    EXPECT_TRUE(h("ned_m_id")->isNull());
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("O1"));
+    EXPECT_EQ(h("ned_m_time")->asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    EXPECT_EQ(h("cur_id")->asString(), QStringLiteral("RMB"));
+    EXPECT_EQ(h("emp_id")->asString(), QStringLiteral("E1"));
+    EXPECT_TRUE(h("remark")->isNull());
+    EXPECT_TRUE(h("post")->isNull());
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("NED_M"), QStringLiteral("ned_m_id = '202403150001' AND ord_m_id = 'O1' AND post IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral(
+                  "ned_m_id = '202403150001' AND pds_id = 'A' AND mak_id = 'M1' AND uni_id = 'PCS' AND ned_d_time = '2024-04-01 00:00:00' "
+                  "AND qty_st = 100 AND qty = 100 AND can_qty IS NULL AND iou_qty IS NULL AND shengyu_qty IS NULL AND remark IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("ned_m_id = '202403150001'")), 2);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("ned_m_id = 'N1'")), 2);
+}
+
 TEST_F(NedTest, ApprovalTouchesTheHeaderOnly)
 {
     storedRequirement({{"A", 10}}, false);
@@ -141,6 +157,7 @@ TEST_F(NedPurchaseTest, OnePurchaseOrderPerSupplierOrdersEachShortfall)
     confirmNumber(QString());
     w->b2->click();
     EXPECT_EQ(proposed, QStringLiteral("单号自动生成!!"));
+    EXPECT_EQ(shownCount, QStringLiteral("0"));  // no conversion yet
     EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("数据中标准厂商有为空的，请确认没有标准厂商的物料是从同一厂商购进，否则，系统会将这些物料转在同一张采购单上！！确认吗？"),
                                           QStringLiteral("转 单 成 功 !!")}));
     // the lines without a supplier first, then M1 (B has stock enough), then M2
@@ -158,6 +175,30 @@ TEST_F(NedPurchaseTest, OnePurchaseOrderPerSupplierOrdersEachShortfall)
     EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150002' AND pds_id = 'A' AND qty = 70 AND shengyu_qty = 70 AND mak_id = 'M1'")), 1);
     EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150003' AND pds_id = 'C' AND qty = 15 AND shengyu_qty = 15")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT prn FROM NED_M")), QStringLiteral("1"));
+}
+
+TEST_F(NedPurchaseTest, ShortLinesShowInRedAndTheIssuedQuantitiesAreTitledInFuchsia)
+{
+    storedRequirement({{"A", 100}, {"B", 50}});
+    QAbstractItemModel *m = w->DBGridExt->gridModel();
+    QStringList fuchsia, red, plain;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal, Qt::ForegroundRole).value<QColor>() == QColor(Qt::magenta))
+            fuchsia << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(fuchsia, QStringList({QStringLiteral("(已发数量)"), QStringLiteral("(剩余数量)")}));
+    EXPECT_FALSE(w->StatusBar->styleSheet().contains(QStringLiteral("red")));
+    // A needs 100 with 30 available; B needs 50 with 80
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QString material = m->data(m->index(r, 0), Qt::DisplayRole).toString();
+        (m->data(m->index(r, 0), Qt::ForegroundRole).value<QColor>() == QColor(Qt::red) ? red : plain) << material;
+    }
+    EXPECT_EQ(red, QStringList{QStringLiteral("A")});
+    EXPECT_EQ(plain, QStringList{QStringLiteral("B")});
+    EXPECT_TRUE(w->StatusBar->styleSheet().contains(QStringLiteral("red")));
+    // as much needed as available is not short
+    exec(QStringLiteral("UPDATE NED_D SET shengyu_qty = 30 WHERE pds_id = 'A'"));
+    w->RefreshAvailable();
+    for (int r = 0; r < m->rowCount(); ++r) EXPECT_FALSE(m->data(m->index(r, 0), Qt::ForegroundRole).isValid());
 }
 
 TEST_F(NedPurchaseTest, PrechecksRefuseInTheirOrder)
@@ -225,6 +266,26 @@ TEST_F(NedPurchaseTest, AWriteThatFailsLeavesNoOrderWithoutItsLinesAndTheRetryNu
     EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150008' AND pds_id = 'A' AND qty = 70")), 1);
     EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150009' AND pds_id = 'C' AND qty = 15")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT prn FROM NED_M")), QStringLiteral("1"));
+}
+
+TEST_F(NedPurchaseTest, EmptyTextAndNoSupplierAreOneOrderAndComeFirst)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, pur_mak, mak_id, save_qty, ord_qty) VALUES ('E', '物料E', 'PCS', '购', NULL, 0, 0)"));
+    // written in this order: a supplier, an empty supplier text, no supplier at all
+    storedRequirement({{"A", 100}, {"E", 5}, {"D", 20}});
+    exec(QStringLiteral("UPDATE NED_D SET mak_id = '' WHERE pds_id = 'E'"));
+    boxes.answerNext(mrYes);
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(boxes.texts().size(), 2);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(count(QStringLiteral("PUR_M")), 2);
+    EXPECT_EQ(count(QStringLiteral("PUR_M"), QStringLiteral("pur_m_id = '202403150001' AND mak_id IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_M"), QStringLiteral("pur_m_id = '202403150002' AND mak_id = 'M1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150001' AND pds_id = 'E' AND qty = 5")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150001' AND pds_id = 'D' AND qty = 20")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("pur_m_id = '202403150002' AND pds_id = 'A' AND qty = 70")), 1);
+    EXPECT_EQ(count(QStringLiteral("PUR_D")), 3);
 }
 
 TEST_F(NedPurchaseTest, NoToTheMissingSupplierQuestionWritesNothing)

@@ -101,6 +101,12 @@ TEST_F(OrdTest, TheLinesGridIsTitledWithTheLabels)
     EXPECT_EQ(titles(w->DBGridExt), expected);
     w->Add->click();
     EXPECT_EQ(titles(w->DBGridExt), expected);
+    // the quantities the shipments keep are titled in magenta
+    QStringList magenta;
+    for (int c = 0; c < w->DBGridExt->gridModel()->columnCount(); ++c)
+        if (w->DBGridExt->gridModel()->headerData(c, Qt::Horizontal, Qt::ForegroundRole).value<QColor>() == QColor(Qt::magenta))
+            magenta << expected.value(c);
+    EXPECT_EQ(magenta, QStringList({QStringLiteral("(已出數量)"), QStringLiteral("(剩余数量)")}));
 }
 
 TEST_F(OrdTest, LineValuesFollowProductQuantityAndHeader)

@@ -63,15 +63,7 @@ protected:
     // The dispatch reached by a search on its number.
     void find(const QString &number)
     {
-        modals.onNext([number](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(number);
-            f->goClick();
-            return int(mrOk);
-        });
-        w->Search->click();
+        searchFor(w->Search, number);
         boxes.clear();
     }
     // The products of the include rows shown beside the current line.
@@ -147,6 +139,39 @@ TEST_F(PaigongTest, SaveChecksRefuseInTheirOrderThenTheLinesTakeTheNumber)
     w->Post->click();
     EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id = '202403140005'")), 3);
     EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id IS NULL")), 0);
+}
+
+TEST_F(PaigongTest, CopiedLinesTakeTheNewDispatchsNumber)
+{
+    storedDispatch();
+    find(QStringLiteral("W1"));
+    w->copyClick();
+    EXPECT_EQ(w->mode, QStringLiteral("c"));
+    // the header's order, date and currency; the lines' order, product, name and unit
+    EXPECT_TRUE(h("pur_m_id")->isNull());
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("O1"));
+    EXPECT_EQ(h("pur_m_time")->asDateTime(), QDateTime(QDate(2024, 3, 14), QTime(0, 0)));
+    EXPECT_EQ(h("cur_id")->asString(), QStringLiteral("RMB"));
+    EXPECT_TRUE(h("dep_id")->isNull());
+    EXPECT_EQ(w->paigong_include->recordCount(), 0);
+    h("emp_id")->setAsString(QStringLiteral("E1"));
+    h("dep_id")->setAsString(QStringLiteral("D2"));
+    // the save checks the current line only
+    w->paigong_d->last();
+    EditNoRights(w->paigong_d);
+    l("pur_d_time")->setAsDateTime(QDateTime(QDate(2024, 4, 5), QTime(0, 0)));
+    l("pro_id")->setAsString(QStringLiteral("PR3"));
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_M"), QStringLiteral("pur_m_id = '202403140001' AND ord_m_id = 'O1' AND dep_id = 'D2'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id = '202403140001' AND ord_m_id = 'O1'")), 3);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id = '202403140001' AND pds_id = 'B' AND pds_name = '壶盖' "
+                                                                "AND uni_id = 'PCS' AND pro_id = 'PR3'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id IS NULL")), 0);
+    // the dispatch copied keeps its own
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id = 'W1'")), 3);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_INCLUDE"), QStringLiteral("pur_m_id = 'W1'")), 4);
 }
 
 TEST_F(PaigongTest, ATypedNumberStaysAndCodesNotOnFileAreRefusedAsTheyAreEntered)

@@ -41,15 +41,7 @@ protected:
             exec(QStringLiteral("INSERT INTO PRE_D (pre_m_id, pds_id, uni_id, qty_st, qty, iou_qty) VALUES ('I1', '%1', 'PCS', 1, 1, %2)")
                      .arg(QLatin1String(ln.first))
                      .arg(ln.second));
-        modals.onNext([](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(QStringLiteral("I1"));
-            f->goClick();
-            return int(mrOk);
-        });
-        w->Search->click();
+        searchFor(w->Search, QStringLiteral("I1"));
         boxes.clear();
     }
     double value(const char *sql) { return number(QString::fromUtf8(sql)); }
@@ -94,6 +86,59 @@ TEST_F(PreTest, AnExtraIssueMarksTheRequirementLine)
     EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 50 AND remark IS NULL")), 1);
 }
 
+TEST_F(PreTest, AMaterialTheRequirementDoesNotListGetsNoRequirementLine)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, stk_id, pre_qty) VALUES ('C', '物料C', 'PCS', 'S1', 0)"));
+    storedIssue("转发", {{"A", 5}, {"C", 7}});
+    w->post_b->click();
+    ASSERT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    // C leaves the store and counts as issued, but the requirement gets no line for it
+    EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'C' OR pds_id IS NULL OR ned_m_id IS NULL")), 0);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 5 AND shengyu_qty = 45")), 1);
+    EXPECT_EQ(count(QStringLiteral("STOCK"), QStringLiteral("pds_id = 'C' AND stk_id = 'S1' AND yy = '2024' AND qty_03o = 7")), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'C'"), 7);
+    w->post_o->click();
+    ASSERT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 0 AND shengyu_qty = 50")), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'C'"), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'C'"), 0);
+}
+
+TEST_F(PreTest, AProductGoneFromFileGetsNoProductRow)
+{
+    // Z was issued, then taken off file: it has no standard location to post at
+    storedIssue("补发", {{"A", 5}, {"Z", 3}});
+    const int products = count(QStringLiteral("PDS"));
+    // no product row for Z, and nothing issued of A: neither in stock nor on the product or the requirement
+    auto nothingIssued = [&] {
+        EXPECT_EQ(count(QStringLiteral("PDS")), products);
+        EXPECT_EQ(count(QStringLiteral("PDS"), QStringLiteral("pds_id IS NULL OR pds_id = 'Z'")), 0);
+        EXPECT_EQ(count(QStringLiteral("STOCK")), 1);
+        EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'A'"), 0);
+        EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'A'"), 0);
+        EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+        EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 0")), 1);
+    };
+    w->post_b->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!"));
+    nothingIssued();
+    EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("post IS NULL")), 1);
+
+    // approved while Z was on file: the withdrawal takes A back and gives Z no row
+    exec(QStringLiteral("UPDATE STOCK SET qty_03o = 5 WHERE pds_id = 'A'"));
+    exec(QStringLiteral("UPDATE PDS SET pre_qty = 5 WHERE pds_id = 'A'"));
+    exec(QStringLiteral("UPDATE NED_D SET iou_qty = 5, remark = '有补发数量!' WHERE pds_id = 'A'"));
+    exec(QStringLiteral("UPDATE PRE_M SET post = '1'"));
+    OpenSQL(w->pre_m, Format(sel_PRE_M, {QStringLiteral("I1")}));
+    boxes.clear();
+    w->post_o->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    nothingIssued();
+    EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("post = '0'")), 1);
+}
+
 TEST_F(PreTest, TheIssuedQuantityIsHeldToTheAvailableStock)
 {
     exec(QStringLiteral("UPDATE PDS SET save_qty = 10, ord_qty = 5 WHERE pds_id = 'A'"));
@@ -116,6 +161,55 @@ TEST_F(PreTest, TheIssuedQuantityIsHeldToTheAvailableStock)
     l("show_qty")->setAsFloat(50);
     l("iou_qty")->setAsFloat(60);
     EXPECT_DOUBLE_EQ(l("pre_qty")->asFloat(), 0);
+}
+
+TEST_F(PreTest, TheLinesGridTitlesTheIssuedAndLeftQuantitiesInFuchsia)
+{
+    QAbstractItemModel *m = w->DBGridExt->gridModel();
+    QStringList titles, fuchsia;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        titles << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (m->headerData(c, Qt::Horizontal, Qt::ForegroundRole).value<QColor>() == QColor(Qt::magenta)) fuchsia << titles.last();
+    }
+    EXPECT_EQ(titles, QStringList({QStringLiteral("物料编号"), QStringLiteral("物料名称"), QStringLiteral("单位"), QStringLiteral("发料时间"),
+                                   QStringLiteral("标准用量"), QStringLiteral("总用量"), QStringLiteral("应发数量"), QStringLiteral("现发数量"),
+                                   QStringLiteral("(已发数量)"), QStringLiteral("(剩余数量)"), QStringLiteral("备注")}));
+    EXPECT_EQ(fuchsia, QStringList({QStringLiteral("(已发数量)"), QStringLiteral("(剩余数量)")}));
+}
+
+TEST_F(PreTest, ACopyKeepsDateOrderRequirementAndStorekeeperButNotTheKind)
+{
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('O1')"));
+    storedIssue("转发", {{"A", 30}, {"B", 4}});
+    w->copyClick();
+    EXPECT_EQ(w->mode, QStringLiteral("c"));
+    EXPECT_TRUE(h("pre_m_id")->isNull());
+    EXPECT_EQ(h("pre_m_time")->asDateTime(), QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("O1"));
+    EXPECT_EQ(h("ned_m_id")->asString(), QStringLiteral("N1"));
+    EXPECT_EQ(h("emp_id")->asString(), QStringLiteral("E1"));
+    EXPECT_TRUE(h("style")->isNull());
+    int copied = 0;
+    for (w->pre_d->first(); !w->pre_d->eof(); w->pre_d->next(), ++copied) {
+        EXPECT_EQ(l("uni_id")->asString(), QStringLiteral("PCS"));
+        EXPECT_TRUE(l("iou_qty")->isNull());
+        EXPECT_TRUE(l("qty")->isNull());
+    }
+    EXPECT_EQ(copied, 2);
+    w->pre_d->last();
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("发料区分一定要输入!!")});
+    h("style")->setAsString(QStringLiteral("补发"));
+    EditNoRights(w->pre_d);
+    l("qty_st")->setAsFloat(1);
+    l("qty")->setAsFloat(2);
+    boxes.clear();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("pre_m_id = '202403100001' AND ned_m_id = 'N1' AND style = '补发'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PRE_D"), QStringLiteral("pre_m_id = '202403100001' AND pds_id = 'A' AND uni_id = 'PCS'")), 1);
+    EXPECT_EQ(count(QStringLiteral("PRE_D"), QStringLiteral("pre_m_id = '202403100001'")), 2);
 }
 
 TEST_F(PreTest, SaveChecksInOrder)

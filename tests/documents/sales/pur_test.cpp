@@ -86,6 +86,72 @@ TEST_F(PurTest, SaveChecksInOrderAndTheSupplierFillsTheOrder)
                   "pur_m_id = '202403150001' AND mak_id = 'M1' AND pur_m_time = '2024-03-15 00:00:00' AND qty = 4 AND amount = 25")), 1);
 }
 
+TEST_F(PurTest, ANumberAlreadyTakenIsRefusedInAPlainBox)
+{
+    exec(QStringLiteral("INSERT INTO PUR_M (pur_m_id) VALUES ('U1')"));
+    w->Add->click();
+    boxes.clear();
+    EXPECT_THROW(h("pur_m_id")->setAsString(QStringLiteral("u1")), SilentAbort);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("采购单号已存在!"));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Custom);
+    EXPECT_TRUE(h("pur_m_id")->isNull());
+    h("pur_m_id")->setAsString(QStringLiteral("U2"));
+    EXPECT_EQ(h("pur_m_id")->asString(), QStringLiteral("U2"));
+}
+
+TEST_F(PurTest, PickingARequirementKeepsTheSupplier)
+{
+    // a supplier whose code is the requirement's one-character column: taking that
+    // column for the supplier would be accepted, and wrong
+    exec(QStringLiteral("INSERT INTO MAK (mak_id, mak_name, emp_id) VALUES ('X', '别厂', 'E1')"));
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('O1')"));
+    exec(QStringLiteral("INSERT INTO NED_M (ned_m_id, ord_m_id, emp_id, mak) VALUES ('N1', 'O1', 'E1', 'X')"));
+    w->Add->click();
+    h("mak_id")->setAsString(QStringLiteral("M1"));
+    w->pur_d->append();
+    l("pds_id")->setAsString(QStringLiteral("P1"));
+    w->pur_d->post();
+    boxes.clear();
+    chooseInLookup(QStringLiteral("N1"));
+    emit w->DBEdit2->doubleClicked();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(h("pln_m_id")->asString(), QStringLiteral("N1"));
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("O1"));
+    EXPECT_EQ(h("emp_id")->asString(), QStringLiteral("E1"));
+    EXPECT_EQ(h("mak_id")->asString(), QStringLiteral("M1"));
+    EXPECT_EQ(h("contact_1")->asString(), QStringLiteral("赵六"));
+    EXPECT_EQ(l("mak_id")->asString(), QStringLiteral("M1"));
+}
+
+TEST_F(PurTest, ACopyStopsAtAnEmptyOrderNumberAndOtherwiseKeepsTheLinesQuantities)
+{
+    saveOrder({{"P1", "10", "2.5"}});
+    // an existence check runs on an empty value too
+    boxes.clear();
+    EXPECT_THROW(w->copyClick(), SilentAbort);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("订单单号不存在!")});
+    w->Cancel->click();
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('O1')"));
+    exec(QStringLiteral("UPDATE PUR_M SET ord_m_id = 'O1', remark = '加急', frt_add = '北门'"));
+    exec(QStringLiteral("UPDATE PUR_D SET i_i_qty = 4, shengyu_qty = 6"));
+    searchFor(w->Search, QStringLiteral("202403150001"));
+    boxes.clear();
+    w->copyClick();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_TRUE(h("pur_m_id")->isNull());
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("O1"));
+    EXPECT_EQ(h("mak_id")->asString(), QStringLiteral("M1"));
+    EXPECT_EQ(h("emp_id")->asString(), QStringLiteral("E2"));
+    EXPECT_EQ(h("remark")->asString(), QStringLiteral("加急"));
+    EXPECT_TRUE(h("sen_id")->isNull());
+    EXPECT_TRUE(h("frt_add")->isNull());
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral(
+                  "pur_m_id = '202403150002' AND pds_id = 'P1' AND qty = 10 AND i_i_qty = 4 AND shengyu_qty = 6 AND amount = 25 AND mak_id = 'M1'")), 1);
+}
+
 TEST_F(PurTest, ApproveAndWithdrawMoveTheOnOrderQuantity)
 {
     exec(QStringLiteral("UPDATE PDS SET pur_qty = 1 WHERE pds_id = 'P1'"));

@@ -13,6 +13,7 @@
 #include <sys/env.h>
 #include <ui/messages.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -61,6 +62,7 @@ protected:
         modals.onNext([this, typed](QWidget *d) {
             auto *n = static_cast<Tnumber *>(d);
             proposed = n->num->text();
+            shownCount = n->no->text();
             n->num->setText(typed);
             n->okClick();
             return int(mrOk);
@@ -94,6 +96,19 @@ protected:
             return int(mrOk);
         });
     }
+    // The document of that number reached by the window's search.
+    void searchFor(QAbstractButton *search, const QString &number)
+    {
+        modals.onNext([number](QWidget *d) {
+            auto *f = static_cast<Tfind *>(d);
+            f->ComboBox->setCurrentIndex(0);
+            f->ComboBox1->setCurrentIndex(1);
+            f->Edit->setText(number);
+            f->goClick();
+            return int(mrOk);
+        });
+        search->click();
+    }
     // The titles the lines grid shows, left to right.
     static QStringList titles(DbGrid *grid)
     {
@@ -108,4 +123,5 @@ protected:
     ScriptedMessages boxes;
     ScriptedModals modals;
     QString proposed;
+    QString shownCount;  // the conversion count the number dialog showed
 };
