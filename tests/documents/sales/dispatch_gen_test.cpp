@@ -9,6 +9,7 @@
 #include <gbk_text.h>
 #include <ned_unit.h>
 #include <ord_unit.h>
+#include <plus_unit.h>
 
 namespace {
 
@@ -420,5 +421,34 @@ TEST_F(MergeDispatchTest, TheMergesRequirementIssuesFromTheFirstStepOfItsDispatc
     EXPECT_EQ(count(QStringLiteral("PRE_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 26")), 1);
     delete ned;
 }
+
+// Two workstations run one generation of the same merge at once, as of an order.
+class TwoWorkstationsMergeTest : public MergeDispatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoWorkstationsMergeTest, TheDocumentsAreWrittenOnceAndTheLaterIsRefused)
+{
+    const bool dispatches = GetParam();
+    rights(QStringLiteral("304"));
+    Tplus *mine = openOn<Tplus>(QStringLiteral("M1"));
+    Tplus *other = openOn<Tplus>(QStringLiteral("M1"));
+    QPushButton *Tplus::*button = dispatches ? &Tplus::b3 : &Tplus::b2;
+    confirmNumberAfter([&] {
+        confirmNumber(QString());
+        (other->*button)->click();
+    });
+    boxes.clear();
+    (mine->*button)->click();
+    const QString failure = dispatches ? QStringLiteral("主机转派工失败 !!") : QStringLiteral("主机转需求失败 !!");
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("转 单 成 功 !!"),
+                                          failure + QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。")}));
+    EXPECT_EQ(count(dispatches ? QStringLiteral("PAIGONG_M") : QStringLiteral("NED_M")), dispatches ? 2 : 1);
+    if (dispatches) EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 3);
+    EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM PLUS_M").arg(dispatches ? QStringLiteral("pai") : QStringLiteral("pln"))), QStringLiteral("1"));
+    delete mine;
+    delete other;
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeGenerations, TwoWorkstationsMergeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return std::string(i.param ? "Dispatches" : "Requirement"); });
 
 } // namespace
