@@ -308,14 +308,19 @@ void TdocForm::convert(int index)
     OtherMsg.AutoNumber = c.autoNumber;
     Ttwo::b1Click();  // the number dialog
     if (OtherMsg.NumberConfirmed != QLatin1Char('y') || !c.build) return;
+    stoppedBy_.clear();
     QVector<DataSet *> writes = c.build();
     if (counter) {
         EditNoRights(doc.header);
         // a one-character counter keeps the first character of "10"
         RaiseCounter(counter, c.counterWidth);
-        writes.append(doc.header);
+        writes.prepend(doc.header);
     }
-    if (!ConvertCommit(writes, c.failureText)) ReadAgain(writes);
+    const bool written = ConvertCommit(writes, c.failureText, c.writeAlso, stoppedBy_.isEmpty(), OtherMsg.TypedNumber.isEmpty());
+    if (!written) ReadAgain(writes);
+    // a build stopped part way: what it made before is written and counted, then its reason
+    else if (!stoppedBy_.isEmpty()) ShowMessage(stoppedBy_);
+    stoppedBy_.clear();
 }
 
 void TdocForm::AppendLinesFrom(DataSet *from, const QString &statement, const std::function<void(DataSet *)> &fill,
@@ -340,3 +345,5 @@ void TdocForm::AppendLinesFrom(DataSet *from, const QString &statement, const st
     }
     delete bar.data();
 }
+
+void TdocForm::StopAfterWriting(const QString &message) { stoppedBy_ = message; }
