@@ -150,8 +150,9 @@ QSqlRecord columnsOf(const QString &table)
 void copyRows(const QString &table, const QString &select, const QString &keyColumn, const QString &key,
               const std::map<QString, QVariant> &set = {})
 {
+    // not forward-only: the PostgreSQL driver would then read row by row, and the inserts
+    // on the same connection would cut the reading short
     QSqlQuery from(benchDb());
-    from.setForwardOnly(true);
     if (!from.exec(select)) throw DbError(from.lastError().text());
     const QSqlRecord rec = from.record();
     QStringList cols, marks;
@@ -210,7 +211,8 @@ void documentOnFile(const Kind &k)
     }
     QSqlQuery c(benchDb());
     c.exec(QStringLiteral("select count(*) from %1 where %2 = '%3'").arg(lines, kc, key));
-    check(c.next() && c.value(0).toInt() == Lines, QStringLiteral("%1: no document of 100 lines").arg(lines));
+    const bool counted = c.next();
+    check(counted && c.value(0).toInt() == Lines, QStringLiteral("%1: no document of 100 lines (%2 %3)").arg(lines, counted ? c.value(0).toString() : c.lastError().text(), c.lastQuery()));
     made.insert(QLatin1String(k.window));
 }
 
@@ -460,7 +462,9 @@ const std::vector<Convert> &conversions()
           QStringLiteral("DELETE FROM PAIGONG_D WHERE ord_m_id = '%1'"), QStringLiteral("DELETE FROM PAIGONG_M WHERE ord_m_id = '%1'"),
           QStringLiteral("DELETE FROM PAIGONG_TEMP WHERE ord_m_id = '%1'")}},
         {"Tpur", 1, "purchase to receipt", {"I_I_M", "I_I_D", "i_i_m_id"}, {}},
-        {"Tpaigong", 2, "dispatch to receipt", {"I_I_M", "I_I_D", "i_i_m_id"}, {}},
+        // the receipt counts itself on the dispatch's order, in one character: every run starts it again
+        {"Tpaigong", 2, "dispatch to receipt", {"I_I_M", "I_I_D", "i_i_m_id"},
+         {QStringLiteral("UPDATE ORD_M SET i_i = NULL WHERE ord_m_id IN (SELECT ord_m_id FROM PAIGONG_M WHERE pur_m_id = '%1')")}},
         {"Ti_i", 3, "receipt to waste", {nullptr, "WAS", "i_i_m_id"}, {QStringLiteral("DELETE FROM WAS WHERE i_i_m_id = '%1'")}},
         {"Ti_i", 4, "receipt to supplier return", {"O_I_M", "O_I_D", "o_i_m_id"}, {}},
         {"Tp_i", 3, "inspection to waste", {nullptr, "WAS", "p_i_m_id"}, {QStringLiteral("DELETE FROM WAS WHERE p_i_m_id = '%1'")}},
