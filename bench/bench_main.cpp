@@ -221,6 +221,7 @@ int main(int argc, char **argv)
     AddVisualReportOperations();
     AddStockDocumentOperations();
     AddSalesOperations();
+    AddDocumentOperations();
     registerAll();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

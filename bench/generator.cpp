@@ -102,7 +102,11 @@ private:
     // ---- randomness, always from the one seeded stream
     int rnd(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     double rndD(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
-    double money(double lo, double hi) { return std::round(rndD(lo, hi) * 100) / 100; }
+    double money(double lo, double hi) { return cents(rndD(lo, hi)); }
+    // values as the program stores them: amounts to the cent, other figures to four places
+    // (a window that writes a row back finds it by the values it read)
+    static double cents(double v) { return std::round(v * 100) / 100; }
+    static double places4(double v) { return std::round(v * 10000) / 10000; }
     template <class T, size_t N> QString pick(const T (&a)[N]) { return QString::fromUtf8(a[rnd(0, int(N) - 1)]); }
 
     Bulk bulk(const char *table, const char *columns) { return Bulk(db_, QString::fromLatin1(table), cols(columns), &summary_.rows); }
@@ -163,6 +167,8 @@ private:
     std::vector<double> ordQty_, purQty_, makQty_, preQty_;
     std::vector<QString> pname_;
     std::vector<int> puni_;
+    // the keys later documents point at: orders merged, dispatches reported on, inspections with waste
+    std::vector<QString> orders_, dispatches_, inspections_;
 };
 
 GenSummary Gen::run()
@@ -362,7 +368,7 @@ void Gen::boms()
             const int c = p < nFinished_ && rnd(0, 2) == 0 ? rnd(nFinished_, nFinished_ + nSemi_ - 1) : boughtProduct();
             if (taken.contains(c)) continue;
             taken.insert(c);
-            bom.add({productCode(p), productCode(c), double(rnd(1, 20)), rndD(0, 0.05), QString(), unit(puni_[c]),
+            bom.add({productCode(p), productCode(c), double(rnd(1, 20)), places4(rndD(0, 0.05)), QString(), unit(puni_[c]),
                      made(c) ? QStringLiteral("制") : QStringLiteral("购"), made(c) ? QVariant() : QVariant(supplierCode(c % nMak_))});
             const int steps = rnd(1, 3);
             for (int st = 0; st < steps; ++st) {
@@ -420,19 +426,22 @@ void Gen::documents()
            [&](const Doc &d, int) {
                const int p = anyProduct();
                const double q = rnd(1, 500), pr = money(1, 900);
-               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), q, pr, q * pr, QString()};
+               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), q, pr, cents(q * pr), QString()};
            });
     // sales orders: what is not shipped yet stands as the product's ordered quantity
     family("ORD_M", "ord_m_id,ord_m_time,cus_id,emp_id,cur_id,remark,post,post_man,post_date,key_man,key_date",
            "ORD_D", "ord_m_id,pds_id,pds_name,uni_id,qty,price,amount,ord_d_time,i_o_qty,shengyu_qty,cus_id,ord_m_time,post",
            scaled(40000, s), 3, 7,
-           [&](const Doc &d) { return H({d.id, dt(d.date), customerCode(d.index % nCus_), emp(), cur(0), QString()}, d); },
+           [&](const Doc &d) {
+               orders_.push_back(d.id);
+               return H({d.id, dt(d.date), customerCode(d.index % nCus_), emp(), cur(0), QString()}, d);
+           },
            [&](const Doc &d, int) {
                const int p = rnd(0, 1) ? rnd(0, nFinished_ - 1) : anyProduct();
                const double q = rnd(1, 500), pr = money(1, 900);
                const double shipped = d.date.year() == firstYear() ? q : std::floor(q * rndD(0, 1));
                ordQty_[p] += q - shipped;
-               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), q, pr, q * pr, dt(d.date.addDays(30)), shipped,
+               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), q, pr, cents(q * pr), dt(d.date.addDays(30)), shipped,
                                    q - shipped, customerCode(d.index % nCus_), dt(d.date), one};
            });
     // material needs
@@ -455,7 +464,7 @@ void Gen::documents()
                const double q = rnd(10, 2000), pr = money(0.5, 200);
                const double got = d.date.year() == firstYear() ? q : std::floor(q * rndD(0, 1));
                purQty_[p] += q - got;
-               return QVariantList{d.id, productCode(p), pname_[p], dt(d.date.addDays(14)), unit(puni_[p]), pr, q, got, q - got, q * pr,
+               return QVariantList{d.id, productCode(p), pname_[p], dt(d.date.addDays(14)), unit(puni_[p]), pr, q, got, q - got, cents(q * pr),
                                    supplierCode(d.index % nMak_), dt(d.date), one};
            });
     // receipts of purchases: stock in
@@ -467,7 +476,7 @@ void Gen::documents()
                const int p = boughtProduct(), slot = l % 2;
                const double q = rnd(100, 3000), pr = money(0.5, 200);
                move(p, slot, d.date, false) += q;
-               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), loc(slotOf(p, slot)), q, q, q, 0.0, pr, q * pr};
+               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), loc(slotOf(p, slot)), q, q, q, 0.0, pr, cents(q * pr)};
            });
     // returns to suppliers: stock out
     family("O_I_M", "o_i_m_id,o_i_m_time,mak_id,emp_id,cur_id,remark,post,post_man,post_date,key_man,key_date",
@@ -477,12 +486,16 @@ void Gen::documents()
                const int p = boughtProduct(), slot = l % 2;
                const double q = rnd(1, 20), pr = money(0.5, 200);
                move(p, slot, d.date, true) += q;
-               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), loc(slotOf(p, slot)), pr, q * pr, q * 10, q};
+               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), loc(slotOf(p, slot)), pr, cents(q * pr), q * 10, q};
            });
     // work orders: what is not finished yet stands as the product's quantity in production
     family("PAIGONG_M", "pur_m_id,pur_m_time,cur_id,dep_id,emp_id,remark,post,post_man,post_date,key_man,key_date",
            "PAIGONG_D", "pur_m_id,pds_id,pds_name,uni_id,pur_d_time,pro_id,sort,dep_id,price,qty,i_i_p_qty,shengyu_qty",
-           scaled(10000, s), 4, 8, [&](const Doc &d) { return H({d.id, dt(d.date), cur(0), dep(d.index % nDep_), emp(), QString()}, d); },
+           scaled(10000, s), 4, 8,
+           [&](const Doc &d) {
+               dispatches_.push_back(d.id);
+               return H({d.id, dt(d.date), cur(0), dep(d.index % nDep_), emp(), QString()}, d);
+           },
            [&](const Doc &d, int l) {
                const int p = madeProduct();
                const double q = rnd(10, 500);
@@ -515,7 +528,10 @@ void Gen::documents()
     // finished goods received from production: stock in
     family("P_I_M", "p_i_m_id,p_i_m_time,emp_id,dep_id,remark,post,post_man,post_date,key_man,key_date",
            "P_I_D", "p_i_m_id,pro_id,sort,p_i_qty,pds_id,pds_name,uni_id,stk_id,qty,already_qty,shengyu_qty", scaled(6000, s), 3, 7,
-           [&](const Doc &d) { return H({d.id, dt(d.date), emp(), dep(d.index % nDep_), QString()}, d); },
+           [&](const Doc &d) {
+               inspections_.push_back(d.id);
+               return H({d.id, dt(d.date), emp(), dep(d.index % nDep_), QString()}, d);
+           },
            [&](const Doc &d, int l) {
                const int p = madeProduct();
                const double q = rnd(10, 500);
@@ -541,7 +557,7 @@ void Gen::documents()
                const double q = rnd(1, 300), pr = money(1, 900);
                move(p, 0, d.date, true) += q;
                return QVariantList{d.id, q, q, dt(d.date), customerCode(d.index % nCus_), productCode(p), pname_[p], unit(puni_[p]),
-                                   q, pr, q * pr, loc(slotOf(p, 0)), 0.0, one};
+                                   q, pr, cents(q * pr), loc(slotOf(p, 0)), 0.0, one};
            });
     // returns from customers: stock in
     family("IOI_M", "ioi_m_id,ioi_m_time,cus_id,emp_id,cur_id,remark,post,post_man,post_date,key_man,key_date",
@@ -551,7 +567,7 @@ void Gen::documents()
                const int p = anyProduct();
                const double q = rnd(1, 20), pr = money(1, 900);
                move(p, 0, d.date, false) += q;
-               return QVariantList{d.id, productCode(p), q, pname_[p], unit(puni_[p]), pr, q * pr};
+               return QVariantList{d.id, productCode(p), q, pname_[p], unit(puni_[p]), pr, cents(q * pr)};
            });
     // invoices
     family("INV_M", "inv_m_id,inv_m_time,cus_id,emp_id,cur_id,remark,post,post_man,post_date,key_man,key_date",
@@ -560,7 +576,7 @@ void Gen::documents()
            [&](const Doc &d, int) {
                const int p = anyProduct();
                const double q = rnd(1, 300), pr = money(1, 900);
-               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), q, pr, q * pr, QString()};
+               return QVariantList{d.id, productCode(p), pname_[p], unit(puni_[p]), q, pr, cents(q * pr), QString()};
            });
     // receipts from customers, with their settlements
     {
@@ -622,12 +638,51 @@ void Gen::documents()
             for (int l = 0; l < perMonth; ++l) {
                 const int e = rnd(0, nEmp_ - 1), p = madeProduct();
                 const double q = rnd(10, 400), pr = money(0.1, 5);
-                d.add({id, dt(date.addDays(-rnd(0, 25))), rnd(1, 28), employeeCode(e), QStringLiteral("员工%1").arg(e + 1), productCode(p), q, pr, q * pr});
+                d.add({id, dt(date.addDays(-rnd(0, 25))), rnd(1, 28), employeeCode(e), QStringLiteral("员工%1").arg(e + 1), productCode(p), q, pr, cents(q * pr)});
                 ++summary_.documentLines;
             }
         }
         m.flush();
         d.flush();
+    }
+    // merges of open orders' lines into one production plan
+    family("PLUS_M", "plus_m_id,plus_m_time,emp_id,remark,cur_id,post,post_man,post_date,key_man,key_date",
+           "PLUS_D", "plus_m_id,ord_m_id,pds_id,pds_name,qty,uni_id,plus_d_time,cus_id,price", scaled(4000, s), 3, 7,
+           [&](const Doc &d) { return H({d.id, dt(d.date), emp(), QString(), cur(0)}, d); },
+           [&](const Doc &d, int) {
+               const int p = rnd(0, nFinished_ - 1);
+               return QVariantList{d.id, orders_[size_t(rnd(0, int(orders_.size()) - 1))], productCode(p), pname_[p],
+                                   double(rnd(1, 500)), unit(puni_[p]), dt(d.date.addDays(30)), customerCode(rnd(0, nCus_ - 1)), money(1, 900)};
+           });
+    // production records: what each dispatch's workers made on a day, paid by the piece
+    {
+        auto f = bulk("FACT", "pai_m_id,pai_d_time,emp_id,pds_id,uni_id,pro_id,dep_id,sort,qty,remark,fact_date,fact_time,price,amount");
+        const int records = scaled(30000, s);
+        for (int r = 0; r < records; ++r) {
+            const size_t k = size_t(qint64(r) * qint64(dispatches_.size()) / records);
+            const QString &pai = dispatches_[k];
+            const QDate date = QDate::fromString(pai.left(8), QStringLiteral("yyyyMMdd")).addDays(rnd(0, 9));
+            const int p = madeProduct(), pr = rnd(0, nProc_ - 1);
+            const double q = rnd(10, 400), price = money(0.1, 5);
+            f.add({pai, dt(date.addDays(10)), emp(), productCode(p), unit(puni_[p]), proc(pr), dep(pr % nDep_), rnd(1, 3), q, QString(),
+                   dt(date), dt(date), price, cents(q * price)});
+            ++summary_.documentLines;
+        }
+        f.flush();
+    }
+    // waste found by inspections: a record of what was thrown away, no stock movement
+    {
+        auto w = bulk("WAS", "p_i_m_id,was_time,pds_id,pds_name,stk_id,uni_id,glo_id,qty,remark");
+        const int rows = scaled(4000, s);
+        for (int r = 0; r < rows; ++r) {
+            const QString &pi = inspections_[size_t(qint64(r) * qint64(inspections_.size()) / rows)];
+            const QDate date = QDate::fromString(pi.left(8), QStringLiteral("yyyyMMdd"));
+            const int p = madeProduct();
+            const double q = rnd(1, 10);
+            w.add({pi, dt(date), productCode(p), pname_[p], loc(slotOf(p, 0)), unit(puni_[p]), glo(p % nGlo_), q, QStringLiteral("尺寸超差")});
+            ++summary_.documentLines;
+        }
+        w.flush();
     }
     // stock adjustments between counts: stock in at the product's second location
     family("STK1_M", "stk1_m_id,stk1_m_time,stk1_id,emp_id,remark,post,post_man,post_date,key_man,key_date",
@@ -678,7 +733,7 @@ void Gen::products()
         b.add({productCode(p), pname_[p], glo(p % nGlo_), p < nFinished_ ? QVariant(customerCode(p % nCus_)) : QVariant(), productCode(p),
                emp(), made(p) ? QVariant() : QVariant(supplierCode(p % nMak_)), unit(puni_[p]), loc(slotOf(p, 0)), dep(p % nDep_),
                made(p) ? QStringLiteral("制") : QStringLiteral("购"), 12, double(rnd(0, 100)), QStringLiteral("mm"), l, w, d, den,
-               l * w * d * den / 1000000, QStringLiteral("cu'fts"), QStringLiteral("kgs"), QStringLiteral("A*B*C"),
+               places4(l * w * d * den / 1000000), QStringLiteral("cu'fts"), QStringLiteral("kgs"), QStringLiteral("A*B*C"),
                pname_[p] + QStringLiteral("，按图纸"), pname_[p], 1, ordQty_[p], purQty_[p], makQty_[p], preQty_[p], QStringLiteral("1"),
                benchUser(), dt(QDate(2024, 1, 1)), benchUser(), dt(QDate(2024, 1, 1)), money(1, 900)});
     }

@@ -35,5 +35,6 @@ void AddMasterOperations();
 void AddVisualReportOperations();
 void AddStockDocumentOperations();
 void AddSalesOperations();
+void AddDocumentOperations();
 
 } // namespace bench

@@ -56,6 +56,13 @@ TEST_F(GeneratorTest, EveryCodeNamesARecordAndEveryLineItsHeader)
         {"ORD_M customer", "SELECT count(*) FROM ORD_M m WHERE NOT EXISTS (SELECT 1 FROM CUS c WHERE c.cus_id = m.cus_id)"},
         {"PUR_M supplier", "SELECT count(*) FROM PUR_M m WHERE NOT EXISTS (SELECT 1 FROM MAK k WHERE k.mak_id = m.mak_id)"},
         {"CUS employee", "SELECT count(*) FROM CUS c WHERE NOT EXISTS (SELECT 1 FROM EMP e WHERE e.emp_id = c.emp_id)"},
+        {"PLUS_D order", "SELECT count(*) FROM PLUS_D d WHERE NOT EXISTS (SELECT 1 FROM ORD_M m WHERE m.ord_m_id = d.ord_m_id)"},
+        {"PLUS_D product", "SELECT count(*) FROM PLUS_D d WHERE NOT EXISTS (SELECT 1 FROM PDS p WHERE p.pds_id = d.pds_id)"},
+        {"FACT dispatch", "SELECT count(*) FROM FACT f WHERE NOT EXISTS (SELECT 1 FROM PAIGONG_M m WHERE m.pur_m_id = f.pai_m_id)"},
+        {"FACT worker", "SELECT count(*) FROM FACT f WHERE NOT EXISTS (SELECT 1 FROM EMP e WHERE e.emp_id = f.emp_id)"},
+        {"FACT process", "SELECT count(*) FROM FACT f WHERE NOT EXISTS (SELECT 1 FROM PROCESS p WHERE p.process_id = f.pro_id)"},
+        {"WAS inspection", "SELECT count(*) FROM WAS w WHERE NOT EXISTS (SELECT 1 FROM P_I_M m WHERE m.p_i_m_id = w.p_i_m_id)"},
+        {"WAS location", "SELECT count(*) FROM WAS w WHERE NOT EXISTS (SELECT 1 FROM STK k WHERE k.stk_id = w.stk_id)"},
     };
     for (const Ref &r : refs) EXPECT_EQ(count(QString::fromLatin1(r.sql)), 0) << r.what;
 
@@ -68,7 +75,17 @@ TEST_F(GeneratorTest, EveryCodeNamesARecordAndEveryLineItsHeader)
         {"IOI_M", "IOI_D", "ioi_m_id"}, {"INV_M", "INV_D", "inv_m_id"}, {"AR_M", "AR_D", "ar_m_id"},
         {"AR_M", "AR_D1", "ar_m_id"}, {"AP_M", "AP_D", "ap_m_id"}, {"AP_M", "AP_D1", "ap_m_id"},
         {"WAG_M", "WAG_D", "wag_m_id"}, {"SEM_M", "SEM_D", "sem_m_id"}, {"STK1_M", "STK1_D", "stk1_m_id"},
+        {"PLUS_M", "PLUS_D", "plus_m_id"},
     };
+    // amounts as the program writes them, to the cent: a window that writes a line back
+    // finds it by the values it read
+    for (const char *table : {"QTO_D", "ORD_D", "PUR_D", "I_I_D", "O_I_D", "I_O_D", "IOI_D", "INV_D", "SEM_D", "FACT"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE abs(amount * 100 - round(amount * 100)) > 0.000001").arg(QLatin1String(table))), 0) << table;
+    // the records without a header of their own: production records of dispatches, waste of inspections,
+    // none made before the document it belongs to
+    for (const char *table : {"FACT", "WAS"}) EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)), 0) << table;
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM FACT f JOIN PAIGONG_M m ON m.pur_m_id = f.pai_m_id WHERE f.fact_date < m.pur_m_time")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM WAS w JOIN P_I_M m ON m.p_i_m_id = w.p_i_m_id WHERE w.was_time < m.p_i_m_time")), 0);
     for (const auto &d : docs) {
         const QString m = QLatin1String(d[0]), l = QLatin1String(d[1]), k = QLatin1String(d[2]);
         EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM ") + l), 0) << d[1];

@@ -345,11 +345,17 @@ QVector<DataSet *> Tord::OrdToShipment()
 
     auto d = [this](const char *name) { return ord_d->fieldByName(QLatin1String(name)); };
     auto l = [lines](const char *name) { return lines->fieldByName(QLatin1String(name)); };
+    // a line shipped in full stays out of a new shipment
+    auto open = [&d] { return !d("shengyu_qty")->isNull() && d("shengyu_qty")->asDecimal() > Decimal(); };
+    // the stock of every open line's product in one statement, not two reads per line
+    QStringList products;
+    for (ord_d->first(); !ord_d->eof(); ord_d->next())
+        if (open()) products << d("pds_id")->asString();
+    const QHash<QString, StockFigure> figures = StockFigures(products);
     for (ord_d->first(); !ord_d->eof(); ord_d->next()) {
-        // a line shipped in full stays out of a new shipment
-        if (d("shengyu_qty")->isNull() || d("shengyu_qty")->asDecimal() <= Decimal()) continue;
+        if (!open()) continue;
         const QString product = d("pds_id")->asString();
-        const double stock = StockOfYear(product);
+        const double stock = figures.value(product).ofYear();
         ShowMessage(QString::number(stock, 'g', 15));
         if (stock <= 0) continue;
         lines->append();

@@ -398,10 +398,9 @@ QVector<DataSet *> Tpaigong::ConvertDispatchToReceipt()
                    MsgType::Information, mbYes | mbNo) != mrYes)
         Abort();
     EditNoRights(src);
-    RaiseCounter(counter);
-    // a one-character counter keeps the first character of "10"
-    const int width = counter->size();
-    if (width > 0 && counter->asString().size() > width) counter->setAsString(counter->asString().left(width));
+    // a one-character counter keeps the first character of "10": cut before it is
+    // assigned, as the column refuses a wider text
+    RaiseCounter(counter, counter->size());
 
     DataSet *head = m1->i_i_m, *lines = m1->i_i_d;
     OpenSQL(head, Format(sel_I_I_M, {NoKey}));

@@ -238,16 +238,31 @@ void Tpre::pre_diou_qtyChange(Field *f)
 
 // ------------------------------------------------------------------ approval
 
+void Tpre::DocumentPostings(bool approve)
+{
+    const QString key = pre_m->fieldByName(QStringLiteral("pre_m_id"))->asString();
+    // the stock rows and locations of every line's product read once, not per line
+    stock.reset(new StockBatch(stock_of_PRE_D, key, pre_m->fieldByName(QStringLiteral("pre_m_time"))->asDateTime().date()));
+    locations = StandardLocations(Format(locations_of_PRE_D, {key}));
+    // the products' issued quantity in one statement; a product gone from file gets no row
+    const int sign = approve ? 1 : -1;
+    cache->conn->execute(Format(upd_PDS_pre_qty_by_PRE_D, {sign, key, key}));
+}
+
+void Tpre::Postings(bool, QVector<DataSet *> &writes)
+{
+    // the stock rows the lines posted, written together before the header
+    stock.reset();
+    writes.append(m0->stock);
+}
+
 void Tpre::LinePosting(bool approve)
 {
     const QString product = pre_d->fieldByName(QStringLiteral("pds_id"))->asString();
     const double issued = pre_d->fieldByName(QStringLiteral("iou_qty"))->asFloat();
-    const QDate date = pre_m->fieldByName(QStringLiteral("pre_m_time"))->asDateTime().date();
     // out of the product's own location in the month; a withdrawal creates no stock row
-    if (approve) PostStockLine(product, StandardLocation(product), date, issued, StockDirection::Out);
-    else WithdrawStockLine(product, StandardLocation(product), date, issued, StockDirection::Out);
-    // a product gone from file gets no row
-    AddRunningQty(product, QStringLiteral("pre_qty"), approve ? issued : -issued);
+    if (approve) stock->post(product, locations.value(product.toUpper()), issued, StockDirection::Out);
+    else stock->withdraw(product, locations.value(product.toUpper()), issued, StockDirection::Out);
     const QString requirement = pre_m->fieldByName(QStringLiteral("ned_m_id"))->asString();
     if (requirement.isEmpty()) return;
     DataSet *need = m1->ned_d;

@@ -4,6 +4,10 @@
 // the requirement the issue serves; withdrawal puts it back.
 
 #include <doc_form.h>
+#include <stock_unit.h>
+
+#include <QHash>
+#include <memory>
 
 class Report;
 class ReportDataLink;
@@ -25,7 +29,9 @@ public:
 
 protected:
     void NewRecord() override;
+    void DocumentPostings(bool approve) override;
     void LinePosting(bool approve) override;
+    void Postings(bool approve, QVector<DataSet *> &writes) override;
 
 private:
     void pre_dpds_idChange(Field *f);
@@ -33,6 +39,9 @@ private:
     void pre_diou_qtyChange(Field *f);
     void requirementDblClick();
     void fillFromRequirement();
+    // the approval's ledger postings and the products' locations, for its lines
+    std::unique_ptr<StockBatch> stock;
+    QHash<QString, QString> locations;
 };
 
 extern QPointer<Tpre> pre;

@@ -28,6 +28,13 @@ inline const QString sel_PLUS_M = QStringLiteral("select * from PLUS_M where plu
 inline const QString key_PLUS_M = QStringLiteral("select plus_m_id from PLUS_M where plus_m_id ='%s'");
 inline const QString like_PLUS_M = QStringLiteral("select plus_m_id from PLUS_M where plus_m_id like '%s'");
 inline const QString sel_PRE_D = QStringLiteral("select * from PRE_D where pre_m_id ='%s'");
+// The issue's approval: the stock rows and standard locations of its products read once,
+// and the products' issued quantity moved in one statement (%d: 1 approval, -1 withdrawal).
+inline const QString stock_of_PRE_D = QStringLiteral("select * from STOCK where yy ='%s' and pds_id in (select pds_id from PRE_D where pre_m_id ='%s')");
+inline const QString locations_of_PRE_D = QStringLiteral("select pds_id, stk_id from PDS where pds_id in (select pds_id from PRE_D where pre_m_id ='%s')");
+inline const QString upd_PDS_pre_qty_by_PRE_D = QStringLiteral(
+    "update PDS set pre_qty = coalesce(pre_qty, 0) + %d * coalesce((select sum(d.iou_qty) from PRE_D d where d.pre_m_id ='%s' and d.pds_id = PDS.pds_id), 0) "
+    "where pds_id in (select pds_id from PRE_D where pre_m_id ='%s')");
 inline const QString sel_PRE_M = QStringLiteral("select * from PRE_M where pre_m_id ='%s'");
 inline const QString key_PRE_M = QStringLiteral("select pre_m_id from PRE_M where pre_m_id ='%s'");
 inline const QString like_PRE_M = QStringLiteral("select pre_m_id from PRE_M where pre_m_id like '%s'");

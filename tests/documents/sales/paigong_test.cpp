@@ -408,6 +408,19 @@ TEST_F(PaigongTest, TheHiddenReceiptOfAnOrderAsksOnceReceiptsWereMadeAndCountsTh
     EXPECT_EQ(text(QStringLiteral("SELECT i_i FROM ORD_M")), QStringLiteral("3"));
 }
 
+TEST_F(PaigongTest, TheTenthReceiptOfAnOrderIsMadeAndKeepsTheFirstCharacterOfItsCount)
+{
+    exec(QStringLiteral("UPDATE ORD_M SET i_i = '9'"));
+    storedDispatch(QStringLiteral("W1"), true);
+    find(QStringLiteral("W1"));
+    confirmNumber(QString());
+    boxes.answerNext(mrYes);
+    w->b2->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(count(QStringLiteral("I_I_M"), QStringLiteral("pai_m_id = 'W1'")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT i_i FROM ORD_M")), QStringLiteral("1"));
+}
+
 TEST_F(PaigongTest, TheHiddenReceiptOfAMergeCountsInTheMergeAndNeitherIsRefused)
 {
     exec(QStringLiteral("INSERT INTO PLUS_M (plus_m_id, emp_id) VALUES ('M1', 'E1')"));
