@@ -212,9 +212,12 @@ void TdocForm::post_oClick() { approve(false); }
 
 void TdocForm::approve(bool yes)
 {
-    CheckApproval(yes);
     DataSet *h = doc.header;
-    CheckRightNow(yes ? QStringLiteral("agree") : QStringLiteral("cancel"), yes ? doc.approveFailure : doc.withdrawFailure);
+    const QString failure = yes ? doc.approveFailure : doc.withdrawFailure;
+    OperationStep(failure, [&] {
+        CheckApproval(yes);
+        CheckRightNow(yes ? QStringLiteral("agree") : QStringLiteral("cancel"), failure);
+    });
     EditNoRights(h);
     h->fieldByName(QStringLiteral("post"))->setAsString(yes ? QStringLiteral("1") : QStringLiteral("0"));
     h->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
@@ -243,7 +246,7 @@ void TdocForm::approve(bool yes)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(FailureText(yes ? doc.approveFailure : doc.withdrawFailure), MsgType::Error, mbOK);
+        MessageDlg(FailureText(failure), MsgType::Error, mbOK);
         // what the rollback undid must not stay pending for a later save to write
         ReadAgain(writes);
         return;
@@ -267,6 +270,19 @@ void TdocForm::CloseWait()
 void TdocForm::convert(int index)
 {
     const Conversion &c = doc.conversions[index];
+    QVector<DataSet *> writes;
+    Field *counter = nullptr;
+    bool go = false;
+    const auto steps = [&] { go = buildConversion(c, writes, counter); };
+    // a conversion without a failure text of its own shows what failed as it stands
+    if (c.failureText.isEmpty()) steps();
+    else OperationStep(c.failureText, steps, true);
+    if (!go) return;
+    if (!ConvertCommit(writes, c.failureText)) ReadAgain(writes);
+}
+
+bool TdocForm::buildConversion(const Conversion &c, QVector<DataSet *> &writes, Field *&counter)
+{
     if (c.prechecks) {
         if (c.waitWindow) {
             wait_ = new Twait(nullptr);
@@ -287,20 +303,20 @@ void TdocForm::convert(int index)
         }
     }
     // a counter kept in another document's header is the build step's to raise
-    Field *counter = c.counterField.isEmpty() ? nullptr : doc.header->fieldByName(c.counterField);
+    counter = c.counterField.isEmpty() ? nullptr : doc.header->fieldByName(c.counterField);
     if (counter && c.askRepeated && !counter->isNull() &&
         MessageDlg(QStringLiteral("此单据已有过转单操作，不能再次转单！！您是否要强制转单?"), MsgType::Warning, mbYes | mbNo) != mrYes)
-        return;
+        return false;
     if (counter) OtherMsg.TransferCount = counter->asString();
     OtherMsg.AutoNumber = c.autoNumber;
     Ttwo::b1Click();  // the number dialog
-    if (OtherMsg.NumberConfirmed != QLatin1Char('y') || !c.build) return;
-    QVector<DataSet *> writes = c.build();
+    if (OtherMsg.NumberConfirmed != QLatin1Char('y') || !c.build) return false;
+    writes = c.build();
     if (counter) {
         EditNoRights(doc.header);
         // a one-character counter keeps the first character of "10"
         RaiseCounter(counter, c.counterWidth);
         writes.append(doc.header);
     }
-    if (!ConvertCommit(writes, c.failureText)) ReadAgain(writes);
+    return true;
 }

@@ -268,7 +268,8 @@ TEST_F(DispatchGenTest, ARunThatFailsOnItsWayWritesNothingAndLeavesTheCounter)
         dispatch();
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
-        EXPECT_TRUE(boxes.lastText().contains(QStringLiteral("no room for D2"))) << boxes.lastText().toStdString();
+        // the conversion's own failure text, not the engine's words
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转派工失败 !!"));
         // no half set: not D1's dispatch either, nor the work rows
         EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
         EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 0);
