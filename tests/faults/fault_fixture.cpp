@@ -335,7 +335,7 @@ std::function<QString(FaultTest &)> frameText(QString DocumentFrame::*which)
     return [which](FaultTest &f) { return f.w->doc.*which; };
 }
 
-QVector<FaultCase> lifeCases(const DocSpec &d)
+QVector<FaultCase> lifeCases(const DocLife &d)
 {
     const std::string cls = d.cls;
     auto fill = [d](FaultTest &f) {
@@ -374,7 +374,7 @@ QVector<FaultCase> lifeCases(const DocSpec &d)
                     [](FaultTest &f) { f.w->post_o->click(); }, frameText(&DocumentFrame::withdrawFailure)});
     }
     out.append({names("Delete"), saved, [](FaultTest &f) { f.w->Delete->click(); }, frameText(&DocumentFrame::deleteFailure)});
-    for (const ConvSpec &c : d.conversions)
+    for (const DocConversion &c : d.conversions)
         out.append({names(c.name),
                     [saved, c](FaultTest &f) {
                         saved(f);

@@ -107,7 +107,7 @@ std::function<QString(FaultTest &)> frameText(QString DocumentFrame::*which);
 
 // A conversion of an approved document: its button (1-4) and failure text; what the
 // clerk does first, when anything.
-struct ConvSpec {
+struct DocConversion {
     const char *name;
     int button;
     const char *failure;
@@ -116,16 +116,16 @@ struct ConvSpec {
 
 // A document window's life: a new document saved, a saved one modified and saved,
 // approved, withdrawn and deleted, and its conversions.
-struct DocSpec {
+struct DocLife {
     const char *cls;
     std::function<void(FaultTest &)> open;   // f.open<T>()
     QVector<QPair<const char *, const char *>> header, line;
     QPair<const char *, const char *> modified;  // a line value the modification changes
     std::function<void(FaultTest &)> more = nullptr;  // further rows of a new document
     bool approval = true;
-    QVector<ConvSpec> conversions = {};
+    QVector<DocConversion> conversions = {};
 };
-QVector<FaultCase> lifeCases(const DocSpec &d);
+QVector<FaultCase> lifeCases(const DocLife &d);
 
 // Opens the window of class T after the rows (statements split at ';').
 template <class T>

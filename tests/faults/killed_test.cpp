@@ -29,7 +29,7 @@ const char *const anOrder =
 struct Approval {
     const char *cls;
     std::function<TdocForm *()> make;
-    DocSpec spec;
+    DocLife life;
 };
 
 const QVector<Approval> &approvals()
@@ -106,8 +106,8 @@ protected:
         w.reset();
         emptyBooks();
         baseRows();
-        a.spec.open(*this);
-        newDocument(a.spec.header, a.spec.line);
+        a.life.open(*this);
+        newDocument(a.life.header, a.life.line);
         saveUnbroken();
     }
     void checkWhole()

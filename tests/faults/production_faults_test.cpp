@@ -22,7 +22,7 @@ const char *const documents =
 QVector<FaultCase> cases()
 {
     QVector<FaultCase> out;
-    const DocSpec specs[] = {
+    const DocLife windows[] = {
         {"Tsta", opens<Tsta>(documents), {}, {{"pds_id", "P1"}, {"stk_id", "L1"}, {"sta_d_qty", "2"}}, {"sta_d_qty", "3"},
          nullptr, true, {{"ToInspection", 4, "主机转检验失败 !!"}}},
         {"Tp_i", opens<Tp_i>(documents), {{"emp_id", "E1"}, {"dep_id", "D1"}}, {{"ord_m_id", "O1"}, {"pds_id", "P1"}, {"stk_id", "L1"}}, {"p_i_qty", "1"},
@@ -36,7 +36,7 @@ QVector<FaultCase> cases()
         {"Tsem", opens<Tsem>(documents), {}, {{"sem_d_day", "7"}, {"emp_id", "E1"}, {"pds_id", "P1"}, {"kig", "1"}, {"qty", "1"}, {"price", "1"}},
          {"qty", "2"}},
     };
-    for (const DocSpec &d : specs) out += lifeCases(d);
+    for (const DocLife &d : windows) out += lifeCases(d);
     return out;
 }
 

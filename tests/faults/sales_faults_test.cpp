@@ -23,7 +23,7 @@ const char *const anOrder =
 QVector<FaultCase> cases()
 {
     QVector<FaultCase> out;
-    const DocSpec specs[] = {
+    const DocLife windows[] = {
         {"Tqto", opens<Tqto>(), {{"cus_id", "C1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty", "2"}}, {"qty", "3"},
          nullptr, true, {{"ToOrder", 2, "主机转订单失败 !!"}}},
         {"Tord", opens<Tord>(), {{"cus_id", "C1"}, {"emp_id", "E1"}, {"cur_id", "RMB"}},
@@ -39,7 +39,7 @@ QVector<FaultCase> cases()
          nullptr, true, {{"ToReceipt", 1, "主机转验收失败 !!"}}},
         {"Tpre", opens<Tpre>(), {{"emp_id", "E1"}}, {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"qty_st", "1"}, {"qty", "2"}}, {"qty", "3"}},
     };
-    for (const DocSpec &d : specs) out += lifeCases(d);
+    for (const DocLife &d : windows) out += lifeCases(d);
     // a dispatch's include rows and production records go before its delete's transaction
     for (FaultCase &c : out)
         if (QByteArray(c.name) == "Tpaigong_Delete") c.writtenBefore = {QStringLiteral("PAIGONG_INCLUDE"), QStringLiteral("FACT")};

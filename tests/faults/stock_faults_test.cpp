@@ -25,7 +25,7 @@ const char *const shipped =
 QVector<FaultCase> cases()
 {
     QVector<FaultCase> out;
-    const DocSpec specs[] = {
+    const DocLife windows[] = {
         {"Ti_i", opens<Ti_i>(), {{"mak_id", "M1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"stk_id", "L1"}, {"show_qty", "5"}, {"qty", "2"}}, {"qty", "3"},
          nullptr, true, {{"ToWaste", 3, "主机转废品失败 !!"}, {"ToReturn", 4, "主机转退货失败 !!"}}},
         {"To_i", opens<To_i>(), {{"mak_id", "M1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"qty", "2"}}, {"qty", "3"}},
@@ -37,7 +37,7 @@ QVector<FaultCase> cases()
         {"Tioi", opens<Tioi>(shipped), {{"cur_id", "RMB"}, {"emp_id", "E1"}},
          {{"pds_id", "P1"}, {"uni_id", "PCS"}, {"ioi_d_qty", "2"}, {"appen", "是"}}, {"ioi_d_qty", "3"}},
     };
-    for (const DocSpec &d : specs) out += lifeCases(d);
+    for (const DocLife &d : windows) out += lifeCases(d);
     return out;
 }
 
