@@ -278,7 +278,11 @@ void TdocForm::convert(int index)
     if (c.failureText.isEmpty()) steps();
     else OperationStep(c.failureText, steps, true);
     if (!go) return;
-    if (!ConvertCommit(writes, c.failureText)) ReadAgain(writes);
+    const bool written = ConvertCommit(writes, c.failureText, c.writeAlso, stoppedBy_.isEmpty(), OtherMsg.TypedNumber.isEmpty());
+    if (!written) ReadAgain(writes);
+    // a build stopped part way: what it made before is written and counted, then its reason
+    else if (!stoppedBy_.isEmpty()) ShowMessage(stoppedBy_);
+    stoppedBy_.clear();
 }
 
 bool TdocForm::buildConversion(const Conversion &c, QVector<DataSet *> &writes, Field *&counter)
@@ -311,12 +315,15 @@ bool TdocForm::buildConversion(const Conversion &c, QVector<DataSet *> &writes, 
     OtherMsg.AutoNumber = c.autoNumber;
     Ttwo::b1Click();  // the number dialog
     if (OtherMsg.NumberConfirmed != QLatin1Char('y') || !c.build) return false;
+    stoppedBy_.clear();
     writes = c.build();
     if (counter) {
         EditNoRights(doc.header);
         // a one-character counter keeps the first character of "10"
         RaiseCounter(counter, c.counterWidth);
-        writes.append(doc.header);
+        writes.prepend(doc.header);
     }
     return true;
 }
+
+void TdocForm::StopAfterWriting(const QString &message) { stoppedBy_ = message; }

@@ -67,6 +67,10 @@ protected:
     // In print mode, before the report: what the report header needs loaded.
     virtual void PrintPrepare() {}
 
+    // Called by a build step that cannot go on: what it built so far is written (and
+    // counted by the raised counter), then the message is shown instead of the success box.
+    void StopAfterWriting(const QString &message);
+
     // The required values in order, on the header and the current line.
     void CheckRequiredFields();
 
@@ -79,4 +83,5 @@ private:
     void copyToLines(const QStringList &fields, bool currentOnly);
     void codeValidate(const CodeCheck &c, Field *f);
     Twait *wait_ = nullptr;
+    QString stoppedBy_;
 };

@@ -69,7 +69,9 @@ struct PrecheckFailure {
 };
 
 // A conversion button: the source's counter, the number dialog, the build step,
-// then the target and the source written in one transaction.
+// then the source's raised counter and the target written in one transaction. The
+// counter is written first: a workstation that converted the same source meanwhile
+// has raised it, so this one is refused before it writes anything.
 struct Conversion {
     QString caption;              // "出货"; empty: the button is not shown
     bool hidden = false;          // a captioned button kept out of sight
@@ -82,10 +84,13 @@ struct Conversion {
     // Checks before the number dialog: the first that fails (shown after the
     // please-wait window is closed; a plain text shows in a warning box), empty when all pass.
     std::function<PrecheckFailure()> prechecks;
-    // Builds the target; returns the sets to write, in order, before the source header.
-    // Without it the button shows the number dialog as its conversion would, and
-    // nothing more (a conversion whose building is not in place).
+    // Builds the target without writing it; returns the sets to write, in order, after
+    // the source header. Without it the button shows the number dialog as its
+    // conversion would, and nothing more (a conversion whose building is not in place).
     std::function<QVector<DataSet *>()> build;
+    // What the build step made outside any set, written inside the conversion's
+    // transaction after the counter and the sets (nothing when empty).
+    std::function<void()> writeAlso;
 };
 
 // What the print button does.

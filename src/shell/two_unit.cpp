@@ -513,8 +513,24 @@ QString Ttwo::NewNumber() const
     return NextDocumentNumber(doc.numberTemplate, date);
 }
 
+namespace {
+// The kind of the failure being handled: a database error's, Other for anything else.
+DbFailure failureOf(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const DbError &err) {
+        return err.failure();
+    } catch (...) {
+    }
+    return DbFailure::Other;
+}
+} // namespace
+
 bool Ttwo::DocSave(const std::function<void()> &checks)
 {
+    Field *key = doc.header->fieldByName(doc.keyField);
+    bool drawn = false;
     OperationStep(doc.saveFailure, [&] {
         if (doc.lines && doc.lines->isEditing()) doc.lines->updateRecord();
         if (checks) checks();  // a failed check has shown its box and stops here
@@ -524,8 +540,8 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
         EditNoRights(doc.header);
         doc.header->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
         doc.header->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
-        Field *key = doc.header->fieldByName(doc.keyField);
-        if (key->asString().isEmpty()) key->setAsString(NewNumber());
+        drawn = key->asString().isEmpty();
+        if (drawn) key->setAsString(NewNumber());
         LinesTakeTheKey();
     });
     try {
@@ -539,6 +555,18 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        const std::exception_ptr failure = std::current_exception();
+        if (drawn && failureOf(failure) == DbFailure::Duplicate) {
+            // another workstation stored a document under the number this save drew:
+            // the clerk's input stays, and the number is drawn again by the next save
+            const QString taken = key->asString();
+            EditNoRights(doc.header);
+            key->clear();
+            MessageDlg(doc.saveFailure + QStringLiteral("\n单号 ") + taken +
+                           QStringLiteral(" 刚被其他工作站使用，请再按一次存档，将改用下一个单号。"),
+                       MsgType::Error, mbOK);
+            return false;
+        }
         MessageDlg(FailureText(doc.saveFailure), MsgType::Error, mbOK);
         return false;
     }
@@ -618,18 +646,24 @@ void Ttwo::RaiseCounter(Field *counter, int width)
     counter->setAsString(width > 0 ? raised.left(width) : raised);
 }
 
-bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText)
+bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText,
+                         const std::function<void()> &writeAlso, bool sayDone, bool numberDrawn)
 {
     try {
         cache->conn->beginTrans();
         for (DataSet *d : writes) d->updateBatch();
+        if (writeAlso) writeAlso();
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(FailureText(failureText), MsgType::Error, mbOK);
+        // a number drawn here and stored meanwhile by another workstation: the next run draws the next
+        if (numberDrawn && failureOf(std::current_exception()) == DbFailure::Duplicate)
+            MessageDlg(failureText + QStringLiteral("\n单号刚被其他工作站使用，请再转一次，将改用下一个单号。"), MsgType::Error, mbOK);
+        else
+            MessageDlg(FailureText(failureText), MsgType::Error, mbOK);
         return false;
     }
-    MessageDlg(QStringLiteral("转 单 成 功 !!"), MsgType::Information, mbOK);
+    if (sayDone) MessageDlg(QStringLiteral("转 单 成 功 !!"), MsgType::Information, mbOK);
     return true;
 }
 

@@ -82,8 +82,11 @@ public:
     // Raises a conversion counter held as text ("" -> "1", "9" -> "10"); with a width,
     // only that many characters are kept ("9" -> "1" of "10" in one character).
     static void RaiseCounter(Field *counter, int width = 0);
-    // The conversion's writes, in one transaction, then "转 单 成 功 !!".
-    bool ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText);
+    // The conversion's writes, in order, then writeAlso, in one transaction; then
+    // "转 单 成 功 !!" unless told not to. numberDrawn: the target's number was drawn
+    // here (not typed), so a number taken meanwhile is drawn again by the next run.
+    bool ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText,
+                       const std::function<void()> &writeAlso = nullptr, bool sayDone = true, bool numberDrawn = false);
     // Runs a frame step with the header's after-scroll detached.
     void WithoutScroll(const std::function<void()> &step);
     // The key of a new document, from its date.

@@ -94,18 +94,8 @@ QVector<FaultCase> cases()
 {
     return {
         {"Tord_ToRequirement", approvedOrder, press(2), text("主机转需求失败 !!")},
-        {"Tplus_ToRequirement", approvedMerge, press(2), text("主机转需求失败 !!")},
-    };
-}
-
-// These write their documents before the transaction that raises the source's counter:
-// a break between leaves the documents without the counter, and the next try writes
-// them a second time. The generations are being rebuilt to raise the counter first in
-// their own transaction; until then these cases are kept here, switched off.
-QVector<FaultCase> writtenBeforeTheCounter()
-{
-    return {
         {"Tord_ToDispatch", approvedOrder, press(3), text("主机转派工失败 !!")},
+        {"Tplus_ToRequirement", approvedMerge, press(2), text("主机转需求失败 !!")},
         {"Tplus_ToDispatch", approvedMerge, press(3), text("主机转派工失败 !!")},
         {"Tned_ToPurchase", storedRequirement, press(2), text("主机转采购失败 !!")},
         {"Tned_ToIssue", storedRequirement, press(3), text("主机转发料失败 !!")},
@@ -113,7 +103,5 @@ QVector<FaultCase> writtenBeforeTheCounter()
 }
 
 QX_FAULT_CASES(Generations, cases());
-INSTANTIATE_TEST_SUITE_P(DISABLED_Generations, FaultCases, ::testing::ValuesIn(writtenBeforeTheCounter()),
-                         [](const ::testing::TestParamInfo<FaultCase> &i) { return std::string(i.param.name); });
 
 } // namespace

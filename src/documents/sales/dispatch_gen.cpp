@@ -1,5 +1,7 @@
 #include "dispatch_gen.h"
 
+#include <doc_frame.h>
+
 #include <datamodules.h>
 #include <gbk_text.h>
 #include <pub_unit.h>
@@ -359,56 +361,57 @@ void writeDispatches(const Run &run, const Source &src, const QSet<QString> &num
     includes.flush();
 }
 
-QVector<DataSet *> generate(const Source &src, DataSet *lines)
-{
+} // namespace
+
+// What a run read and made, kept from the build step to the conversion's transaction.
+struct DispatchGeneration::Plan {
+    Source src;
     Run run;
-    readSource(run, src);
-    makeWork(run, src, lines);
     QSet<QString> numberedByProduct;
-    eachRow(Format(sel_PAIGONG_INCLUDE_numbered_by_product(src.ordered), {src.key}), [&numberedByProduct](DataSet &q) {
-        numberedByProduct.insert(keyOf(q.fieldByName(QStringLiteral("bom_id"))->asString()) + QChar(0x1f) +
-                                 keyOf(q.fieldByName(QStringLiteral("pds_id"))->asString()));
+};
+
+DispatchGeneration::DispatchGeneration() = default;
+DispatchGeneration::~DispatchGeneration() = default;
+
+void DispatchGeneration::plan(bool merge, DataSet *head, DataSet *lines)
+{
+    plan_ = std::make_unique<Plan>();
+    Source &src = plan_->src;
+    src.merge = merge;
+    src.key = head->fieldByName(merge ? QStringLiteral("plus_m_id") : QStringLiteral("ord_m_id"))->asString();
+    src.ordered = merge ? ordered_of_PLUS_D : ordered_of_ORD_D;
+    src.dateField = merge ? QStringLiteral("plus_d_time") : QStringLiteral("ord_d_time");
+    src.emp = head->fieldByName(QStringLiteral("emp_id"))->value();
+    if (!merge) src.cur = head->fieldByName(QStringLiteral("cur_id"))->value();
+    readSource(plan_->run, src);
+    makeWork(plan_->run, src, lines);
+    QSet<QString> &numbered = plan_->numberedByProduct;
+    eachRow(Format(sel_PAIGONG_INCLUDE_numbered_by_product(src.ordered), {src.key}), [&numbered](DataSet &q) {
+        numbered.insert(keyOf(q.fieldByName(QStringLiteral("bom_id"))->asString()) + QChar(0x1f) +
+                        keyOf(q.fieldByName(QStringLiteral("pds_id"))->asString()));
     });
-    // the work rows and every dispatch of the run together: a run that fails on its
-    // way leaves no half set of dispatches behind, and the next run starts clean
-    Connection *c = cache->conn;
-    c->beginTrans();
-    try {
-        writeWorkTable(run, src);
-        writeDispatches(run, src, numberedByProduct);
-        c->commitTrans();
-    } catch (...) {
-        if (c->inTransaction()) c->rollbackTrans();
-        throw;
-    }
-    return {};
 }
 
-} // namespace
+void DispatchGeneration::write()
+{
+    if (!plan_) return;
+    writeWorkTable(plan_->run, plan_->src);
+    writeDispatches(plan_->run, plan_->src, plan_->numberedByProduct);
+    plan_.reset();
+}
+
+void DispatchGeneration::wire(Conversion &c, bool merge, DataSet *head, DataSet *lines)
+{
+    auto run = std::make_shared<DispatchGeneration>();
+    c.build = [run, merge, head, lines] {
+        run->plan(merge, head, lines);
+        return QVector<DataSet *>();
+    };
+    c.writeAlso = [run] { run->write(); };
+}
+
 
 QString DispatchRunKey()
 {
     return (Env::computerName() + QLatin1Char('/') + AppMsg.UserId).left(100);
-}
-
-QVector<DataSet *> ConvertOrderToDispatch(DataSet *ord_m, DataSet *ord_d)
-{
-    Source src;
-    src.key = ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString();
-    src.ordered = ordered_of_ORD_D;
-    src.dateField = QStringLiteral("ord_d_time");
-    src.emp = ord_m->fieldByName(QStringLiteral("emp_id"))->value();
-    src.cur = ord_m->fieldByName(QStringLiteral("cur_id"))->value();
-    return generate(src, ord_d);
-}
-
-QVector<DataSet *> ConvertMergeToDispatch(DataSet *plus_m, DataSet *plus_d)
-{
-    Source src;
-    src.merge = true;
-    src.key = plus_m->fieldByName(QStringLiteral("plus_m_id"))->asString();
-    src.ordered = ordered_of_PLUS_D;
-    src.dateField = QStringLiteral("plus_d_time");
-    src.emp = plus_m->fieldByName(QStringLiteral("emp_id"))->value();
-    return generate(src, plus_d);
 }

@@ -4,25 +4,40 @@
 // of the ordered products (two levels of the bills for an order, one for a merge),
 // with the finished products each step serves as include rows.
 //
-// Both run as the build step of a conversion whose counter is the source header's
-// `pai`: they write the work rows and every dispatch themselves, in one transaction
-// before the conversion's own, so they return no set for that transaction, which
-// then raises the counter alone. They raise DbError on a database error, having
-// written nothing.
+// A generation runs as a conversion whose counter is the source header's `pai`: its
+// build step reads and makes everything in memory, and the work rows and every
+// dispatch are written inside the conversion's transaction after the raised
+// counter, so a second workstation generating the same source is refused before it
+// writes anything, and a failure on the way leaves nothing behind.
 
 #include <QVector>
 
+#include <memory>
+
 class DataSet;
+struct Conversion;
 
-// The order's dispatches, from the order header (ord_m_id, emp_id, cur_id) and its
-// lines as loaded (pds_id, qty, ord_d_time).
-QVector<DataSet *> ConvertOrderToDispatch(DataSet *ord_m, DataSet *ord_d);
+class DispatchGeneration {
+public:
+    DispatchGeneration();
+    ~DispatchGeneration();
 
-// The merge's dispatches, from the merge header (plus_m_id, emp_id) and its lines as
-// loaded (pds_id, qty, plus_d_time). A merge window wires it as its third conversion:
-// counter "pai" (one character), the number dialog proposing the merge's number,
-// failure text "主机转派工失败 !!", and this as the build step.
-QVector<DataSet *> ConvertMergeToDispatch(DataSet *plus_m, DataSet *plus_d);
+    // Reads what the source's lines as loaded need and makes the work rows and the
+    // dispatches in memory; writes nothing. An order: its header (ord_m_id, emp_id,
+    // cur_id) and lines (pds_id, qty, ord_d_time); a merge: its header (plus_m_id,
+    // emp_id) and lines (pds_id, qty, plus_d_time).
+    void plan(bool merge, DataSet *head, DataSet *lines);
+    // Writes this workstation's work rows and every dispatch planned, on the open
+    // transaction; raises DbError on a database error.
+    void write();
+
+    // The conversion's build and write steps for the source's dispatches.
+    static void wire(Conversion &c, bool merge, DataSet *head, DataSet *lines);
+
+private:
+    struct Plan;
+    std::unique_ptr<Plan> plan_;
+};
 
 // The key that tells this workstation's rows of the generation work table from
 // another's: the computer and the user.

@@ -354,9 +354,8 @@ QVector<DataSet *> Tned::ConvertRequirementToPurchase()
             lines->post();
         }
     }
-    // before the conversion's own transaction, every order whole with its lines
-    WriteWhole({head, lines});
-    return {};
+    // written with the raised counter, every order whole with its lines
+    return {head, lines};
 }
 
 // ------------------------------------------------------------------ to material issues
@@ -403,45 +402,56 @@ QVector<DataSet *> Tned::ConvertRequirementToIssue()
                                                        d("pds_name")->value()});
         ned_d->first();
     }
-    auto needOf = [&needs](const QString &material) {
-        auto found = needs.constFind(material);
-        if (found == needs.constEnd()) {
-            ShowMessage(QStringLiteral("数据出现错误，请求管理员查询！！"));
-            Abort();
+    // the dispatch lines in their order; the first of a material the requirement does
+    // not list ends the run: the issues of the dispatches before its own are made
+    struct Step { QString pds, dispatch; QVariant dep; };
+    QVector<Step> all;
+    {
+        steps->disableControls();
+        struct Enable { DataSet *d; ~Enable() { d->enableControls(); } } enable{steps};
+        auto s = [steps](const char *name) { return steps->fieldByName(QLatin1String(name)); };
+        for (steps->first(); !steps->eof(); steps->next()) all.append({s("pds_id")->asString(), s("pur_m_id")->asString(), s("dep_id")->value()});
+    }
+    qsizetype end = all.size();
+    bool stopped = false;
+    for (qsizetype i = 0; i < all.size() && !stopped; ++i)
+        if (!needs.contains(all[i].pds)) {
+            stopped = true;
+            end = i;
+            while (end > 0 && all[end - 1].dispatch == all[i].dispatch) --end;
         }
-        return *found;
-    };
-    auto s = [steps](const char *name) { return steps->fieldByName(QLatin1String(name)); };
+
     DataSet *head = m1->pre_m, *lines = m1->pre_d;
+    OpenSQL(head, Format(sel_PRE_M, {NoKey}));
+    OpenSQL(lines, Format(sel_PRE_D, {NoKey}));
     auto h = [head](const char *name) { return head->fieldByName(QLatin1String(name)); };
     auto l = [lines](const char *name) { return lines->fieldByName(QLatin1String(name)); };
     const QDateTime today(Env::today(), QTime(0, 0));
-    steps->first();
-    while (!steps->eof()) {
-        if (needOf(s("pds_id")->asString()).remaining == 0) {
-            steps->next();
+    QString number;
+    for (qsizetype i = 0; i < end;) {
+        if (needs.value(all[i].pds).remaining == 0) {
+            ++i;
             continue;
         }
-        const QString dispatch = s("pur_m_id")->asString();
-        OpenSQL(head, Format(sel_PRE_M, {NoKey}));
+        const QString dispatch = all[i].dispatch;
         head->append();
-        const QString number = NextDocumentNumber(like_PRE_M, Env::today());
+        // today's numbers read once: each issue takes the one after the last
+        number = number.isEmpty() ? NextDocumentNumber(like_PRE_M, Env::today()) : floatText(number.toDouble() + 1);
         h("pre_m_id")->setAsString(number);
         h("pre_m_time")->setAsDateTime(today);
-        h("dep_id")->setValue(s("dep_id")->value());
+        h("dep_id")->setValue(all[i].dep);
         h("ned_m_id")->setAsString(key);
         h("ord_m_id")->setAsString(order);
         h("remark")->setValue(ned_m->fieldByName(QStringLiteral("remark"))->value());
         h("style")->setAsString(QStringLiteral("转发"));
         head->post();
-        OpenSQL(lines, Format(sel_PRE_D, {NoKey}));
-        for (; !steps->eof() && s("pur_m_id")->asString() == dispatch; steps->next()) {
-            const Need n = needOf(s("pds_id")->asString());
+        for (; i < end && all[i].dispatch == dispatch; ++i) {
+            const Need n = needs.value(all[i].pds);
             if (!(n.remaining > 0 && n.available > 0)) continue;
             const double now = n.available < n.remaining ? n.available : n.remaining;
             lines->append();
             l("pre_m_id")->setAsString(number);
-            l("pds_id")->setValue(s("pds_id")->value());
+            l("pds_id")->setAsString(all[i].pds);
             l("pds_name")->setValue(n.name);
             l("uni_id")->setValue(n.uni);
             l("pre_d_time")->setAsDateTime(today);
@@ -454,8 +464,16 @@ QVector<DataSet *> Tned::ConvertRequirementToIssue()
             l("remark")->setValue(n.remark);
             lines->post();
         }
-        // each dispatch's issue is written as it is made, whole with its lines
-        WriteWhole({head, lines});
     }
-    return {};
+    if (stopped) {
+        const QString reason = QStringLiteral("数据出现错误，请求管理员查询！！");
+        // nothing made: nothing written and nothing counted
+        if (number.isEmpty()) {
+            ShowMessage(reason);
+            Abort();
+        }
+        StopAfterWriting(reason);
+    }
+    // written with the raised counter, every issue whole with its lines
+    return {head, lines};
 }

@@ -206,7 +206,7 @@ Tord::Tord(QWidget *owner) : TdocForm(owner)
     dispatch.counterWidth = 1;
     dispatch.autoNumber = true;
     dispatch.failureText = QStringLiteral("主机转派工失败 !!");
-    dispatch.build = [this] { return ConvertOrderToDispatch(ord_m, ord_d); };
+    DispatchGeneration::wire(dispatch, false, ord_m, ord_d);
     Conversion &ship = doc.conversions[3];
     ship.caption = QStringLiteral("出货");
     ship.counterField = QStringLiteral("i_o");

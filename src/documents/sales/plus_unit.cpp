@@ -179,7 +179,7 @@ Tplus::Tplus(QWidget *owner) : TdocForm(owner)
     dispatch.counterField = QStringLiteral("pai");
     dispatch.counterWidth = 1;
     dispatch.failureText = QStringLiteral("主机转派工失败 !!");
-    dispatch.build = [this] { return ConvertMergeToDispatch(plus_m, plus_d); };
+    DispatchGeneration::wire(dispatch, true, plus_m, plus_d);
 
     doc.print.report = fr_plus;
     doc.print.link = frplus_m;

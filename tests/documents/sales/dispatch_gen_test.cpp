@@ -9,6 +9,7 @@
 #include <gbk_text.h>
 #include <ned_unit.h>
 #include <ord_unit.h>
+#include <plus_unit.h>
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST_F(DispatchGenTest, ARunThatFailsOnItsWayWritesNothingAndLeavesTheCounter)
         dispatch();
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
-        // the conversion's own failure text, not the engine's words
+        // the dispatches are written in the conversion's own transaction: its failure box
         EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转派工失败 !!"));
         // no half set: not D1's dispatch either, nor the work rows
         EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
@@ -286,6 +287,60 @@ TEST_F(DispatchGenTest, ARunThatFailsOnItsWayWritesNothingAndLeavesTheCounter)
     EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 4);
     EXPECT_EQ(text(QStringLiteral("SELECT pai FROM ORD_M")), QStringLiteral("1"));
 }
+
+// Two workstations run one generation of the same order at once: the clerk here is
+// in the number dialog when the other workstation's run is stored. The order's
+// documents are written once, this clerk is told another workstation changed the
+// order, and the other workstation's work rows stay.
+struct Generation {
+    const char *caption;
+    void (*click)(Tord *);
+    const char *counter;
+    const char *failure;
+    const char *table;  // the generated documents' headers
+    int documents;      // how many one run writes
+};
+
+void PrintTo(const Generation &g, std::ostream *os) { *os << g.caption; }
+
+class TwoWorkstationsGenerateTest : public DispatchGenTest, public ::testing::WithParamInterface<Generation> {};
+
+TEST_P(TwoWorkstationsGenerateTest, TheDocumentsAreWrittenOnceAndTheLaterIsRefusedBeforeWriting)
+{
+    const Generation g = GetParam();
+    const QString order = approvedOrder({{"P", 10, "2024-04-01"}});
+    Tord *other = openOn<Tord>(order);
+    Env::setComputerName(QStringLiteral("WS1"));
+    confirmNumberAfter([&] {
+        Env::setComputerName(QStringLiteral("WS2"));
+        confirmNumber(QString());
+        g.click(other);
+        Env::setComputerName(QStringLiteral("WS1"));
+    });
+    g.click(w);
+    Env::setComputerName(QString());
+    delete other;
+    const QString refused = QString::fromUtf8(g.failure) + QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。");
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("转 单 成 功 !!"), refused}));
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_EQ(count(QLatin1String(g.table)), g.documents);
+    EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM ORD_M").arg(QLatin1String(g.counter))), QStringLiteral("1"));
+    // the refused clerk now sees the order as it is stored
+    EXPECT_EQ(h(g.counter)->asString(), QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_TEMP"), QStringLiteral("run_key = 'WS1/CLERK'")), 0);
+    if (QLatin1String(g.table) == QLatin1String("PAIGONG_M")) {
+        EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 4);
+        EXPECT_EQ(count(QStringLiteral("PAIGONG_TEMP"), QStringLiteral("run_key = 'WS2/CLERK'")), 4);
+    } else {
+        EXPECT_EQ(count(QStringLiteral("NED_D")), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OrderGenerations, TwoWorkstationsGenerateTest,
+    ::testing::Values(Generation{"需求", [](Tord *o) { o->b2->click(); }, "pln", "主机转需求失败 !!", "NED_M", 1},
+                      Generation{"派工", [](Tord *o) { o->b3->click(); }, "pai", "主机转派工失败 !!", "PAIGONG_M", 2}),
+    [](const ::testing::TestParamInfo<Generation> &i) { return i.index == 0 ? std::string("Requirement") : std::string("Dispatches"); });
 
 // A merge of P (quantity 10, due on the 1st) and Q (2, due on the 1st) given by rows of its tables.
 class MergeDispatchTest : public DispatchGenTest {
@@ -312,6 +367,15 @@ protected:
         delete lines;
         DispatchGenTest::TearDown();
     }
+    // The merge's dispatches planned, then written in a transaction of their own.
+    void generate()
+    {
+        DispatchGeneration g;
+        g.plan(true, head, lines);
+        conn()->beginTrans();
+        g.write();
+        conn()->commitTrans();
+    }
     DataSet *head = nullptr, *lines = nullptr;
 };
 
@@ -319,7 +383,7 @@ TEST_F(MergeDispatchTest, OneLevelOfBillsWithTheMergeNumberStepsAndDepartmentsBu
 {
     // a number typed in the dialog is not used: dispatches are numbered from today
     OtherMsg.TypedNumber = QStringLiteral("T1");
-    EXPECT_TRUE(ConvertMergeToDispatch(head, lines).isEmpty());
+    generate();
     OtherMsg.TypedNumber.clear();
     // B is made but a merge reads one level: no C
     EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, ord_m_id, dep_id, emp_id, cur_id, key_man, key_date, pur_m_time FROM PAIGONG_M ORDER BY pur_m_id")),
@@ -340,7 +404,7 @@ TEST_F(MergeDispatchTest, OneLevelOfBillsWithTheMergeNumberStepsAndDepartmentsBu
 
 TEST_F(MergeDispatchTest, TheMergesRequirementIssuesFromTheFirstStepOfItsDispatches)
 {
-    ConvertMergeToDispatch(head, lines);
+    generate();
     rights(QStringLiteral("312"));
     exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('A', 'S1', '2024', 100), ('B', 'S1', '2024', 100)"));
     exec(QStringLiteral("INSERT INTO NED_M (ned_m_id, ord_m_id, post, ned_m_time) VALUES ('N1', 'M1', '1', '2024-03-15 00:00:00')"));
@@ -357,5 +421,34 @@ TEST_F(MergeDispatchTest, TheMergesRequirementIssuesFromTheFirstStepOfItsDispatc
     EXPECT_EQ(count(QStringLiteral("PRE_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 26")), 1);
     delete ned;
 }
+
+// Two workstations run one generation of the same merge at once, as of an order.
+class TwoWorkstationsMergeTest : public MergeDispatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoWorkstationsMergeTest, TheDocumentsAreWrittenOnceAndTheLaterIsRefused)
+{
+    const bool dispatches = GetParam();
+    rights(QStringLiteral("304"));
+    Tplus *mine = openOn<Tplus>(QStringLiteral("M1"));
+    Tplus *other = openOn<Tplus>(QStringLiteral("M1"));
+    QPushButton *Tplus::*button = dispatches ? &Tplus::b3 : &Tplus::b2;
+    confirmNumberAfter([&] {
+        confirmNumber(QString());
+        (other->*button)->click();
+    });
+    boxes.clear();
+    (mine->*button)->click();
+    const QString failure = dispatches ? QStringLiteral("主机转派工失败 !!") : QStringLiteral("主机转需求失败 !!");
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("转 单 成 功 !!"),
+                                          failure + QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。")}));
+    EXPECT_EQ(count(dispatches ? QStringLiteral("PAIGONG_M") : QStringLiteral("NED_M")), dispatches ? 2 : 1);
+    if (dispatches) EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 3);
+    EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM PLUS_M").arg(dispatches ? QStringLiteral("pai") : QStringLiteral("pln"))), QStringLiteral("1"));
+    delete mine;
+    delete other;
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeGenerations, TwoWorkstationsMergeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return std::string(i.param ? "Dispatches" : "Requirement"); });
 
 } // namespace

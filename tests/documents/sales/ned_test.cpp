@@ -306,8 +306,11 @@ TEST_F(NedIssueTest, WithoutADispatchOrWithAnUnlistedMaterialNothingMoreIsWritte
     confirmNumber(QString());
     w->b3->click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("数据出现错误，请求管理员查询！！"));
-    EXPECT_EQ(count(QStringLiteral("PRE_M")), 1);  // W0's issue was written before
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT pre FROM NED_M")).isNull());
+    // W0's issue is written whole, and the conversion counts it
+    EXPECT_EQ(count(QStringLiteral("PRE_M")), 1);
+    EXPECT_EQ(count(QStringLiteral("PRE_D"), QStringLiteral("pre_m_id = '202403150001' AND pds_id = 'A'")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT pre FROM NED_M")), QStringLiteral("1"));
+    EXPECT_NE(boxes.texts().last(), QStringLiteral("转 单 成 功 !!"));
     exec(QStringLiteral("DELETE FROM PRE_D"));
     exec(QStringLiteral("DELETE FROM PRE_M"));
     exec(QStringLiteral("DELETE FROM PAIGONG_D"));
@@ -318,5 +321,58 @@ TEST_F(NedIssueTest, WithoutADispatchOrWithAnUnlistedMaterialNothingMoreIsWritte
     EXPECT_EQ(boxes.shown().last().type, MsgType::Information);
     EXPECT_EQ(count(QStringLiteral("PRE_M")), 0);
 }
+
+TEST_F(NedIssueTest, AnUnlistedMaterialOnTheFirstDispatchWritesAndCountsNothing)
+{
+    storedRequirement({{"A", 50}});
+    // W1 names B, which the requirement does not list: W1 and W2 after it make nothing
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("数据出现错误，请求管理员查询！！"));
+    EXPECT_EQ(count(QStringLiteral("PRE_M")), 0);
+    EXPECT_EQ(count(QStringLiteral("PRE_D")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT pre FROM NED_M")).isNull());
+}
+
+// Two workstations convert one requirement at once: the clerk here is in the number
+// dialog when the other workstation's conversion is stored. Its documents are written
+// once, and this clerk is told another workstation changed the requirement.
+struct RequirementConversion {
+    const char *name;
+    QPushButton *Tned::*button;
+    const char *counter;
+    const char *failure;
+    const char *headers, *lines;
+    int headersPerRun, linesPerRun;
+};
+
+void PrintTo(const RequirementConversion &c, std::ostream *os) { *os << c.name; }
+
+class TwoWorkstationsConvertTest : public NedIssueTest, public ::testing::WithParamInterface<RequirementConversion> {};
+
+TEST_P(TwoWorkstationsConvertTest, TheDocumentsAreWrittenOnceAndTheLaterIsRefusedBeforeWriting)
+{
+    const RequirementConversion c = GetParam();
+    storedRequirement({{"A", 50}, {"B", 10}, {"C", 5}});
+    Tned *other = openOn<Tned>(QStringLiteral("N1"));
+    confirmNumberAfter([&] {
+        confirmNumber(QString());
+        (other->*c.button)->click();
+    });
+    (w->*c.button)->click();
+    delete other;
+    const QString refused = QString::fromUtf8(c.failure) + QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。");
+    ASSERT_GE(boxes.texts().size(), 2);
+    EXPECT_EQ(boxes.texts().mid(boxes.texts().size() - 2), QStringList({QStringLiteral("转 单 成 功 !!"), refused}));
+    EXPECT_EQ(count(QLatin1String(c.headers)), c.headersPerRun);
+    EXPECT_EQ(count(QLatin1String(c.lines)), c.linesPerRun);
+    EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM NED_M").arg(QLatin1String(c.counter))), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RequirementConversions, TwoWorkstationsConvertTest,
+    ::testing::Values(RequirementConversion{"Purchase", &Tned::b2, "prn", "主机转采购失败 !!", "PUR_M", "PUR_D", 2, 3},
+                      RequirementConversion{"Issue", &Tned::b3, "pre", "主机转发料失败 !!", "PRE_M", "PRE_D", 2, 2}),
+    [](const ::testing::TestParamInfo<RequirementConversion> &i) { return std::string(i.param.name); });
 
 } // namespace

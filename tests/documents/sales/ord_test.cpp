@@ -5,6 +5,8 @@
 #include "sales_fixture.h"
 #include "find_support.h"
 
+#include <other_workstation.h>
+
 #include <ord_unit.h>
 #include <prnp_unit.h>
 #include <sales_windows.h>
@@ -234,6 +236,89 @@ TEST_F(OrdTest, ASaveThatFailsInsideItsTransactionKeepsTheDocumentAndItsNumber)
     EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150001' AND qty = 2")), 1);
 }
 
+// Two workstations save new orders at once and both draw today's next number: the
+// other one's is stored while this clerk's save waits to write it. This clerk is
+// told the number was just taken, keeps what he typed, and his next save takes the
+// next number.
+TEST_F(OrdTest, TwoSavesDrawingOneNumberTellTheLaterWhichSavesWithTheNext)
+{
+    w->Add->click();
+    h("cus_id")->setAsString(QStringLiteral("C1"));
+    h("emp_id")->setAsString(QStringLiteral("E1"));
+    line("P1", "2", "3");
+    std::unique_ptr<OtherWorkstation> other;
+    // the other workstation's save is on its way as this one draws the number (the
+    // statement that reads today's numbers)
+    cache->conn->beforeStatement = [&](const QString &sql) {
+        if (other || !sql.contains(QLatin1String("ORD_M")) || !sql.contains(QLatin1String("[0-9]"))) return;
+        other = std::make_unique<OtherWorkstation>(
+            cache->conn, QStringList{QStringLiteral("INSERT INTO ORD_M (ord_m_id, cus_id, emp_id) VALUES ('202403150001', 'C2', 'E2')"),
+                                     QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty) VALUES ('202403150001', 'P2', 7)")});
+        other->write();
+    };
+    w->Post->click();
+    cache->conn->beforeStatement = nullptr;
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->finish(), QString());
+    EXPECT_TRUE(other->sawTheWait());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!\n单号 202403150001 刚被其他工作站使用，请再按一次存档，将改用下一个单号。")});
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_EQ(w->mode, QStringLiteral("a"));
+    EXPECT_EQ(h("cus_id")->asString(), QStringLiteral("C1"));
+    EXPECT_EQ(l("pds_id")->asString(), QStringLiteral("P1"));
+    EXPECT_EQ(count(QStringLiteral("ORD_M")), 1);
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150001' AND pds_id = 'P2'")), 1);
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("202403150002"));
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = '202403150002' AND cus_id = 'C1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150002' AND pds_id = 'P1' AND qty = 2")), 1);
+    EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = '202403150001'")), 1);
+}
+
+// Both workstations approve one order, then both withdraw it: the products' ordered
+// quantity moves once each way, and the later clerk is told another workstation changed
+// the order, and then sees it as stored.
+TEST_F(OrdTest, TwoWorkstationsApprovingOrWithdrawingOneOrderPostOnce)
+{
+    const QString key = saveOrder({{"P1", "5", "1"}});
+    const double before = ordered("P1");
+    Tord *other = openOn<Tord>(key);
+    other->post_b->click();
+    w->post_b->click();
+    const QString changed = QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。");
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机核准失败 !!") + changed});
+    EXPECT_EQ(ordered("P1"), before + 5);
+    EXPECT_EQ(h("post")->asString(), QStringLiteral("1"));
+    boxes.clear();
+    other->post_o->click();
+    ASSERT_TRUE(w->post_o->isEnabled());
+    w->post_o->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机取消失败 !!") + changed});
+    EXPECT_EQ(ordered("P1"), before);
+    EXPECT_EQ(text(QStringLiteral("SELECT post FROM ORD_M")), QStringLiteral("0"));
+    delete other;
+}
+
+// The other workstation's approval is inside its transaction when this clerk
+// approves: this one waits for it, then is told; the quantity is posted once.
+TEST_F(OrdTest, AnApprovalWaitingForTheOthersTransactionIsToldAndPostsNothing)
+{
+    const QString key = saveOrder({{"P1", "5", "1"}});
+    const double before = ordered("P1");
+    OtherWorkstation other(cache->conn, {QStringLiteral("UPDATE PDS SET ord_qty = COALESCE(ord_qty, 0) + 5 WHERE pds_id = 'P1'"),
+                                         QStringLiteral("UPDATE ORD_M SET post = '1', post_man = 'OTHER' WHERE ord_m_id = '%1'").arg(key)});
+    other.write();
+    w->post_b->click();
+    EXPECT_EQ(other.finish(), QString());
+    EXPECT_TRUE(other.sawTheWait());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机核准失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。")});
+    EXPECT_EQ(ordered("P1"), before + 5);
+    EXPECT_EQ(text(QStringLiteral("SELECT post_man FROM ORD_M")), QStringLiteral("OTHER"));
+}
+
 class OrdShipmentTest : public OrdTest {
 protected:
     void SetUp() override
@@ -253,6 +338,36 @@ protected:
     }
     QString key;
 };
+
+// The shipment's number is drawn while another workstation stores a shipment under
+// it: the conversion fails whole, the clerk is told the number was just taken, and
+// the next conversion draws the next one.
+TEST_F(OrdShipmentTest, AShipmentNumberTakenMeanwhileIsDrawnAgainByTheNextConversion)
+{
+    std::unique_ptr<OtherWorkstation> other;
+    cache->conn->beforeStatement = [&](const QString &sql) {
+        if (other || !sql.contains(QLatin1String("I_O_M")) || !sql.contains(QLatin1String("[0-9]"))) return;
+        other = std::make_unique<OtherWorkstation>(
+            cache->conn, QStringList{QStringLiteral("INSERT INTO I_O_M (i_o_m_id, cus_id) VALUES ('202403150001', 'C2')")});
+        other->write();
+    };
+    confirmNumber(QString());
+    w->b4->click();
+    cache->conn->beforeStatement = nullptr;
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->finish(), QString());
+    EXPECT_TRUE(other->sawTheWait());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转出货失败 !!\n单号刚被其他工作站使用，请再转一次，将改用下一个单号。"));
+    EXPECT_EQ(count(QStringLiteral("I_O_D")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT i_o FROM ORD_M")).isNull());
+    boxes.clear();
+    confirmNumber(QString());
+    w->b4->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(count(QStringLiteral("I_O_M"), QStringLiteral("i_o_m_id = '202403150002' AND ord_m_id = '%1'").arg(key)), 1);
+    EXPECT_EQ(count(QStringLiteral("I_O_D"), QStringLiteral("i_o_m_id = '202403150002'")), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT i_o FROM ORD_M")), QStringLiteral("1"));
+}
 
 TEST_F(OrdShipmentTest, OpenLinesWithStockBecomeAShipmentCappedAtStock)
 {

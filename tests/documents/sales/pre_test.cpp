@@ -56,6 +56,32 @@ protected:
     Tpre *w = nullptr;
 };
 
+// Both workstations approve one issue, then both withdraw it: stock, the products'
+// issued quantities and the requirement's lines move once each way, and the later
+// clerk is told another workstation changed the issue.
+TEST_F(PreTest, TwoWorkstationsApprovingOrWithdrawingOneIssuePostOnce)
+{
+    storedIssue("转发", {{"A", 30}, {"B", 12}});
+    Tpre *other = openOn<Tpre>(QStringLiteral("I1"));
+    const QString changed = QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。");
+    other->post_b->click();
+    w->post_b->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机核准失败 !!") + changed});
+    EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'A'"), 30);
+    EXPECT_EQ(count(QStringLiteral("STOCK"), QStringLiteral("pds_id = 'B'")), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'A'"), 30);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 30 AND shengyu_qty = 20")), 1);
+    boxes.clear();
+    other->post_o->click();
+    ASSERT_TRUE(w->post_o->isEnabled());
+    w->post_o->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机取消失败 !!") + changed});
+    EXPECT_DOUBLE_EQ(value("SELECT qty_03o FROM STOCK WHERE pds_id = 'A'"), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT pre_qty FROM PDS WHERE pds_id = 'A'"), 0);
+    EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 0 AND shengyu_qty = 50")), 1);
+    delete other;
+}
+
 TEST_F(PreTest, ApprovalAndWithdrawalOfATransferIssue)
 {
     storedIssue("转发", {{"A", 30}, {"B", 12}});

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 class SalesTest : public BooksTest {
 protected:
     void SetUp() override
@@ -62,6 +64,29 @@ protected:
             auto *n = static_cast<Tnumber *>(d);
             proposed = n->num->text();
             n->num->setText(typed);
+            n->okClick();
+            return int(mrOk);
+        });
+    }
+    // Another workstation's clerk: a second window of the kind on the document with
+    // this key, as the database holds it now.
+    template <class T>
+    T *openOn(const QString &key)
+    {
+        T *w = open<T>();
+        OpenSQL(w->doc.header, Format(w->doc.headerTemplate, {key}));
+        w->UpdateButtons();
+        return w;
+    }
+    // While this clerk is in the number dialog, `meanwhile` runs (another
+    // workstation's work, stored before this one writes anything); then the dialog
+    // is answered with OK and a generated number.
+    void confirmNumberAfter(const std::function<void()> &meanwhile)
+    {
+        modals.onNext([meanwhile](QWidget *d) {
+            meanwhile();
+            auto *n = static_cast<Tnumber *>(d);
+            n->num->setText(QString());
             n->okClick();
             return int(mrOk);
         });
