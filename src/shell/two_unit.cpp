@@ -476,9 +476,16 @@ bool Ttwo::DocDelete()
             failed();
         }
     });
+    if (!ok && !BooksReachable()) {
+        // the link went with the failure: the lines the delete took along come back as read
+        for (DataSet *d : doc.moreLines)
+            if (d->active()) d->cancelBatch();
+        if (doc.lines && doc.lines->active()) doc.lines->cancelBatch();
+        UpdateButtons();
+        return ok;
+    }
     // the lines of the header now current are read again
-    if (!ok) ReadAgain();
-    else if (doc.header->afterScroll) ReadAfter([this] { doc.header->afterScroll(doc.header); });
+    if (doc.header->afterScroll) ReadAfter([this] { doc.header->afterScroll(doc.header); });
     return ok;
 }
 
