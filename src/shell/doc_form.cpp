@@ -225,9 +225,12 @@ void TdocForm::post_oClick() { approve(false); }
 
 void TdocForm::approve(bool yes)
 {
-    CheckApproval(yes);
     DataSet *h = doc.header;
-    CheckRightNow(yes ? QStringLiteral("agree") : QStringLiteral("cancel"), yes ? doc.approveFailure : doc.withdrawFailure);
+    const QString failure = yes ? doc.approveFailure : doc.withdrawFailure;
+    OperationStep(failure, [&] {
+        CheckApproval(yes);
+        CheckRightNow(yes ? QStringLiteral("agree") : QStringLiteral("cancel"), failure);
+    });
     EditNoRights(h);
     h->fieldByName(QStringLiteral("post"))->setAsString(yes ? QStringLiteral("1") : QStringLiteral("0"));
     h->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
@@ -256,7 +259,7 @@ void TdocForm::approve(bool yes)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(FailureText(yes ? doc.approveFailure : doc.withdrawFailure), MsgType::Error, mbOK);
+        MessageDlg(FailureText(failure), MsgType::Error, mbOK);
         // what the rollback undid must not stay pending for a later save to write
         ReadAgain(writes);
         return;
@@ -280,6 +283,23 @@ void TdocForm::CloseWait()
 void TdocForm::convert(int index)
 {
     const Conversion &c = doc.conversions[index];
+    QVector<DataSet *> writes;
+    Field *counter = nullptr;
+    bool go = false;
+    const auto steps = [&] { go = buildConversion(c, writes, counter); };
+    // a conversion without a failure text of its own shows what failed as it stands
+    if (c.failureText.isEmpty()) steps();
+    else OperationStep(c.failureText, steps, true);
+    if (!go) return;
+    const bool written = ConvertCommit(writes, c.failureText, c.writeAlso, stoppedBy_.isEmpty(), OtherMsg.TypedNumber.isEmpty());
+    if (!written) ReadAgain(writes);
+    // a build stopped part way: what it made before is written and counted, then its reason
+    else if (!stoppedBy_.isEmpty()) ShowMessage(stoppedBy_);
+    stoppedBy_.clear();
+}
+
+bool TdocForm::buildConversion(const Conversion &c, QVector<DataSet *> &writes, Field *&counter)
+{
     if (c.prechecks) {
         if (c.waitWindow) {
             wait_ = new Twait(nullptr);
@@ -300,27 +320,23 @@ void TdocForm::convert(int index)
         }
     }
     // a counter kept in another document's header is the build step's to raise
-    Field *counter = c.counterField.isEmpty() ? nullptr : doc.header->fieldByName(c.counterField);
+    counter = c.counterField.isEmpty() ? nullptr : doc.header->fieldByName(c.counterField);
     if (counter && c.askRepeated && !counter->isNull() &&
         MessageDlg(QStringLiteral("此单据已有过转单操作，不能再次转单！！您是否要强制转单?"), MsgType::Warning, mbYes | mbNo) != mrYes)
-        return;
+        return false;
     if (counter) OtherMsg.TransferCount = counter->isNull() ? c.emptyCount : counter->asString();
     OtherMsg.AutoNumber = c.autoNumber;
     Ttwo::b1Click();  // the number dialog
-    if (OtherMsg.NumberConfirmed != QLatin1Char('y') || !c.build) return;
+    if (OtherMsg.NumberConfirmed != QLatin1Char('y') || !c.build) return false;
     stoppedBy_.clear();
-    QVector<DataSet *> writes = c.build();
+    writes = c.build();
     if (counter) {
         EditNoRights(doc.header);
         // a one-character counter keeps the first character of "10"
         RaiseCounter(counter, c.counterWidth);
         writes.prepend(doc.header);
     }
-    const bool written = ConvertCommit(writes, c.failureText, c.writeAlso, stoppedBy_.isEmpty(), OtherMsg.TypedNumber.isEmpty());
-    if (!written) ReadAgain(writes);
-    // a build stopped part way: what it made before is written and counted, then its reason
-    else if (!stoppedBy_.isEmpty()) ShowMessage(stoppedBy_);
-    stoppedBy_.clear();
+    return true;
 }
 
 void TdocForm::AppendLinesFrom(DataSet *from, const QString &statement, const std::function<void(DataSet *)> &fill,

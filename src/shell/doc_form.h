@@ -84,6 +84,9 @@ protected:
 private:
     void approve(bool yes);
     void convert(int index);
+    // A conversion up to its transaction: prechecks, the number dialog, the build step
+    // and the counter; false when it stops there.
+    bool buildConversion(const Conversion &c, QVector<DataSet *> &writes, Field *&counter);
     void copyToLines(const QStringList &fields, bool currentOnly);
     void codeValidate(const CodeCheck &c, Field *f);
     Twait *wait_ = nullptr;

@@ -288,6 +288,16 @@ void WriteWhole(const QVector<DataSet *> &sets)
     }
 }
 
+bool BooksReachable()
+{
+    try {
+        cache->conn->execute(QStringLiteral("select 1"));
+        return true;
+    } catch (const DbError &e) {
+        return e.failure() != DbFailure::Unreachable;
+    }
+}
+
 bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason)
 {
     try {

@@ -51,6 +51,9 @@ void SortByTitle(DataSet *ds, Field *field, bool columnsOnly = false);
 // with failureText (and, withReason, the reason below it when the clerk can act on
 // it). True when written.
 bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason = false);
+// Whether a statement reaches the books now: asked after a failure, before reading
+// again what it left (a link to the server that dropped leaves nothing to read).
+bool BooksReachable();
 // Writes the pending changes of the sets, in order, in one transaction of their own,
 // so a document is stored whole (its header with its lines) or not at all; on
 // failure rolls back (the changes stay pending) and the error goes on to the caller.

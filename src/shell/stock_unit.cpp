@@ -71,7 +71,8 @@ QHash<QString, StockFigure> readFigures(const QString &codes)
     const QString sql = conn->adaptStatement(Format(sel_STOCK_figures, {yearText(Env::today())}).arg(stock, products));
     QSqlQuery q(conn->database());
     q.setForwardOnly(true);
-    if (!q.exec(sql)) throw DbError(q.lastError().text());
+    conn->aboutToSend(sql);
+    if (!q.exec(sql)) throw conn->error(q.lastError());
     QHash<QString, StockFigure> out;
     while (q.next()) {
         StockFigure &f = out[q.value(0).toString()];

@@ -218,6 +218,29 @@ QString Ttwo::FailureText(const QString &failure)
     return withFailureReason(failure, std::current_exception());
 }
 
+void Ttwo::OperationStep(const QString &failure, const std::function<void()> &step, bool readAgain)
+{
+    // a read that failed may have closed the document: it is read again by its number
+    DataSet *h = doc.header;
+    const QString key = h && h->active() && !h->isEmpty() ? h->fieldByName(doc.keyField)->asString() : QString();
+    try {
+        step();
+    } catch (const DbError &) {
+        MessageDlg(FailureText(failure), MsgType::Error, mbOK);
+        if (readAgain) ReadAgain({}, key);
+        Abort();
+    }
+}
+
+void Ttwo::ReadAfter(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const DbError &) {
+        MessageDlg(FailureText(QStringLiteral("主机读取失败 !!")), MsgType::Error, mbOK);
+    }
+}
+
 bool Ttwo::editAllowed(const DataSet *) const
 {
     return OtherMsg.InternalEdit || mode == QLatin1String("a") || mode == QLatin1String("c") || mode == QLatin1String("m");
@@ -414,31 +437,55 @@ void Ttwo::DocModify()
 bool Ttwo::DocDelete()
 {
     if (MessageDlg(doc.deleteQuestion, MsgType::Confirmation, mbYes | mbNo) != mrYes) return false;
-    CheckRightNow(QStringLiteral("d"), doc.deleteFailure);
+    OperationStep(doc.deleteFailure, [this] { CheckRightNow(QStringLiteral("d"), doc.deleteFailure); });
     bool ok = true;
     const QString deletedKey = doc.header->fieldByName(doc.keyField)->asString();
+    const auto failed = [&] {
+        if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        if (doc.deleteFailureCancelsLines && doc.lines) doc.lines->cancelBatch();
+        doc.header->cancelBatch();
+        MessageDlg(FailureText(doc.deleteFailure), MsgType::Error, mbOK);
+        ok = false;
+    };
     WithoutScroll([&] {
-        doc.header->deleteRecord();  // its before-delete takes the loaded lines along
         try {
+            // its before-delete takes the loaded lines along, and may write (a failure there
+            // is the delete's failure too)
+            doc.header->deleteRecord();
             cache->conn->beginTrans();
             if (!doc.deleteLinesFirst) doc.header->updateBatch();
-            if (doc.lines) doc.lines->updateBatch();
-            for (DataSet *d : doc.moreLines) d->updateBatch();
+            if (doc.lines && doc.lines->active()) doc.lines->updateBatch();
+            for (DataSet *d : doc.moreLines)
+                if (d->active()) d->updateBatch();
             if (!doc.deleteStatement.isEmpty()) cache->conn->execute(Format(doc.deleteStatement, {deletedKey}));
             if (doc.deleteLinesFirst) doc.header->updateBatch();
             cache->conn->commitTrans();
             UpdateButtons();
             Tone::DeleteClick();
+        } catch (const SilentAbort &) {
+            if (cache->conn->inTransaction()) {
+                failed();
+            } else {
+                // refused before anything was written: the lines it took along come back
+                for (DataSet *d : doc.moreLines) d->cancelBatch();
+                if (doc.lines) doc.lines->cancelBatch();
+                doc.header->cancelBatch();
+                throw;
+            }
         } catch (...) {
-            if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-            if (doc.deleteFailureCancelsLines && doc.lines) doc.lines->cancelBatch();
-            doc.header->cancelBatch();
-            MessageDlg(FailureText(doc.deleteFailure), MsgType::Error, mbOK);
-            ok = false;
+            failed();
         }
     });
+    if (!ok && !BooksReachable()) {
+        // the link went with the failure: the lines the delete took along come back as read
+        for (DataSet *d : doc.moreLines)
+            if (d->active()) d->cancelBatch();
+        if (doc.lines && doc.lines->active()) doc.lines->cancelBatch();
+        UpdateButtons();
+        return ok;
+    }
     // the lines of the header now current are read again
-    if (doc.header->afterScroll) doc.header->afterScroll(doc.header);
+    if (doc.header->afterScroll) ReadAfter([this] { doc.header->afterScroll(doc.header); });
     return ok;
 }
 
@@ -489,23 +536,28 @@ DbFailure failureOf(std::exception_ptr e)
 
 bool Ttwo::DocSave(const std::function<void()> &checks)
 {
-    if (doc.lines && doc.lines->isEditing()) doc.lines->updateRecord();
-    if (checks) checks();  // a failed check has shown its box and stops here
-    CheckRightNow(mode == QLatin1String("m") ? QStringLiteral("m") : QStringLiteral("a"), doc.saveFailure);
-    // the typed text reaches its fields now, so a refused code stops here with its own box
-    if (doc.header->isEditing()) doc.header->updateRecord();
-    EditNoRights(doc.header);
-    doc.header->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
-    doc.header->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
     Field *key = doc.header->fieldByName(doc.keyField);
-    const bool drawn = key->asString().isEmpty();
-    if (drawn) key->setAsString(NewNumber());
-    LinesTakeTheKey();
+    bool drawn = false;
+    OperationStep(doc.saveFailure, [&] {
+        if (doc.lines && doc.lines->isEditing()) doc.lines->updateRecord();
+        if (checks) checks();  // a failed check has shown its box and stops here
+        CheckRightNow(mode == QLatin1String("m") ? QStringLiteral("m") : QStringLiteral("a"), doc.saveFailure);
+        // the typed text reaches its fields now, so a refused code stops here with its own box
+        if (doc.header->isEditing()) doc.header->updateRecord();
+        EditNoRights(doc.header);
+        doc.header->fieldByName(QStringLiteral("key_man"))->setAsString(AppMsg.UserId);
+        doc.header->fieldByName(QStringLiteral("key_date"))->setAsDateTime(Env::now());
+        drawn = key->asString().isEmpty();
+        if (drawn) key->setAsString(NewNumber());
+        LinesTakeTheKey();
+    });
     try {
         cache->conn->beginTrans();
         doc.header->updateBatch();
-        if (doc.lines) doc.lines->updateBatch();
-        for (DataSet *d : doc.moreLines) d->updateBatch();
+        // a set a failed read closed holds nothing to write
+        if (doc.lines && doc.lines->active()) doc.lines->updateBatch();
+        for (DataSet *d : doc.moreLines)
+            if (d->active()) d->updateBatch();
         if (doc.saveAlso) doc.saveAlso();
         cache->conn->commitTrans();
     } catch (...) {
@@ -566,7 +618,7 @@ void Ttwo::LinesTakeTheKey()
 bool Ttwo::DocApprove(bool approve, const std::function<void()> &postings)
 {
     const QString failure = approve ? doc.approveFailure : doc.withdrawFailure;
-    CheckRightNow(approve ? QStringLiteral("agree") : QStringLiteral("cancel"), failure);
+    OperationStep(failure, [&] { CheckRightNow(approve ? QStringLiteral("agree") : QStringLiteral("cancel"), failure); });
     EditNoRights(doc.header);
     doc.header->fieldByName(QStringLiteral("post"))->setAsString(approve ? QStringLiteral("1") : QStringLiteral("0"));
     doc.header->fieldByName(QStringLiteral("post_man"))->setAsString(AppMsg.UserId);
@@ -622,7 +674,7 @@ bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failur
     return true;
 }
 
-void Ttwo::ReadAgain(const QVector<DataSet *> &also)
+void Ttwo::ReadAgain(const QVector<DataSet *> &also, const QString &key)
 {
     for (DataSet *d : also)
         if (d && d != doc.header && d->active()) d->cancelBatch();
@@ -630,13 +682,28 @@ void Ttwo::ReadAgain(const QVector<DataSet *> &also)
         if (d->active()) d->cancelBatch();
     if (doc.lines && doc.lines->active()) doc.lines->cancelBatch();
     DataSet *h = doc.header;
-    if (!h->active()) return;
-    h->cancelBatch();
-    const QString key = h->isEmpty() ? QString() : h->fieldByName(doc.keyField)->asString();
+    if (!h->active() && key.isEmpty()) return;
+    if (h->active()) h->cancelBatch();
+    // a failure that took the link to the server with it leaves nothing to read: the
+    // document stays as it was read, which is what the books hold after the rollback
+    if (!BooksReachable()) {
+        if (!h->active()) {
+            // a read that failed closed the document: nothing is left to act on until it is found again
+            for (QToolButton *b : {Modify, Delete, Print, Post, Cancel}) b->setEnabled(false);
+            post_b->setEnabled(false);
+            post_o->setEnabled(false);
+            conversionButtons(false);
+        }
+        UpdateButtons();
+        return;
+    }
+    const QString current = h->active() && !h->isEmpty() ? h->fieldByName(doc.keyField)->asString() : key;
     WithoutScroll([&] {
-        // the same selection again; a document it does not hold (a new one) is read by its key
-        h->requery();
-        if (!key.isEmpty() && !h->locate(doc.keyField, key)) OpenSQL(h, Format(doc.headerTemplate, {key}));
+        // the same selection again; a document it does not hold (a new one, or one a failed
+        // read closed) is read by its key
+        if (h->active()) h->requery();
+        if (!current.isEmpty() && (!h->active() || !h->locate(doc.keyField, current)))
+            OpenSQL(h, Format(doc.headerTemplate, {current}));
     });
     if (h->afterScroll) h->afterScroll(h);
     else UpdateButtons();

@@ -92,8 +92,9 @@ public:
     // The key of a new document, from its date.
     QString NewNumber() const;
     // Drops every pending change of the document (and of `also`) and reads it again
-    // from the database, so nothing of a failed operation can be written later.
-    void ReadAgain(const QVector<DataSet *> &also = {});
+    // from the database, so nothing of a failed operation can be written later; a
+    // header a failed read closed is read again by `key`.
+    void ReadAgain(const QVector<DataSet *> &also = {}, const QString &key = QString());
 
     // The user's right for this function (its PAS_D column: "a", "m", "d", "agree",
     // "cancel") as the books hold it at this moment: rights taken away, or the user
@@ -102,6 +103,15 @@ public:
     // Refuses the action (its failure text, the reason below it, then the silent
     // abort) when RightNow no longer grants it.
     void CheckRightNow(const QString &column, const QString &failure);
+    // A step of an operation outside its transaction (its checks and reads, the rights,
+    // the number it draws, a conversion's building): a database failure there stops the
+    // operation with its own failure text and the reason (then the silent abort), the
+    // document read again when asked, instead of the engine's words over a half-done
+    // window. A check's own refusal passes as it is.
+    void OperationStep(const QString &failure, const std::function<void()> &step, bool readAgain = false);
+    // A read after the operation committed: a failure says "主机读取失败 !!" with the
+    // reason, as the document stays written.
+    static void ReadAfter(const std::function<void()> &step);
     // Inside a catch: the failure text, with the reason on a second line when the
     // clerk can act on it.
     static QString FailureText(const QString &failure);

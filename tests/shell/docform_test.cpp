@@ -4,6 +4,7 @@
 // searched and printed.
 
 #include "books_fixture.h"
+#include "find_support.h"
 
 #include <datamodules.h>
 #include <doc_form.h>
@@ -213,18 +214,7 @@ protected:
         return s;
     }
     // Search with an empty condition: every order.
-    void searchAll()
-    {
-        modals.onNext([](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(QString());
-            f->goClick();
-            return int(mrCancel);
-        });
-        w->Search->click();
-    }
+    void searchAll() { searchEverything(modals, w); }
     // The number dialog answered with OK and the given number (empty: generate).
     void confirmNumber(const QString &typed)
     {

@@ -361,15 +361,28 @@ void Tpaigong_fact::Button5Click()
     OtherMsg.AutoNumber = false;
     ShowNumberDialog();
     if (OtherMsg.NumberConfirmed != QLatin1Char('y')) return;
-    QVector<DataSet *> writes = ConvertToInspection();
-    EditNoRights(h);
-    Ttwo::RaiseCounter(h->fieldByName(QStringLiteral("p_i")));
-    writes << h << fact;
-    if (!WriteSets(writes, QStringLiteral("主机转检验失败 !!"), true)) {
+    const QString failure = QStringLiteral("主机转检验失败 !!");
+    QVector<DataSet *> writes;
+    bool built = false;
+    try {
+        writes = ConvertToInspection();
+        built = true;
+    } catch (const DbError &) {
+        // a read of the building failed: the conversion's own failure, with its reason
+        MessageDlg(withFailureReason(failure, std::current_exception()), MsgType::Error, mbOK);
+    }
+    if (built) {
+        EditNoRights(h);
+        Ttwo::RaiseCounter(h->fieldByName(QStringLiteral("p_i")));
+        writes << h << fact;
+    }
+    if (!built || !WriteSets(writes, failure, true)) {
         // nothing of the failed conversion stays to be written by a later save
-        m1->p_i_m->cancelBatch();
-        m1->p_i_d->cancelBatch();
-        date1Change();
+        for (DataSet *d : {m1->p_i_m, m1->p_i_d})
+            if (d->active()) d->cancelBatch();
+        // the day's records as the books hold them; a link that dropped leaves them as read
+        if (BooksReachable()) date1Change();
+        else if (fact->active()) fact->cancelBatch();
         dispatch->ReadAgain();
         return;
     }

@@ -287,7 +287,7 @@ void Tsettle::PostClick()
 {
     TstockDoc::PostClick();
     // the partial rows that took the number at the save show with their line again
-    if (mode == QLatin1String("n") && lines->active()) openPartial();
+    if (mode == QLatin1String("n") && lines->active()) ReadAfter([this] { openPartial(); });
 }
 
 void Tsettle::numberPartialRows()

@@ -138,7 +138,7 @@ void BatchWriter::writeOne(const BatchChange &c)
     }
     QSqlQuery &q = statement(text);
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
-    if (conn_->beforeStatement) conn_->beforeStatement(text);
+    conn_->aboutToSend(text);
     if (!q.exec()) throw conn_->error(q.lastError());
     if (c.kind != BatchChange::Insert) {
         if (q.numRowsAffected() != 1) throw RowChangedError(staleText(table_->name));

@@ -83,6 +83,7 @@ void BulkInsert::flush()
     for (QStringList &column : values_) column.clear();
     pending_ = 0;
     QSqlQuery q(conn_->database());
+    conn_->aboutToSend(statement);
     if (!q.exec(statement)) throw conn_->error(q.lastError());
     written_ += rows;
 }

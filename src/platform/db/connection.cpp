@@ -71,8 +71,29 @@ bool Connection::connected() const
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
+void Connection::throwLinkDown() const
+{
+    throw DbError(QStringLiteral("与服务器的连接已中断 (server closed the connection unexpectedly)"), DbFailure::Unreachable);
+}
+
+void Connection::aboutToSend(const QString &statement)
+{
+    if (linkDown_) throwLinkDown();
+    if (beforeStatement) beforeStatement(statement);
+    if (!dropLink) return;
+    dropLink = false;
+    // the engine ends the session, and with it any transaction it held
+    if (QSqlDatabase::contains(name_)) {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) db.close();
+    }
+    linkDown_ = true;
+    throwLinkDown();
+}
+
 void Connection::open()
 {
+    if (linkDown_) throwLinkDown();
     if (connected()) return;
     if (beforeConnect) beforeConnect();
     if (settings_.database.isEmpty()) throw DbError(QStringLiteral("没有选择套帐"));
@@ -94,6 +115,7 @@ void Connection::close()
         if (db.isOpen()) db.close();
     }
     inTransaction_ = false;
+    linkDown_ = false;
     undo_.clear();
 }
 
@@ -110,6 +132,14 @@ DbError Connection::error(const QSqlError &e, const QString &prefix) const
 
 void Connection::run(const QString &statement, const QString &failure)
 {
+    QSqlQuery q(database());
+    aboutToSend(statement);
+    if (!q.exec(statement)) throw error(q.lastError(), failure);
+}
+
+void Connection::runQuietly(const QString &statement, const QString &failure)
+{
+    if (linkDown_) throwLinkDown();
     QSqlQuery q(database());
     if (!q.exec(statement)) throw error(q.lastError(), failure);
 }
@@ -135,19 +165,19 @@ Connection::Savepoint::Savepoint(Connection *c, bool always) : conn_(c)
 {
     if (!conn_ || !conn_->inTransaction_ || !(always || conn_->dialect_->failureAbortsTransaction())) return;
     name_ = QStringLiteral("qx_sp%1").arg(++conn_->savepointCount_);
-    conn_->run(QStringLiteral("SAVEPOINT ") + name_, QStringLiteral("无法设置保存点: "));
+    conn_->runQuietly(QStringLiteral("SAVEPOINT ") + name_, QStringLiteral("无法设置保存点: "));
 }
 
 void Connection::Savepoint::release()
 {
     if (name_.isEmpty()) return;
     const QString n = std::exchange(name_, QString());
-    if (conn_->inTransaction_) conn_->run(QStringLiteral("RELEASE SAVEPOINT ") + n, QStringLiteral("无法释放保存点: "));
+    if (conn_->inTransaction_) conn_->runQuietly(QStringLiteral("RELEASE SAVEPOINT ") + n, QStringLiteral("无法释放保存点: "));
 }
 
 Connection::Savepoint::~Savepoint()
 {
-    if (name_.isEmpty() || !conn_->inTransaction_) return;
+    if (name_.isEmpty() || !conn_->inTransaction_ || conn_->linkDown_) return;
     // undo what ran since the savepoint; the transaction goes on
     QSqlQuery q(conn_->database());
     q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
@@ -166,6 +196,8 @@ void Connection::rollbackTrans()
     const auto undo = std::exchange(undo_, {});
     for (auto it = undo.rbegin(); it != undo.rend(); ++it)
         if (it->first) it->second();
+    // a link that dropped took the transaction with it
+    if (linkDown_) return;
     QSqlDatabase db = database();
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("ROLLBACK"))) return;
@@ -181,7 +213,7 @@ int Connection::execute(const QString &sql)
     Savepoint sp(this);
     QSqlQuery q(database());
     const QString text = adaptStatement(sql);
-    if (beforeStatement) beforeStatement(text);
+    aboutToSend(text);
     if (!q.exec(text)) throw error(q.lastError());
     const int rows = q.numRowsAffected();
     q.finish();

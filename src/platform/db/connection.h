@@ -61,9 +61,19 @@ public:
 
     // Runs before every connect; the start-up barrier hangs here.
     std::function<void()> beforeConnect;
-    // Runs before every statement a data set, execute() or a batch sends, with its
-    // text: tests count the round trips an operation makes. Unset, nothing runs.
+    // Runs before every statement a data set, execute(), a batch, a many-row insert,
+    // a begin or a commit sends, with its text: tests count the round trips an
+    // operation makes, or make one fail. Unset, nothing runs.
     std::function<void(const QString &statement)> beforeStatement;
+    // Test seam: the link to the server drops at the next statement (after
+    // beforeStatement has seen it). That statement fails as a lost server does, an open
+    // transaction is gone with the link, and every statement fails the same way until
+    // the connection is closed and opened again. Unset, nothing happens.
+    bool dropLink = false;
+    // Every sender calls this right before a statement goes to the server: the seams
+    // above, and the refusal of a link that has dropped.
+    void aboutToSend(const QString &statement);
+    bool linkDown() const { return linkDown_; }
 
     // How long a write waits for a record another workstation holds; at once when open.
     void setLockTimeout(int ms);
@@ -130,7 +140,11 @@ private:
     bool inTransaction_ = false;
     quint64 transactionSerial_ = 0;
     int savepointCount_ = 0;
+    bool linkDown_ = false;
+    [[noreturn]] void throwLinkDown() const;
+    // begin and commit pass the seams; savepoints are the engine's housekeeping and do not
     void run(const QString &statement, const QString &failure);
+    void runQuietly(const QString &statement, const QString &failure);
     QVector<QPair<QPointer<QObject>, std::function<void()>>> undo_;
     QHash<QString, TableInfo> tables_;
 };

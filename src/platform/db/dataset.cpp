@@ -125,7 +125,7 @@ void DataSet::open()
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const QString text = conn_->adaptStatement(sql_);
     Connection::Savepoint sp(conn_);  // a failed query leaves the caller's transaction usable
-    if (conn_->beforeStatement) conn_->beforeStatement(text);
+    conn_->aboutToSend(text);
     if (!q.exec(text))
         throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
     // A column of the table is converted as it is read, each row packed at once, so

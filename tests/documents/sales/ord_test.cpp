@@ -3,6 +3,7 @@
 // shipment of its open lines, printed, and refused where the rights say so.
 
 #include "sales_fixture.h"
+#include "find_support.h"
 
 #include <other_workstation.h>
 
@@ -211,15 +212,7 @@ TEST_F(OrdTest, RightsDecideTheButtons)
     delete w;
     w = open<Tord>();
     EXPECT_FALSE(w->Add->isEnabled());
-    modals.onNext([](QWidget *d) {
-        auto *f = static_cast<Tfind *>(d);
-        f->ComboBox->setCurrentIndex(0);
-        f->ComboBox1->setCurrentIndex(1);
-        f->Edit->setText(QString());
-        f->goClick();
-        return int(mrCancel);
-    });
-    w->Search->click();
+    searchEverything(modals, w);
     ASSERT_EQ(w->ord_m->recordCount(), 1);
     // approved: print and the conversions, but no withdrawal without the right
     EXPECT_EQ(buttons(), QStringLiteral("00010001"));

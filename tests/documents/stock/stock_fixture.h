@@ -4,6 +4,7 @@
 // file at a location, and the search, number and lookup dialogs answered.
 
 #include "books_fixture.h"
+#include "find_support.h"
 
 #include <datamodules.h>
 #include <dateget_unit.h>
@@ -49,15 +50,7 @@ protected:
     // Search with an empty condition, then the document of that key made current.
     void find(TdocForm *w, const QString &key)
     {
-        modals.onNext([](QWidget *d) {
-            auto *f = static_cast<Tfind *>(d);
-            f->ComboBox->setCurrentIndex(0);
-            f->ComboBox1->setCurrentIndex(1);
-            f->Edit->setText(QString());
-            f->goClick();
-            return int(mrCancel);
-        });
-        w->Search->click();
+        searchEverything(modals, w);
         ASSERT_TRUE(w->doc.header->locate(w->doc.keyField, key)) << key.toStdString();
     }
     // The next lookup window lists all its rows (`search`; otherwise it keeps the rows
