@@ -280,8 +280,11 @@ signals:
     void progressChanged(const QString &label);
 
 protected:
-    bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+
+private slots:
+    // The prepare thread has news for the window (queued to the window thread).
+    void backgroundWake();
 
 private:
     friend class TPageForm;

@@ -7,8 +7,8 @@
 // share's lock: each finished page, the count so far, the page label. The page on
 // view goes the other way. Every handler the run calls runs on the window thread
 // while the run waits for it, so the two never run user code side by side. The
-// window is woken by an event per batch of news; the lock, not the event, carries
-// the news.
+// window is woken by a queued call per batch of news; the lock, not the call,
+// carries the news.
 
 #include "vrprepare.h"
 #include "pageform.h"
@@ -212,10 +212,8 @@ void TVisualReport::releaseDataSets()
 // CalcPages has made the run ready (TargetPage 1, no pages): the thread starts now.
 void TVisualReport::startBackground()
 {
-    static const int wakeType = QEvent::registerEventType();
     holdDataSets();
     share_ = std::make_unique<TPrepareShare>();
-    share_->wakeType = wakeType;
     ShownPage = 0;
     pagesSoFar_ = 0;
     viewPages_.clear();
@@ -258,7 +256,8 @@ void TVisualReport::postWake()
     share_->changed.notify_all();
     if (share_->wakePosted) return;
     share_->wakePosted = true;
-    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(share_->wakeType)));
+    // the call carries nothing: the news is read under the share's lock
+    QMetaObject::invokeMethod(this, "backgroundWake", Qt::QueuedConnection);
 }
 
 void TVisualReport::callOnWindowThread(const std::function<void()> &handler)
@@ -403,14 +402,7 @@ void TVisualReport::serviceBackground()
     }
 }
 
-bool TVisualReport::event(QEvent *e)
-{
-    if (share_ && e->type() == share_->wakeType) {
-        serviceBackground();
-        return true;
-    }
-    return TRptItem::event(e);
-}
+void TVisualReport::backgroundWake() { serviceBackground(); }
 
 // The window thread waits for the run to end (stopping it first when asked), running
 // the handlers it waits for meanwhile. A handler of the run cannot wait for its own

@@ -20,7 +20,6 @@
 struct TPrepareShare {
     std::mutex lock;
     std::condition_variable changed;      // a task, a finished task, the run's end
-    int wakeType = 0;                      // the event that wakes the window thread
     bool wakePosted = false;               // one wake event on its way at most
     int pagesSoFar = 0;
     int shownPage = 0;                     // the page on view; 0 until page 1 exists

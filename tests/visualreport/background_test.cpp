@@ -8,7 +8,6 @@
 // scripts/tsan.sh runs these tests under ThreadSanitizer.
 
 #include "books_fixture.h"
-#include "office_support.h"
 
 #include <db/dataset.h>
 #include <db/datasource.h>
@@ -23,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -42,6 +42,21 @@ QStringList words(const PreparedPage &page, const QString &name)
 }
 
 bool onWindowThread() { return QThread::currentThread() == qApp->thread(); }
+
+// A PDF file as text, without the moment it was made.
+QString pdfWithoutDate(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QString text = QString::fromLatin1(f.readAll());
+    static const QRegularExpression made(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+    return text.remove(made);
+}
+int pdfPageCount(const QString &pdf)
+{
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(pdf.count(page));
+}
 
 class VisualReportBackground : public BooksTest {
 protected:
@@ -226,7 +241,9 @@ TEST_F(VisualReportBackground, TheWindowPagesAndZoomsThroughThePagesSoFarWhileTh
         if (total > 0 && ++turns % 3 == 0) {
             const int before = s->PageNumber();
             const bool moved = s->NextPage();
-            if (before < total) EXPECT_TRUE(moved);   // the count only grows meanwhile
+            if (before < total) {
+                EXPECT_TRUE(moved);   // the count only grows meanwhile
+            }
             page = s->PageNumber();
             EXPECT_LE(page, s->TotalPages());
             EXPECT_EQ(pv->pageNumber(), page);
@@ -488,8 +505,8 @@ TEST_F(VisualReportBackground, ABackgroundRunPrintsThePagesOfARunWithoutBackgrou
     for (int p = 0; p < a.count(); ++p) EXPECT_TRUE(a.page(p) == b.page(p)) << "page " << p + 1;
     EXPECT_EQ(words(a.page(a.count() - 1), QStringLiteral("grandSum")), words(b.page(b.count() - 1), QStringLiteral("grandSum")));
     EXPECT_FALSE(words(a.page(a.count() - 1), QStringLiteral("grandSum")).isEmpty());
-    const PdfPages pa = readPdf(pdf[0]), pb = readPdf(pdf[1]);
-    ASSERT_TRUE(pa.error.isEmpty()) << pa.error.toStdString();
-    ASSERT_EQ(pa.count(), b.count());
-    EXPECT_EQ(pa.texts, pb.texts);
+    // the two prints are the same file but for the moment each was made
+    const QString printedA = pdfWithoutDate(pdf[0]), printedB = pdfWithoutDate(pdf[1]);
+    EXPECT_EQ(pdfPageCount(printedA), a.count());
+    EXPECT_TRUE(printedA == printedB);
 }
