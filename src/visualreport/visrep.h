@@ -358,7 +358,7 @@ private:
     void runTask(const std::function<void()> *task);
     bool pullBackground();
     void showRunPages();
-    std::exception_ptr endBackground(bool wake);
+    std::exception_ptr endBackground();
     void holdDataSets();
     void releaseDataSets();
     void callOnWindowThread(const std::function<void()> &handler);

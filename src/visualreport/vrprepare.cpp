@@ -378,8 +378,8 @@ void TVisualReport::runTask(const std::function<void()> *task)
     share_->changed.notify_all();
 }
 
-// The wake event: the news of the run on view, the handler it waits for run, and its
-// end taken in.
+// The window is woken: the news of the run on view, the handler it waits for run,
+// and its end taken in.
 void TVisualReport::serviceBackground()
 {
     if (!runActive_) return;
@@ -398,7 +398,7 @@ void TVisualReport::serviceBackground()
     showRunPages();
     if (task) runTask(task);
     if (finished && runActive_) {
-        if (std::exception_ptr error = endBackground(true)) ShowException(error);
+        if (std::exception_ptr error = endBackground()) ShowException(error);
     }
 }
 
@@ -427,12 +427,12 @@ void TVisualReport::waitForBackground(bool abort)
         if (task) runTask(task);
         else if (finished) break;
     }
-    if (std::exception_ptr error = endBackground(false)) std::rethrow_exception(error);
+    if (std::exception_ptr error = endBackground()) std::rethrow_exception(error);
 }
 
 // The run has ended: the thread is joined and the window takes the sheet back.
 // Returns the run's failure, if any, for the caller to report.
-std::exception_ptr TVisualReport::endBackground(bool wake)
+std::exception_ptr TVisualReport::endBackground()
 {
     prepareThread_->WaitFor();
     prepareThread_.reset();
@@ -472,7 +472,6 @@ std::exception_ptr TVisualReport::endBackground(bool wake)
     } else if (Viewer) {
         showRunPages();
     }
-    Q_UNUSED(wake);
     return error;
 }
 

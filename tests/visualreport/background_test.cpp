@@ -453,6 +453,28 @@ TEST_F(VisualReportBackground, DestroyingTheSheetDuringTheRunStopsItAndLeavesNoF
     EXPECT_FALSE(QDir(folder).exists());
 }
 
+// A run that fails (a group names a field the rows lack) ends, and the window shows
+// the failure in the error box when it takes the run's end in.
+TEST_F(VisualReportBackground, AFailedRunIsReportedInTheErrorBox)
+{
+    addLines(100);
+    DataSource *src = source(lines());
+    QWidget owner;
+    TVisualReport *s = listSheet(&owner, src);
+    auto *g = new TRptGroup(s);
+    g->setName(QStringLiteral("byOrder"));
+    g->DataSource_ = src;
+    g->DataField = QStringLiteral("nosuch");
+    g->HeaderPanel = band(s, "gh", 20);
+    ScriptedMessages boxes;
+    s->Prepare();
+    waitForRun(s);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().type, MsgType::Error);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Group byOrder Field not Found :nosuch"));
+    EXPECT_EQ(s->TotalPages(), 0);
+}
+
 // A run in the background and printed afterwards gives exactly the pages of a run on
 // the calling thread: groups with their sums, page numbers, totals, report footer.
 TEST_F(VisualReportBackground, ABackgroundRunPrintsThePagesOfARunWithoutBackground)
