@@ -16,6 +16,7 @@
 #include <ui/application.h>
 #include <ui/dbcontrols.h>
 #include <ui/messages.h>
+#include <vrcomps.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -722,7 +723,7 @@ void TSupQueryF::attachDateHandlers()
             const int century = ((now.year() - 1911) / 100) * 100;
             const QDate d = m.hasMatch() ? QDate(century + m.captured(1).toInt() + 1911, m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
             if (!d.isValid()) {
-                ShowMessage(QStringLiteral("日期格式错误!"));
+                ShowRptMessage(QStringLiteral("日期格式错误!"));
                 return;
             }
             field->setAsDateTime(QDateTime(d, field->isNull() ? QTime(0, 0) : field->asDateTime().time()));

@@ -129,6 +129,7 @@ QImage RotateBitmap(const QImage &bitmap)
 
 void TVisualReport::SaveToBitmap(int page, const QString &fileName)
 {
+    waitForBackground(false);
     setPageNumber(page);
     TargetPage = page;
     GeneratePages();

@@ -22,6 +22,13 @@
 namespace {
 int Trunc(double v) { return int(std::trunc(v)); }
 
+// The sheet's view is being prepared for the length of a block.
+struct ForView {
+    explicit ForView(bool &flag) : flag_(flag) { flag_ = true; }
+    ~ForView() { flag_ = false; }
+    bool &flag_;
+};
+
 // The file a print job writes when the printer writes files: the first job the
 // chosen name, each further job the name with "_" and its number before the
 // extension, so the jobs of one print never overwrite each other.
@@ -47,7 +54,10 @@ void TVisualReport::setViewer(ReportPreview *viewer)
     }
     // paging in the viewer's own tool bar pages the sheet
     QObject::connect(viewer, &ReportPreview::pageChanged, this, [this](int page, int) {
-        if (!Generating && !InLayout && page != TargetPage) TargetPage = page;
+        if (feedingViewer_) return;
+        // during a background run the viewer pages through the pages so far
+        if (runActive_) setPageNumber(page);
+        else if (!Generating && !InLayout && page != TargetPage) TargetPage = page;
     });
     QObject::connect(viewer, &QObject::destroyed, this, [this, viewer] {
         if (Viewer == viewer) Viewer = nullptr;
@@ -70,7 +80,10 @@ void TVisualReport::showOnViewer()
         }
         TargetPage = keep;
         GeneratePages();
+        // the viewer starts on page 1: the page asked for stays the sheet's
+        feedingViewer_ = true;
         Viewer->setPages(all);
+        feedingViewer_ = false;
         viewerRun_ = layoutRuns;
     }
     Viewer->setZoom(dispPercent_);
@@ -79,9 +92,18 @@ void TVisualReport::showOnViewer()
 
 void TVisualReport::Paint()
 {
+    // during a background run the window shows the page on view of the pages so far
+    if (runActive_ && !Dirty) {
+        pullBackground();
+        showRunPages();
+        return;
+    }
+    // a new preparation stops the run going on
+    if (Dirty) waitForBackground(true);
     Printing = false;
     if (Dirty) {
         AllowBackground = true;
+        const ForView view(forView_);
         CalcPages();
         return;
     }
@@ -91,17 +113,14 @@ void TVisualReport::Paint()
 
 void TVisualReport::Prepare()
 {
+    waitForBackground(true);
     Dirty = true;
     AllowBackground = true;
-    CalcPages();
+    {
+        const ForView view(forView_);
+        CalcPages();
+    }
     ApplyZoom();
-}
-
-void TVisualReport::setPageNumber(int p)
-{
-    if (p == TargetPage) return;
-    TargetPage = p;
-    if (Viewer && !Dirty) Paint();
 }
 
 void TVisualReport::GotoPage(int page)
@@ -140,6 +159,12 @@ void TVisualReport::setDispPercent(int percent)
 
 void TVisualReport::ApplyZoom()
 {
+    // the run lays its bands out on the sheet's size: it is sized once the run is over
+    if (runActive_) {
+        zoomPending_ = true;
+        if (Viewer) Viewer->setZoom(dispPercent_);
+        return;
+    }
     Height = Trunc(PageHeightPx * dispPercent_ / 100.0);
     Width = Trunc((PageWidthPx * columns_ + (columns_ - 1) * ColGapPx + marginLeft_ + marginRight_) * dispPercent_ / 100.0);
     PlaceSheet();
@@ -147,6 +172,10 @@ void TVisualReport::ApplyZoom()
 
 void TVisualReport::PlaceSheet()
 {
+    if (runActive_) {
+        zoomPending_ = true;
+        return;
+    }
     if (FitWhole) FitWholePage();
     else if (FitWidth) FitPageWidth();
     if (Viewer) {
@@ -246,6 +275,7 @@ bool TVisualReport::printJob(int first, int last, int job)
 
 void TVisualReport::PrintRange()
 {
+    waitForBackground(false);
     PrintedPages = 0;
     const int keepTarget = TargetPage;
     Printing = true;
@@ -295,6 +325,7 @@ void TVisualReport::PrintRange()
 
 void TVisualReport::PrintCurrentPage(int page)
 {
+    waitForBackground(false);
     Printing = false;
     AllowBackground = false;
     CalcPages();
@@ -308,6 +339,7 @@ void TVisualReport::PrintCurrentPage(int page)
 
 void TVisualReport::PrintWithDialog()
 {
+    waitForBackground(false);
     QPrinter *pr = printerDevice();
     pr->setCopyCount(Copies);
     pr->setPageOrientation(orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);

@@ -408,6 +408,7 @@ TEST_F(SupQueryTest, ResultDatesShowInTheRocCalendarAndKeepTheirCentury)
     EXPECT_EQ(d->asDateTime().date(), QDate(2003, 2, 3));
     d->onSetText(d, "9x/02/03");
     EXPECT_EQ(boxes.lastText(), "日期格式错误!");
+    EXPECT_EQ(boxes.shown().last().caption, "警告訊息");   // the report component's box
     EXPECT_EQ(d->asDateTime().date(), QDate(2003, 2, 3));
     w->WorkQuery->cancel();
     EXPECT_EQ(count("ORD_M", "remark = 'a'"), 1);

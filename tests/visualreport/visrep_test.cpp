@@ -124,11 +124,14 @@ protected:
     }
     DataSet *lines() { return open(QStringLiteral("select ord_m_id, pds_id, qty from ORD_D order by ord_m_id, pds_id")); }
 
-    // A sheet without progress window, so a run shows nothing.
+    // A sheet without progress window, so a run shows nothing. Its pages are laid out
+    // on the calling thread, as the report viewer has its own laid out (the background
+    // run has its own tests).
     std::unique_ptr<TVisualReport> sheet()
     {
         auto s = std::make_unique<TVisualReport>();
         s->DisplayProgress = false;
+        s->BackgroundEnabled = false;
         return s;
     }
     template <class T>
