@@ -1471,6 +1471,38 @@ TEST_F(VisualReportTest, PrintingAllPagesToPdfGivesEveryPageWithItsTexts)
     }
 }
 
+// Printed to a PDF file, each row reads back as exactly the characters the page
+// prints: the digits after a letter, and 页, whose glyph the report font shares
+// with the radical ⻚.
+TEST_F(VisualReportTest, APrintedPdfReadsBackTheDigitsAndCharactersOfEachRow)
+{
+    QStringList names;
+    for (int i = 1; i <= 12; ++i) names << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')) + u8("页");
+    for (const QString &n : names) addLine(QStringLiteral("O1"), n, 1);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->MaxDetails = 10;
+    s->JobPages = 0;
+    s->Prepare();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("rows.pdf"));
+    s->printerDevice()->setOutputFormat(QPrinter::PdfFormat);
+    s->printerDevice()->setOutputFileName(out);
+    s->PrintRange();
+    const auto read = readPdf(out);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    ASSERT_EQ(read.count(), 2);
+    for (int p = 0; p < 2; ++p) {
+        QStringList got;
+        for (const QString &r : read.texts[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts)) got << r.trimmed();
+        EXPECT_EQ(got.join(QLatin1Char(' ')).toStdString(), names.mid(p * 10, 10).join(QLatin1Char(' ')).toStdString())
+            << "page " << p + 1;
+    }
+}
+
 // "Print selection" prints the page on view when the dialog opened; a change of
 // orientation in the dialog lays the report out anew on fewer pages, and the
 // page printed is then the last one there is.
