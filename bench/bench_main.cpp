@@ -14,6 +14,7 @@
 #include <books.h>
 #include <db/errors.h>
 #include <sys/env.h>
+#include <visrep.h>
 
 #include <benchmark/benchmark.h>
 
@@ -172,6 +173,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // what report runs of a killed or crashed run left on the disk
+    TVisualReport::RemoveAbandonedPageFolders();
     QString engine = benchOnPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite");
     QString tableFile;
     std::vector<char *> rest{argv[0]};

@@ -8,6 +8,7 @@
 #include <mdi_unit.h>
 #include <pub_unit.h>
 #include <start_unit.h>
+#include <visrep.h>
 #include <windows.h>
 
 #include <db/errors.h>
@@ -94,6 +95,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // what report runs of a killed or crashed start left on the disk
+    TVisualReport::RemoveAbandonedPageFolders();
     auto *start = new Tstart(nullptr);
     start->create();
     start->show();

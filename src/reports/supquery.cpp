@@ -347,7 +347,13 @@ TSupQueryF::TSupQueryF(QWidget *owner) : Form(owner, Qt::Window | Qt::CustomizeW
     OperatorList.clear();
 }
 
-TSupQueryF::~TSupQueryF() { delete QueryFile; }
+TSupQueryF::~TSupQueryF()
+{
+    // the lists read the query file while they may still signal as they go
+    disconnectControls();
+    delete QueryFile;
+    QueryFile = nullptr;
+}
 
 void TSupQueryF::Open(DataSet *source, const QString &keyFields, const QString &dataSetName, bool limitRange, bool allowSave)
 {

@@ -6,6 +6,7 @@
 #include <db/datasource.h>
 #include <sys/env.h>
 #include <ui/dbcontrols.h>
+#include <ui/form.h>
 #include <ui/messages.h>
 
 #include <QHBoxLayout>
@@ -218,6 +219,8 @@ Tchat::Tchat(QWidget *host) : QFrame(host)
 
 Tchat::~Tchat()
 {
+    // the panel's controls may still signal as they go, with the notice and lookups gone
+    DisconnectChildren(this);
     // lookups still running report to this panel: they finish before it goes
     lookups_->clear();
     lookups_->waitForDone();

@@ -5,6 +5,7 @@
 #include <db/dataset.h>
 #include <db/datasource.h>
 #include <db/errors.h>
+#include <sys/ownedfolders.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QBuffer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QWidget>
 #include <cmath>
@@ -24,6 +24,7 @@
 #include <thread>
 
 namespace {
+const QString PageFolderPrefix = QStringLiteral("VR");
 int roundEven(double v) { return int(std::nearbyint(v)); }
 int Trunc(double v) { return int(std::trunc(v)); }
 
@@ -163,7 +164,7 @@ public:
     struct Leftovers {
         std::unique_ptr<PageFileWriter> writer, deleter;
         QStringList files;
-        std::unique_ptr<QTemporaryDir> folder;
+        std::unique_ptr<OwnedFolder> folder;
     };
     static PageFileRemover &instance()
     {
@@ -473,6 +474,10 @@ void TVisualReport::CalcPages()
 
 QString TVisualReport::pageFolder() const { return tempDir_ ? tempDir_->path() : QString(); }
 
+void TVisualReport::RemoveAbandonedPageFolders() { OwnedFolder::removeAbandonedInBackground(PageFolderPrefix, QDir::tempPath()); }
+
+int TVisualReport::RemoveAbandonedPageFolders(const QString &parent) { return OwnedFolder::removeAbandoned(PageFolderPrefix, parent); }
+
 // ---------------------------------------------------------------- page files
 
 // The page folder is the sheet's own, so a running number names each file
@@ -480,7 +485,8 @@ QString TVisualReport::pageFolder() const { return tempDir_ ? tempDir_->path() :
 QString TVisualReport::MakeTempFileName(const QString &prefix)
 {
     if (!tempDir_) {
-        tempDir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VRXXXXXX"));
+        // marked with its owner: what a killed program leaves, the next start removes
+        tempDir_ = std::make_unique<OwnedFolder>(PageFolderPrefix, QDir::tempPath());
         if (!tempDir_->isValid()) throw DbError(QStringLiteral("Cannot make the page folder: ") + tempDir_->errorString());
     }
     QString name;

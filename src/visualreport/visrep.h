@@ -19,7 +19,7 @@
 
 class QPrinter;
 class QWidget;
-class QTemporaryDir;
+class OwnedFolder;
 class ReportPreview;
 class TPageForm;
 class PageFileWriter;
@@ -160,6 +160,13 @@ public:
     // waits for no disk; this waits until those of every sheet destroyed so far are
     // gone (the program's end waits for them too).
     static void WaitForRemovedPageFiles();
+    // At a program's start: removes, on a thread of its own, the page folders that
+    // this user's programs left behind when they were killed or crashed; a folder of
+    // another user or of a program still running stays.
+    static void RemoveAbandonedPageFolders();
+    // The same at once, in `parent` (the temporary folder of a start), returning how
+    // many folders went.
+    static int RemoveAbandonedPageFolders(const QString &parent);
     const QStringList &pageMarks() const { return PageMarks; }
     const PreparedPage &pageMetafile() const { return PageMetafile; }
     TPageForm *progressWindow() const { return pageForm_; }
@@ -417,7 +424,7 @@ private:
     QStringList PageFiles, PageMarks, PatchedPages;
     struct TTotalPageObject { TRect rect; TRptVariable *control; };
     std::multimap<int, TTotalPageObject> TotalPagePlaceholders;
-    std::unique_ptr<QTemporaryDir> tempDir_;
+    std::unique_ptr<OwnedFolder> tempDir_;
     int fileCounter_ = 0;
     QElapsedTimer pendingClock_;
     QHash<QString, PreparedPage> storedPages_;   // what each page file holds, by its name

@@ -5,6 +5,7 @@
 #include "pageform.h"
 
 #include <db/errors.h>
+#include <report/pdftext.h>
 #include <report/preview.h>
 #include <ui/messages.h>
 
@@ -234,6 +235,10 @@ bool TVisualReport::printJob(int first, int last, int job)
     TPrintJob log;
     log.file = file;
     bool ok = true;
+    // a printer that writes a PDF file gets the file's text layer mended
+    QString pdf;
+    const bool toPdf = PdfTextLayer::writesPdfFile(pr, &pdf);
+    PdfTextLayer text(pr);
     {
         QPainter painter;
         for (int page = first; page <= last; ++page) {
@@ -264,9 +269,15 @@ bool TVisualReport::printJob(int first, int last, int job)
             if (DisplayProgress) progress(QString::number(page));
             const QRect paper = pr->paperRect(QPrinter::DevicePixel).toRect();
             PreparedPages::renderPage(&painter, p, QRectF(0, 0, paper.width(), paper.height()));
+            if (toPdf) text.addPage(p, QRectF(0, 0, paper.width(), paper.height()));
             log.pages << page;
         }
         painter.end();
+    }
+    QString why;
+    if (toPdf && !text.repair(pdf, &why)) {
+        pr->setOutputFileName(chosen);
+        throw DbError(why);
     }
     pr->setOutputFileName(chosen);
     printJobs << log;

@@ -14,6 +14,7 @@
 #include <db/datasource.h>
 #include <db/errors.h>
 #include <report/preview.h>
+#include <report/wpdocument.h>
 #include <sys/env.h>
 #include <visrep.h>
 #include <pageform.h>
@@ -1287,9 +1288,9 @@ TEST_F(VisualReportTest, WordExportWritesPaperFontsFramesAndPageBreaks)
     auto s = pagedSheet(25);
     s->PageHeader = band(s.get(), "ph", 30);
     auto *t = label(s->PageHeader, "title", u8("a{b}\\c 中"), 100, 0);
-    t->Font.Name = u8("宋体");
+    t->Font.Name = u8("Noto Serif CJK SC");
     auto *r = label(s->PageHeader, "right", QStringLiteral("R"), 300, 0);
-    r->Font.Name = QStringLiteral("Arial");
+    r->Font.Name = QStringLiteral("DejaVu Sans");
     r->Font.Size = 9;
     r->Font.Bold = true;
     r->Font.Italic = true;
@@ -1303,10 +1304,14 @@ TEST_F(VisualReportTest, WordExportWritesPaperFontsFramesAndPageBreaks)
     const QByteArray rtf = readAll(path);
     const QList<QByteArray> lines = rtf.split('\n');
     ASSERT_GT(lines.size(), 10);
-    // fonts in order of first use; the default font after them, by its Big5 name
-    EXPECT_EQ(lines[0], QByteArray("{\\rtf1\\ansi{\\fonttbl {\\f4 \xB2\xD3\xA9\xFA\xC5\xE9}\r"));
-    EXPECT_EQ(lines[1], QByteArray("{\\f1 \\u23435?\\u20307?}\r"));
-    EXPECT_EQ(lines[2], QByteArray("{\\f2 Arial}\r"));
+    // fonts in order of first use, by the families the page prints them with; the
+    // default font after them, by its Big5 name in escapes of Big5
+    EXPECT_EQ(lines[0], QByteArray("{\\rtf1\\ansi{\\fonttbl {\\f4\\fcharset136 \\'b2\\'d3\\'a9\\'fa\\'c5\\'e9}\r"));
+    EXPECT_EQ(lines[1], QByteArray("{\\f1 Noto Serif CJK SC}\r"));
+    EXPECT_EQ(lines[2], QByteArray("{\\f2 DejaVu Sans}\r"));
+    // the fields' font, which the machine lacks, by the family that prints in its place
+    EXPECT_EQ(lines[3], QByteArray("{\\f3 ") + printedFamilies(PageFont{DefaultReportFontName()}).chinese.toUtf8() + "}\r");
+    EXPECT_NE(printedFamilies(PageFont{DefaultReportFontName()}).chinese, DefaultReportFontName());
     EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0\r\n"));
     EXPECT_EQ(rtf.count("\\par\\pard\\par {\\page}\r\n"), 2);
     EXPECT_TRUE(rtf.endsWith("}\r\n"));
@@ -1439,6 +1444,40 @@ TEST_F(VisualReportTest, WordExportsOpenInTheWordProcessorWithEveryPageItsPaperT
     }
 }
 
+// The RTF file is 7-bit text, as RTF must be: its one name beyond ASCII, the default
+// font's Big5 name, goes in escapes that the word processor reads back as 細明體.
+TEST_F(VisualReportTest, TheRtfFileIsSevenBitAndTheWordProcessorReadsTheDefaultFontsName)
+{
+    auto s = pagedSheet(12);
+    s->PageHeader = band(s.get(), "ph", 30);
+    label(s->PageHeader, "title", u8("单 位 订单明细表"), 100, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.doc"));
+    s->Prepare();
+    s->SaveToWord(path);
+    const QByteArray rtf = readAll(path);
+    ASSERT_FALSE(rtf.isEmpty());
+    for (qsizetype i = 0; i < rtf.size(); ++i) ASSERT_LT(uchar(rtf[i]), 0x80) << "byte " << i;
+
+    QX_NEED_WORD_PROCESSOR();
+    // a text in the default font, so the word processor keeps the font it read
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\{\\\\rtf1\\\\ansi\\{\\\\fonttbl \\{\\\\f(\\d+)"))
+                                          .match(QString::fromLatin1(rtf));
+    ASSERT_TRUE(m.hasMatch()) << rtf.left(80).toStdString();
+    QByteArray withText = rtf;
+    withText.insert(withText.lastIndexOf('}'), "\\par\\pard{\\f" + m.captured(1).toLatin1() + " X}\r\n");
+    const QString copy = dir.filePath(QStringLiteral("fonts.rtf"));
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(withText);
+    f.close();
+    QString why;
+    const QString flat = testing_support::convertTo(copy, dir.path(), QStringLiteral("fodt"), &why);
+    ASSERT_FALSE(flat.isEmpty()) << why.toStdString();
+    const QString xml = QString::fromUtf8(readAll(flat));
+    EXPECT_TRUE(xml.contains(u8("style:name=\"細明體\""))) << xml.left(3000).toStdString();
+}
+
 // Printing every page to a PDF file gives every page, on its paper, with its texts.
 // (The rows are named by letters: the PDF writer's text map leaves out the
 // digits of the report font, which the page still draws.)
@@ -1471,6 +1510,38 @@ TEST_F(VisualReportTest, PrintingAllPagesToPdfGivesEveryPageWithItsTexts)
             for (const QString &r : read.texts[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts)) got << r.trimmed();
             EXPECT_EQ(got, names.mid(p * 10, 10)) << landscape << " page " << p + 1;
         }
+    }
+}
+
+// Printed to a PDF file, each row reads back as exactly the characters the page
+// prints: the digits after a letter, and 页, whose glyph the report font shares
+// with the radical ⻚.
+TEST_F(VisualReportTest, APrintedPdfReadsBackTheDigitsAndCharactersOfEachRow)
+{
+    QStringList names;
+    for (int i = 1; i <= 12; ++i) names << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')) + u8("页");
+    for (const QString &n : names) addLine(QStringLiteral("O1"), n, 1);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->MaxDetails = 10;
+    s->JobPages = 0;
+    s->Prepare();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("rows.pdf"));
+    s->printerDevice()->setOutputFormat(QPrinter::PdfFormat);
+    s->printerDevice()->setOutputFileName(out);
+    s->PrintRange();
+    const auto read = readPdf(out);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    ASSERT_EQ(read.count(), 2);
+    for (int p = 0; p < 2; ++p) {
+        QStringList got;
+        for (const QString &r : read.texts[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts)) got << r.trimmed();
+        EXPECT_EQ(got.join(QLatin1Char(' ')).toStdString(), names.mid(p * 10, 10).join(QLatin1Char(' ')).toStdString())
+            << "page " << p + 1;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "pages.h"
+#include "pdftext.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -494,6 +495,43 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
     painter->restore();
 }
 
+namespace {
+
+// Draws pages first..last onto a paged device, each on its own paper with the origin
+// at the paper's corner, `copies` times over; a PDF file's text layer learns from
+// every page drawn.
+bool paintPages(const QVector<PreparedPage> &pages, QPagedPaintDevice *device, int first, int last, int copies,
+                PdfTextLayer *text, QString *error)
+{
+    device->setPageLayout(pageLayoutFor(pages.at(first - 1)));
+    QPainter painter;
+    if (!painter.begin(device)) {
+        *error = QStringLiteral("The printer cannot be opened");
+        return false;
+    }
+    bool firstPage = true;
+    for (int c = 0; c < copies; ++c) {
+        for (int i = first; i <= last; ++i) {
+            const PreparedPage &p = pages.at(i - 1);
+            if (!firstPage) {
+                device->setPageLayout(pageLayoutFor(p));
+                device->newPage();
+            }
+            firstPage = false;
+            // the painter's origin is the paper's corner (no margins), in device pixels
+            const qreal pxPerMm = device->logicalDpiX() / 25.4;
+            const qreal pyPerMm = device->logicalDpiY() / 25.4;
+            const QRectF target(0, 0, p.paperSize.width() * pxPerMm, p.paperSize.height() * pyPerMm);
+            PreparedPages::renderPage(&painter, p, target);
+            if (text) text->addPage(p, target);
+        }
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace
+
 bool PreparedPages::paint(QPagedPaintDevice *device, int first, int last) const
 {
     if (pages_.isEmpty()) {
@@ -502,25 +540,12 @@ bool PreparedPages::paint(QPagedPaintDevice *device, int first, int last) const
     }
     first = qBound(1, first, int(pages_.size()));
     last = last <= 0 ? int(pages_.size()) : qBound(first, last, int(pages_.size()));
-    device->setPageLayout(pageLayoutFor(pages_.at(first - 1)));
-    QPainter painter;
-    if (!painter.begin(device)) {
-        error_ = QStringLiteral("The printer cannot be opened");
-        return false;
-    }
-    for (int i = first; i <= last; ++i) {
-        const PreparedPage &p = pages_.at(i - 1);
-        if (i > first) {
-            device->setPageLayout(pageLayoutFor(p));
-            device->newPage();
-        }
-        // the painter's origin is the paper's corner (no margins), in device pixels
-        const qreal pxPerMm = device->logicalDpiX() / 25.4;
-        const qreal pyPerMm = device->logicalDpiY() / 25.4;
-        renderPage(&painter, p, QRectF(0, 0, p.paperSize.width() * pxPerMm, p.paperSize.height() * pyPerMm));
-    }
-    painter.end();
-    return true;
+    // a printer that writes a PDF file gets the file's text layer mended
+    QString pdf;
+    const bool toPdf = PdfTextLayer::writesPdfFile(device, &pdf);
+    PdfTextLayer text(device);
+    if (!paintPages(pages_, device, first, last, 1, toPdf ? &text : nullptr, &error_)) return false;
+    return !toPdf || text.repair(pdf, &error_);
 }
 
 bool PreparedPages::print(QPrinter *printer) const
@@ -534,28 +559,12 @@ bool PreparedPages::print(QPrinter *printer) const
     }
     // A printer that cannot make copies itself gets the pages repeated.
     const int copies = printer->supportsMultipleCopies() ? 1 : qMax(1, printer->copyCount());
-    if (copies == 1) return paint(printer, from, to);
-    QPainter painter;
-    printer->setPageLayout(pageLayoutFor(pages_.at(qBound(1, from, int(pages_.size())) - 1)));
-    if (!painter.begin(printer)) {
-        error_ = QStringLiteral("The printer cannot be opened");
-        return false;
-    }
-    bool firstPage = true;
-    for (int c = 0; c < copies; ++c) {
-        for (int i = qBound(1, from, int(pages_.size())); i <= qBound(1, to, int(pages_.size())); ++i) {
-            const PreparedPage &p = pages_.at(i - 1);
-            if (!firstPage) {
-                printer->setPageLayout(pageLayoutFor(p));
-                printer->newPage();
-            }
-            firstPage = false;
-            const qreal px = printer->logicalDpiX() / 25.4, py = printer->logicalDpiY() / 25.4;
-            renderPage(&painter, p, QRectF(0, 0, p.paperSize.width() * px, p.paperSize.height() * py));
-        }
-    }
-    painter.end();
-    return true;
+    const int first = qBound(1, from, int(pages_.size())), last = qBound(first, to, int(pages_.size()));
+    QString pdf;
+    const bool toPdf = PdfTextLayer::writesPdfFile(printer, &pdf);
+    PdfTextLayer text(printer);
+    if (!paintPages(pages_, printer, first, last, copies, toPdf ? &text : nullptr, &error_)) return false;
+    return !toPdf || text.repair(pdf, &error_);
 }
 
 bool PreparedPages::printToPdf(const QString &path, const QString &title) const
@@ -564,11 +573,15 @@ bool PreparedPages::printToPdf(const QString &path, const QString &title) const
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("QuorvexERP"));
     writer.setResolution(600);
-    const bool ok = paint(&writer, 1, int(pages_.size()));
-    if (!ok) return false;
+    if (pages_.isEmpty()) {
+        error_ = QStringLiteral("There are no prepared pages");
+        return false;
+    }
+    PdfTextLayer text(&writer);
+    if (!paintPages(pages_, &writer, 1, int(pages_.size()), 1, &text, &error_)) return false;
     if (!QFile::exists(path)) {
         error_ = QStringLiteral("Cannot write %1").arg(path);
         return false;
     }
-    return true;
+    return text.repair(path, &error_);
 }
