@@ -165,6 +165,51 @@ TEST_F(QueryTest, DateRangesTakeTodayForAMissingEndAndRefuseAMissingStart)
     }
 }
 
+// Each window's date range filters the date column the window names, and that one
+// only: of the rows below, "A" is dated inside the range with its other date outside,
+// "B" the other way round, "C" on the range's last day, "D" outside on both.
+TEST_F(QueryTest, EachDateRangeFiltersItsOwnDateColumn)
+{
+    struct Dated { const char *key, *pds, *own, *other; };
+    const Dated dated[] = {{"A", "X1", "2024-03-05 00:00", "2024-04-20 00:00"},
+                           {"B", "X2", "2024-02-20 00:00", "2024-03-06 00:00"},
+                           {"C", "X3", "2024-03-10 00:00", "2024-03-10 00:00"},
+                           {"D", "X4", "2024-03-11 00:00", "2024-02-01 00:00"}};
+    for (const Dated &d : dated) {
+        const QString k = QLatin1String(d.key), p = QLatin1String(d.pds);
+        orderLine(QStringLiteral("O") + k, p, QStringLiteral("甲"), QStringLiteral("C01"), QLatin1String(d.own), QLatin1String(d.other), "1", "");
+        exec("insert into I_O_D (i_o_m_id, pds_id, cus_id, i_o_m_time, ord_d_time, qty, post) values ('S" + k + "', '" + p + "', 'C01', " +
+             dateValue(QLatin1String(d.own)) + ", " + dateValue(QLatin1String(d.other)) + ", 1, '1')");
+        exec("insert into PUR_D (pur_m_id, pds_id, pur_m_time, pur_d_time, qty, post) values ('P" + k + "', '" + p + "', " +
+             dateValue(QLatin1String(d.own)) + ", " + dateValue(QLatin1String(d.other)) + ", 1, '1')");
+        exec("insert into WAS (p_i_m_id, pds_id, was_time, qty) values ('W" + k + "', '" + p + "', " + dateValue(QLatin1String(d.own)) + ", 1)");
+    }
+    struct Case {
+        const char *what;
+        std::function<TqueryForm *()> window;
+        const char *from, *to, *key;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"order date", [this] { return static_cast<TqueryForm *>(open(query_ord)); }, "ord_m_time1", "ord_m_time2", "ord_m_id", {"OA", "OC"}},
+        {"delivery date", [this] { return static_cast<TqueryForm *>(open(query_ord)); }, "ord_d_time1", "ord_d_time2", "ord_m_id", {"OB", "OC"}},
+        {"shipment date", [this] { return static_cast<TqueryForm *>(open(query_i_o)); }, "i_o_m_time1", "i_o_m_time2", "i_o_m_id", {"SA", "SC"}},
+        {"purchase date", [this] { return static_cast<TqueryForm *>(open(query_pur)); }, "pur_m_time1", "pur_m_time2", "pur_m_id", {"PA", "PC"}},
+        {"waste date", [this] { return static_cast<TqueryForm *>(open(query_was)); }, "star_date", "end_date", "p_i_m_id", {"WA", "WC"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TqueryForm *w = c.window();
+        ASSERT_TRUE(w);
+        w->BitBtn4Click();
+        w->picker(QLatin1String(c.from))->setDateValue(QDate(2024, 3, 1));
+        w->picker(QLatin1String(c.to))->setDateValue(QDate(2024, 3, 10));
+        w->BitBtn1Click();
+        EXPECT_EQ(column(w->result, c.key), c.keys);
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
 TEST_F(QueryTest, RemainingQuantityAndLookedUpNames)
 {
     orderLine("O1", "A01", "甲", "C01", "2024-03-01 09:00", "2024-04-01 00:00", "10.5", "");

@@ -831,6 +831,130 @@ TEST_F(VisualReportTest, NestedGroupsPrintEachMasterWithItsOwnRows)
               (QVector<Placed>{{QStringLiteral("5"), 0, 60}, {QStringLiteral("4"), 0, 120}}));
 }
 
+// Customers over their orders over the order lines, nested by data source, each
+// level with a before-panel, a header, a footer and an after-panel. A footer's sums
+// total their own instance; the orders' after-panel totals one customer's orders and
+// starts again with the next customer; the customers' after-panel and the report
+// footer total the run. Laid out a second time, the sheet gives the same pages.
+TEST_F(VisualReportTest, NestedGroupSumsStartAgainWithTheirBandsAndASecondLayoutGivesTheSamePages)
+{
+    exec(QStringLiteral("INSERT INTO CUS (cus_id, cus_name) VALUES ('CA', '甲'), ('CB', '乙')"));
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, cus_id) VALUES ('O1', 'CA'), ('O2', 'CA'), ('O3', 'CB')"));
+    addLine(QStringLiteral("O1"), QStringLiteral("P1"), 2);
+    addLine(QStringLiteral("O1"), QStringLiteral("P2"), 3);
+    addLine(QStringLiteral("O2"), QStringLiteral("P3"), 4);
+    addLine(QStringLiteral("O3"), QStringLiteral("P4"), 10);
+    addLine(QStringLiteral("O3"), QStringLiteral("P5"), 20);
+    DataSet *customers = open(QStringLiteral("select cus_id from CUS order by cus_id"));
+    // the orders are counted on a number (a sum reads its field as one)
+    DataSet *orders = open(QStringLiteral("select ord_m_id, prn from ORD_M where 1=2"));
+    DataSet *items = open(QStringLiteral("select pds_id, qty from ORD_D where 1=2"));
+    DataSource *cs = source(customers), *os = source(orders), *is = source(items);
+    SetMasterSource(orders, cs);
+    customers->afterScroll = [customers, orders](DataSet *) {
+        orders->close();
+        orders->setSql(QStringLiteral("select ord_m_id, prn from ORD_M where cus_id = '%1' order by ord_m_id")
+                           .arg(customers->fieldByName(QStringLiteral("cus_id"))->asString()));
+        orders->open();
+    };
+    orders->afterScroll = [orders, items](DataSet *) {
+        items->close();
+        items->setSql(QStringLiteral("select pds_id, qty from ORD_D where ord_m_id = '%1' order by pds_id")
+                          .arg(orders->active() && !orders->isEmpty() ? orders->fieldByName(QStringLiteral("ord_m_id"))->asString() : QString()));
+        items->open();
+    };
+    auto s = sheet();
+    s->DataSource_ = is;
+    s->Detail = band(s.get(), "detail", 250);
+    field(s->Detail, "item", is, "pds_id", 0, 0);
+    auto *c = new TRptGroup(s.get());
+    c->DataSource_ = cs;
+    c->BeforePanel = band(s.get(), "cb", 20);
+    label(c->BeforePanel, "custBefore", u8("客户开始"), 0, 0);
+    c->HeaderPanel = band(s.get(), "ch", 20);
+    field(c->HeaderPanel, "customer", cs, "cus_id", 0, 0);
+    c->FooterPanel = band(s.get(), "cf", 20);
+    sum(c->FooterPanel, "custQty", is, "qty", 0, 0);
+    sum(c->FooterPanel, "custOrders", os, "prn", 200, 0)->CalMode = cmCount;
+    c->AfterPanel = band(s.get(), "ca", 20);
+    sum(c->AfterPanel, "allQty", is, "qty", 0, 0);
+    sum(c->AfterPanel, "allOrders", os, "prn", 200, 0)->CalMode = cmCount;
+    auto *o = new TRptGroup(s.get());
+    o->DataSource_ = os;
+    o->Level = 1;
+    o->BeforePanel = band(s.get(), "ob", 20);
+    label(o->BeforePanel, "ordersBefore", u8("订单开始"), 0, 0);
+    o->HeaderPanel = band(s.get(), "oh", 20);
+    field(o->HeaderPanel, "order", os, "ord_m_id", 0, 0);
+    o->FooterPanel = band(s.get(), "of", 20);
+    sum(o->FooterPanel, "orderQty", is, "qty", 0, 0);
+    o->AfterPanel = band(s.get(), "oa", 20);
+    sum(o->AfterPanel, "custOrdersQty", is, "qty", 0, 0);
+    s->ReportFooter = band(s.get(), "rf", 20);
+    sum(s->ReportFooter, "grandQty", is, "qty", 0, 0);
+
+    // what a reader sees, control by control, in the order it was laid out
+    const QSet<QString> named{"custBefore", "customer", "custQty", "custOrders", "allQty", "allOrders", "ordersBefore",
+                              "order", "orderQty", "custOrdersQty", "item", "grandQty"};
+    auto read = [&named](const PreparedPage &page) {
+        QStringList out;
+        for (const PageItem &it : page.items)
+            if (it.kind == PageItem::Text && named.contains(it.tag)) out << it.tag + QLatin1Char('=') + it.text;
+        return out;
+    };
+    const PreparedPages pages = s->Pages();
+    EXPECT_EQ(s->groupMode(), 2);
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_EQ(read(pages.page(0)),
+              (QStringList{u8("custBefore=客户开始"), "customer=CA", u8("ordersBefore=订单开始"), "order=O1", "item=P1", "item=P2",
+                           "orderQty=5", "order=O2", "item=P3", "orderQty=4", "custOrdersQty=9", "custQty=9", "custOrders=2",
+                           "customer=CB", u8("ordersBefore=订单开始"), "order=O3"}));
+    EXPECT_EQ(read(pages.page(1)),
+              (QStringList{"item=P4", "item=P5", "orderQty=30", "custOrdersQty=30", "custQty=30", "custOrders=1", "allQty=39",
+                           "allOrders=3", "grandQty=39"}));
+
+    s->setDirty();
+    const PreparedPages again = s->Pages();
+    EXPECT_EQ(testing_support::dumpPages(again), testing_support::dumpPages(pages));
+}
+
+// A page footer placed at its design position, not aligned, with a report footer:
+// the body ends one pixel above the page footer, which prints once on every page at
+// its place; on the last page the report footer follows right under it, with no fit
+// test of its own.
+TEST_F(VisualReportTest, APageFooterPlacedByPositionPrintsOncePerPageAndTheReportFooterUnderItOnTheLast)
+{
+    for (int i = 1; i <= 25; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), 1);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 40);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->PageFooter = band(s.get(), "pf", 40);
+    s->PageFooter->Align = alNone;
+    s->PageFooter->Top = 900;
+    label(s->PageFooter, "footer", u8("页脚"), 0, 0);
+    put<TRptVariable>(s->PageFooter, "pageNo", 200, 0, 40, 17);
+    sum(s->PageFooter, "pageQty", src, "qty", 300, 0);
+    s->ReportFooter = band(s.get(), "rf", 100);
+    sum(s->ReportFooter, "grandQty", src, "qty", 0, 0);
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 2);
+    const PreparedPage &p1 = pages.page(0), &p2 = pages.page(1);
+    // rows of 40 up to 899: 22 rows, the last from 840
+    EXPECT_EQ(tops(p1, QStringLiteral("pds")).size(), 22);
+    EXPECT_EQ(tops(p1, QStringLiteral("pds")).last(), 840);
+    EXPECT_EQ(tops(p2, QStringLiteral("pds")), (QVector<int>{0, 40, 80}));
+    EXPECT_EQ(textsOf(p1, QStringLiteral("footer")), (QVector<Placed>{{u8("页脚"), 0, 900}}));
+    EXPECT_EQ(textsOf(p2, QStringLiteral("footer")), (QVector<Placed>{{u8("页脚"), 0, 900}}));
+    EXPECT_EQ(textsOf(p1, QStringLiteral("pageNo")), (QVector<Placed>{{QStringLiteral("1"), 200, 900}}));
+    EXPECT_EQ(textsOf(p2, QStringLiteral("pageNo")), (QVector<Placed>{{QStringLiteral("2"), 200, 900}}));
+    EXPECT_EQ(textsOf(p1, QStringLiteral("pageQty")), (QVector<Placed>{{QStringLiteral("22"), 300, 900}}));
+    EXPECT_EQ(textsOf(p2, QStringLiteral("pageQty")), (QVector<Placed>{{QStringLiteral("3"), 300, 900}}));
+    EXPECT_TRUE(textsOf(p1, QStringLiteral("grandQty")).isEmpty());
+    EXPECT_EQ(textsOf(p2, QStringLiteral("grandQty")), (QVector<Placed>{{QStringLiteral("25"), 0, 940}}));
+}
+
 // ---------------------------------------------------------------- the page buffer
 
 TEST_F(VisualReportTest, PagesAreBufferedInTheSheetsOwnFilesAndTotalsAreWrittenOnce)
