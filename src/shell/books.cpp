@@ -1,6 +1,7 @@
 #include "books.h"
 
 #include <db/errors.h>
+#include <db/field.h>
 #include <sys/password.h>
 #include <QFile>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@ QString BuiltInSchemaScript()
 void AddFirstAdministrator(Connection *conn, const QString &userId, const QString &password)
 {
     if (userId.trimmed().isEmpty()) throw DbError(QStringLiteral("管理员代号不能为空"));
+    if (hasControlCharacter(userId.trimmed(), false)) throw DbError(QStringLiteral("管理员代号含有控制字符，不能接受"));
     QSqlDatabase db = conn->database();
     const bool own = !conn->inTransaction();
     if (own) conn->beginTrans();

@@ -4,6 +4,7 @@
 #include "pub_unit.h"
 
 #include <db/errors.h>
+#include <db/field.h>
 #include <db/server.h>
 #include <ui/application.h>
 #include <ui/messages.h>
@@ -155,6 +156,11 @@ void Tcreate_db_f::Button1Click()
     }
     if (AdminUser->text().trimmed().isEmpty()) {
         MessageDlg(QStringLiteral("管理员代号一定要输入!!"), MsgType::Warning, mbOK);
+        return;
+    }
+    // the code becomes the first user's: refused as the login refuses it
+    if (hasControlCharacter(AdminUser->text().trimmed(), false)) {
+        MessageDlg(QStringLiteral("管理员代号含有控制字符，不能接受"), MsgType::Error, mbOK);
         return;
     }
     if (AdminPass->text() != AdminPass2->text()) {

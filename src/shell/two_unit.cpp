@@ -649,8 +649,14 @@ void Ttwo::RaiseCounter(Field *counter, int width)
 {
     const QString now = counter->asString().trimmed();
     const QString raised = now.isEmpty() ? QStringLiteral("1") : QString::number(now.toInt() + 1);
-    // cut before it is assigned: the column refuses a text wider than itself
-    counter->setAsString(width > 0 ? raised.left(width) : raised);
+    // A text counter keeps the first characters its column (or a narrower width the
+    // document gives) holds: "9" + 1 in one character is the "1" of "10". Cut before it
+    // is assigned: the column refuses a text wider than itself, and a conversion would
+    // fail for good once the count outgrew it.
+    int keep = width;
+    const bool text = counter->dataType() == FieldType::String || counter->dataType() == FieldType::FixedString;
+    if (text && counter->size() > 0 && (keep <= 0 || keep > counter->size())) keep = counter->size();
+    counter->setAsString(keep > 0 ? raised.left(keep) : raised);
 }
 
 bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText,

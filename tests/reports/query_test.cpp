@@ -362,7 +362,7 @@ TEST_F(WasteTest, DeleteWritesAtOnceCancelBringsBackWhatFailed)
     other->execute("update WAS set qty = 30 where p_i_m_id = 'W3'");
     boxes.answerNext(mrYes);
     w->Button2Click();
-    EXPECT_EQ(boxes.lastText(), "主机删除失败 !!");
+    EXPECT_EQ(boxes.lastText(), "主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。");
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count("WAS"), 2);
     EXPECT_EQ(column(w->was, "p_i_m_id"), (QStringList{"W2"}));

@@ -240,7 +240,7 @@ void Tned::fillAvailable()
 {
     const QString key = ned_m->fieldByName(QStringLiteral("ned_m_id"))->asString();
     // one statement for the whole requirement, then the lines as written
-    cache->conn->execute(Format(fill_NED_D_can_qty, {QString::number(Env::today().year()), key}));
+    cache->conn->execute(Format(fill_NED_D_can_qty, {yearText(Env::today().year()), key}));
     HeaderScrolled();
     ned_d->first();
 }

@@ -126,7 +126,15 @@ void DataSet::open()
     const QString text = conn_->adaptStatement(sql_);
     Connection::Savepoint sp(conn_);  // a failed query leaves the caller's transaction usable
     conn_->aboutToSend(text);
-    if (!q.exec(text))
+    bool done;
+    if (params_.isEmpty()) {
+        done = q.exec(text);
+    } else {
+        done = q.prepare(text);
+        for (const QVariant &v : std::as_const(params_)) q.addBindValue(v);
+        done = done && q.exec();
+    }
+    if (!done)
         throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
     // A column of the table is converted as it is read, each row packed at once, so
     // the rows never exist as variants. A column with no table column behind it takes

@@ -47,7 +47,11 @@ public:
     void setConnection(Connection *c) { conn_ = c; }
     Connection *connection() const { return conn_; }
     QString sql() const { return sql_; }
-    void setSql(const QString &sql) { sql_ = sql; }
+    // A new statement drops the values bound to the last one.
+    void setSql(const QString &sql) { sql_ = sql; params_.clear(); }
+    // Values bound to the statement's "?" placeholders, in order, at the next open:
+    // text typed by a user reaches the engine as a value, never as SQL.
+    void setParameters(const QVariantList &values) { params_ = values; }
     LockType lockType() const { return lockType_; }
     void setLockType(LockType t) { lockType_ = t; }
     // The table written by post and the batch update; taken from the SQL text when empty.
@@ -212,6 +216,7 @@ private:
 
     Connection *conn_ = nullptr;
     QString sql_;
+    QVariantList params_;
     QString updateTable_;
     LockType lockType_ = LockType::BatchOptimistic;
     DataSetState state_ = DataSetState::Inactive;

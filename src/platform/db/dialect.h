@@ -76,8 +76,13 @@ public:
     virtual bool rollbackFoundNoTransaction(QSqlDatabase &db, const QSqlError &error) const = 0;
 
     // ---- failures
-    // What a clerk can do about an engine's error, from its codes (never shown to him).
+    // What a clerk can do about an engine's error, from its codes (never shown to him);
+    // the text of the message counts only where the engine gave no code, so a message
+    // a trigger writes can never pass for one of the kinds.
     virtual DbFailure classifyFailure(const QSqlError &error) const = 0;
+    // The engine's own message for the error on one line, without the driver's words
+    // around it ("" when there is none).
+    virtual QString engineMessage(const QSqlError &error) const = 0;
 
     // ---- result columns
     // The field type of a result column that no table column stands behind

@@ -275,7 +275,7 @@ TEST_F(DispatchGenTest, ARunThatFailsOnItsWayWritesNothingAndLeavesTheCounter)
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
         // the dispatches are written in the conversion's own transaction: its failure box
-        EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转派工失败 !!"));
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转派工失败 !!\nno room for D2"));
         // no half set: not D1's dispatch either, nor the work rows
         EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
         EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 0);

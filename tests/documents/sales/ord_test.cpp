@@ -264,7 +264,9 @@ TEST_F(OrdTest, ASaveThatFailsInsideItsTransactionKeepsTheDocumentAndItsNumber)
     other->execute(QStringLiteral("ALTER TABLE ORD_D RENAME TO ORD_D_AWAY"));
     w->Post->click();
     other->execute(QStringLiteral("ALTER TABLE ORD_D_AWAY RENAME TO ORD_D"));
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!"));
+    // the engine's own words on the second line: the table it could not find
+    EXPECT_EQ(boxes.lastText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("主机存档失败 !!"));
+    EXPECT_TRUE(boxes.lastText().section(QLatin1Char('\n'), 1).contains(QLatin1String("ord_d"), Qt::CaseInsensitive)) << boxes.lastText().toStdString();
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("ORD_M")), 0);
     EXPECT_EQ(count(QStringLiteral("ORD_D")), 0);

@@ -156,7 +156,9 @@ TEST_F(QtoTest, ApprovalTouchesTheHeaderOnly)
     w->post_b->click();
     other->execute(QStringLiteral("ALTER TABLE QTO_M_AWAY RENAME TO QTO_M"));
     ASSERT_FALSE(boxes.shown().isEmpty());
-    EXPECT_EQ(boxes.shown().first().text, QStringLiteral("主机复核失败 !!"));
+    EXPECT_EQ(boxes.shown().first().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("主机复核失败 !!"));
+    EXPECT_TRUE(boxes.shown().first().text.section(QLatin1Char('\n'), 1).contains(QLatin1String("qto_m"), Qt::CaseInsensitive))
+        << boxes.shown().first().text.toStdString();
     EXPECT_EQ(boxes.shown().first().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("QTO_M"), QStringLiteral("post = '1'")), 0);
     EXPECT_FALSE(w->qto_m->updatesPending());
