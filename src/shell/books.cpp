@@ -2,6 +2,8 @@
 
 #include <db/errors.h>
 #include <db/field.h>
+#include <db/server.h>
+#include <sys/env.h>
 #include <sys/password.h>
 #include <QFile>
 #include <QRegularExpression>
@@ -43,6 +45,26 @@ void AddFirstAdministrator(Connection *conn, const QString &userId, const QStrin
             ins.addBindValue(funs.value(0).toString());
             ins.addBindValue(funs.value(1).toString());
             if (!ins.exec()) throw DbError(ins.lastError().text());
+        }
+        if (own) conn->commitTrans();
+    } catch (...) {
+        if (own) { try { conn->rollbackTrans(); } catch (...) {} }
+        throw;
+    }
+}
+
+void AddDemoRows(Connection *conn, const QString &script, const QString &user)
+{
+    // the user code goes into quoted texts: its quotes doubled
+    const QString rows = QString(script)
+                             .replace(QStringLiteral("{year}"), QString::number(Env::today().year()))
+                             .replace(QStringLiteral("{user}"), QString(user).replace(QLatin1Char('\''), QStringLiteral("''")));
+    const bool own = !conn->inTransaction();
+    if (own) conn->beginTrans();
+    try {
+        for (const QString &stmt : BooksServer::statementsOf(rows, conn->driver())) {
+            QSqlQuery q(conn->database());
+            if (!q.exec(stmt)) throw DbError(q.lastError().text() + QStringLiteral("\n") + stmt.left(200));
         }
         if (own) conn->commitTrans();
     } catch (...) {
