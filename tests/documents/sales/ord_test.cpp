@@ -185,6 +185,18 @@ TEST_F(OrdTest, ApproveAndWithdrawMoveTheOrderedQuantityAndTheLineFlags)
     EXPECT_EQ(buttons(), QStringLiteral("11100100"));
 }
 
+TEST_F(OrdTest, ItsLinesShowInTheOrderTheyWereEnteredAfterTheyWereChanged)
+{
+    const QString key = saveOrder({{"P3", "1", "1"}, {"P1", "2", "1"}, {"P2", "3", "1"}});
+    // the approval rewrites every line, and the first two are changed once more
+    w->post_b->click();
+    exec(QStringLiteral("UPDATE ORD_D SET remark = '改' WHERE pds_id IN ('P3', 'P1')"));
+    searchFor(w->Search, key);
+    QStringList shown;
+    for (int row = 0; row < w->ord_d->displayRowCount(); ++row) shown << w->ord_d->displayText(row, l("pds_id"));
+    EXPECT_EQ(shown, (QStringList{"P3", "P1", "P2"}));
+}
+
 TEST_F(OrdTest, ApprovalOfAProductGoneFromFileWarnsAndCreatesNoRow)
 {
     saveOrder({{"P1", "2", "1"}, {"P2", "3", "1"}});
