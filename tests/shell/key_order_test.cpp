@@ -68,16 +68,18 @@ TEST_F(KeyOrderTest, LinesOfEveryDocumentComeInTheOrderTheyWereWritten)
             exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, QLatin1String(c.columns), QLatin1String(c.values)));
         const QStringList written = column(QStringLiteral("select row_key from %1 where %2 = 'K' order by row_key").arg(table, first), "row_key");
         ASSERT_EQ(written.size(), 3);
-        // the first two lines changed: an engine that keeps rows in no order moves them behind the third
-        exec(QStringLiteral("UPDATE %1 SET %2 = 'K' WHERE row_key = %3").arg(table, first, written.at(0)));
-        exec(QStringLiteral("UPDATE %1 SET %2 = 'K' WHERE row_key = %3").arg(table, first, written.at(1)));
+        // the first two lines moved to another document and back: an engine that keeps
+        // rows in no order now finds them behind the third
+        for (int i = 0; i < 2; ++i)
+            for (const char *to : {"X", "K"})
+                exec(QStringLiteral("UPDATE %1 SET %2 = '%3' WHERE row_key = %4").arg(table, first, QLatin1String(to), written.at(i)));
         EXPECT_EQ(column(Format(*c.lines, c.args), "row_key"), written);
         exec(QStringLiteral("DELETE FROM %1 WHERE %2 = 'K'").arg(table, first));
     }
     // the rights lines of a user, whose key is the function
     for (const char *fun : {"303", "101", "202"})
         exec(QStringLiteral("INSERT INTO PAS_D (pas_m_id, fun_id) VALUES ('K', '%1')").arg(QLatin1String(fun)));
-    exec(QStringLiteral("UPDATE PAS_D SET enable = 'Y' WHERE fun_id = '101'"));
+    for (const char *to : {"X", "K"}) exec(QStringLiteral("UPDATE PAS_D SET pas_m_id = '%1' WHERE fun_id = '101'").arg(QLatin1String(to)));
     EXPECT_EQ(column(Format(sel_PAS_D, k), "fun_id"), (QStringList{"101", "202", "303"}));
 }
 
