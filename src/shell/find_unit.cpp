@@ -2,6 +2,7 @@
 #include "datamodules.h"
 #include "pub_unit.h"
 
+#include <db/connection.h>
 #include <db/errors.h>
 #include <ui/application.h>
 #include <ui/messages.h>
@@ -229,6 +230,10 @@ void Tfind::goClick()
     QString statement = QStringLiteral("select * from ") + table + QStringLiteral("  where  ") + condition;
     if (OtherMsg.FindFilter == QLatin1String("pds")) statement += QStringLiteral(" and pur_mak = '制' ");
     statement += QStringLiteral(" order by ") + F + QStringLiteral(" ASC");
+    // rows of the same value in the table's key order, alike on every engine
+    if (const TableInfo *info = QuerySet->connection() ? QuerySet->connection()->tableInfo(table) : nullptr)
+        for (const QString &key : info->primaryKey)
+            if (key.compare(F, Qt::CaseInsensitive) != 0) statement += QStringLiteral(", ") + key;
     const QString before = QuerySet->sql();
     QuerySet->close();
     QuerySet->setSql(statement);

@@ -398,10 +398,16 @@ void Ttwo::DSDataChange()
 void Ttwo::HeaderScrolled()
 {
     if (!doc.header || !doc.lines) return;
+    ReloadLines();
+    UpdateButtons();
+}
+
+void Ttwo::ReloadLines()
+{
+    if (!doc.header || !doc.lines) return;
     const QString key = doc.header->active() && !doc.header->isEmpty() ? doc.header->fieldByName(doc.keyField)->asString() : QString();
     OtherMsg.SqlText = Format(doc.linesTemplate, {key});
     OpenSQL(doc.lines, OtherMsg.SqlText);
-    UpdateButtons();
 }
 
 void Ttwo::WithoutScroll(const std::function<void()> &step)

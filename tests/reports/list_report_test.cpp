@@ -468,6 +468,26 @@ TEST_F(ListReportTest, TheWordProcessorFilesShowEveryTextOfThePagesWholeAndInIts
     }
 }
 
+TEST_F(ListReportTest, TheRowsPrintInKeyOrderAfterTheyWereChanged)
+{
+    // two more lines of the same product, then the first two changed: an engine that
+    // keeps rows in no order moves them behind the third
+    for (const char *o : {"O2", "O3"})
+        exec("insert into ORD_D (ord_m_id, pds_id, pds_name, uni_id, cus_id, ord_m_time, ord_d_time, qty, price, i_o_qty, post) "
+             "values ('" + QString::fromLatin1(o) + "', 'A01', '螺丝钉', 'PCS', 'C01', " + date(2024, 3, 1, 9) + ", " + date(2024, 4, 1) +
+             ", 1, 2.5, 0, '1')");
+    exec("update ORD_D set remark = '改' where ord_m_id in ('O1', 'O2')");
+    for (bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered);
+        Tquery_ord *w = open(query_ord);
+        w->edit("pds_id")->setText(filtered ? QStringLiteral("A01") : QString());
+        w->BitBtn1Click();
+        const PreparedPages pages = print(w->BitBtn2);
+        ASSERT_EQ(pages.count(), 1);
+        EXPECT_EQ(textsOf(pages.page(0), "fld_ord_m_id"), (QStringList{"O1", "O2", "O3"}));
+    }
+}
+
 TEST_F(ListReportTest, NothingToPrintWithoutRows)
 {
     const std::function<QPushButton *(bool)> windows[] = {

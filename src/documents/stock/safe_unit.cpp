@@ -173,7 +173,7 @@ QString Tsafe::Statement() const
         {"单位", uni_id->text()}, {"标准库位", stk_id->text()}, {"产品经理", emp_id->text()}};
     for (const auto &t : typed) CheckFilterText(QString::fromUtf8(t.caption), t.text);
     QString sql = QStringLiteral("select * from PDS ");
-    if (IsFilterEmpty()) return sql + QStringLiteral("where post = '1'");
+    if (IsFilterEmpty()) return sql + QStringLiteral("where post = '1' order by pds_id");
     const bool exact = radio1->isChecked();
     const QString op = exact ? QStringLiteral("=") : QStringLiteral("LIKE");
     const QString wild = exact ? QString() : QStringLiteral("%");

@@ -6,6 +6,7 @@
 #include "filterexpr.h"
 
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -266,9 +267,12 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
         f->type_ = st.type;
         f->scale_ = st.scale;
         f->dataIndex_ = i;
+        f->table_ = sf.tableName();
         ordered.append(f);
     }
     dataCount_ = rec.count();
+    // where the rows named their tables there is nothing left to ask
+    columnTablesRead_ = conn_->dialect().columnTablesStatement(QString()).isEmpty();
     // fields of columns the new statement lacks leave the list (they stay owned, so
     // pointers held elsewhere remain valid); lookup and calculated fields follow the columns
     QVector<Field *> rest;
@@ -368,6 +372,52 @@ Field *DataSet::addCalculatedField(const QString &name, FieldType type, int size
     for (auto &r : rows_) r->calc.resize(n);
     buf_.calc.resize(n);
     return f;
+}
+
+void DataSet::freeField(Field *f)
+{
+    if (!f || f->dataSet() != this) return;
+    if (active()) throw DbError(QStringLiteral("数据集 %1 打开时不能释放字段 '%2'").arg(objectName(), f->fieldName()));
+    fieldList_.removeAll(f);
+    for (auto it = ownedFields_.begin(); it != ownedFields_.end(); ++it)
+        if (it->get() == f) {
+            ownedFields_.erase(it);
+            break;
+        }
+}
+
+void DataSet::readColumnTables() const
+{
+    columnTablesRead_ = true;
+    const QString text = conn_->dialect().columnTablesStatement(conn_->adaptStatement(sql_));
+    if (text.isEmpty()) return;
+    QSqlQuery q(conn_->database());
+    q.setForwardOnly(false);
+    Connection::Savepoint sp(conn_);  // a statement the engine cannot wrap leaves the caller's transaction usable
+    conn_->aboutToSend(text);
+    // a statement that cannot be asked names no table: its columns keep their own names
+    if (!q.exec(text)) return;
+    const QSqlRecord rec = q.record();
+    q.finish();
+    sp.release();
+    for (Field *f : fieldList_)
+        if (f->kind_ == FieldKind::Data && f->dataIndex_ >= 0 && f->dataIndex_ < rec.count())
+            f->table_ = rec.field(f->dataIndex_).tableName();
+}
+
+QString DataSet::originOf(const Field *f) const
+{
+    if (f->kind_ != FieldKind::Data || f->dataIndex_ < 0 || !active()) return QString();
+    if (!columnTablesRead_) readColumnTables();
+    if (f->table_.isEmpty()) return QString();
+    // a column renamed in the select list is no column of its table under that name
+    const TableInfo *info = conn_->tableInfo(f->table_);
+    if (!info || !info->column(f->name_)) return QString();
+    // the table as the statement writes it, whatever case the engine gives back
+    const QRegularExpression word(QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(f->table_) + QStringLiteral("(?!\\w)"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = word.match(sql_);
+    return (m.hasMatch() ? m.captured(0) : f->table_) + QLatin1Char('.') + f->name_;
 }
 
 DataSet::Row *DataSet::currentRow() const
