@@ -7,6 +7,7 @@
 #include <stock_unit.h>
 #include <windows.h>
 #include <ui/application.h>
+#include <ui/dbcontrols.h>
 #include <ui/messages.h>
 
 #include <QApplication>
@@ -131,7 +132,7 @@ void Tsafe::FormClose(CloseAction &action) { action = caFree; }
 
 bool Tsafe::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::MouseButtonDblClick)
+    if (IsLookupRequest(e))
         for (QLineEdit *box : {pds_id, uni_id, stk_id, emp_id})
             if (watched == box) {
                 Guarded([this, box] { lookup(box); });

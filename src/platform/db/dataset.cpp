@@ -208,10 +208,17 @@ void DataSet::open()
         rows_.push_back(std::move(r));
     }
     packed = {};
-    // a closed lookup source opens with its stored SQL
-    for (Field *f : fieldList_)
-        if (f->kind_ == FieldKind::Lookup && f->lookupDataSet && !f->lookupDataSet->active() && f->lookupDataSet != this)
-            f->lookupDataSet->open();
+    // a closed lookup source opens with its stored SQL; a looked-up value declared
+    // without a label is titled as the column it shows
+    for (Field *f : fieldList_) {
+        if (f->kind_ != FieldKind::Lookup || !f->lookupDataSet) continue;
+        if (!f->lookupDataSet->active() && f->lookupDataSet != this) f->lookupDataSet->open();
+        if (f->label_.isEmpty()) {
+            QString label = Connection::columnLabel(f->lookupDataSet->updateTable(), f->lookupResultField);
+            while (label.endsWith(QLatin1Char('*'))) label.chop(1);
+            f->setDisplayLabel(label);
+        }
+    }
     state_ = DataSetState::Browse;
     modified_ = false;
     ++openCount_;
@@ -248,10 +255,12 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
         }
         int size = 0, scale = 0;
         FieldType type = FieldType::String;
+        bool identity = false;
         if (const ColumnInfo *ci = info ? info->column(name) : nullptr) {
             type = ci->type;
             size = ci->size;
             scale = ci->scale;
+            identity = ci->identity;
         } else {
             type = conn_->dialect().resultColumnType(sf, columnValues(i));
         }
@@ -259,9 +268,13 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
             ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Data));
             f = ownedFields_.back().get();
             if (info) f->setDisplayLabel(Connection::columnLabel(info->name, name));
+            // a lines table's surrogate key is the program's, never shown nor searched
+            if (identity) f->setVisible(false);
         } else {
             f->type_ = type;
             f->size_ = size;
+            // declared without a label: the column's own, as an undeclared field has
+            if (info && f->label_.isEmpty()) f->setDisplayLabel(Connection::columnLabel(info->name, name));
         }
         const ColumnStorage st = storageOf(type, scale);
         f->type_ = st.type;
