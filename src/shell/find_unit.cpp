@@ -298,6 +298,14 @@ void Tfind::FormKeyDown(int &key, Qt::KeyboardModifiers)
             return;
         }
         Guarded([this] { goClick(); });
+        return;
+    }
+    // Down from the value box goes into the list found, on its current row, so a row
+    // is chosen by the keyboard alone: the value, Enter, Down, Enter
+    if (key == Qt::Key_Down && keyTarget() == Edit && QuerySet && QuerySet->active() && !QuerySet->isEmpty()) {
+        key = 0;
+        DBGrid->setFocus(Qt::TabFocusReason);
+        if (!DBGrid->currentIndex().isValid() && DBGrid->model()->rowCount() > 0) DBGrid->setCurrentIndex(DBGrid->model()->index(0, 0));
     }
 }
 

@@ -217,8 +217,10 @@ TEST_F(GridKeysTest, ALookupColumnOffersItsButtonAndKeysInTheCurrentCellWhileEnt
         QTest::keyClicks(f->Edit, QStringLiteral("p4"));
         QTest::keyClick(f->Edit, Qt::Key_Return);
         EXPECT_EQ(f->QuerySet->recordCount(), 1);
-        f->DBGrid->setFocus();
-        QTest::keyClick(f->DBGrid, Qt::Key_Return);
+        // Down from the value box into the list, Enter on its row
+        QTest::keyClick(f->Edit, Qt::Key_Down);
+        EXPECT_EQ(f->focusWidget(), f->DBGrid);
+        QTest::keyClick(f->focusWidget(), Qt::Key_Return);
         return int(mrOk);
     });
     press(Qt::Key_F4);
