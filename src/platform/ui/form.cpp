@@ -2,12 +2,14 @@
 #include "messages.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QToolBar>
 
 Form::Form(QWidget *owner, Qt::WindowFlags flags) : QWidget(owner, flags)
 {
@@ -35,6 +37,7 @@ void Form::create()
     if (created_) return;
     created_ = true;
     FormCreate();
+    refreshKeyTips();
 }
 
 void Form::setModalResult(int r)
@@ -145,9 +148,96 @@ static bool isInside(QObject *o, const QWidget *form)
     return false;
 }
 
+static QKeyCombination combinationOf(const QKeyEvent *ke)
+{
+    return QKeyCombination(ke->modifiers() & ~Qt::KeypadModifier, Qt::Key(ke->key()));
+}
+
+void Form::bindKey(QAbstractButton *button, const QKeySequence &key, bool yieldToControl)
+{
+    bindings_.append({key[0], button, nullptr, yieldToControl});
+}
+
+void Form::bindKey(QAction *action, const QKeySequence &key, QAbstractButton *host)
+{
+    bindings_.append({key[0], host, action, false});
+}
+
+bool Form::offered(const KeyBinding &b) const
+{
+    QAbstractButton *button = b.button;
+    if (!button || !button->isEnabled()) return false;
+    if (b.action && (!b.action->isVisible() || !b.action->isEnabled())) return false;
+    // a tool bar shows its buttons through actions: one left off for want of room is still offered
+    if (auto *bar = qobject_cast<QToolBar *>(button->parentWidget())) {
+        if (!bar->isVisibleTo(this)) return false;
+        for (QAction *a : bar->actions())
+            if (bar->widgetForAction(a) == button) return a->isVisible();
+    }
+    return button->isVisibleTo(this);
+}
+
+const Form::KeyBinding *Form::offeredBinding(const QKeyEvent *ke) const
+{
+    const QKeyCombination pressed = combinationOf(ke);
+    for (const KeyBinding &b : bindings_)
+        if (b.key == pressed && offered(b)) return &b;
+    return nullptr;
+}
+
+QObject *Form::boundTarget(const QKeyEvent *key) const
+{
+    const KeyBinding *b = offeredBinding(key);
+    if (!b) return nullptr;
+    return b->action ? static_cast<QObject *>(b->action.data()) : b->button.data();
+}
+
+bool Form::controlClaims(QObject *control, const QKeyEvent *ke)
+{
+    // asked as the shortcut machinery asks: a control accepts the override for a key it uses
+    QKeyEvent probe(QEvent::ShortcutOverride, ke->key(), ke->modifiers(), ke->text());
+    probe.setAccepted(false);
+    reposting_ = true;
+    QApplication::sendEvent(control, &probe);
+    reposting_ = false;
+    return probe.isAccepted();
+}
+
+void Form::refreshKeyTips()
+{
+    for (const KeyBinding &b : std::as_const(bindings_)) {
+        const QString key = QKeySequence(b.key).toString(QKeySequence::NativeText);
+        if (b.action) {
+            // a drop-down's item shows its key beside its caption
+            QString text = b.action->text().section(QLatin1Char('\t'), 0, 0);
+            b.action->setText(text + QLatin1Char('\t') + key);
+        } else if (b.button) {
+            QString caption = b.button->text();
+            caption.remove(QLatin1Char(' ')).remove(QChar(0x3000)).remove(QLatin1Char('&'));
+            b.button->setToolTip(caption + QStringLiteral(" (") + key + QLatin1Char(')'));
+        }
+    }
+}
+
 bool Form::eventFilter(QObject *watched, QEvent *e)
 {
-    if (destroying_ || !keyPreview || reposting_) return false;
+    if (destroying_ || reposting_) return false;
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && !bindings_.isEmpty() && isInside(watched, this)) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (const KeyBinding *b = offeredBinding(ke); b && !(b->yieldToControl && controlClaims(watched, ke))) {
+            // the window's key outranks any shortcut of the windows around it
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->accept();
+                return true;
+            }
+            const QPointer<QAction> action = b->action;
+            const QPointer<QAbstractButton> button = b->button;
+            if (action) action->trigger();
+            else if (button) button->click();
+            return true;
+        }
+    }
+    if (!keyPreview) return false;
     if (e->type() != QEvent::KeyPress || !isInside(watched, this)) return false;
     auto *ke = static_cast<QKeyEvent *>(e);
     int key = ke->key();

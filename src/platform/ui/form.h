@@ -5,8 +5,14 @@
 // a modally shown form.
 
 #include <QChar>
+#include <QKeySequence>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
+
+class QAbstractButton;
+class QAction;
+class QKeyEvent;
 
 class Form : public QWidget {
     Q_OBJECT
@@ -40,6 +46,18 @@ public:
     // Centres the form on the screen.
     void centreOnScreen();
 
+    // A key that presses a button of the window, wherever the focus is in it: exactly
+    // a click, and only while the button is enabled and shown (a dialog the window
+    // opened keeps its own keys). With yieldToControl, a control that uses the key
+    // itself keeps it (Esc closing a cell's editor, or undoing what a box was typed).
+    void bindKey(QAbstractButton *button, const QKeySequence &key, bool yieldToControl = false);
+    // The same for an item of a button's drop-down: offered while the button is and the item shows.
+    void bindKey(QAction *action, const QKeySequence &key, QAbstractButton *host);
+    // The button (or item) a key presses now, if any.
+    QObject *boundTarget(const QKeyEvent *key) const;
+    // The bound buttons' tool tips name their keys ("写入 (Ctrl+S)"); run again when a caption changes.
+    void refreshKeyTips();
+
 protected:
     virtual void FormCreate() {}
     virtual void FormShow() {}
@@ -71,6 +89,16 @@ private:
     bool destroying_ = false;
     bool reposting_ = false;
     QPointer<QObject> keyTarget_;
+    struct KeyBinding {
+        QKeyCombination key;
+        QPointer<QAbstractButton> button;
+        QPointer<QAction> action;
+        bool yieldToControl = false;
+    };
+    QVector<KeyBinding> bindings_;
+    const KeyBinding *offeredBinding(const QKeyEvent *ke) const;
+    bool offered(const KeyBinding &b) const;
+    bool controlClaims(QObject *control, const QKeyEvent *ke);
 };
 
 // Disconnects every signal of `owner`'s children (and theirs) from `owner`.
