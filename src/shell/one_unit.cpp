@@ -85,10 +85,15 @@ Tone::Tone(QWidget *owner) : Form(owner, Qt::Window)
     bindKey(next, QKeySequence(Qt::ALT | Qt::Key_PageDown));
     bindKey(last, QKeySequence(Qt::ALT | Qt::Key_End));
     // Esc in a cell being typed, or in a box whose typing it takes back, stays there
-    bindKey(Cancel, QKeySequence(Qt::Key_Escape), true);
+    bindKey(Cancel, QKeySequence(Qt::Key_Escape), KeyYieldsToControl);
     bindKey(Post, QKeySequence(Qt::CTRL | Qt::Key_S));
     bindKey(help, QKeySequence(Qt::Key_F1));
-    bindKey(Exit, QKeySequence(Qt::CTRL | Qt::Key_W));
+    // the platform's keys that close a window close it only as 离开 does: while 离开 is
+    // off (a record being entered) they do nothing, instead of the frame closing the window
+    QList<QKeySequence> closing{QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)};
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!closing.contains(k)) closing.append(k);
+    for (const QKeySequence &k : std::as_const(closing)) bindKey(Exit, k, KeyHeldWhileOff);
 
     Panel = new QWidget(this);
     Panel->setObjectName(QStringLiteral("Panel"));

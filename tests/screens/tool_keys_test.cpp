@@ -8,6 +8,8 @@
 #include <ord_unit.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 namespace {
@@ -202,12 +204,63 @@ TEST_F(ToolKeysTest, RecordKeysMoveBetweenOrdersOnlyWhileBrowsing)
     press(Qt::Key_End, Qt::AltModifier);
     EXPECT_EQ(current(), QStringLiteral("K2"));
     press(Qt::Key_Escape);
+    // F9 approves the order and Shift+F9 takes the approval back, as 核准 and 取消 do
+    ASSERT_TRUE(w->post_b->isEnabled());
+    boxes.clear();
+    press(Qt::Key_F9);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = 'K2' AND post = '1' AND post_man = 'CLERK'")), 1)
+        << boxes.lastText().toStdString();
+    ASSERT_TRUE(w->post_o->isEnabled());
+    press(Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = 'K2' AND post = '0'")), 1) << boxes.lastText().toStdString();
     // Ctrl+Delete deletes the order after its question, as 删除 does
     modals.clearPending();
     boxes.answerNext(mrYes);
     press(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("ord_m_id = 'K2'")), 0);
     EXPECT_EQ(count(QStringLiteral("ORD_M")), 2);
+}
+
+// In the program's frame the window is a sub-window, whose own close keys (Ctrl+W,
+// Ctrl+F4) close it as 离开 does, and while 离开 is off they close nothing.
+TEST_F(ToolKeysTest, TheCloseKeysCloseOnlyAs离开Does)
+{
+    delete w;
+    w = nullptr;
+    QMdiArea area;
+    area.resize(1200, 800);
+    auto *order = open<Tord>();
+    QMdiSubWindow *sub = area.addSubWindow(order);
+    QPointer<QMdiSubWindow> subAlive(sub);
+    QPointer<Tord> alive(order);
+    area.show();
+    sub->show();
+    QApplication::setActiveWindow(&area);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    area.setActiveSubWindow(sub);
+    order->ord_m_id->setFocus();
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    // a record being entered: 离开 is off, and neither key closes the window
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(order->mode, QStringLiteral("a"));
+    ASSERT_FALSE(order->Exit->isEnabled());
+    for (Qt::Key key : {Qt::Key_W, Qt::Key_F4}) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        settle();
+        ASSERT_FALSE(alive.isNull()) << key;
+        EXPECT_TRUE(order->isVisible()) << key;
+        EXPECT_EQ(order->mode, QStringLiteral("a")) << key;
+    }
+    // given up, the window is left by the key as by 离开
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(order->Exit->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(alive.isNull() || !order->isVisible());
+    if (subAlive) delete subAlive.data();
 }
 
 TEST_F(ToolKeysTest, EveryButtonNamesItsKey)
@@ -220,10 +273,11 @@ TEST_F(ToolKeysTest, EveryButtonNamesItsKey)
         {w->Print, "列印 (Ctrl+P)"},     {w->Search, "查询 (Ctrl+F)"},  {w->first, "首笔 (Alt+Home)"},
         {w->prior, "上笔 (Alt+PgUp)"},   {w->next, "下笔 (Alt+PgDown)"}, {w->last, "末笔 (Alt+End)"},
         {w->Cancel, "放弃 (Esc)"},       {w->Post, "写入 (Ctrl+S)"},    {w->help, "帮助 (F1)"},
-        {w->Exit, "离开 (Ctrl+W)"},      {w->post_b, "核准 (F9)"},      {w->post_o, "取消 (Shift+F9)"},
+        {w->Exit, "离开 (Ctrl+W, Ctrl+F4)"},      {w->post_b, "核准 (F9)"},      {w->post_o, "取消 (Shift+F9)"},
     };
     for (const auto &c : cases) EXPECT_EQ(c.button->toolTip(), QString::fromUtf8(c.tip)) << c.button->objectName().toStdString();
-    EXPECT_EQ(w->search_d->text(), QStringLiteral("明细查询\tCtrl+Shift+F"));
+    EXPECT_EQ(w->search_d->text(), QStringLiteral("明细查询"));
+    EXPECT_EQ(w->search_d->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -153,14 +154,14 @@ static QKeyCombination combinationOf(const QKeyEvent *ke)
     return QKeyCombination(ke->modifiers() & ~Qt::KeypadModifier, Qt::Key(ke->key()));
 }
 
-void Form::bindKey(QAbstractButton *button, const QKeySequence &key, bool yieldToControl)
+void Form::bindKey(QAbstractButton *button, const QKeySequence &key, int rules)
 {
-    bindings_.append({key[0], button, nullptr, yieldToControl});
+    bindings_.append({key[0], button, nullptr, rules});
 }
 
 void Form::bindKey(QAction *action, const QKeySequence &key, QAbstractButton *host)
 {
-    bindings_.append({key[0], host, action, false});
+    bindings_.append({key[0], host, action, KeyPlain});
 }
 
 bool Form::offered(const KeyBinding &b) const
@@ -177,19 +178,20 @@ bool Form::offered(const KeyBinding &b) const
     return button->isVisibleTo(this);
 }
 
-const Form::KeyBinding *Form::offeredBinding(const QKeyEvent *ke) const
+const Form::KeyBinding *Form::bindingFor(const QKeyEvent *ke, bool *on) const
 {
     const QKeyCombination pressed = combinationOf(ke);
-    for (const KeyBinding &b : bindings_)
-        if (b.key == pressed && offered(b)) return &b;
-    return nullptr;
-}
-
-QObject *Form::boundTarget(const QKeyEvent *key) const
-{
-    const KeyBinding *b = offeredBinding(key);
-    if (!b) return nullptr;
-    return b->action ? static_cast<QObject *>(b->action.data()) : b->button.data();
+    const KeyBinding *held = nullptr;
+    for (const KeyBinding &b : bindings_) {
+        if (b.key != pressed) continue;
+        if (offered(b)) {
+            *on = true;
+            return &b;
+        }
+        if ((b.rules & KeyHeldWhileOff) && !held) held = &b;
+    }
+    *on = false;
+    return held;
 }
 
 bool Form::controlClaims(QObject *control, const QKeyEvent *ke)
@@ -205,16 +207,28 @@ bool Form::controlClaims(QObject *control, const QKeyEvent *ke)
 
 void Form::refreshKeyTips()
 {
+    // a button with several keys names them all, in the order they were bound
+    QHash<QObject *, QList<QKeyCombination>> keys;
+    QVector<QObject *> order;
     for (const KeyBinding &b : std::as_const(bindings_)) {
-        const QString key = QKeySequence(b.key).toString(QKeySequence::NativeText);
-        if (b.action) {
-            // a drop-down's item shows its key beside its caption
-            QString text = b.action->text().section(QLatin1Char('\t'), 0, 0);
-            b.action->setText(text + QLatin1Char('\t') + key);
-        } else if (b.button) {
-            QString caption = b.button->text();
+        QObject *target = b.action ? static_cast<QObject *>(b.action.data()) : b.button.data();
+        if (!target) continue;
+        if (!keys.contains(target)) order.append(target);
+        keys[target].append(b.key);
+    }
+    for (QObject *target : std::as_const(order)) {
+        const QList<QKeyCombination> &combos = keys[target];
+        if (auto *action = qobject_cast<QAction *>(target)) {
+            // a drop-down's item shows its key beside its caption; as a shortcut it acts
+            // only inside the open drop-down, the window's binding does the rest
+            action->setShortcutContext(Qt::WidgetShortcut);
+            action->setShortcut(QKeySequence(combos.constFirst()));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(target)) {
+            QStringList names;
+            for (QKeyCombination k : combos) names << QKeySequence(k).toString(QKeySequence::NativeText);
+            QString caption = button->text();
             caption.remove(QLatin1Char(' ')).remove(QChar(0x3000)).remove(QLatin1Char('&'));
-            b.button->setToolTip(caption + QStringLiteral(" (") + key + QLatin1Char(')'));
+            button->setToolTip(caption + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'));
         }
     }
 }
@@ -224,7 +238,14 @@ bool Form::eventFilter(QObject *watched, QEvent *e)
     if (destroying_ || reposting_) return false;
     if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && !bindings_.isEmpty() && isInside(watched, this)) {
         auto *ke = static_cast<QKeyEvent *>(e);
-        if (const KeyBinding *b = offeredBinding(ke); b && !(b->yieldToControl && controlClaims(watched, ke))) {
+        bool on = false;
+        const KeyBinding *b = bindingFor(ke, &on);
+        if (b && !on) {
+            // held while its button is off: taken, and nothing done
+            e->accept();
+            return true;
+        }
+        if (b && !((b->rules & KeyYieldsToControl) && controlClaims(watched, ke))) {
             // the window's key outranks any shortcut of the windows around it
             if (e->type() == QEvent::ShortcutOverride) {
                 e->accept();

@@ -46,15 +46,22 @@ public:
     // Centres the form on the screen.
     void centreOnScreen();
 
+    // How a bound key behaves beside the controls and the windows around.
+    enum KeyRule {
+        KeyPlain = 0,
+        // a control that uses the key itself keeps it (Esc closing a cell's editor, or
+        // taking back what a box was typed)
+        KeyYieldsToControl = 1,
+        // while the button is off the key does nothing at all: no shortcut of the windows
+        // around (the frame's Ctrl+W closing the window) does what the button refuses
+        KeyHeldWhileOff = 2,
+    };
     // A key that presses a button of the window, wherever the focus is in it: exactly
     // a click, and only while the button is enabled and shown (a dialog the window
-    // opened keeps its own keys). With yieldToControl, a control that uses the key
-    // itself keeps it (Esc closing a cell's editor, or undoing what a box was typed).
-    void bindKey(QAbstractButton *button, const QKeySequence &key, bool yieldToControl = false);
+    // opened keeps its own keys).
+    void bindKey(QAbstractButton *button, const QKeySequence &key, int rules = KeyPlain);
     // The same for an item of a button's drop-down: offered while the button is and the item shows.
     void bindKey(QAction *action, const QKeySequence &key, QAbstractButton *host);
-    // The button (or item) a key presses now, if any.
-    QObject *boundTarget(const QKeyEvent *key) const;
     // The bound buttons' tool tips name their keys ("写入 (Ctrl+S)"); run again when a caption changes.
     void refreshKeyTips();
 
@@ -93,10 +100,11 @@ private:
         QKeyCombination key;
         QPointer<QAbstractButton> button;
         QPointer<QAction> action;
-        bool yieldToControl = false;
+        int rules = KeyPlain;
     };
     QVector<KeyBinding> bindings_;
-    const KeyBinding *offeredBinding(const QKeyEvent *ke) const;
+    // The binding of a key: the one offered now, else one held while off (on = false), else none.
+    const KeyBinding *bindingFor(const QKeyEvent *ke, bool *on) const;
     bool offered(const KeyBinding &b) const;
     bool controlClaims(QObject *control, const QKeyEvent *ke);
 };
