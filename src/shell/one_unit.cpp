@@ -2,6 +2,7 @@
 #include "windows.h"
 #include "mdi_unit.h"
 
+#include <db/errors.h>
 #include <sys/env.h>
 #include <ui/application.h>
 #include <ui/dbcontrols.h>
@@ -66,9 +67,33 @@ Tone::Tone(QWidget *owner) : Form(owner, Qt::Window)
     connect(next, &QToolButton::clicked, this, [this] { Guarded([this] { nextClick(); }); });
     connect(last, &QToolButton::clicked, this, [this] { Guarded([this] { lastClick(); }); });
     connect(Cancel, &QToolButton::clicked, this, [this] { Guarded([this] { CancelClick(); }); });
-    connect(Post, &QToolButton::clicked, this, [this] { Guarded([this] { PostClick(); }); });
+    connect(Post, &QToolButton::clicked, this, [this] { Guarded([this] {
+        finishTyping();
+        PostClick();
+    }); });
     connect(help, &QToolButton::clicked, this, [this] { Guarded([this] { helpClick(); }); });
     connect(Exit, &QToolButton::clicked, this, [this] { Guarded([this] { ExitClick(); }); });
+
+    // the bar by the keyboard: each key is its button's click, while the button is offered
+    bindKey(Add, QKeySequence(Qt::CTRL | Qt::Key_N));
+    bindKey(Modify, QKeySequence(Qt::CTRL | Qt::Key_E));
+    bindKey(Delete, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    bindKey(Print, QKeySequence(Qt::CTRL | Qt::Key_P));
+    bindKey(Search, QKeySequence(Qt::CTRL | Qt::Key_F));
+    bindKey(first, QKeySequence(Qt::ALT | Qt::Key_Home));
+    bindKey(prior, QKeySequence(Qt::ALT | Qt::Key_PageUp));
+    bindKey(next, QKeySequence(Qt::ALT | Qt::Key_PageDown));
+    bindKey(last, QKeySequence(Qt::ALT | Qt::Key_End));
+    // Esc in a cell being typed, or in a box whose typing it takes back, stays there
+    bindKey(Cancel, QKeySequence(Qt::Key_Escape), KeyYieldsToControl);
+    bindKey(Post, QKeySequence(Qt::CTRL | Qt::Key_S));
+    bindKey(help, QKeySequence(Qt::Key_F1));
+    // the platform's keys that close a window close it only as 离开 does: while 离开 is
+    // off (a record being entered) they do nothing, instead of the frame closing the window
+    QList<QKeySequence> closing{QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)};
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!closing.contains(k)) closing.append(k);
+    for (const QKeySequence &k : std::as_const(closing)) bindKey(Exit, k, KeyHeldWhileOff);
 
     Panel = new QWidget(this);
     Panel->setObjectName(QStringLiteral("Panel"));
@@ -110,6 +135,13 @@ QToolButton *Tone::toolButton(const char *name, const QString &caption, int icon
 }
 
 void Tone::Guarded(const std::function<void()> &handler) { ::Guarded(handler); }
+
+void Tone::finishTyping()
+{
+    // a cell still being typed is part of what is written, as a box's typed text is
+    for (DbGrid *g : findChildren<DbGrid *>())
+        if (!g->finishEditing()) Abort();
+}
 
 void Tone::FormCreate()
 {

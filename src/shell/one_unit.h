@@ -60,5 +60,8 @@ protected:
     void FormKeyUp(int key);
     QToolButton *toolButton(const char *name, const QString &caption, int icon);
     void setEditingButtons(bool editing);
+    // The cells being typed in the window's grids hand their text to their fields
+    // (a refused one stops the caller silently, the text left to be put right).
+    void finishTyping();
     void afterNavigation();
 };

@@ -118,6 +118,9 @@ Ttwo::Ttwo(QWidget *owner) : Tone(owner)
     Search->setText(QStringLiteral("查询"));
     Search->setMenu(PopupMenu);
     Search->setPopupMode(QToolButton::MenuButtonPopup);
+    bindKey(search_d, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), Search);
+    bindKey(post_b, QKeySequence(Qt::Key_F9));
+    bindKey(post_o, QKeySequence(Qt::SHIFT | Qt::Key_F9));
 
     // the audit line
     Panel6 = new QWidget(this);

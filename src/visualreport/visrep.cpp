@@ -142,7 +142,7 @@ private:
         }
         QFile f(job.name);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-            return QStringLiteral("Cannot write %1: %2").arg(job.name, f.errorString());
+            return QStringLiteral("无法写入 %1：%2").arg(job.name, f.errorString());
         return QString();
     }
 
@@ -487,7 +487,7 @@ QString TVisualReport::MakeTempFileName(const QString &prefix)
     if (!tempDir_) {
         // marked with its owner: what a killed program leaves, the next start removes
         tempDir_ = std::make_unique<OwnedFolder>(PageFolderPrefix, QDir::tempPath());
-        if (!tempDir_->isValid()) throw DbError(QStringLiteral("Cannot make the page folder: ") + tempDir_->errorString());
+        if (!tempDir_->isValid()) throw DbError(QStringLiteral("无法建立页面文件夹：") + tempDir_->errorString());
     }
     QString name;
     do {

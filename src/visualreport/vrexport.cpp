@@ -56,7 +56,7 @@ void writeBitmap4(const QImage &img, const QString &fileName)
     }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw DbError(QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
+        throw DbError(QStringLiteral("无法写入 %1：%2").arg(fileName, f.errorString()));
 }
 
 // Text in RTF: the control characters protected, every character beyond ASCII as
@@ -279,7 +279,7 @@ void TVisualReport::SaveToText(const QString &fileName)
     rtf += "}\r\n" + body + "}\r\n";
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size() || !f.commit())
-        throw DbError(QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
+        throw DbError(QStringLiteral("无法写入 %1：%2").arg(fileName, f.errorString()));
 }
 
 // ---------------------------------------------------------------- RTF and word processor
@@ -508,7 +508,7 @@ void TVisualReport::SaveToWord(const QString &fileName)
     const QString rtfName = RtfDocumentName(fileName);
     QFile f(rtfName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(rtf) != rtf.size())
-        throw DbError(QStringLiteral("Cannot write %1: %2").arg(rtfName, f.errorString()));
+        throw DbError(QStringLiteral("无法写入 %1：%2").arg(rtfName, f.errorString()));
     f.close();
 
     // The word-processor document: the pages as they print, each with its total

@@ -9,6 +9,7 @@
 #include <report/expression.h>
 #include <report/preview.h>
 #include <report/printing.h>
+#include <report/wpdocument.h>
 #include <report/report.h>
 #include <sys/env.h>
 #include <ui/messages.h>
@@ -603,17 +604,17 @@ band PageFooter height=10
 TEST_F(SubDetailTest, SubDetailBandsNeedTheirDetailBandAndALinkOfTheirOwn)
 {
     struct Case { const char *layout, *error; } cases[] = {
-        {"report version=1\nband SubDetailData height=5 link=ar_d1", "line 2: a SubDetailData band needs a DetailData band"},
-        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5", "line 3: a SubDetailData band needs link="},
-        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailFooter height=5", "line 3: a SubDetailFooter band needs a SubDetailData band"},
-        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailHeader height=5", "line 3: a SubDetailHeader band needs a SubDetailData band"},
-        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=AR_D", "the sub-detail link must differ"},
+        {"report version=1\nband SubDetailData height=5 link=ar_d1", "第 2 行：SubDetailData 区段需要一个 DetailData 区段"},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5", "第 3 行：SubDetailData 区段需要 link="},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailFooter height=5", "第 3 行：SubDetailFooter 区段需要一个 SubDetailData 区段"},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailHeader height=5", "第 3 行：SubDetailHeader 区段需要一个 SubDetailData 区段"},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=AR_D", "子明细链接必须与明细链接及主链接不同"},
         {"report version=1\nband MasterData height=5 link=ar_m\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=ar_m",
-         "the sub-detail link must differ"},
+         "子明细链接必须与明细链接及主链接不同"},
         {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=ar_d1\n  text 0,0,5,5 \"[SUM(ar_d1.ar_d1_pay)]\"",
-         "SUM and COUNT may stand only in footers"},
-        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailFooter height=5 link=ar_d1", "only MasterData, DetailData and SubDetailData bands take link="},
-        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=ar_d1 repeat=yes", "bands take repeat="},
+         "SUM 与 COUNT 只能放在页脚区段、页尾与总计中"},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailFooter height=5 link=ar_d1", "只有 MasterData、DetailData 与 SubDetailData 区段可以给出 link="},
+        {"report version=1\nband DetailData height=5 link=ar_d\nband SubDetailData height=5 link=ar_d1 repeat=yes", "区段可以给出 repeat="},
     };
     for (const Case &c : cases) {
         Report r;
@@ -825,35 +826,35 @@ TEST_F(ReportTest, LayoutErrorsFailPreparationWithoutPagesOrMessages)
     struct Case {
         const char *layout, *error;
     } cases[] = {
-        {"", "the layout is empty"},
-        {"page size=A4", "line 1: a layout starts with the line \"report version=1\""},
-        {"report version=2", "line 1: layout version 2 is not known"},
-        {"report version=1\npage size=A9", "line 2: paper 'A9' is not known"},
-        {"report version=1\n\n# note\nband Nonsense height=5", "line 4: band kind 'Nonsense' is not known"},
-        {"report version=1\nband MasterData link=ord_m", "line 2: band MasterData needs height="},
-        {"report version=1\nband MasterData height=abc", "line 2: height: 'abc' is not a number"},
-        {"report version=1\ntext 0,0,10,5 \"x\"", "line 2: text stands before any band"},
-        {"report version=1\nband MasterData height=5\n  text 0,0,10 \"x\"", "line 3: text x,y,w,h takes 4 numbers"},
-        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"abc", "line 3: a quoted value has no closing quote"},
-        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"x\" colour=red", "line 3: text has no attribute 'colour'"},
-        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"x\" align=sideways", "line 3: align: 'sideways'"},
-        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"[ord_m.ord_m_id\"", "line 3: '[' at position 1 has no closing ']'"},
-        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"a[1 +]\"", "line 3: [1 +]: the expression ends too early"},
-        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"[FOO(1)]\"", "line 3: [FOO(1)]: unknown function 'FOO'"},
-        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"[qty]\"", "line 3: [qty]: unknown name 'qty'"},
+        {"", "报表格式是空的"},
+        {"page size=A4", "第 1 行：报表格式应以 \"report version=1\" 这一行开头"},
+        {"report version=2", "第 1 行：未知的格式版本 2"},
+        {"report version=1\npage size=A9", "第 2 行：未知的纸张 'A9'"},
+        {"report version=1\n\n# note\nband Nonsense height=5", "第 4 行：未知的区段种类 'Nonsense'"},
+        {"report version=1\nband MasterData link=ord_m", "第 2 行：区段 MasterData 需要 height="},
+        {"report version=1\nband MasterData height=abc", "第 2 行：height：'abc' 不是数字"},
+        {"report version=1\ntext 0,0,10,5 \"x\"", "第 2 行：text 写在了所有区段之前"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10 \"x\"", "第 3 行：text x,y,w,h 应为 4 个以逗号分隔的数字"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"abc", "第 3 行：带引号的值缺少结尾的引号"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"x\" colour=red", "第 3 行：text 没有属性 'colour'"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"x\" align=sideways", "第 3 行：align：'sideways'"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"[ord_m.ord_m_id\"", "第 3 行：第 1 个字符的 '[' 缺少结尾的 ']'"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"a[1 +]\"", "第 3 行：[1 +]：表达式提前结束"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"[FOO(1)]\"", "第 3 行：[FOO(1)]：未知的函数 'FOO'"},
+        {"report version=1\nband MasterData height=5\n  text 0,0,10,5 \"[qty]\"", "第 3 行：[qty]：未知的名称 'qty'"},
         {"report version=1\nband MasterData height=5 link=ord_m\n  text 0,0,10,5 \"[SUM(ord_m.cur2)]\"",
-         "line 3: [SUM(ord_m.cur2)]: SUM and COUNT may stand only in footers"},
-        {"report version=1\nband MasterData height=5\nband MasterData height=6", "line 3: there is already a MasterData band"},
-        {"report version=1\nband DetailData height=5", "line 2: a DetailData band needs link="},
-        {"report version=1\nband GroupFooter height=5\nband MasterData height=5", "more GroupFooter bands (1) than GroupHeader bands (0)"},
-        {"report version=1\nband DetailFooter height=5", "line 2: a DetailFooter band needs a DetailData band"},
-        {"report version=1\nband PageHeader height=150\nband PageFooter height=150", "leave no room on the page"},
-        {"report version=1\nband MasterData height=5 condition=x.y", "line 2: only GroupHeader bands take condition="},
-        {"report version=1\nband PageFooter height=8\n  text 0,0,10,5 \"x\" stretch=yes", "line 3: a stretching text cannot stand in a PageFooter band"},
+         "第 3 行：[SUM(ord_m.cur2)]：SUM 与 COUNT 只能放在页脚区段、页尾与总计中"},
+        {"report version=1\nband MasterData height=5\nband MasterData height=6", "第 3 行：已经有一个 MasterData 区段"},
+        {"report version=1\nband DetailData height=5", "第 2 行：DetailData 区段需要 link="},
+        {"report version=1\nband GroupFooter height=5\nband MasterData height=5", "GroupFooter 区段（1 个）多于 GroupHeader 区段（0 个）"},
+        {"report version=1\nband DetailFooter height=5", "第 2 行：DetailFooter 区段需要一个 DetailData 区段"},
+        {"report version=1\nband PageHeader height=150\nband PageFooter height=150", "之外已没有可印的空间"},
+        {"report version=1\nband MasterData height=5 condition=x.y", "第 2 行：只有 GroupHeader 区段可以给出 condition="},
+        {"report version=1\nband PageFooter height=8\n  text 0,0,10,5 \"x\" stretch=yes", "第 3 行：可伸展的文字不能放在 PageFooter 区段中"},
         {"report version=1\nband MasterHeader height=8 repeat=yes\n  text 0,0,10,5 \"x\" stretch=yes",
-         "line 3: a stretching text cannot stand in a MasterHeader band that repeats"},
+         "第 3 行：可伸展的文字不能放在每页重复的 MasterHeader 区段中"},
         {"report version=1\nband MasterData height=9\n  text 0,0,10,4 \"x\" stretch=yes\n  text 0,4,10,4 \"y\" stretch=yes",
-         "line 4: a band holds at most one stretching text"},
+         "第 4 行：一个区段最多只能有一个可伸展的文字"},
     };
     for (const Case &c : cases) {
         auto s = orderSets();
@@ -880,11 +881,11 @@ TEST_F(ReportTest, DataErrorsFailPreparationWithoutPagesOrMessages)
         const char *name, *text, *error;
         bool closeMaster, failRefresh;
     } cases[] = {
-        {"unknown link", "[nolink.x]", "line 6: there is no data link named 'nolink'", false, false},
-        {"unknown field", "[ord_d.no_such]", "data link 'ord_d' has no field 'no_such'", false, false},
-        {"closed data set", "[ord_d.pds_id]", "the data set of link 'ord_m' is not open", true, false},
+        {"unknown link", "[nolink.x]", "第 6 行：没有名为 'nolink' 的数据链接", false, false},
+        {"unknown field", "[ord_d.no_such]", "数据链接 'ord_d' 没有字段 'no_such'", false, false},
+        {"closed data set", "[ord_d.pds_id]", "数据链接 'ord_m' 的数据集没有打开", true, false},
         {"failing re-read", "[ord_d.pds_id]", "连线中断", false, true},
-        {"sum of text", "[SUM(ord_d.pds_id)]", "SUM cannot add up the text 'P1'", false, false},
+        {"sum of text", "[SUM(ord_d.pds_id)]", "SUM 不能累加文字 'P1'", false, false},
     };
     for (const Case &c : cases) {
         auto s = orderSets();
@@ -1545,7 +1546,7 @@ TEST_F(ReportTest, DesignerKeepsTheLayoutWhenCancelledOrWhenTheEditIsWrong)
         {"bad expression", [](ReportDesigner *d) {
              d->select(1, 0);
              d->findChild<QLineEdit *>(QStringLiteral("objText"))->setText(QStringLiteral("[1 +]"));
-             EXPECT_TRUE(d->problem().contains(QStringLiteral("the expression ends too early"))) << d->problem().toStdString();
+             EXPECT_TRUE(d->problem().contains(QStringLiteral("表达式提前结束"))) << d->problem().toStdString();
              d->findChild<QPushButton *>(QStringLiteral("ok"))->click();
              EXPECT_TRUE(d->isVisible() || d->result() == 0);     // OK refused
              return d->result();
@@ -1553,7 +1554,7 @@ TEST_F(ReportTest, DesignerKeepsTheLayoutWhenCancelledOrWhenTheEditIsWrong)
         {"bad text", [](ReportDesigner *d) {
              d->findChild<QPlainTextEdit *>(QStringLiteral("layoutEdit"))->setPlainText(QStringLiteral("report version=1\nband Nope height=3\n"));
              d->findChild<QPushButton *>(QStringLiteral("ok"))->click();
-             EXPECT_TRUE(d->problem().contains(QStringLiteral("line 2: band kind 'Nope'"))) << d->problem().toStdString();
+             EXPECT_TRUE(d->problem().contains(QStringLiteral("第 2 行：未知的区段种类 'Nope'"))) << d->problem().toStdString();
              return d->result();
          }},
     };
@@ -1568,7 +1569,7 @@ TEST_F(ReportTest, DesignerKeepsTheLayoutWhenCancelledOrWhenTheEditIsWrong)
 TEST_F(ReportTest, DesignerTakesAWholeLayoutTextAndOpensOnABrokenOne)
 {
     ReportDesigner d(QStringLiteral("report version=1\nband MasterData height=x\n"));
-    EXPECT_TRUE(d.problem().contains(QStringLiteral("line 2: height: 'x' is not a number"))) << d.problem().toStdString();
+    EXPECT_TRUE(d.problem().contains(QStringLiteral("第 2 行：height：'x' 不是数字"))) << d.problem().toStdString();
     EXPECT_EQ(d.findChild<QPlainTextEdit *>(QStringLiteral("layoutEdit"))->toPlainText(),
               QStringLiteral("report version=1\nband MasterData height=x\n"));
     d.findChild<QPlainTextEdit *>(QStringLiteral("layoutEdit"))
@@ -1588,3 +1589,18 @@ TEST_F(ReportTest, DesignerTakesAWholeLayoutTextAndOpensOnABrokenOne)
 }
 
 } // namespace
+
+// A document that cannot be written says why in the clerk's language, naming the file.
+TEST(WordProcessorDocumentTest, AFailedWriteSaysWhyInChinese)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    EXPECT_FALSE(writeWordProcessorDocument(PreparedPages(), dir.filePath(QStringLiteral("a.odt")), QStringLiteral("t"), &error));
+    EXPECT_EQ(error, QStringLiteral("没有已准备好的页面"));
+    PreparedPages pages;
+    pages.append(PreparedPage());
+    const QString path = dir.filePath(QStringLiteral("missing/a.odt"));
+    EXPECT_FALSE(writeWordProcessorDocument(pages, path, QStringLiteral("t"), &error));
+    EXPECT_EQ(error, QStringLiteral("无法写入 %1：文件夹不存在").arg(path));
+}

@@ -205,7 +205,11 @@ Tsettle::Tsettle(QWidget *owner, const SettleValues &settings)
                          {f("_d1_pay"), QStringLiteral("冲款金额"), 100},
                          {QStringLiteral("no_pay"), QStringLiteral("剩余金额"), 100},
                          {QStringLiteral("remark"), QStringLiteral("备注"), 200}});
-    DBGrid1->installEventFilter(this);
+    // the partial rows' grid never moves past its row: no row is appended by the keys,
+    // also while a cell is being typed
+    DBGrid1->keyDown = [](int &key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Down || key == Qt::Key_Tab) key = 0;
+    };
     rl->addWidget(DBGrid1, 1);
     auto *bl = new QVBoxLayout;
     append = new QPushButton(QStringLiteral("&A 新增"), TabSheet2);
@@ -358,16 +362,6 @@ void Tsettle::numberPartialRows()
 }
 
 void Tsettle::AfterCancel() {}
-
-bool Tsettle::eventFilter(QObject *watched, QEvent *e)
-{
-    // the partial rows' grid never moves past its row: no row is appended by the keys
-    if (watched == DBGrid1 && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent *>(e)->key();
-        if (k == Qt::Key_Down || k == Qt::Key_Tab) return true;
-    }
-    return TstockDoc::eventFilter(watched, e);
-}
 
 void Tsettle::idle(bool yes)
 {

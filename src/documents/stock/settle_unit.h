@@ -60,7 +60,6 @@ public:
 protected:
     // The window's print, its partial rows under each line.
     void SetUpPrint(const QString &layout);
-    bool eventFilter(QObject *watched, QEvent *e) override;
     void NewRecord() override;
     void AfterScrolled() override;
     void AfterCancel() override;

@@ -217,6 +217,6 @@ Decimal Decimal::operator*(Decimal o) const
 
 Decimal Decimal::operator/(Decimal o) const
 {
-    if (o.raw_ == 0) throw std::domain_error("division by zero");
+    if (o.raw_ == 0) throw std::domain_error("除数为零");
     return fromRaw(roundDivHalfEven(__int128(raw_) * Unit, o.raw_));
 }

@@ -40,10 +40,10 @@ public:
     ExprPtr parseAll()
     {
         skip();
-        if (pos >= text.size()) fail(QStringLiteral("empty expression"));
+        if (pos >= text.size()) fail(QStringLiteral("表达式是空的"));
         ExprPtr e = parseOr();
         skip();
-        if (pos < text.size()) fail(QStringLiteral("unexpected '%1'").arg(text.mid(pos, 12)));
+        if (pos < text.size()) fail(QStringLiteral("不应出现 '%1'").arg(text.mid(pos, 12)));
         return e;
     }
 
@@ -162,20 +162,20 @@ private:
     ExprPtr parsePrimary()
     {
         skip();
-        if (pos >= text.size()) fail(QStringLiteral("the expression ends too early"));
+        if (pos >= text.size()) fail(QStringLiteral("表达式提前结束"));
         const QChar c = text[pos];
         auto n = std::make_shared<ExprNode>();
         if (c == QLatin1Char('(')) {
             ++pos;
             ExprPtr e = parseOr();
-            if (!takeChar(QLatin1Char(')'))) fail(QStringLiteral("')' expected"));
+            if (!takeChar(QLatin1Char(')'))) fail(QStringLiteral("缺少 ')'"));
             return e;
         }
         if (c == QLatin1Char('\'')) {
             QString s;
             ++pos;
             for (;;) {
-                if (pos >= text.size()) fail(QStringLiteral("text constant without its closing quote"));
+                if (pos >= text.size()) fail(QStringLiteral("文字常量缺少结尾的引号"));
                 if (text[pos] == QLatin1Char('\'')) {
                     if (pos + 1 < text.size() && text[pos + 1] == QLatin1Char('\'')) {
                         s += QLatin1Char('\'');
@@ -195,7 +195,7 @@ private:
             const int start = pos;
             while (pos < text.size() && (text[pos].isDigit() || text[pos] == QLatin1Char('.'))) ++pos;
             const QString num = text.mid(start, pos - start);
-            if (num.count(QLatin1Char('.')) > 1) fail(QStringLiteral("bad number '%1'").arg(num));
+            if (num.count(QLatin1Char('.')) > 1) fail(QStringLiteral("错误的数字 '%1'").arg(num));
             n->type = ExprNode::Constant;
             // more than four places cannot be a Decimal without rounding; keep them as a float
             const int places = num.contains(QLatin1Char('.')) ? int(num.size() - num.indexOf(QLatin1Char('.')) - 1) : 0;
@@ -203,7 +203,7 @@ private:
             else n->value = QVariant::fromValue(Decimal::parse(num).value_or(Decimal()));
             return n;
         }
-        if (!isNameStart(c)) fail(QStringLiteral("unexpected '%1'").arg(c));
+        if (!isNameStart(c)) fail(QStringLiteral("不应出现 '%1'").arg(c));
         QStringList parts;
         for (;;) {
             const int start = pos;
@@ -220,26 +220,26 @@ private:
             if (peekChar(QLatin1Char('('))) {
                 ++pos;
                 const FunctionInfo *fi = findFunction(upper);
-                if (!fi) fail(QStringLiteral("unknown function '%1'").arg(parts.first()));
+                if (!fi) fail(QStringLiteral("未知的函数 '%1'").arg(parts.first()));
                 const bool aggregate = upper == QLatin1String("SUM") || upper == QLatin1String("COUNT");
-                if (aggregate && aggregateDepth > 0) fail(QStringLiteral("%1 inside SUM or COUNT").arg(upper));
+                if (aggregate && aggregateDepth > 0) fail(QStringLiteral("%1 不能放在 SUM 或 COUNT 之中").arg(upper));
                 if (aggregate) ++aggregateDepth;
                 n->type = ExprNode::Call;
                 n->name = upper;
                 if (!takeChar(QLatin1Char(')'))) {
                     do n->args << parseOr();
                     while (takeChar(QLatin1Char(',')));
-                    if (!takeChar(QLatin1Char(')'))) fail(QStringLiteral("')' or ',' expected in %1(...)").arg(upper));
+                    if (!takeChar(QLatin1Char(')'))) fail(QStringLiteral("%1(...) 中缺少 ')' 或 ','").arg(upper));
                 }
                 if (aggregate) --aggregateDepth;
                 if (n->args.size() < fi->minArgs || n->args.size() > fi->maxArgs)
-                    fail(QStringLiteral("%1 takes %2 argument(s)")
+                    fail(QStringLiteral("%1 需要 %2 个参数")
                              .arg(upper, fi->minArgs == fi->maxArgs ? QString::number(fi->minArgs)
                                                                     : QStringLiteral("%1 to %2").arg(fi->minArgs).arg(fi->maxArgs)));
                 return n;
             }
             if (!variableNames().contains(upper))
-                fail(QStringLiteral("unknown name '%1' (a field is written link.field)").arg(parts.first()));
+                fail(QStringLiteral("未知的名称 '%1'（字段应写作 链接.字段）").arg(parts.first()));
             n->type = ExprNode::Variable;
             n->name = upper;
             return n;
@@ -278,11 +278,11 @@ double toDouble(const QVariant &v)
 
 QString typeName(const QVariant &v)
 {
-    if (isNull(v)) return QStringLiteral("null");
-    if (v.metaType().id() == QMetaType::QString) return QStringLiteral("text");
-    if (v.metaType().id() == QMetaType::QDateTime) return QStringLiteral("date");
-    if (v.metaType().id() == QMetaType::Bool) return QStringLiteral("Boolean");
-    if (numKind(v) != NumKind::None) return QStringLiteral("number");
+    if (isNull(v)) return QStringLiteral("空值");
+    if (v.metaType().id() == QMetaType::QString) return QStringLiteral("文字");
+    if (v.metaType().id() == QMetaType::QDateTime) return QStringLiteral("日期");
+    if (v.metaType().id() == QMetaType::Bool) return QStringLiteral("布尔值");
+    if (numKind(v) != NumKind::None) return QStringLiteral("数字");
     return QString::fromLatin1(v.typeName());
 }
 
@@ -291,7 +291,7 @@ QVariant arithmetic(const QString &op, const QVariant &a, const QVariant &b)
     const NumKind ka = isNull(a) ? NumKind::Dec : numKind(a);
     const NumKind kb = isNull(b) ? NumKind::Dec : numKind(b);
     if (ka == NumKind::None || kb == NumKind::None)
-        throw ReportError(QStringLiteral("'%1' cannot take a %2 and a %3").arg(op, typeName(a), typeName(b)));
+        throw ReportError(QStringLiteral("'%1' 不能用于%2与%3").arg(op, typeName(a), typeName(b)));
     if (isNull(a) && isNull(b)) return QVariant();
     if (ka == NumKind::Float || kb == NumKind::Float) {
         const double x = toDouble(a), y = toDouble(b);
@@ -350,7 +350,7 @@ QVariant evaluateExpression(const ExprNode &n, ExprContext &ctx)
         switch (numKind(v)) {
         case NumKind::Dec: return QVariant::fromValue(-Decimal::fromVariant(v));
         case NumKind::Float: return -v.toDouble();
-        default: throw ReportError(QStringLiteral("'-' cannot take a %1").arg(typeName(v)));
+        default: throw ReportError(QStringLiteral("'-' 不能用于%1").arg(typeName(v)));
         }
     }
     case ExprNode::Binary: {
@@ -454,7 +454,7 @@ bool parseTextTemplate(const QString &text, QVector<TextSegment> *out, QString *
             else if (d == QLatin1Char('|') && depth == 1 && bar < 0) bar = j;
         }
         if (j >= text.size()) {
-            if (error) *error = QStringLiteral("'[' at position %1 has no closing ']'").arg(i + 1);
+            if (error) *error = QStringLiteral("第 %1 个字符的 '[' 缺少结尾的 ']'").arg(i + 1);
             return false;
         }
         const QString inner = text.mid(i + 1, j - i - 1);
@@ -462,7 +462,7 @@ bool parseTextTemplate(const QString &text, QVector<TextSegment> *out, QString *
         QString why;
         ExprPtr e = parseExpression(exprText, &why);
         if (!e) {
-            if (error) *error = QStringLiteral("[%1]: %2").arg(inner, why);
+            if (error) *error = QStringLiteral("[%1]：%2").arg(inner, why);
             return false;
         }
         flush();

@@ -64,7 +64,7 @@ QString unescape(const QString &s, int &i)
         out += c;
         ++i;
     }
-    fail(QStringLiteral("a quoted value has no closing quote"));
+    fail(QStringLiteral("带引号的值缺少结尾的引号"));
 }
 
 QVector<Token> tokenize(const QString &line)
@@ -85,7 +85,7 @@ QVector<Token> tokenize(const QString &line)
             while (i < line.size() && !line[i].isSpace() && line[i] != QLatin1Char('=') && line[i] != QLatin1Char('"')) ++i;
             if (i < line.size() && line[i] == QLatin1Char('=')) {
                 t.key = line.mid(start, i - start).toLower();
-                if (t.key.isEmpty()) fail(QStringLiteral("'=' without an attribute name"));
+                if (t.key.isEmpty()) fail(QStringLiteral("'=' 前缺少属性名"));
                 ++i;
                 if (i < line.size() && line[i] == QLatin1Char('"')) {
                     t.value = unescape(line, i);
@@ -101,7 +101,7 @@ QVector<Token> tokenize(const QString &line)
             }
         }
         if (i < line.size() && !line[i].isSpace())
-            fail(QStringLiteral("a blank is missing after '%1'").arg(t.value));
+            fail(QStringLiteral("'%1' 之后缺少空格").arg(t.value));
         out << t;
     }
     return out;
@@ -111,7 +111,7 @@ qreal number(const QString &s, const QString &what)
 {
     bool ok = false;
     const qreal v = s.trimmed().toDouble(&ok);
-    if (!ok) fail(QStringLiteral("%1: '%2' is not a number").arg(what, s));
+    if (!ok) fail(QStringLiteral("%1：'%2' 不是数字").arg(what, s));
     return v;
 }
 
@@ -119,7 +119,7 @@ QVector<qreal> numbers(const QString &s, int count, const QString &what)
 {
     const QStringList parts = s.split(QLatin1Char(','));
     if (parts.size() != count)
-        fail(QStringLiteral("%1 takes %2 numbers separated by commas, not '%3'").arg(what).arg(count).arg(s));
+        fail(QStringLiteral("%1 应为 %2 个以逗号分隔的数字，而不是 '%3'").arg(what).arg(count).arg(s));
     QVector<qreal> out;
     for (const QString &p : parts) out << number(p, what);
     return out;
@@ -130,14 +130,14 @@ bool yesNo(const QString &s, const QString &what)
     const QString v = s.toLower();
     if (v == QLatin1String("yes") || v == QLatin1String("true") || v == QLatin1String("1")) return true;
     if (v == QLatin1String("no") || v == QLatin1String("false") || v == QLatin1String("0")) return false;
-    fail(QStringLiteral("%1 is yes or no, not '%2'").arg(what, s));
+    fail(QStringLiteral("%1 应为 yes 或 no，而不是 '%2'").arg(what, s));
 }
 
 QColor colour(const QString &s, const QString &what)
 {
     if (s.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return QColor();
     const QColor c = QColor::fromString(s);
-    if (!c.isValid()) fail(QStringLiteral("%1: '%2' is not a colour (#rrggbb or a colour name)").arg(what, s));
+    if (!c.isValid()) fail(QStringLiteral("%1：'%2' 不是颜色（应为 #rrggbb 或颜色名称）").arg(what, s));
     return c;
 }
 
@@ -149,7 +149,7 @@ Qt::PenStyle penStyle(const QString &s)
     if (v == QLatin1String("dot")) return Qt::DotLine;
     if (v == QLatin1String("dashdot")) return Qt::DashDotLine;
     if (v == QLatin1String("none")) return Qt::NoPen;
-    fail(QStringLiteral("style is solid, dash, dot, dashdot or none, not '%1'").arg(s));
+    fail(QStringLiteral("style 应为 solid、dash、dot、dashdot 或 none，而不是 '%1'").arg(s));
 }
 
 QString penStyleName(Qt::PenStyle s)
@@ -175,7 +175,7 @@ Qt::Alignment alignment(const QString &s)
         else if (w == QLatin1String("top")) v = Qt::AlignTop;
         else if (w == QLatin1String("middle")) v = Qt::AlignVCenter;
         else if (w == QLatin1String("bottom")) v = Qt::AlignBottom;
-        else fail(QStringLiteral("align: '%1' is none of left, center, right, justify, top, middle, bottom").arg(w));
+        else fail(QStringLiteral("align：'%1' 不是 left、center、right、justify、top、middle、bottom 之一").arg(w));
     }
     return h | v;
 }
@@ -201,7 +201,7 @@ int frameSides(const QString &s)
         else if (w == QLatin1String("top")) f |= ReportObject::FrameTop;
         else if (w == QLatin1String("right")) f |= ReportObject::FrameRight;
         else if (w == QLatin1String("bottom")) f |= ReportObject::FrameBottom;
-        else fail(QStringLiteral("frame: '%1' is none of all, none, left, top, right, bottom").arg(w));
+        else fail(QStringLiteral("frame：'%1' 不是 all、none、left、top、right、bottom 之一").arg(w));
     }
     return f;
 }
@@ -223,15 +223,15 @@ void parseFont(const QString &s, ReportObject &o)
     o.fontFamily = parts.value(0).trimmed();
     o.fontSize = 0;
     if (parts.size() > 1 && !parts[1].trimmed().isEmpty()) {
-        o.fontSize = number(parts[1], QStringLiteral("font size"));
-        if (o.fontSize <= 0) fail(QStringLiteral("font size must be above 0"));
+        o.fontSize = number(parts[1], QStringLiteral("字号"));
+        if (o.fontSize <= 0) fail(QStringLiteral("字号必须大于 0"));
     }
     for (int i = 2; i < parts.size(); ++i) {
         const QString w = parts[i].trimmed().toLower();
         if (w == QLatin1String("bold")) o.bold = true;
         else if (w == QLatin1String("italic")) o.italic = true;
         else if (w == QLatin1String("underline")) o.underline = true;
-        else if (!w.isEmpty()) fail(QStringLiteral("font: '%1' is none of bold, italic, underline").arg(w));
+        else if (!w.isEmpty()) fail(QStringLiteral("font：'%1' 不是 bold、italic、underline 之一").arg(w));
     }
 }
 
@@ -284,8 +284,8 @@ Attrs attributes(const QVector<Token> &tokens, int firstAttr, const QStringList 
     for (int i = firstAttr; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
         if (t.key.isEmpty()) fail(QStringLiteral("%1: unexpected '%2'").arg(stmt, t.value));
-        if (!allowed.contains(t.key)) fail(QStringLiteral("%1 has no attribute '%2'").arg(stmt, t.key));
-        if (a.contains(t.key)) fail(QStringLiteral("%1: attribute '%2' given twice").arg(stmt, t.key));
+        if (!allowed.contains(t.key)) fail(QStringLiteral("%1 没有属性 '%2'").arg(stmt, t.key));
+        if (a.contains(t.key)) fail(QStringLiteral("%1：属性 '%2' 重复给出").arg(stmt, t.key));
         a.insert(t.key, t);
     }
     return a;
@@ -370,43 +370,43 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
             if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) continue;
             const QVector<Token> tokens = tokenize(trimmed);
             const Token &head = tokens.first();
-            if (!head.key.isEmpty() || head.quoted) fail(QStringLiteral("a statement starts with a keyword, not '%1'").arg(head.value));
+            if (!head.key.isEmpty() || head.quoted) fail(QStringLiteral("语句应以关键字开头，而不是 '%1'").arg(head.value));
             const QString kw = head.value.toLower();
             if (!seenReport && kw != QLatin1String("report"))
-                fail(QStringLiteral("a layout starts with the line \"report version=1\""));
+                fail(QStringLiteral("报表格式应以 \"report version=1\" 这一行开头"));
             auto positional = [&](int count, const QString &stmt) {
                 for (int i = 1; i <= count; ++i)
                     if (i >= tokens.size() || !tokens[i].key.isEmpty())
-                        fail(QStringLiteral("%1 needs %2 value(s) before its attributes").arg(stmt).arg(count));
+                        fail(QStringLiteral("%1 在属性之前需要 %2 个值").arg(stmt).arg(count));
             };
             if (kw == QLatin1String("report")) {
-                if (seenReport) fail(QStringLiteral("\"report\" appears twice"));
+                if (seenReport) fail(QStringLiteral("\"report\" 出现了两次"));
                 seenReport = true;
                 const Attrs a = attributes(tokens, 1, {QStringLiteral("version"), QStringLiteral("title")}, kw);
                 if (a.contains(QStringLiteral("version"))) {
                     const qreal v = number(a[QStringLiteral("version")].value, QStringLiteral("version"));
-                    if (v != 1) fail(QStringLiteral("layout version %1 is not known (this program reads version 1)").arg(num(v)));
+                    if (v != 1) fail(QStringLiteral("未知的格式版本 %1（本程序读取版本 1）").arg(num(v)));
                 }
                 l.title = a.value(QStringLiteral("title")).value;
             } else if (kw == QLatin1String("page")) {
-                if (seenPage) fail(QStringLiteral("\"page\" appears twice"));
-                if (!l.bands.isEmpty()) fail(QStringLiteral("\"page\" comes before the bands"));
+                if (seenPage) fail(QStringLiteral("\"page\" 出现了两次"));
+                if (!l.bands.isEmpty()) fail(QStringLiteral("\"page\" 必须写在各区段之前"));
                 seenPage = true;
                 const Attrs a = attributes(tokens, 1, {QStringLiteral("size"), QStringLiteral("width"), QStringLiteral("height"),
                                                        QStringLiteral("orientation"), QStringLiteral("margins")}, kw);
                 const bool custom = a.contains(QStringLiteral("width")) || a.contains(QStringLiteral("height"));
                 if (custom) {
-                    if (a.contains(QStringLiteral("size"))) fail(QStringLiteral("page takes size= or width= and height=, not both"));
+                    if (a.contains(QStringLiteral("size"))) fail(QStringLiteral("page 只能给出 size= 或 width= 与 height=，不能同时给出"));
                     if (!a.contains(QStringLiteral("width")) || !a.contains(QStringLiteral("height")))
-                        fail(QStringLiteral("a page of its own size needs both width= and height="));
+                        fail(QStringLiteral("自定纸张大小需要同时给出 width= 与 height="));
                     l.paperName.clear();
                     l.paperSize = QSizeF(number(a[QStringLiteral("width")].value, QStringLiteral("width")),
                                          number(a[QStringLiteral("height")].value, QStringLiteral("height")));
-                    if (l.paperSize.width() <= 0 || l.paperSize.height() <= 0) fail(QStringLiteral("the page size must be above 0"));
+                    if (l.paperSize.width() <= 0 || l.paperSize.height() <= 0) fail(QStringLiteral("纸张大小必须大于 0"));
                 } else if (a.contains(QStringLiteral("size"))) {
                     const QString name = a[QStringLiteral("size")].value;
                     const QSizeF s = paperSizeByName(name);
-                    if (s.isEmpty()) fail(QStringLiteral("paper '%1' is not known (A3, A4, A5, B5, Letter, Legal, or width= and height=)").arg(name));
+                    if (s.isEmpty()) fail(QStringLiteral("未知的纸张 '%1'（A3、A4、A5、B5、Letter、Legal，或 width= 与 height=）").arg(name));
                     for (const auto &p : papers)
                         if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0) l.paperName = QString::fromLatin1(p.name);
                     l.paperSize = s;
@@ -415,23 +415,23 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                     const QString o = a[QStringLiteral("orientation")].value.toLower();
                     if (o == QLatin1String("landscape")) l.landscape = true;
                     else if (o == QLatin1String("portrait")) l.landscape = false;
-                    else fail(QStringLiteral("orientation is portrait or landscape, not '%1'").arg(o));
+                    else fail(QStringLiteral("orientation 应为 portrait 或 landscape，而不是 '%1'").arg(o));
                 }
                 if (a.contains(QStringLiteral("margins"))) {
                     const auto m = numbers(a[QStringLiteral("margins")].value, 4, QStringLiteral("margins"));
                     for (qreal v : m)
-                        if (v < 0) fail(QStringLiteral("margins cannot be below 0"));
+                        if (v < 0) fail(QStringLiteral("边距不能小于 0"));
                     l.margins = QMarginsF(m[0], m[1], m[2], m[3]);
                 }
             } else if (kw == QLatin1String("font")) {
-                if (seenFont) fail(QStringLiteral("\"font\" appears twice"));
-                if (!l.bands.isEmpty()) fail(QStringLiteral("\"font\" comes before the bands"));
+                if (seenFont) fail(QStringLiteral("\"font\" 出现了两次"));
+                if (!l.bands.isEmpty()) fail(QStringLiteral("\"font\" 必须写在各区段之前"));
                 seenFont = true;
                 const Attrs a = attributes(tokens, 1, {QStringLiteral("family"), QStringLiteral("size")}, kw);
                 l.fontFamily = a.value(QStringLiteral("family")).value;
                 if (a.contains(QStringLiteral("size"))) {
-                    l.fontSize = number(a[QStringLiteral("size")].value, QStringLiteral("font size"));
-                    if (l.fontSize <= 0) fail(QStringLiteral("font size must be above 0"));
+                    l.fontSize = number(a[QStringLiteral("size")].value, QStringLiteral("字号"));
+                    if (l.fontSize <= 0) fail(QStringLiteral("字号必须大于 0"));
                 }
             } else if (kw == QLatin1String("band")) {
                 positional(1, kw);
@@ -441,32 +441,32 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 if (!kind) {
                     QStringList names;
                     for (const auto &k : kindNames) names << QString::fromLatin1(k.name);
-                    fail(QStringLiteral("band kind '%1' is not known (%2)").arg(tokens[1].value, names.join(QStringLiteral(", "))));
+                    fail(QStringLiteral("未知的区段种类 '%1'（%2）").arg(tokens[1].value, names.join(QStringLiteral(", "))));
                 }
                 b.kind = *kind;
                 const Attrs a = attributes(tokens, 2, {QStringLiteral("height"), QStringLiteral("link"), QStringLiteral("condition"),
                                                        QStringLiteral("newpage"), QStringLiteral("repeat")}, kw);
-                if (!a.contains(QStringLiteral("height"))) fail(QStringLiteral("band %1 needs height=").arg(bandKindName(b.kind)));
+                if (!a.contains(QStringLiteral("height"))) fail(QStringLiteral("区段 %1 需要 height=").arg(bandKindName(b.kind)));
                 b.height = number(a[QStringLiteral("height")].value, QStringLiteral("height"));
-                if (b.height < 0) fail(QStringLiteral("a band's height cannot be below 0"));
+                if (b.height < 0) fail(QStringLiteral("区段高度不能小于 0"));
                 if (a.contains(QStringLiteral("link"))) {
-                    if (!bandTakesLink(b.kind)) fail(QStringLiteral("only MasterData, DetailData and SubDetailData bands take link="));
+                    if (!bandTakesLink(b.kind)) fail(QStringLiteral("只有 MasterData、DetailData 与 SubDetailData 区段可以给出 link="));
                     b.link = a[QStringLiteral("link")].value;
                 }
                 if (a.contains(QStringLiteral("condition"))) {
-                    if (b.kind != BandKind::GroupHeader) fail(QStringLiteral("only GroupHeader bands take condition="));
+                    if (b.kind != BandKind::GroupHeader) fail(QStringLiteral("只有 GroupHeader 区段可以给出 condition="));
                     b.condition = a[QStringLiteral("condition")].value;
                 }
                 if (a.contains(QStringLiteral("newpage"))) b.newPage = yesNo(a[QStringLiteral("newpage")].value, QStringLiteral("newpage"));
                 if (a.contains(QStringLiteral("repeat"))) {
                     if (!bandTakesRepeat(b.kind))
-                        fail(QStringLiteral("only MasterHeader, DetailHeader and SubDetailHeader bands take repeat="));
+                        fail(QStringLiteral("只有 MasterHeader、DetailHeader 与 SubDetailHeader 区段可以给出 repeat="));
                     b.repeat = yesNo(a[QStringLiteral("repeat")].value, QStringLiteral("repeat"));
                 }
                 l.bands << b;
             } else if (kw == QLatin1String("text") || kw == QLatin1String("line") || kw == QLatin1String("rect") ||
                        kw == QLatin1String("ellipse") || kw == QLatin1String("picture")) {
-                if (l.bands.isEmpty()) fail(QStringLiteral("%1 stands before any band").arg(kw));
+                if (l.bands.isEmpty()) fail(QStringLiteral("%1 写在了所有区段之前").arg(kw));
                 ReportObject o;
                 o.sourceLine = lineNo;
                 const bool isText = kw == QLatin1String("text");
@@ -476,7 +476,7 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                     o.kind = ReportObject::Line;
                     o.rect = QRectF(QPointF(r[0], r[1]), QPointF(r[2], r[3]));
                 } else {
-                    if (r[2] < 0 || r[3] < 0) fail(QStringLiteral("%1: width and height cannot be below 0").arg(kw));
+                    if (r[2] < 0 || r[3] < 0) fail(QStringLiteral("%1：宽度与高度不能小于 0").arg(kw));
                     o.rect = QRectF(r[0], r[1], r[2], r[3]);
                     o.kind = isText ? ReportObject::Text
                            : kw == QLatin1String("rect") ? ReportObject::Rect
@@ -501,32 +501,32 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
                 if (a.contains(QStringLiteral("frame"))) o.frame = frameSides(a[QStringLiteral("frame")].value);
                 if (a.contains(QStringLiteral("linewidth"))) {
                     o.lineWidth = number(a[QStringLiteral("linewidth")].value, QStringLiteral("linewidth"));
-                    if (o.lineWidth < 0) fail(QStringLiteral("linewidth cannot be below 0"));
+                    if (o.lineWidth < 0) fail(QStringLiteral("linewidth 不能小于 0"));
                 }
                 if (a.contains(QStringLiteral("color"))) o.color = colour(a[QStringLiteral("color")].value, QStringLiteral("color"));
                 if (a.contains(QStringLiteral("fill"))) o.fill = colour(a[QStringLiteral("fill")].value, QStringLiteral("fill"));
                 if (a.contains(QStringLiteral("style"))) o.lineStyle = penStyle(a[QStringLiteral("style")].value);
                 if (o.kind == ReportObject::Picture) {
-                    if (!a.contains(QStringLiteral("field"))) fail(QStringLiteral("picture needs field=<link.field>"));
+                    if (!a.contains(QStringLiteral("field"))) fail(QStringLiteral("picture 需要 field=<链接.字段>"));
                     o.field = a[QStringLiteral("field")].value;
                     if (a.contains(QStringLiteral("aspect"))) {
                         const QString v = a[QStringLiteral("aspect")].value.toLower();
                         if (v == QLatin1String("keep")) o.keepAspect = true;
                         else if (v == QLatin1String("stretch")) o.keepAspect = false;
-                        else fail(QStringLiteral("aspect is keep or stretch, not '%1'").arg(v));
+                        else fail(QStringLiteral("aspect 应为 keep 或 stretch，而不是 '%1'").arg(v));
                     }
                 }
                 l.bands.last().objects << o;
             } else {
-                fail(QStringLiteral("'%1' is not a statement (report, page, font, band, text, line, rect, ellipse, picture)").arg(head.value));
+                fail(QStringLiteral("'%1' 不是语句（report、page、font、band、text、line、rect、ellipse、picture）").arg(head.value));
             }
         }
     } catch (const LineError &e) {
-        if (error) *error = QStringLiteral("line %1: %2").arg(lineNo).arg(e.text);
+        if (error) *error = QStringLiteral("第 %1 行：%2").arg(lineNo).arg(e.text);
         return std::nullopt;
     }
     if (!seenReport) {
-        if (error) *error = QStringLiteral("the layout is empty (it starts with the line \"report version=1\")");
+        if (error) *error = QStringLiteral("报表格式是空的（应以 \"report version=1\" 这一行开头）");
         return std::nullopt;
     }
     const QString problem = l.check();
@@ -540,50 +540,50 @@ std::optional<ReportLayout> ReportLayout::parse(const QString &text, QString *er
 QString ReportLayout::check() const
 {
     auto where = [](int line, const QString &what) {
-        return line > 0 ? QStringLiteral("line %1: ").arg(line) : what + QStringLiteral(": ");
+        return line > 0 ? QStringLiteral("第 %1 行：").arg(line) : what + QStringLiteral("：");
     };
     const QSizeF page = pageSize();
     if (page.width() - margins.left() - margins.right() <= 0 || page.height() - margins.top() - margins.bottom() <= 0)
-        return QStringLiteral("the margins leave no room on the page");
+        return QStringLiteral("边距之内已没有可印的空间");
 
     QMap<BandKind, const ReportBand *> single;
     int groupHeaders = 0, groupFooters = 0;
     for (const ReportBand &b : bands) {
-        const QString bandWhere = where(b.sourceLine, QStringLiteral("band ") + bandKindName(b.kind));
+        const QString bandWhere = where(b.sourceLine, QStringLiteral("区段 ") + bandKindName(b.kind));
         if (b.kind == BandKind::GroupHeader) {
             ++groupHeaders;
             QString why;
             QString cond = b.condition.trimmed();
             if (cond.startsWith(QLatin1Char('[')) && cond.endsWith(QLatin1Char(']'))) cond = cond.mid(1, cond.size() - 2);
-            if (cond.isEmpty()) return bandWhere + QStringLiteral("a GroupHeader band needs condition=<expression>");
+            if (cond.isEmpty()) return bandWhere + QStringLiteral("GroupHeader 区段需要 condition=<表达式>");
             ExprPtr e = parseExpression(cond, &why);
             if (!e) return bandWhere + QStringLiteral("condition: ") + why;
             bool agg = false;
             forEachNode(e, [&](ExprNode &n) { agg = agg || (n.type == ExprNode::Call && (n.name == QLatin1String("SUM") || n.name == QLatin1String("COUNT"))); });
-            if (agg) return bandWhere + QStringLiteral("a group condition cannot hold SUM or COUNT");
+            if (agg) return bandWhere + QStringLiteral("分组条件中不能有 SUM 或 COUNT");
         } else if (b.kind == BandKind::GroupFooter) {
             ++groupFooters;
         } else {
             if (single.contains(b.kind))
-                return bandWhere + QStringLiteral("there is already a %1 band").arg(bandKindName(b.kind));
+                return bandWhere + QStringLiteral("已经有一个 %1 区段").arg(bandKindName(b.kind));
             single.insert(b.kind, &b);
         }
         if ((b.kind == BandKind::DetailData || b.kind == BandKind::SubDetailData) && b.link.trimmed().isEmpty())
-            return bandWhere + QStringLiteral("a %1 band needs link=<data link>").arg(bandKindName(b.kind));
+            return bandWhere + QStringLiteral("%1 区段需要 link=<数据链接>").arg(bandKindName(b.kind));
         int stretching = 0;
         for (const ReportObject &o : b.objects) {
-            const QString objWhere = where(o.sourceLine, QStringLiteral("band ") + bandKindName(b.kind));
+            const QString objWhere = where(o.sourceLine, QStringLiteral("区段 ") + bandKindName(b.kind));
             if (o.kind == ReportObject::Text && o.stretch) {
                 // those bands print while a page is being begun or ended
                 if (b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter || b.kind == BandKind::ReportTitle || b.repeat)
-                    return objWhere + QStringLiteral("a stretching text cannot stand in a %1 band%2")
-                                          .arg(bandKindName(b.kind), b.repeat ? QStringLiteral(" that repeats") : QString());
-                if (++stretching > 1) return objWhere + QStringLiteral("a band holds at most one stretching text");
+                    return objWhere + QStringLiteral("可伸展的文字不能放在%2 %1 区段中")
+                                          .arg(bandKindName(b.kind), b.repeat ? QStringLiteral("每页重复的") : QString());
+                if (++stretching > 1) return objWhere + QStringLiteral("一个区段最多只能有一个可伸展的文字");
             }
             if (o.kind == ReportObject::Picture) {
                 const int dot = o.field.lastIndexOf(QLatin1Char('.'));
                 if (dot <= 0 || dot == o.field.size() - 1)
-                    return objWhere + QStringLiteral("picture field= is written link.field, not '%1'").arg(o.field);
+                    return objWhere + QStringLiteral("picture 的 field= 应写作 链接.字段，而不是 '%1'").arg(o.field);
             }
             if (o.kind != ReportObject::Text) continue;
             QVector<TextSegment> segs;
@@ -593,7 +593,7 @@ QString ReportLayout::check() const
                 bool agg = false;
                 forEachNode(s.expr, [&](ExprNode &n) { agg = agg || (n.type == ExprNode::Call && (n.name == QLatin1String("SUM") || n.name == QLatin1String("COUNT"))); });
                 if (agg && !aggregatesAllowed(b.kind))
-                    return objWhere + QStringLiteral("[%1]: SUM and COUNT may stand only in footers, the page footer and the summary, not in a %2 band")
+                    return objWhere + QStringLiteral("[%1]：SUM 与 COUNT 只能放在页脚区段、页尾与总计中，不能放在 %2 区段中")
                                           .arg(s.source, bandKindName(b.kind));
             }
         }
@@ -604,8 +604,8 @@ QString ReportLayout::check() const
     auto need = [&](BandKind k, const ReportBand *data, BandKind dataKind) -> QString {
         const ReportBand *b = single.value(k);
         if (b && !data)
-            return where(b->sourceLine, QStringLiteral("band ") + bandKindName(k)) +
-                   QStringLiteral("a %1 band needs a %2 band").arg(bandKindName(k), bandKindName(dataKind));
+            return where(b->sourceLine, QStringLiteral("区段 ") + bandKindName(k)) +
+                   QStringLiteral("%1 区段需要一个 %2 区段").arg(bandKindName(k), bandKindName(dataKind));
         return QString();
     };
     for (const QString &p : {need(BandKind::MasterHeader, master, BandKind::MasterData), need(BandKind::MasterFooter, master, BandKind::MasterData),
@@ -613,20 +613,20 @@ QString ReportLayout::check() const
                              need(BandKind::SubDetailHeader, sub, BandKind::SubDetailData), need(BandKind::SubDetailFooter, sub, BandKind::SubDetailData),
                              need(BandKind::SubDetailData, detail, BandKind::DetailData)})
         if (!p.isEmpty()) return p;
-    if (groupHeaders && !master && !detail) return QStringLiteral("group bands need a MasterData or DetailData band");
-    if (groupFooters > groupHeaders) return QStringLiteral("there are more GroupFooter bands (%1) than GroupHeader bands (%2)").arg(groupFooters).arg(groupHeaders);
+    if (groupHeaders && !master && !detail) return QStringLiteral("分组区段需要一个 MasterData 或 DetailData 区段");
+    if (groupFooters > groupHeaders) return QStringLiteral("GroupFooter 区段（%1 个）多于 GroupHeader 区段（%2 个）").arg(groupFooters).arg(groupHeaders);
     if (master && detail && master->link.compare(detail->link, Qt::CaseInsensitive) == 0)
-        return where(detail->sourceLine, QStringLiteral("band DetailData")) + QStringLiteral("the detail link must differ from the master link");
+        return where(detail->sourceLine, QStringLiteral("区段 DetailData")) + QStringLiteral("明细链接必须与主链接不同");
     // the sub-detail rows are walked under each detail row: its link is a third one
     if (sub && detail && (sub->link.compare(detail->link, Qt::CaseInsensitive) == 0 ||
                           (master && sub->link.compare(master->link, Qt::CaseInsensitive) == 0)))
         return where(sub->sourceLine, QStringLiteral("band SubDetailData")) +
-               QStringLiteral("the sub-detail link must differ from the detail and master links");
+               QStringLiteral("子明细链接必须与明细链接及主链接不同");
     qreal fixed = 0;
     for (BandKind k : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::PageFooter})
         if (const ReportBand *b = single.value(k)) fixed += b->height;
     if (fixed >= page.height() - margins.top() - margins.bottom())
-        return QStringLiteral("the report title, page header and page footer (%1 mm) leave no room on the page").arg(num(fixed));
+        return QStringLiteral("报表标题、页首与页尾（%1 毫米）之外已没有可印的空间").arg(num(fixed));
     return QString();
 }
 

@@ -618,7 +618,7 @@ bool PdfTextLayer::repair(const QString &path, QString *error) const
         return false;
     };
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("Cannot read %1: %2").arg(path, in.errorString()));
+    if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("无法读取 %1：%2").arg(path, in.errorString()));
     PdfFile pdf;
     // a file not laid out as the writer lays them out is left as it is
     if (!pdf.load(in.readAll())) return true;
@@ -778,6 +778,6 @@ bool PdfTextLayer::repair(const QString &path, QString *error) const
 
     QSaveFile save(path);
     if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, save.errorString()));
+        return fail(QStringLiteral("无法写入 %1：%2").arg(path, save.errorString()));
     return true;
 }

@@ -59,7 +59,7 @@ QStringList wrappedLines(const QString &text, const QFontMetricsF &fm, qreal wid
     return out;
 }
 
-QString where(int line) { return line > 0 ? QStringLiteral("line %1: ").arg(line) : QString(); }
+QString where(int line) { return line > 0 ? QStringLiteral("第 %1 行：").arg(line) : QString(); }
 
 // Walks the rows of one link for one loop and puts the data set back where it stood.
 class LinkWalk {
@@ -69,8 +69,8 @@ public:
         if (!link_) return;
         if (link_->onRefresh) link_->onRefresh(link_);
         ds_ = link_->dataSet();
-        if (!ds_) throw ReportError(QStringLiteral("data link '%1' has no data set").arg(link_->name()));
-        if (!ds_->active()) throw ReportError(QStringLiteral("the data set of link '%1' is not open").arg(link_->name()));
+        if (!ds_) throw ReportError(QStringLiteral("数据链接 '%1' 没有数据集").arg(link_->name()));
+        if (!ds_->active()) throw ReportError(QStringLiteral("数据链接 '%1' 的数据集没有打开").arg(link_->name()));
         all_ = link_->range() == ReportDataLink::AllRecords;
         if (all_ && !ds_->isEmpty()) {
             mark_ = ds_->bookmark();
@@ -261,7 +261,7 @@ private:
 ReportDataLink *Engine::linkOf(const QString &name, int line)
 {
     ReportDataLink *l = links_.value(name.toLower());
-    if (!l) throw ReportError(where(line) + QStringLiteral("there is no data link named '%1'").arg(name));
+    if (!l) throw ReportError(where(line) + QStringLiteral("没有名为 '%1' 的数据链接").arg(name));
     return l;
 }
 
@@ -269,10 +269,10 @@ Field *Engine::field(const ExprNode &ref)
 {
     ReportDataLink *l = linkOf(ref.link, 0);
     DataSet *ds = l->dataSet();
-    if (!ds) throw ReportError(QStringLiteral("data link '%1' has no data set").arg(l->name()));
-    if (!ds->active()) throw ReportError(QStringLiteral("the data set of link '%1' is not open").arg(l->name()));
+    if (!ds) throw ReportError(QStringLiteral("数据链接 '%1' 没有数据集").arg(l->name()));
+    if (!ds->active()) throw ReportError(QStringLiteral("数据链接 '%1' 的数据集没有打开").arg(l->name()));
     Field *f = ds->findField(ref.field);
-    if (!f) throw ReportError(QStringLiteral("data link '%1' has no field '%2'").arg(l->name(), ref.field));
+    if (!f) throw ReportError(QStringLiteral("数据链接 '%1' 没有字段 '%2'").arg(l->name(), ref.field));
     return f;
 }
 
@@ -301,7 +301,7 @@ void Engine::compileInto(CompiledBand &cb)
         if (cond.startsWith(QLatin1Char('[')) && cond.endsWith(QLatin1Char(']'))) cond = cond.mid(1, cond.size() - 2);
         QString why;
         cb.condition = parseExpression(cond, &why);
-        if (!cb.condition) throw ReportError(where(b.sourceLine) + QStringLiteral("condition: ") + why);
+        if (!cb.condition) throw ReportError(where(b.sourceLine) + QStringLiteral("condition：") + why);
         checkRefs(cb.condition, b.sourceLine);
     }
     for (const ReportObject &o : b.objects) {
@@ -329,7 +329,7 @@ void Engine::compileInto(CompiledBand &cb)
             QString why;
             co.picture = parseExpression(o.field, &why);
             if (!co.picture || co.picture->type != ExprNode::FieldRef)
-                throw ReportError(where(o.sourceLine) + QStringLiteral("picture field= is written link.field, not '%1'").arg(o.field));
+                throw ReportError(where(o.sourceLine) + QStringLiteral("picture 的 field= 应写作 链接.字段，而不是 '%1'").arg(o.field));
             checkRefs(co.picture, o.sourceLine);
         }
         cb.objects << co;
@@ -410,11 +410,11 @@ void Engine::compile()
                     else if (innerLink_ && read.contains(innerLink_->name().toLower())) a.source = InnerLevel;
                     else if (topLink_ && read.contains(topLink_->name().toLower())) a.source = TopLevel;
                     else if (!read.isEmpty())
-                        throw ReportError(line + QStringLiteral("[%1]: no data band walks link '%2'").arg(s.source, *read.begin()));
+                        throw ReportError(line + QStringLiteral("[%1]：没有区段逐笔走过链接 '%2'").arg(s.source, *read.begin()));
                     else if (kind == BandKind::SubDetailFooter && sub_) a.source = SubLevel;
                     else if (kind == BandKind::DetailFooter && inner_) a.source = InnerLevel;
                     else if (top_) a.source = TopLevel;
-                    else throw ReportError(line + QStringLiteral("[%1]: there is no data band whose rows it could count").arg(s.source));
+                    else throw ReportError(line + QStringLiteral("[%1]：没有可供计数的数据区段").arg(s.source));
                     n.slot = accs_.size();
                     accs_ << a;
                 });
@@ -465,7 +465,7 @@ void Engine::accumulate(int source)
             a.dsum += Decimal::fromVariant(v);
             a.fsum += v.toDouble();
         } else {
-            throw ReportError(QStringLiteral("SUM cannot add up the text '%1'").arg(valueText(v)));
+            throw ReportError(QStringLiteral("SUM 不能累加文字 '%1'").arg(valueText(v)));
         }
         ++a.n;
     }
@@ -901,11 +901,11 @@ bool Report::prepare()
     } catch (const DbError &e) {
         error_ = e.text();
     } catch (const SilentAbort &) {
-        error_ = QStringLiteral("the preparation was aborted");
+        error_ = QStringLiteral("报表准备已中止");
     } catch (const std::exception &e) {
         error_ = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        error_ = QStringLiteral("the report could not be prepared");
+        error_ = QStringLiteral("无法准备报表");
     }
     pages_.clear();
     return false;

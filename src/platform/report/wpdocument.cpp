@@ -375,7 +375,7 @@ bool fail(QString *error, const QString &text)
 
 bool writeWordProcessorDocument(const PreparedPages &pages, const QString &path, const QString &title, QString *error)
 {
-    if (pages.isEmpty()) return fail(error, QStringLiteral("There are no prepared pages"));
+    if (pages.isEmpty()) return fail(error, QStringLiteral("没有已准备好的页面"));
     XmlStream content, styles, meta, manifest;
     {
         OdtGenerator g;
@@ -419,7 +419,7 @@ bool writeWordProcessorDocument(const PreparedPages &pages, const QString &path,
 
     // The package: the media type first and unpacked, as readers look for it.
     const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir(dir).exists()) return fail(error, QStringLiteral("Cannot write %1: the folder does not exist").arg(path));
+    if (!QDir(dir).exists()) return fail(error, QStringLiteral("无法写入 %1：文件夹不存在").arg(path));
     int code = 0;
     zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip) {
@@ -427,7 +427,7 @@ bool writeWordProcessorDocument(const PreparedPages &pages, const QString &path,
         zip_error_init_with_code(&e, code);
         const QString why = QString::fromUtf8(zip_error_strerror(&e));
         zip_error_fini(&e);
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, why));
+        return fail(error, QStringLiteral("无法写入 %1：%2").arg(path, why));
     }
     static const std::string mimetype = "application/vnd.oasis.opendocument.text";
     const struct { const char *name; const std::string *data; bool stored; } parts[] = {
@@ -444,7 +444,7 @@ bool writeWordProcessorDocument(const PreparedPages &pages, const QString &path,
             if (src) zip_source_free(src);
             const QString why = QString::fromUtf8(zip_strerror(zip));
             zip_discard(zip);
-            return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, why));
+            return fail(error, QStringLiteral("无法写入 %1：%2").arg(path, why));
         }
         zip_set_file_compression(zip, zip_uint64_t(index), part.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
@@ -452,7 +452,7 @@ bool writeWordProcessorDocument(const PreparedPages &pages, const QString &path,
     if (zip_close(zip) != 0) {
         const QString why = QString::fromUtf8(zip_strerror(zip));
         zip_discard(zip);
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, why));
+        return fail(error, QStringLiteral("无法写入 %1：%2").arg(path, why));
     }
     return true;
 }

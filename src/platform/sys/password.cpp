@@ -7,7 +7,7 @@ namespace {
 void ensureInit()
 {
     static const bool ok = sodium_init() >= 0;
-    if (!ok) throw std::runtime_error("libsodium could not start");
+    if (!ok) throw std::runtime_error("密码元件无法启动");
 }
 } // namespace
 
@@ -18,7 +18,7 @@ QString hashPassword(const QString &password)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pw.constData(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw std::runtime_error("out of memory while hashing a password");
+        throw std::runtime_error("计算密码杂凑时内存不足");
     return QString::fromLatin1(out);
 }
 

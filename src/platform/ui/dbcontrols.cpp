@@ -168,6 +168,17 @@ bool DbEdit::pushText()
     return taken;
 }
 
+bool DbEdit::event(QEvent *e)
+{
+    // Esc first takes back what was typed in the box, before it means anything to the window
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape && modified_ &&
+        !readOnly_ && !isReadOnly()) {
+        e->accept();
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
 void DbEdit::keyPressEvent(QKeyEvent *e)
 {
     // a box whose double click opens a lookup opens it by the grids' lookup key too
@@ -716,9 +727,67 @@ void DbGrid::openLookup()
 bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     const bool opened = QTableView::edit(index, trigger, event);
-    // an editor opened over the cell leaves the button on top
-    if (opened) refreshEllipsis();
+    if (opened) {
+        // the keys typed in the cell reach the grid's handler before the editor acts on them
+        if (QWidget *editor = openEditor()) editor->installEventFilter(this);
+        // an editor opened over the cell leaves the button on top
+        refreshEllipsis();
+    }
     return opened;
+}
+
+bool DbGrid::finishEditing()
+{
+    QWidget *editor = openEditor();
+    if (!editor) return true;
+    model_->refused = false;
+    commitData(editor);
+    if (model_->refused) return false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool DbGrid::takesEscape() const
+{
+    if (state() == QAbstractItemView::EditingState) return true;
+    DataSet *ds = model_->source() ? model_->source()->dataSet() : nullptr;
+    return ds && ds->active() && ds->isEditing() && entryAllowed();
+}
+
+bool DbGrid::keyDownSwallows(QKeyEvent *e)
+{
+    if (!keyDown) return false;
+    int key = e->key();
+    keyDown(key, e->modifiers());
+    if (key != 0) return false;
+    e->accept();
+    return true;
+}
+
+bool DbGrid::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape && takesEscape()) {
+        e->accept();
+        return true;
+    }
+    // before the view's own Tab, which moves between the cells; a key from a cell's
+    // editor was offered there already
+    if (e->type() == QEvent::KeyPress && !openEditor() && keyDownSwallows(static_cast<QKeyEvent *>(e))) return true;
+    return QTableView::event(e);
+}
+
+bool DbGrid::eventFilter(QObject *watched, QEvent *e)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (w && w != ellipsis_ && w->parentWidget() == viewport()) {
+        // Esc in a cell being typed closes the cell, whatever the window makes of Esc
+        if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+            e->accept();
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress && keyDownSwallows(static_cast<QKeyEvent *>(e))) return true;
+    }
+    return QTableView::eventFilter(watched, e);
 }
 
 void DbGrid::updateGeometries()
@@ -789,15 +858,10 @@ void DbGrid::keyPressEvent(QKeyEvent *e)
     // below, as it does when no cell is being typed
     if (e->key() == Qt::Key_Down && !(e->modifiers() & ~Qt::KeypadModifier) && ds && state() == QAbstractItemView::EditingState &&
         entryAllowed() && currentIndex().row() >= model_->rowCount() - 1) {
-        if (QWidget *editor = openEditor()) {
-            model_->refused = false;
-            commitData(editor);
-            if (model_->refused) {
-                // the refused text stays in the cell, to be put right
-                e->accept();
-                return;
-            }
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (!finishEditing()) {
+            // the refused text stays in the cell, to be put right
+            e->accept();
+            return;
         }
     }
     if (ds && ds->active() && entryAllowed() && state() != QAbstractItemView::EditingState) {

@@ -65,6 +65,7 @@ signals:
     void doubleClicked();
 
 protected:
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -244,6 +245,15 @@ public:
     void setGridReadOnly(bool ro) { model_->readOnly = ro; }
     void setRowForeground(std::function<QColor(int row)> f) { model_->rowForeground = std::move(f); }
     Field *selectedField() const;
+    // The window's key handler of the grid: it sees every key typed in the grid, also
+    // in the editor of a cell being typed, before either acts on it; setting the key
+    // to 0 swallows it.
+    std::function<void(int &key, Qt::KeyboardModifiers mods)> keyDown;
+    // The cell being typed hands its text to its field and closes, as leaving the cell
+    // does; false when the field refused it (the text stays being typed, to be put right).
+    bool finishEditing();
+    // Esc belongs to the grid now: it closes the cell being typed, or drops the line being entered.
+    bool takesEscape() const;
 
 signals:
     void titleClicked(Field *field);
@@ -251,6 +261,8 @@ signals:
     void gridDoubleClicked();
 
 protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -265,6 +277,8 @@ private:
     int firstEditableColumn() const;
     // The editor open in a cell, if any.
     QWidget *openEditor() const;
+    // Runs keyDown on a key; true when it swallowed the key.
+    bool keyDownSwallows(QKeyEvent *e);
     QToolButton *ellipsis_ = nullptr;
     int clickedColumn_ = -1;  // the column clicked in the grid while it held no row
     DataSetModel *model_;

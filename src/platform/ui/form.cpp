@@ -2,12 +2,15 @@
 #include "messages.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QToolBar>
 
 Form::Form(QWidget *owner, Qt::WindowFlags flags) : QWidget(owner, flags)
 {
@@ -35,6 +38,7 @@ void Form::create()
     if (created_) return;
     created_ = true;
     FormCreate();
+    refreshKeyTips();
 }
 
 void Form::setModalResult(int r)
@@ -145,9 +149,116 @@ static bool isInside(QObject *o, const QWidget *form)
     return false;
 }
 
+static QKeyCombination combinationOf(const QKeyEvent *ke)
+{
+    return QKeyCombination(ke->modifiers() & ~Qt::KeypadModifier, Qt::Key(ke->key()));
+}
+
+void Form::bindKey(QAbstractButton *button, const QKeySequence &key, int rules)
+{
+    bindings_.append({key[0], button, nullptr, rules});
+}
+
+void Form::bindKey(QAction *action, const QKeySequence &key, QAbstractButton *host)
+{
+    bindings_.append({key[0], host, action, KeyPlain});
+}
+
+bool Form::offered(const KeyBinding &b) const
+{
+    QAbstractButton *button = b.button;
+    if (!button || !button->isEnabled()) return false;
+    if (b.action && (!b.action->isVisible() || !b.action->isEnabled())) return false;
+    // a tool bar shows its buttons through actions: one left off for want of room is still offered
+    if (auto *bar = qobject_cast<QToolBar *>(button->parentWidget())) {
+        if (!bar->isVisibleTo(this)) return false;
+        for (QAction *a : bar->actions())
+            if (bar->widgetForAction(a) == button) return a->isVisible();
+    }
+    return button->isVisibleTo(this);
+}
+
+const Form::KeyBinding *Form::bindingFor(const QKeyEvent *ke, bool *on) const
+{
+    const QKeyCombination pressed = combinationOf(ke);
+    const KeyBinding *held = nullptr;
+    for (const KeyBinding &b : bindings_) {
+        if (b.key != pressed) continue;
+        if (offered(b)) {
+            *on = true;
+            return &b;
+        }
+        if ((b.rules & KeyHeldWhileOff) && !held) held = &b;
+    }
+    *on = false;
+    return held;
+}
+
+bool Form::controlClaims(QObject *control, const QKeyEvent *ke)
+{
+    // asked as the shortcut machinery asks: a control accepts the override for a key it uses
+    QKeyEvent probe(QEvent::ShortcutOverride, ke->key(), ke->modifiers(), ke->text());
+    probe.setAccepted(false);
+    reposting_ = true;
+    QApplication::sendEvent(control, &probe);
+    reposting_ = false;
+    return probe.isAccepted();
+}
+
+void Form::refreshKeyTips()
+{
+    // a button with several keys names them all, in the order they were bound
+    QHash<QObject *, QList<QKeyCombination>> keys;
+    QVector<QObject *> order;
+    for (const KeyBinding &b : std::as_const(bindings_)) {
+        QObject *target = b.action ? static_cast<QObject *>(b.action.data()) : b.button.data();
+        if (!target) continue;
+        if (!keys.contains(target)) order.append(target);
+        keys[target].append(b.key);
+    }
+    for (QObject *target : std::as_const(order)) {
+        const QList<QKeyCombination> &combos = keys[target];
+        if (auto *action = qobject_cast<QAction *>(target)) {
+            // a drop-down's item shows its key beside its caption; as a shortcut it acts
+            // only inside the open drop-down, the window's binding does the rest
+            action->setShortcutContext(Qt::WidgetShortcut);
+            action->setShortcut(QKeySequence(combos.constFirst()));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(target)) {
+            QStringList names;
+            for (QKeyCombination k : combos) names << QKeySequence(k).toString(QKeySequence::NativeText);
+            QString caption = button->text();
+            caption.remove(QLatin1Char(' ')).remove(QChar(0x3000)).remove(QLatin1Char('&'));
+            button->setToolTip(caption + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        }
+    }
+}
+
 bool Form::eventFilter(QObject *watched, QEvent *e)
 {
-    if (destroying_ || !keyPreview || reposting_) return false;
+    if (destroying_ || reposting_) return false;
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && !bindings_.isEmpty() && isInside(watched, this)) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        bool on = false;
+        const KeyBinding *b = bindingFor(ke, &on);
+        if (b && !on) {
+            // held while its button is off: taken, and nothing done
+            e->accept();
+            return true;
+        }
+        if (b && !((b->rules & KeyYieldsToControl) && controlClaims(watched, ke))) {
+            // the window's key outranks any shortcut of the windows around it
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->accept();
+                return true;
+            }
+            const QPointer<QAction> action = b->action;
+            const QPointer<QAbstractButton> button = b->button;
+            if (action) action->trigger();
+            else if (button) button->click();
+            return true;
+        }
+    }
+    if (!keyPreview) return false;
     if (e->type() != QEvent::KeyPress || !isInside(watched, this)) return false;
     auto *ke = static_cast<QKeyEvent *>(e);
     int key = ke->key();

@@ -5,8 +5,14 @@
 // a modally shown form.
 
 #include <QChar>
+#include <QKeySequence>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
+
+class QAbstractButton;
+class QAction;
+class QKeyEvent;
 
 class Form : public QWidget {
     Q_OBJECT
@@ -40,6 +46,25 @@ public:
     // Centres the form on the screen.
     void centreOnScreen();
 
+    // How a bound key behaves beside the controls and the windows around.
+    enum KeyRule {
+        KeyPlain = 0,
+        // a control that uses the key itself keeps it (Esc closing a cell's editor, or
+        // taking back what a box was typed)
+        KeyYieldsToControl = 1,
+        // while the button is off the key does nothing at all: no shortcut of the windows
+        // around (the frame's Ctrl+W closing the window) does what the button refuses
+        KeyHeldWhileOff = 2,
+    };
+    // A key that presses a button of the window, wherever the focus is in it: exactly
+    // a click, and only while the button is enabled and shown (a dialog the window
+    // opened keeps its own keys).
+    void bindKey(QAbstractButton *button, const QKeySequence &key, int rules = KeyPlain);
+    // The same for an item of a button's drop-down: offered while the button is and the item shows.
+    void bindKey(QAction *action, const QKeySequence &key, QAbstractButton *host);
+    // The bound buttons' tool tips name their keys ("写入 (Ctrl+S)"); run again when a caption changes.
+    void refreshKeyTips();
+
 protected:
     virtual void FormCreate() {}
     virtual void FormShow() {}
@@ -71,6 +96,17 @@ private:
     bool destroying_ = false;
     bool reposting_ = false;
     QPointer<QObject> keyTarget_;
+    struct KeyBinding {
+        QKeyCombination key;
+        QPointer<QAbstractButton> button;
+        QPointer<QAction> action;
+        int rules = KeyPlain;
+    };
+    QVector<KeyBinding> bindings_;
+    // The binding of a key: the one offered now, else one held while off (on = false), else none.
+    const KeyBinding *bindingFor(const QKeyEvent *ke, bool *on) const;
+    bool offered(const KeyBinding &b) const;
+    bool controlClaims(QObject *control, const QKeyEvent *ke);
 };
 
 // Disconnects every signal of `owner`'s children (and theirs) from `owner`.

@@ -8,7 +8,9 @@
 #include <stock_windows.h>
 #include <windows.h>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <report/preview.h>
 #include <report/report.h>
 
@@ -534,6 +536,51 @@ TEST_P(SettleTest, EitherSaveOfAPartialRowBringsItsLineToTheSameFigure)
     EXPECT_EQ(open(where), 650);
     EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 = 50 AND no_pay = 650").arg(pay)), 1);
     EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 = 100 AND no_pay = 550").arg(pay)), 1);
+}
+
+// Down and Tab in the partial rows' grid go nowhere, also while a cell is being
+// typed: no row is appended below, no other cell is reached, the typing goes on.
+TEST_P(SettleTest, DownAndTabStayInThePartialRowAlsoWhileACellIsTyped)
+{
+    settlement();
+    ASSERT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    w->Modify->click();
+    partialRow(100);
+    w->resize(1000, 700);
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->PageControl->setCurrentIndex(1);
+    DbGrid *g = w->DBGrid1;
+    g->setFocus(Qt::MouseFocusReason);
+    g->setCurrentIndex(g->gridModel()->index(0, 1));
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    };
+    const auto typing = [g] {
+        QWidget *f = QApplication::focusWidget();
+        return f && f->parentWidget() == g->viewport();
+    };
+    QTest::keyClick(QApplication::focusWidget(), '5');
+    ASSERT_TRUE(typing());
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Down}) {
+        press(key);
+        EXPECT_TRUE(typing()) << key;
+        EXPECT_EQ(g->currentIndex().row(), 0) << key;
+        EXPECT_EQ(g->currentIndex().column(), 1) << key;
+        EXPECT_EQ(w->partial->displayRowCount(), 1) << key;
+    }
+    // the cell finished, the same keys still go nowhere
+    press(Qt::Key_Return);
+    ASSERT_FALSE(typing());
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Down}) {
+        press(key);
+        EXPECT_EQ(g->currentIndex().column(), 1) << key;
+        EXPECT_EQ(w->partial->displayRowCount(), 1) << key;
+    }
+    EXPECT_EQ(p(pre() + QStringLiteral("_d1_pay"))->asFloat(), 5);
+    w->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, SettleTest, ::testing::ValuesIn(sides),
