@@ -84,7 +84,7 @@ struct QuerySettings {
     QString resultName;            // the result set's name: "ord_d"
     QString start;                 // "select * from ORD_D "
     QString whenEmpty;             // appended when no filter is filled
-    QString ending;                // " and post = '1' order by pds_id"
+    QString ending;                // " and post = '1' order by pds_id, row_key"
     QVector<QueryDateRange> ranges;
     QVector<QueryTextFilter> texts;  // in the window's order
     QStringList termOrder;         // the text filters in the order their terms are written

@@ -5,6 +5,7 @@
 
 #include <db/errors.h>
 #include <db/field.h>
+#include <db/server.h>
 #include <sys/env.h>
 #include <ui/application.h>
 #include <ui/messages.h>
@@ -87,7 +88,8 @@ void Tlogo::FormCreate()
     computerName = Env::computerName().left(128);
     LoadSkin(this);
     QStringList books, problems;
-    const QString unreachable = QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！");
+    // the server the settings name, so the administrator looks in the right place
+    const QString unreachable = QStringLiteral("无法连接到数据库,") + BooksServer::create(ServerSettings())->reachAdvice() + QStringLiteral("！！");
     try {
         books = UsableDatabaseList(&problems);
     } catch (const DbError &e) {

@@ -204,7 +204,7 @@ struct QuietWalk {
 };
 } // namespace
 
-bool AllZero(DataSet *ds, const QString &field)
+bool AllZero(DataSet *ds, const QString &field, bool emptyIsZero)
 {
     // the walk moves the cursor: the grid showing the set is brought up to date once, after it
     QuietWalk quiet(ds);
@@ -212,7 +212,7 @@ bool AllZero(DataSet *ds, const QString &field)
     Field *f = ds->fieldByName(field);
     ds->first();
     while (!ds->eof()) {
-        if (f->isNull() || compareValues(f->value(), QVariant(0)) != 0) result = false;
+        if (f->isNull() ? !emptyIsZero : compareValues(f->value(), QVariant(0)) != 0) result = false;
         ds->next();
     }
     return result;

@@ -33,7 +33,9 @@ void CopyData(DataSet *query, int first, int last, bool all);
 // `assignEmpty`: then every value is, and an empty one meets its field's checks too.
 void CopyColumns(DataSet *query, const QStringList &columns, bool all, bool assignEmpty = false);
 void DeleteAll(DataSet *ds);
-bool AllZero(DataSet *ds, const QString &field);
+// An empty value counts as a value unless emptyIsZero: a conversion that takes empty
+// quantities as 0 asks with emptyIsZero, so it is refused rather than run for nothing.
+bool AllZero(DataSet *ds, const QString &field, bool emptyIsZero = false);
 bool AllCovered(DataSet *ds, const QString &field1, const QString &field2);
 bool AnyEmpty(DataSet *ds, const QString &field);
 

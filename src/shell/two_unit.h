@@ -61,8 +61,10 @@ public:
 
     // ---- the document frames
     DocumentFrame doc;
-    // Lines follow the header (the header's after-scroll).
+    // Lines follow the header (the header's after-scroll): ReloadLines, UpdateButtons.
     virtual void HeaderScrolled();
+    // The lines of the current header read again.
+    void ReloadLines();
     // The frames; each calls the inherited handler where the document windows do.
     void DocAdd();
     void DocModify();

@@ -7,6 +7,7 @@
 #include <db/errors.h>
 #include <report/pdftext.h>
 #include <report/preview.h>
+#include <report/printing.h>
 #include <ui/messages.h>
 
 #include <QApplication>
@@ -255,8 +256,9 @@ bool TVisualReport::printJob(int first, int last, int job)
             if (page == first) {
                 pr->setPageLayout(layout);
                 if (!painter.begin(pr)) {
+                    const QString why = Printing::openFailureText(pr);
                     pr->setOutputFileName(chosen);
-                    throw DbError(QStringLiteral("The printer cannot be opened"));
+                    throw DbError(why);
                 }
             } else {
                 pr->setPageLayout(layout);
@@ -354,6 +356,7 @@ void TVisualReport::PrintWithDialog()
     QPrinter *pr = printerDevice();
     pr->setCopyCount(Copies);
     pr->setPageOrientation(orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    Printing::preparePrinter(pr, ReportTitle);
     QPrintDialog dlg(pr);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintSelection;
     if (TotalPages() > 0) {
@@ -365,7 +368,7 @@ void TVisualReport::PrintWithDialog()
     const QString printerName = pr->printerName();
     // the page on view when the dialog opened, also after a change of printer
     const int onView = PageNumber();
-    if (ShowModal(&dlg) != mrOk) return;
+    if (!Printing::execPrintDialog(dlg)) return;
     const TPrinterOrientation chosen =
         pr->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
     bool relaid = false;

@@ -115,6 +115,29 @@ TEST_F(ResultColumnsTest, AJoinedColumnNullInEveryRowKeepsItsDeclaredType)
     EXPECT_EQ(shapes(ds.get(), JoinedColumns), JoinedShapes);
 }
 
+// A joined column is titled as its own table titles it, even the first time the set
+// of books is asked about that table; a renamed one keeps its name.
+TEST_F(ResultColumnsTest, AJoinedColumnIsTitledByItsOwnTable)
+{
+    orders();
+    customer();
+    ASSERT_FALSE(Connection::columnLabel(QStringLiteral("cus"), QStringLiteral("name_ch")).isEmpty());
+    struct Case { const char *name; QString label; } cases[] = {
+        {"cus_id", Connection::columnLabel(QStringLiteral("ord_d"), QStringLiteral("cus_id"))},
+        {"name_ch", Connection::columnLabel(QStringLiteral("cus"), QStringLiteral("name_ch"))},
+        {"bossbirth", Connection::columnLabel(QStringLiteral("cus"), QStringLiteral("bossbirth"))},
+        {"customer", QStringLiteral("customer")},
+    };
+    for (bool layoutsRead : {false, true}) {
+        SCOPED_TRACE(layoutsRead);
+        if (!layoutsRead) conn()->forgetTableInfo();
+        auto ds = open(QStringLiteral("select o.cus_id, c.name_ch, c.bossbirth, c.cus_name as customer from ORD_D o "
+                                      "left join CUS c on c.cus_id = o.cus_id order by o.ord_m_id"));
+        for (const Case &c : cases) EXPECT_EQ(ds->fieldByName(QLatin1String(c.name))->displayLabel(), c.label) << c.name;
+        EXPECT_EQ(shapes(ds.get(), {"name_ch", "bossbirth"}), (QStringList{"name_ch=string/40/0", "bossbirth=date-time/0/0"}));
+    }
+}
+
 TEST_F(ResultColumnsTest, AJoinedDecimalKeepsItsScale)
 {
     orders();

@@ -17,14 +17,19 @@
 
 #include <db/dataset.h>
 #include <report/preview.h>
+#include <report/printing.h>
+#include <visrep.h>
 #include <sys/env.h>
 #include <ui/messages.h>
-#include <visrep.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
@@ -468,6 +473,26 @@ TEST_F(ListReportTest, TheWordProcessorFilesShowEveryTextOfThePagesWholeAndInIts
     }
 }
 
+TEST_F(ListReportTest, TheRowsPrintInKeyOrderAfterTheyWereChanged)
+{
+    // two more lines of the same product, then the first two changed: an engine that
+    // keeps rows in no order moves them behind the third
+    for (const char *o : {"O2", "O3"})
+        exec("insert into ORD_D (ord_m_id, pds_id, pds_name, uni_id, cus_id, ord_m_time, ord_d_time, qty, price, i_o_qty, post) "
+             "values ('" + QString::fromLatin1(o) + "', 'A01', '螺丝钉', 'PCS', 'C01', " + date(2024, 3, 1, 9) + ", " + date(2024, 4, 1) +
+             ", 1, 2.5, 0, '1')");
+    exec("update ORD_D set remark = '改' where ord_m_id in ('O1', 'O2')");
+    for (bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered);
+        Tquery_ord *w = open(query_ord);
+        w->edit("pds_id")->setText(filtered ? QStringLiteral("A01") : QString());
+        w->BitBtn1Click();
+        const PreparedPages pages = print(w->BitBtn2);
+        ASSERT_EQ(pages.count(), 1);
+        EXPECT_EQ(textsOf(pages.page(0), "fld_ord_m_id"), (QStringList{"O1", "O2", "O3"}));
+    }
+}
+
 TEST_F(ListReportTest, NothingToPrintWithoutRows)
 {
     const std::function<QPushButton *(bool)> windows[] = {
@@ -513,6 +538,67 @@ TEST_F(ListReportTest, NothingToPrintWithoutRows)
         }
     }
     EXPECT_TRUE(modals.shownClasses().isEmpty());
+}
+
+// The list report's viewer at a machine without a printer: its print button opens
+// the print dialog on a PDF file named after the report in the documents folder,
+// and OK alone writes every page there. A file that cannot be written is told in
+// Chinese, with the folder named.
+TEST_F(ListReportTest, WithoutAPrinterTheViewerPrintsToAPdfFileAndAFailureSaysWhy)
+{
+    QTemporaryDir dir;
+    Printing::setPrinterLister([] { return QStringList(); });
+    Printing::setPdfFolder(dir.path());
+    const struct Restore {
+        ~Restore()
+        {
+            Printing::setPrinterLister(nullptr);
+            Printing::setPdfFolder(QString());
+        }
+    } restore;
+    auto printFromViewer = [this](QString *file, int *pages) {
+        modals.onNext([pages](QWidget *w) {
+            auto *r = qobject_cast<TrpQueryForm *>(w);
+            EXPECT_NE(r, nullptr);
+            if (!r) return int(mrCancel);
+            *pages = r->VisualReport1->TotalPages();
+            r->print->click();   // P列印
+            return int(mrCancel);
+        });
+        modals.onNext([file](QWidget *w) {
+            auto *dlg = qobject_cast<QPrintDialog *>(w);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg) return int(mrCancel);
+            EXPECT_TRUE(dlg->testOption(QAbstractPrintDialog::PrintToFile));
+            EXPECT_EQ(dlg->printer()->outputFormat(), QPrinter::PdfFormat);
+            *file = dlg->printer()->outputFileName();
+            return int(mrOk);  // nothing changed in the dialog
+        });
+        Tquery_ord *w = open(query_ord);
+        w->BitBtn1Click();
+        w->BitBtn2->click();
+        modals.clearPending();
+    };
+    QString file;
+    int pages = 0;
+    printFromViewer(&file, &pages);
+    EXPECT_EQ(modals.shownClasses(), (QStringList{QStringLiteral("Trp_query_ord"), QStringLiteral("QPrintDialog")}));
+    EXPECT_EQ(file, dir.filePath(QStringLiteral("订单查询报表.pdf")));
+    ASSERT_GE(pages, 1);
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString bytes = QString::fromLatin1(pdf.readAll());
+    EXPECT_TRUE(bytes.startsWith(QLatin1String("%PDF")));
+    EXPECT_EQ(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))), pages);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    Printing::setPdfFolder(gone);
+    printFromViewer(&file, &pages);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().type, MsgType::Error);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("无法写入文件“%1”：文件夹“%2”不存在。")
+                                    .arg(QDir::toNativeSeparators(gone + QStringLiteral("/订单查询报表.pdf")), QDir::toNativeSeparators(gone)));
 }
 
 } // namespace

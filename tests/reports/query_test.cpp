@@ -120,15 +120,15 @@ TEST_F(QueryTest, OrderLinesByFiltersInBothModes)
 TEST_F(QueryTest, StatementsReadAsTheyAlwaysHave)
 {
     Tquery_ord *w = open(query_ord);
-    EXPECT_EQ(w->BuildStatement(), "select * from ORD_D where post = '1'");
+    EXPECT_EQ(w->BuildStatement(), "select * from ORD_D where post = '1' order by row_key");
     w->edit("pds_id")->setText("A01");
     w->edit("cus_id")->setText("C01");
-    EXPECT_EQ(w->BuildStatement(), "select * from ORD_D  where pds_id = 'A01' and cus_id = 'C01'  and post = '1' order by pds_id");
+    EXPECT_EQ(w->BuildStatement(), "select * from ORD_D  where pds_id = 'A01' and cus_id = 'C01'  and post = '1' order by pds_id, row_key");
     w->radio2->setChecked(true);
     w->edit("pds_id")->clear();
     w->edit("cus_id")->clear();
     w->edit("pds_name")->setText("螺丝");
-    EXPECT_EQ(w->BuildStatement(), "select * from ORD_D  where pds_name LIKE '%螺丝%'  and post = '1' order by pds_id");
+    EXPECT_EQ(w->BuildStatement(), "select * from ORD_D  where pds_name LIKE '%螺丝%'  and post = '1' order by pds_id, row_key");
 }
 
 TEST_F(QueryTest, DateRangesTakeTodayForAMissingEndAndRefuseAMissingStart)
@@ -315,6 +315,51 @@ TEST_F(QueryTest, ShipmentAndPurchaseQueries)
     EXPECT_EQ(column(p->pur_d, "shengyu"), (QStringList{"1.75"}));
     p->BitBtn4Click();
     EXPECT_TRUE(p->combo()->currentText().isEmpty());
+}
+
+TEST_F(QueryTest, EveryQueryListsItsRowsInKeyOrderAfterTheyWereChanged)
+{
+    // three lines of one product and date each, the first two changed afterwards: an
+    // engine that keeps rows in no order moves them behind the third
+    struct Case {
+        const char *table, *number;
+        std::function<TqueryForm *()> open;
+        std::function<void(TqueryForm *)> filter;  // a filter whose own order ties the three
+        std::function<DataSet *()> result;
+    };
+    const QString when = dateValue("2024-03-02 10:00");
+    const Case cases[] = {
+        {"ORD_D", "ord_m_id", [this] { return static_cast<TqueryForm *>(open(query_ord)); }, [](TqueryForm *w) { w->edit("pds_id")->setText("A01"); },
+         [] { return query_ord->ord_d; }},
+        {"I_O_D", "i_o_m_id", [this] { return static_cast<TqueryForm *>(open(query_i_o)); }, [](TqueryForm *w) { w->edit("pds_id")->setText("A01"); },
+         [] { return query_i_o->i_o_d; }},
+        {"PUR_D", "pur_m_id", [this] { return static_cast<TqueryForm *>(open(query_pur)); }, [](TqueryForm *w) { w->edit("pds_id")->setText("A01"); },
+         [] { return query_pur->pur_d; }},
+        {"WAS", "p_i_m_id", [this] { return static_cast<TqueryForm *>(open(query_was)); },
+         [](TqueryForm *w) {
+             w->picker("star_date")->setDateValue(QDate(2024, 3, 1));
+             w->picker("end_date")->setDateValue(QDate(2024, 3, 5));
+         },
+         [] { return query_was->was; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const bool waste = QLatin1String(c.table) == QLatin1String("WAS");
+        for (const char *n : {"K1", "K2", "K3"})
+            exec(QStringLiteral("insert into %1 (%2, pds_id, %3%4) values ('%5', 'A01', %6%7)")
+                     .arg(QLatin1String(c.table), QLatin1String(c.number), waste ? QStringLiteral("was_time") : QStringLiteral("qty"),
+                          waste ? QString() : QStringLiteral(", post"), QLatin1String(n), waste ? when : QStringLiteral("1"),
+                          waste ? QString() : QStringLiteral(", '1'")));
+        exec(QStringLiteral("update %1 set pds_id = 'A01' where %2 in ('K1', 'K2')").arg(QLatin1String(c.table), QLatin1String(c.number)));
+        TqueryForm *w = c.open();
+        ASSERT_TRUE(w);
+        w->BitBtn1Click();
+        EXPECT_EQ(column(c.result(), c.number), (QStringList{"K1", "K2", "K3"}));
+        c.filter(w);
+        w->BitBtn1Click();
+        EXPECT_EQ(column(c.result(), c.number), (QStringList{"K1", "K2", "K3"}));
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
 }
 
 class WasteTest : public QueryTest {

@@ -306,9 +306,12 @@ TEST_F(LoginTest, UnreachableServerEndsTheProgramWithItsMessage)
     if (onPostgres()) AppMsg.SqlServer = QStringLiteral("/nonexistent-socket-dir:1");
     else AppMsg.SqlServer = QStringLiteral("/proc/no/such/folder");
     open();
-    // the fixed text first, then which folder or server and why
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！\n\n")))
-        << qPrintable(boxes.lastText());
+    // the fixed text naming the server the settings name, then which folder or server and why
+    const QString first = onPostgres()
+                              ? QStringLiteral("无法连接到数据库,请确保网络中已安装PostgreSQL服务器(/nonexistent-socket-dir:1)且服务已经启动！！")
+                              : QStringLiteral("无法连接到数据库,请确保数据目录 /proc/no/such/folder 存在且本程序可以读写！！");
+    EXPECT_TRUE(boxes.lastText().startsWith(first + QStringLiteral("\n\n"))) << qPrintable(boxes.lastText());
+    EXPECT_FALSE(boxes.lastText().contains(QLatin1String("MS SQL"))) << qPrintable(boxes.lastText());
     EXPECT_TRUE(boxes.lastText().contains(onPostgres() ? QStringLiteral("无法连接数据库服务器") : QStringLiteral("/proc/no/such/folder")))
         << qPrintable(boxes.lastText());
     EXPECT_EQ(quits, 1);

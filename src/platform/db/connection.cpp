@@ -282,12 +282,18 @@ const TableInfo *Connection::tableInfo(const QString &table)
     return info.get();
 }
 
+const TableInfo *Connection::knownTableInfo(const QString &table) const
+{
+    const auto it = tables_.constFind(table.toLower());
+    return it == tables_.constEnd() ? nullptr : it.value().get();
+}
+
 const ColumnInfo *Connection::originColumn(const ResultOrigin &origin, bool mayRead, const TableInfo **table)
 {
     const TableInfo *t = nullptr;
     if (!origin.table.isEmpty()) {
         if (mayRead) t = tableInfo(origin.table);
-        else if (auto it = tables_.constFind(origin.table.toLower()); it != tables_.constEnd()) t = it.value().get();
+        else t = knownTableInfo(origin.table);
     } else if (origin.tableId) {
         t = tableIds_.value(origin.tableId);
         if (!t && mayRead) {

@@ -122,6 +122,8 @@ public:
     // nullptr when there is no such table. The layout is read once per connection and
     // stays where it is until forgetTableInfo().
     const TableInfo *tableInfo(const QString &table);
+    // Only a layout already read (nullptr otherwise): asks nothing of the engine.
+    const TableInfo *knownTableInfo(const QString &table) const;
     // The table column behind a result column (and its table), from what the engine
     // told of it; nullptr when there is none. Unless `mayRead`, only tables already read
     // are consulted: while a statement's rows are still coming PostgreSQL runs no other.

@@ -7,6 +7,7 @@
 #include "resulttypes.h"
 
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -145,8 +146,12 @@ void DataSet::open()
     if (active()) return;
     if (!conn_) throw DbError(QStringLiteral("数据集 %1 没有连接").arg(objectName()));
     fire(beforeOpen);
-    // the table's layout first: a second statement would cut a streaming result short
+    // the layouts of the tables the statement reads first: a second statement would cut
+    // a streaming result short. Its text types its computed columns from them alike on
+    // every engine, so most of them are packed as they come too.
     const TableInfo *info = conn_->tableInfo(updateTable());
+    const ResultTypes computed(sql_, [this](const QString &table) { return conn_->knownTableInfo(table); });
+    for (const QString &table : computed.tables()) conn_->tableInfo(table);
     QSqlQuery q(conn_->database());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -164,9 +169,11 @@ void DataSet::open()
     if (!done)
         throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
     // A column with a table column behind it (the engine names it, or the first
-    // table has a column of its name) is converted as it is read, each row packed at
-    // once, so the rows never exist as variants. Any other column is kept as fetched
-    // until every row is in, then typed once and converted.
+    // table has a column of its name), or one the statement's text types, is converted
+    // as it is read, each row packed at once, so the rows never exist as variants. Any
+    // other column is kept as fetched until every row is in, then typed once and
+    // converted; so is a whole number, which a loosely typed engine may have let hold
+    // a fraction.
     const QSqlRecord rec = q.record();
     const int columnCount = rec.count();
     const bool trimText = conn_->dialect().trimsFetchedText();
@@ -181,8 +188,22 @@ void DataSet::open()
         // only the layouts already read: no statement may run before the rows are in
         if (!origins[size_t(i)].isEmpty()) c.column = conn_->originColumn(origins[size_t(i)], false, &c.table);
         else if (info && (c.column = info->column(names[i]))) c.table = info;
-        if (c.column) c.setType(c.column->type, c.column->size, c.column->scale);
-        else anyLate = true;
+        if (c.column) {
+            c.setType(c.column->type, c.column->size, c.column->scale);
+            continue;
+        }
+        if (origins[size_t(i)].isEmpty()) {
+            const ColumnType t = computed.column(i, names[i], columnCount);
+            if (t.state == ColumnType::Null) {
+                c.setType(FieldType::String, 0, 0);   // NULL alone, as both engines read it: text
+                continue;
+            }
+            if (t.known() && t.type != FieldType::Integer && t.type != FieldType::SmallInt) {
+                c.setType(t.type, t.size, t.scale);
+                continue;
+            }
+        }
+        anyLate = true;
     }
     std::vector<RowCells> packed;
     RowCellsBuilder builder;
@@ -212,7 +233,7 @@ void DataSet::open()
             r = builder.finish();
         }
     }
-    bindFields(rec, columns);
+    bindFields(rec, info, columns);
     rows_.clear();
     deletedPending_.clear();
     const int calcCount = int(std::count_if(fieldList_.begin(), fieldList_.end(),
@@ -227,10 +248,17 @@ void DataSet::open()
         rows_.push_back(std::move(r));
     }
     packed = {};
-    // a closed lookup source opens with its stored SQL
-    for (Field *f : fieldList_)
-        if (f->kind_ == FieldKind::Lookup && f->lookupDataSet && !f->lookupDataSet->active() && f->lookupDataSet != this)
-            f->lookupDataSet->open();
+    // a closed lookup source opens with its stored SQL; a looked-up value declared
+    // without a label is titled as the column it shows
+    for (Field *f : fieldList_) {
+        if (f->kind_ != FieldKind::Lookup || !f->lookupDataSet) continue;
+        if (!f->lookupDataSet->active() && f->lookupDataSet != this) f->lookupDataSet->open();
+        if (f->label_.isEmpty()) {
+            QString label = Connection::columnLabel(f->lookupDataSet->updateTable(), f->lookupResultField);
+            while (label.endsWith(QLatin1Char('*'))) label.chop(1);
+            f->setDisplayLabel(label);
+        }
+    }
     state_ = DataSetState::Browse;
     modified_ = false;
     ++openCount_;
@@ -288,7 +316,7 @@ void DataSet::typeLateColumns(const QSqlRecord &rec, const TableInfo *info, cons
     }
 }
 
-void DataSet::bindFields(const QSqlRecord &rec, const std::vector<FetchedColumn> &columns)
+void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std::vector<FetchedColumn> &columns)
 {
     // Fields keep their settings and events from one open to the next; a column
     // that the new statement lacks leaves its field unbound.
@@ -310,21 +338,33 @@ void DataSet::bindFields(const QSqlRecord &rec, const std::vector<FetchedColumn>
         const FetchedColumn &c = columns[size_t(i)];
         const FieldType type = c.type;
         const int size = c.size;
+        // the table column behind it under its own name (a renamed column keeps its name)
+        // gives its label; any other takes that of the first table's column of its name
+        const bool itself = c.table && c.column && c.column->name.compare(name, Qt::CaseInsensitive) == 0;
+        const ColumnInfo *named = info ? info->column(name) : nullptr;
+        const QString label = itself ? Connection::columnLabel(c.table->name, c.column->name)
+                                     : info ? Connection::columnLabel(info->name, name) : QString();
         if (!f) {
             ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Data));
             f = ownedFields_.back().get();
-            // the label of the table column behind it, whichever table that is
-            if (c.table && c.column) f->setDisplayLabel(Connection::columnLabel(c.table->name, c.column->name));
+            f->setDisplayLabel(label);
+            // a lines table's surrogate key is the program's, never shown nor searched
+            if ((itself && c.column->identity) || (named && named->identity)) f->setVisible(false);
         } else {
             f->type_ = type;
             f->size_ = size;
+            // declared without a label: the column's own, as an undeclared field has
+            if (f->label_.isEmpty()) f->setDisplayLabel(label);
         }
         f->type_ = c.storage.type;
         f->scale_ = c.storage.scale;
         f->dataIndex_ = i;
+        f->table_ = rec.field(i).tableName();
         ordered.append(f);
     }
     dataCount_ = rec.count();
+    // where the rows named their tables there is nothing left to ask
+    columnTablesRead_ = conn_->dialect().columnTablesStatement(QString()).isEmpty();
     // fields of columns the new statement lacks leave the list (they stay owned, so
     // pointers held elsewhere remain valid); lookup and calculated fields follow the columns
     QVector<Field *> rest;
@@ -424,6 +464,57 @@ Field *DataSet::addCalculatedField(const QString &name, FieldType type, int size
     for (auto &r : rows_) r->calc.resize(n);
     buf_.calc.resize(n);
     return f;
+}
+
+void DataSet::freeField(Field *f)
+{
+    if (!f || f->dataSet() != this) return;
+    if (active()) throw DbError(QStringLiteral("数据集 %1 打开时不能释放字段 '%2'").arg(objectName(), f->fieldName()));
+    fieldList_.removeAll(f);
+    for (auto it = ownedFields_.begin(); it != ownedFields_.end(); ++it)
+        if (it->get() == f) {
+            ownedFields_.erase(it);
+            break;
+        }
+}
+
+void DataSet::readColumnTables() const
+{
+    columnTablesRead_ = true;
+    const QString text = conn_->dialect().columnTablesStatement(conn_->adaptStatement(sql_));
+    if (text.isEmpty()) return;
+    QSqlQuery q(conn_->database());
+    q.setForwardOnly(false);
+    Connection::Savepoint sp(conn_);  // a statement the engine cannot wrap leaves the caller's transaction usable
+    conn_->aboutToSend(text);
+    // a statement that cannot be asked names no table: its columns keep their own names
+    if (!q.exec(text)) return;
+    const QSqlRecord rec = q.record();
+    q.finish();
+    sp.release();
+    for (Field *f : fieldList_)
+        if (f->kind_ == FieldKind::Data && f->dataIndex_ >= 0 && f->dataIndex_ < rec.count())
+            f->table_ = rec.field(f->dataIndex_).tableName();
+}
+
+QString DataSet::originOf(const Field *f) const
+{
+    if (f->kind_ != FieldKind::Data || f->dataIndex_ < 0 || !active()) return QString();
+    if (!columnTablesRead_) readColumnTables();
+    if (f->table_.isEmpty()) return QString();
+    // a column renamed in the select list is no column of its table under that name
+    const TableInfo *info = conn_->tableInfo(f->table_);
+    if (!info || !info->column(f->name_)) return QString();
+    // the name the statement gives the table where it reads it once; a table it reads
+    // twice, or only inside a derived table, cannot be named: the bare column then
+    QString alias;
+    if (!ResultTypes(sql_, nullptr).readsOnce(f->table_, alias)) return QString();
+    if (!alias.isEmpty()) return alias + QLatin1Char('.') + f->name_;
+    // the table as the statement writes it, whatever case the engine gives back
+    const QRegularExpression word(QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(f->table_) + QStringLiteral("(?!\\w)"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = word.match(sql_);
+    return (m.hasMatch() ? m.captured(0) : f->table_) + QLatin1Char('.') + f->name_;
 }
 
 DataSet::Row *DataSet::currentRow() const

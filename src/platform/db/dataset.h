@@ -114,6 +114,9 @@ public:
                           const QString &lookupKeys, const QString &result,
                           FieldType type = FieldType::String, int size = 40);
     Field *addCalculatedField(const QString &name, FieldType type, int size = 0);
+    // Frees a field of a closed set: it leaves the list and is deleted, and a column of
+    // its name that a later statement returns gets a field of its own.
+    void freeField(Field *f);
     // A column field declared before the set opens, so its label, visibility and
     // events are in place from the first open on (it takes its type from the column).
     Field *declareField(const QString &name, const QString &label = QString(), bool visible = true);
@@ -191,8 +194,12 @@ private:
     // row is in (columnValues(i): the column's values as fetched).
     void typeLateColumns(const class QSqlRecord &rec, const TableInfo *info, const std::vector<ResultOrigin> &origins,
                          std::vector<FetchedColumn> &columns, const std::function<QVector<QVariant>(int)> &columnValues);
-    void bindFields(const class QSqlRecord &rec, const std::vector<FetchedColumn> &columns);
+    void bindFields(const class QSqlRecord &rec, const TableInfo *info, const std::vector<FetchedColumn> &columns);
     void rebuildView(Bookmark keep);
+    QString originOf(const Field *f) const;
+    // Asks the engine for the columns' tables once per open, where the rows did not name them.
+    void readColumnTables() const;
+    mutable bool columnTablesRead_ = false;
     bool passesFilter(Row *r);
     void calcRow(Row *r);
     void calcAll();

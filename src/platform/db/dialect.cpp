@@ -355,6 +355,8 @@ public:
         return FieldType::String;
     }
     bool trimsFetchedText() const override { return false; }
+    // every row read names its column's table already
+    QString columnTablesStatement(const QString &) const override { return QString(); }
     QVariant boolParameter(bool v) const override { return v ? 1 : 0; }
     QString sameValueCondition(const QString &column, FieldType type) const override
     {
@@ -588,6 +590,14 @@ public:
         return SqliteDialect::typeOfField(column);
     }
     bool trimsFetchedText() const override { return true; }
+    QString columnTablesStatement(const QString &statement) const override
+    {
+        // the driver names a column's table only for a scrollable result (it asks the
+        // catalogue, which a streaming result cannot wait for); no row is needed for it
+        QString inner = statement.trimmed();
+        while (inner.endsWith(QLatin1Char(';'))) inner.chop(1);
+        return QStringLiteral("select * from (") + inner + QStringLiteral("\n) as column_tables limit 0");
+    }
     QVariant boolParameter(bool v) const override { return v; }
     QString sameValueCondition(const QString &column, FieldType) const override { return column + QStringLiteral(" = ?"); }
     QString insertRowsStatement(const QString &table, const QStringList &columns, const QVector<FieldType> &types,

@@ -107,6 +107,10 @@ public:
     virtual FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &values) const = 0;
     // Whether text read back carries blanks of a fixed width that are to be dropped.
     virtual bool trimsFetchedText() const = 0;
+    // The statement that names the table behind each result column of `statement`
+    // (QSqlField::tableName() of its record, read with a scrollable query), for an
+    // engine whose streamed rows do not name them; empty where they do.
+    virtual QString columnTablesStatement(const QString &statement) const = 0;
 
     // ---- writing rows
     // A value bound for a column of the given type.

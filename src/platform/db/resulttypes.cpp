@@ -766,3 +766,29 @@ ColumnType ResultTypes::column(int index, const QString &name, int count) const
     if (d_->selectColumnNamed(sel, name.toLower(), t)) return t;
     return ColumnType{};
 }
+
+QStringList ResultTypes::tables() const
+{
+    QStringList out;
+    for (size_t s = 0; s < d_->selects.size(); ++s)
+        for (const Impl::Core &core : d_->selects[s]->branches)
+            for (const Impl::Source &src : core.sources)
+                if (src.select < 0 && !src.table.isEmpty() && d_->cteNamed(int(s), src.table) < 0 && !out.contains(src.table))
+                    out << src.table;
+    return out;
+}
+
+bool ResultTypes::readsOnce(const QString &table, QString &alias) const
+{
+    if (!d_->ok || d_->selects.empty()) return false;
+    int sel = 0;
+    if (!d_->firstCore(sel)) return false;
+    const QString name = table.toLower();
+    int found = 0;
+    for (const Impl::Source &src : d_->selects[size_t(sel)]->branches[0].sources)
+        if (src.select < 0 && src.table == name) {
+            alias = src.alias;
+            ++found;
+        }
+    return found == 1;
+}

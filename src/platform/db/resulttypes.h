@@ -13,6 +13,7 @@
 #include "field.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,12 @@ public:
 
     // Result column `index` of `count`, which the engine named `name`.
     ColumnType column(int index, const QString &name, int count) const;
+    // The tables the statement's select lists read from (not its common table
+    // expressions), as it spells them, each once.
+    QStringList tables() const;
+    // Whether the statement's (first) select reads `table` exactly once in its FROM
+    // clause, and the alias it gives it there (empty when none).
+    bool readsOnce(const QString &table, QString &alias) const;
 
 private:
     struct Impl;

@@ -1,9 +1,12 @@
 #include "pages.h"
 #include "pdftext.h"
+#include "printing.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -283,7 +286,7 @@ bool PreparedPages::save(QIODevice *device) const
         for (const PageItem &it : p.items) e.item(it);
     }
     if (device->write(e.out) != e.out.size()) {
-        error_ = QStringLiteral("Cannot write the pages: %1").arg(device->errorString());
+        error_ = QStringLiteral("无法写入报表页面：%1").arg(device->errorString());
         return false;
     }
     return true;
@@ -293,12 +296,12 @@ bool PreparedPages::saveToFile(const QString &path) const
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
-        error_ = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+        error_ = Printing::fileFailureText(path, f.errorString());
         return false;
     }
     if (!save(&f)) return false;
     if (!f.commit()) {
-        error_ = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+        error_ = Printing::fileFailureText(path, f.errorString());
         return false;
     }
     return true;
@@ -313,18 +316,18 @@ bool PreparedPages::load(QIODevice *device)
     qint32 n = 0;
     s >> magic;
     if (s.status() != QDataStream::Ok || magic != Magic) {
-        error_ = QStringLiteral("Not a file of prepared report pages");
+        error_ = QStringLiteral("这不是报表页面文件");
         return false;
     }
     s >> version;
     if (s.status() != QDataStream::Ok || version == 0 || version > Version) {
-        error_ = QStringLiteral("Prepared pages of format version %1 cannot be read (this program reads up to %2)")
+        error_ = QStringLiteral("报表页面文件的格式版本 %1 太新，无法读取（本程序最多读取版本 %2）")
                      .arg(version).arg(Version);
         return false;
     }
     s >> n;
     if (s.status() != QDataStream::Ok || n < 0) {
-        error_ = QStringLiteral("The file of prepared pages is damaged");
+        error_ = QStringLiteral("报表页面文件已损坏");
         return false;
     }
     QVector<PreparedPage> pages;
@@ -334,14 +337,14 @@ bool PreparedPages::load(QIODevice *device)
         qint32 items = 0;
         s >> p.paperSize >> l >> t >> r >> b >> items;
         if (s.status() != QDataStream::Ok || items < 0) {
-            error_ = QStringLiteral("The file of prepared pages is damaged");
+            error_ = QStringLiteral("报表页面文件已损坏");
             return false;
         }
         p.margins = QMarginsF(l, t, r, b);
         for (qint32 k = 0; k < items; ++k) {
             PageItem it;
             if (!readItem(s, it, version)) {
-                error_ = QStringLiteral("The file of prepared pages is damaged (page %1)").arg(i + 1);
+                error_ = QStringLiteral("报表页面文件已损坏（第 %1 页）").arg(i + 1);
                 return false;
             }
             p.items.append(it);
@@ -357,7 +360,7 @@ bool PreparedPages::loadFromFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+        error_ = QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), QFileInfo::exists(path) ? f.errorString() : QStringLiteral("文件不存在。"));
         return false;
     }
     return load(&f);
@@ -506,7 +509,8 @@ bool paintPages(const QVector<PreparedPage> &pages, QPagedPaintDevice *device, i
     device->setPageLayout(pageLayoutFor(pages.at(first - 1)));
     QPainter painter;
     if (!painter.begin(device)) {
-        *error = QStringLiteral("The printer cannot be opened");
+        auto *printer = dynamic_cast<QPrinter *>(device);
+        *error = printer ? Printing::openFailureText(printer) : QStringLiteral("无法列印：输出设备无法打开。");
         return false;
     }
     bool firstPage = true;
@@ -535,7 +539,7 @@ bool paintPages(const QVector<PreparedPage> &pages, QPagedPaintDevice *device, i
 bool PreparedPages::paint(QPagedPaintDevice *device, int first, int last) const
 {
     if (pages_.isEmpty()) {
-        error_ = QStringLiteral("There are no prepared pages");
+        error_ = QStringLiteral("没有可列印的报表页面。");
         return false;
     }
     first = qBound(1, first, int(pages_.size()));
@@ -554,7 +558,7 @@ bool PreparedPages::print(QPrinter *printer) const
     const int from = printer->fromPage() > 0 ? printer->fromPage() : 1;
     const int to = printer->toPage() > 0 ? printer->toPage() : int(pages_.size());
     if (pages_.isEmpty()) {
-        error_ = QStringLiteral("There are no prepared pages");
+        error_ = QStringLiteral("没有可列印的报表页面。");
         return false;
     }
     // A printer that cannot make copies itself gets the pages repeated.
@@ -574,13 +578,17 @@ bool PreparedPages::printToPdf(const QString &path, const QString &title) const
     writer.setCreator(QStringLiteral("QuorvexERP"));
     writer.setResolution(600);
     if (pages_.isEmpty()) {
-        error_ = QStringLiteral("There are no prepared pages");
+        error_ = QStringLiteral("没有可列印的报表页面。");
         return false;
     }
     PdfTextLayer text(&writer);
-    if (!paintPages(pages_, &writer, 1, int(pages_.size()), 1, &text, &error_)) return false;
+    // with pages to write, only the file can have failed
+    if (!paintPages(pages_, &writer, 1, int(pages_.size()), 1, &text, &error_)) {
+        error_ = Printing::fileFailureText(path);
+        return false;
+    }
     if (!QFile::exists(path)) {
-        error_ = QStringLiteral("Cannot write %1").arg(path);
+        error_ = Printing::fileFailureText(path);
         return false;
     }
     return text.repair(path, &error_);

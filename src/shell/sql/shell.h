@@ -5,7 +5,7 @@
 
 #include <QString>
 
-inline const QString sel_PAS_D = QStringLiteral("select * from PAS_D  where pas_m_id ='%s'");
+inline const QString sel_PAS_D = QStringLiteral("select * from PAS_D  where pas_m_id ='%s' order by fun_id");
 inline const QString sel_PAS_M = QStringLiteral("select * from PAS_M  where pas_m_id ='%s'");
 // the user's rights for one function as the books hold them now (the rights window
 // removes a user's rights rows with the user)

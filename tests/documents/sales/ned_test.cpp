@@ -4,11 +4,13 @@
 
 #include "sales_fixture.h"
 
+#include <bar_unit.h>
 #include <ned_unit.h>
 #include <prnp_unit.h>
 #include <print_support.h>
 #include <report/preview.h>
 
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QStatusBar>
 
@@ -104,6 +106,38 @@ TEST_F(NedTest, ReachingARequirementWritesEachLinesAvailableStock)
     // and the window shows what was written
     ASSERT_TRUE(w->ned_d->locate(QStringLiteral("pds_id"), QStringLiteral("A")));
     EXPECT_DOUBLE_EQ(l("can_qty")->asFloat(), 25);
+}
+
+TEST_F(NedTest, TheLinesReloadBehindAProgressWindowOfFiveInTwoSteps)
+{
+    // what the progress window shows each time the lines are read
+    struct Seen {
+        bool shown;
+        int maximum, position;
+    };
+    QVector<Seen> seen;
+    QVector<int> laterSteps;
+    w->ned_d->beforeOpen = [&](DataSet *) {
+        if (!bar) {
+            seen.append({false, 0, 0});
+            return;
+        }
+        seen.append({bar->isVisible(), bar->ProgressBar->maximum(), bar->ProgressBar->value()});
+        QObject::connect(bar->ProgressBar, &QProgressBar::valueChanged, bar, [&](int v) { laterSteps << v; });
+    };
+    storedRequirement({{"A", 10}, {"C", 4}});
+    // the search reaches the requirement: its lines come behind the window, one step
+    // taken before they are read and one after; the stock refresh after it reads them
+    // again under its own please-wait window
+    ASSERT_GE(seen.size(), 1);
+    EXPECT_TRUE(seen.first().shown);
+    EXPECT_EQ(seen.first().maximum, 5);
+    EXPECT_EQ(seen.first().position, 1);
+    EXPECT_EQ(laterSteps.value(0), 2);
+    EXPECT_FALSE(seen.last().shown);
+    // and it is closed once the lines are in
+    EXPECT_TRUE(bar.isNull());
+    EXPECT_EQ(w->ned_d->recordCount(), 2);
 }
 
 TEST_F(NedTest, ACopyTakesTheHeaderAndTheLinesQuantitiesButNothingIssuedOrAvailable)

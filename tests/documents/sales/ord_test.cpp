@@ -220,6 +220,19 @@ TEST_F(OrdTest, WithdrawingAPartlyShippedOrderTakesEveryLinesWholeQuantityOff)
     EXPECT_DOUBLE_EQ(ordered("P3"), 2.5);
 }
 
+TEST_F(OrdTest, ItsLinesShowInTheOrderTheyWereEnteredAfterTheyWereChanged)
+{
+    const QString key = saveOrder({{"P3", "1", "1"}, {"P1", "2", "1"}, {"P2", "3", "1"}});
+    // the approval rewrites every line, and the first two are moved to another order and back
+    w->post_b->click();
+    exec(QStringLiteral("UPDATE ORD_D SET ord_m_id = 'X' WHERE pds_id IN ('P3', 'P1')"));
+    exec(QStringLiteral("UPDATE ORD_D SET ord_m_id = '%1' WHERE ord_m_id = 'X'").arg(key));
+    searchFor(w->Search, key);
+    QStringList shown;
+    for (int row = 0; row < w->ord_d->displayRowCount(); ++row) shown << w->ord_d->displayText(row, l("pds_id"));
+    EXPECT_EQ(shown, (QStringList{"P3", "P1", "P2"}));
+}
+
 TEST_F(OrdTest, ApprovalOfAProductGoneFromFileWarnsAndCreatesNoRow)
 {
     saveOrder({{"P1", "2", "1"}, {"P2", "3", "1"}});

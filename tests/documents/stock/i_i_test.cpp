@@ -284,6 +284,19 @@ TEST_F(ReceivingTest, NothingToConvertIsSaidBeforeTheDialog)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("此次验收中没有废品可转！！"));
     EXPECT_EQ(count(QStringLiteral("O_I_M")), 0);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT i_o FROM I_I_M")).isNull());
+    // quantities left empty count as nothing too: the once-only conversions are not used up
+    exec(QStringLiteral("UPDATE I_I_D SET back_qty = NULL, was_qty = NULL"));
+    w->i_i_d->requery();
+    boxes.clear();
+    w->b4->click();
+    w->b3->click();
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("此次验收单中没有退回的产品！！"));
+    EXPECT_EQ(boxes.shown().at(1).text, QStringLiteral("此次验收中没有废品可转！！"));
+    EXPECT_EQ(count(QStringLiteral("O_I_M")), 0);
+    EXPECT_EQ(count(QStringLiteral("WAS")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT i_o FROM I_I_M")).isNull());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT was FROM I_I_M")).isNull());
     // the dialog left with exit: nothing either
     exec(QStringLiteral("UPDATE I_I_D SET back_qty = 2"));
     w->i_i_d->requery();
