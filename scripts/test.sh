@@ -17,7 +17,8 @@ if [ -n "$missing" ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
-scripts/build.sh
+# a warning is a fault like any other: it fails the build here
+QX_WERROR=1 scripts/build.sh
 # Each test program makes its own set of books, so they run side by side; the few
 # that list every set of books on the server are marked to run alone.
 JOBS=${QX_TEST_JOBS:-4}

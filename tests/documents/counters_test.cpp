@@ -221,7 +221,7 @@ TEST_P(CounterTest, TenConversionsOfOneDocumentAreAllMadeAndCounted)
     c.arrange(*this);
     if (HasFatalFailure()) return;
     const int columnWidth = width(c);
-    if (c.keeps > 0) EXPECT_GE(columnWidth, c.keeps) << "the column is narrower than the count it keeps";
+    if (c.keeps > 0) { EXPECT_GE(columnWidth, c.keeps) << "the column is narrower than the count it keeps"; }
     QString expected;
     for (int n = 1; n <= 10; ++n) {
         SCOPED_TRACE("conversion " + std::to_string(n));
@@ -253,7 +253,7 @@ TEST_P(CounterTest, TenConversionsOfOneDocumentAreAllMadeAndCounted)
         expected = c.keeps > 0 ? raised.left(c.keeps) : raised;
         EXPECT_EQ(now, expected) << boxes.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_GE(made, 1) << "nothing made: " << boxes.texts().join(QLatin1Char('|')).toStdString();
-        if (columnWidth > 0) EXPECT_LE(now.size(), columnWidth);
+        if (columnWidth > 0) { EXPECT_LE(now.size(), columnWidth); }
         if (HasFailure()) return;  // the count went wrong here: the next ones tell no more
     }
 }

@@ -94,6 +94,7 @@ protected:
         env.insert(QStringLiteral("QX_FAULT_KILL"), QStringList{QLatin1String(GetParam().cls), key, QString::number(dieAt),
                                                                 conn()->settings().database, conn()->settings().dataFolder}
                                                         .join(QLatin1Char('|')));
+        env.insert(QStringLiteral("QX_TEST_DATA_FOLDER"), testing_support::dataFolder());
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledWorkstation.*")});
         EXPECT_TRUE(p.waitForFinished(120000));

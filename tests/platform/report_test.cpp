@@ -667,7 +667,7 @@ band PageFooter height=8
         EXPECT_TRUE(pageTexts(pages.page(pg)).contains(QStringLiteral("%1/%2").arg(pg + 1).arg(pages.count())));
         for (const PageItem &it : pages.page(pg).items) {
             if (it.kind != PageItem::Text) continue;
-            if (it.rect.top() < footerTop - 1e-9) EXPECT_LE(it.rect.bottom(), footerTop + 1e-9) << it.text.toStdString();
+            if (it.rect.top() < footerTop - 1e-9) { EXPECT_LE(it.rect.bottom(), footerTop + 1e-9) << it.text.toStdString(); }
             if (it.text.startsWith(u8("第"))) printed << it.text;
             if (it.text.startsWith(QStringLiteral("word"))) {
                 wrapped << it.text;

@@ -385,7 +385,7 @@ TEST_F(CreateBooksTest, NoDataOrLogPathIsAskedForAndTheWindowSaysWhy)
     dialog->Button1Click();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("套帐创建成功！")});
     EXPECT_TRUE(DatabaseList().contains(QStringLiteral("velta_t6new")));
-    if (!onPostgres()) EXPECT_TRUE(QFileInfo::exists(QDir::fromNativeSeparators(where(QStringLiteral("velta_t6new")))));
+    if (!onPostgres()) { EXPECT_TRUE(QFileInfo::exists(QDir::fromNativeSeparators(where(QStringLiteral("velta_t6new"))))); }
 }
 
 TEST_F(CreateBooksTest, MissingInputsUnsafeNamesAndFailuresLeaveNothing)

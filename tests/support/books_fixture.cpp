@@ -42,7 +42,12 @@ bool onPostgres()
     return qEnvironmentVariable("QX_TEST_DRIVER").compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0;
 }
 
-QString dataFolder() { return tempDir().path(); }
+QString dataFolder()
+{
+    // a workstation this run starts (and may kill) works in the run's folder, never leaves one of its own
+    const QString given = qEnvironmentVariable("QX_TEST_DATA_FOLDER");
+    return given.isEmpty() ? tempDir().path() : given;
+}
 
 ConnectionSettings serverSettings()
 {

@@ -1550,7 +1550,7 @@ TEST_F(VisualReportTest, WordExportsOpenInTheWordProcessorWithEveryPageItsPaperT
                 for (int row = first; row <= last; ++row)
                     EXPECT_TRUE(t.contains(QStringLiteral("P%1").arg(row, 2, 10, QLatin1Char('0'))))
                         << what << " page " << p + 1 << " row " << row;
-                if (p < 2) EXPECT_FALSE(t.contains(QStringLiteral("P%1").arg(last + 1, 2, 10, QLatin1Char('0')))) << what;
+                if (p < 2) { EXPECT_FALSE(t.contains(QStringLiteral("P%1").arg(last + 1, 2, 10, QLatin1Char('0')))) << what; }
                 EXPECT_TRUE(t.contains(QRegularExpression(u8("页数\\s+3")))) << what << " page " << p + 1;
             }
             // the drawing where the printed page has it: picture control, rule,

@@ -174,7 +174,7 @@ public:
         int width = 0;
         bool readOnly = false;
         bool button = false;    // an ellipsis button opens a lookup
-        QColor background;      // the cells' colour (invalid: the grid's own)
+        QColor background = {}; // the cells' colour (invalid: the grid's own)
         QColor titleColor = {}; // the title's text colour (invalid: the standard one)
     };
     explicit DataSetModel(QObject *owner = nullptr);

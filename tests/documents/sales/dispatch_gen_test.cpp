@@ -472,7 +472,7 @@ TEST_P(TwoWorkstationsMergeTest, TheDocumentsAreWrittenOnceAndTheLaterIsRefused)
     EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("转 单 成 功 !!"),
                                           failure + QStringLiteral("\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。")}));
     EXPECT_EQ(count(dispatches ? QStringLiteral("PAIGONG_M") : QStringLiteral("NED_M")), dispatches ? 2 : 1);
-    if (dispatches) EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 3);
+    if (dispatches) { EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 3); }
     EXPECT_EQ(text(QStringLiteral("SELECT %1 FROM PLUS_M").arg(dispatches ? QStringLiteral("pai") : QStringLiteral("pln"))), QStringLiteral("1"));
     delete mine;
     delete other;

@@ -221,7 +221,7 @@ TEST_P(SettleTest, SaveChecksInOrderAndLineAmounts)
     modals.onNext([](QWidget *) { return int(mrCancel); });
     emit w->DBGridExt->editButtonClicked(l(source()));
     EXPECT_EQ(l(QStringLiteral("ord_m_id"))->asString(), QStringLiteral("O1"));
-    if (s.payment) EXPECT_EQ(l(QStringLiteral("pur_m_id"))->asString(), QStringLiteral("PO1"));
+    if (s.payment) { EXPECT_EQ(l(QStringLiteral("pur_m_id"))->asString(), QStringLiteral("PO1")); }
     // a source without an order: refused, the line keeps its order
     l(source())->setAsString(QLatin1String(s.payment ? "R2" : "S2"));
     boxes.clear();

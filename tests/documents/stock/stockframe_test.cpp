@@ -272,7 +272,7 @@ TEST_F(StockFrameTest, EachWindowOpensFromItsMenuItemWithItsCode)
         a->trigger();
         Form *f = FindOpenForm(i.cls);
         ASSERT_TRUE(f) << i.cls;
-        if (i.tag) EXPECT_EQ(static_cast<TstockDoc *>(f)->FunCode, QString::number(i.tag)) << i.cls;
+        if (i.tag) { EXPECT_EQ(static_cast<TstockDoc *>(f)->FunCode, QString::number(i.tag)) << i.cls; }
         delete f;
     }
     delete mdi;
