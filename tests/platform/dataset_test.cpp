@@ -5,6 +5,7 @@
 #include <datamodules.h>
 #include <db/dataset.h>
 #include <db/errors.h>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -521,9 +522,11 @@ TEST_F(DataSetTest, ColumnsKnowTheTableTheyComeFromAsTheStatementSpellsIt)
     const Case cases[] = {
         {"one table", "select ord_m_id, cus_id from ORD_M", {"ORD_M.ord_m_id", "ORD_M.cus_id"}},
         {"the table's spelling is the statement's", "select ord_m_id, cus_id from ord_m", {"ord_m.ord_m_id", "ord_m.cus_id"}},
-        {"a join names each column's own table",
+        {"a join names each column's own table, by its alias where it has one",
          "select ORD_M.ord_m_id, ORD_M.cus_id, d.ord_m_id, d.qty from ORD_M join Ord_D d on d.ord_m_id = ORD_M.ord_m_id",
-         {"ORD_M.ord_m_id", "ORD_M.cus_id", "Ord_D.ord_m_id", "Ord_D.qty"}},
+         {"ORD_M.ord_m_id", "ORD_M.cus_id", "d.ord_m_id", "d.qty"}},
+        {"a table read twice cannot be told apart by its name",
+         "select a.ord_m_id, b.cus_id from ORD_M a join ORD_M b on b.ord_m_id = a.ord_m_id", {"", ""}},
         {"every column of a join",
          "select * from ORD_M m join ORD_D d on d.ord_m_id = m.ord_m_id where d.qty > 1 order by d.row_key",
          {}},
@@ -538,11 +541,16 @@ TEST_F(DataSetTest, ColumnsKnowTheTableTheyComeFromAsTheStatementSpellsIt)
         if (c.origins.isEmpty()) {
             // ORD_M's columns, then ORD_D's: the key both have once for each
             ASSERT_GT(got.size(), 4);
-            EXPECT_EQ(got.first(), QStringLiteral("ORD_M.ord_m_id"));
-            EXPECT_EQ(got.count(QStringLiteral("ORD_D.ord_m_id")), 1);
-            EXPECT_TRUE(got.contains(QStringLiteral("ORD_D.qty")));
-            EXPECT_EQ(got.last(), QStringLiteral("ORD_D.row_key"));
-            for (const QString &o : got) EXPECT_TRUE(o.startsWith("ORD_M.") || o.startsWith("ORD_D.")) << o.toStdString();
+            EXPECT_EQ(got.first(), QStringLiteral("m.ord_m_id"));
+            EXPECT_EQ(got.count(QStringLiteral("d.ord_m_id")), 1);
+            EXPECT_TRUE(got.contains(QStringLiteral("d.qty")));
+            EXPECT_EQ(got.last(), QStringLiteral("d.row_key"));
+            for (const QString &o : got) EXPECT_TRUE(o.startsWith("m.") || o.startsWith("d.")) << o.toStdString();
+            // each names its column in the statement itself
+            QSqlQuery q(conn()->database());
+            EXPECT_TRUE(q.exec(QStringLiteral("select ") + got.join(QLatin1Char(',')) +
+                               QStringLiteral(" from ORD_M m join ORD_D d on d.ord_m_id = m.ord_m_id")))
+                << q.lastError().text().toStdString();
         } else {
             EXPECT_EQ(got, c.origins);
         }

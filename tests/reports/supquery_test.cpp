@@ -221,6 +221,41 @@ TEST_F(SupQueryTest, GroupedSumCountsPerCustomer)
     EXPECT_EQ(sums.value("B"), 1);
 }
 
+// The builder over a caller whose statement joins a table that has no matching row:
+// the joined columns are offered, written and shown by their declared types, as on
+// every engine, and a missing row's values are NULL.
+TEST_F(SupQueryTest, JoinedColumnsWithoutRowsKeepTheirTypesAndNulls)
+{
+    DataSet joined(nullptr, conn());
+    joined.setObjectName(QStringLiteral("ord_m"));
+    joined.setSql(QStringLiteral("select o.ord_m_id, o.cus_id, c.cus_name, c.credit, c.bossbirth from ORD_M o "
+                                 "left join CUS c on c.cus_id = o.cus_id"));
+    joined.open();
+    TSupQueryF builder;
+    builder.create();
+    builder.Open(&joined, QStringLiteral("ord_m_id"), QStringLiteral("ord_m"), false, false);
+    // a number can be summed, a date is written in the stored form, a text is quoted
+    EXPECT_TRUE(builder.NumFieldNames.contains("credit")) << builder.NumFieldNames.join(',').toStdString();
+    EXPECT_FALSE(builder.NumFieldNames.contains("cus_name"));
+    EXPECT_EQ(builder.ConditionValue("bossbirth", "2003/01/16"), "'2003-01-16 00:00:00'");
+    EXPECT_EQ(builder.ConditionValue("cus_name", "x"), "'x'");
+    // every order has no customer on file: the name is NULL, not an empty text
+    const auto &c = builder.condRows[0];
+    c.field->setCurrentIndex(fieldIndex(builder, "cus_name"));
+    c.filter->setCurrentIndex(c.filter->findText("是空值"));
+    ASSERT_TRUE(builder.RunSupQuery());
+    ASSERT_EQ(builder.WorkQuery->recordCount(), 3);
+    for (builder.WorkQuery->first(); !builder.WorkQuery->eof(); builder.WorkQuery->next()) {
+        EXPECT_TRUE(builder.WorkQuery->fieldByName("cus_name")->isNull());
+        EXPECT_TRUE(builder.WorkQuery->fieldByName("credit")->isNull());
+        EXPECT_EQ(builder.WorkQuery->fieldByName("credit")->dataType(), FieldType::Float);
+        // the result's dates show in the window's calendar, a missing one as nothing
+        EXPECT_EQ(builder.WorkQuery->fieldByName("bossbirth")->dataType(), FieldType::DateTime);
+        EXPECT_EQ(builder.WorkQuery->fieldByName("bossbirth")->displayText(), QString());
+    }
+    EXPECT_TRUE(builder.WorkQuery->fieldByName("bossbirth")->onGetText != nullptr);
+}
+
 TEST_F(SupQueryTest, SortFieldsWriteTheOrderByLineInTheirDirections)
 {
     ScriptedModals modals;

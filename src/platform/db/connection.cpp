@@ -55,7 +55,7 @@ void Connection::setSettings(const ConnectionSettings &s)
     close();
     settings_ = s;
     dialect_ = Dialect::create(s.driver);
-    tables_.clear();
+    forgetTableInfo();
 }
 
 void Connection::setLockTimeout(int ms)
@@ -272,11 +272,45 @@ const TableInfo *Connection::tableInfo(const QString &table)
 {
     if (table.isEmpty()) return nullptr;
     const QString key = table.toLower();
-    auto it = tables_.find(key);
-    if (it != tables_.end()) return &it.value();
-    TableInfo info;
+    auto it = tables_.constFind(key);
+    if (it != tables_.constEnd()) return it.value().get();
+    auto info = std::make_shared<TableInfo>();
     QSqlDatabase db = database();
-    if (!dialect_->readTableInfo(db, key, info)) return nullptr;
-    return &tables_.insert(key, info).value();
+    if (!dialect_->readTableInfo(db, key, *info)) return nullptr;
+    tables_.insert(key, info);
+    if (info->id) tableIds_.insert(info->id, info.get());
+    return info.get();
+}
+
+const TableInfo *Connection::knownTableInfo(const QString &table) const
+{
+    const auto it = tables_.constFind(table.toLower());
+    return it == tables_.constEnd() ? nullptr : it.value().get();
+}
+
+const ColumnInfo *Connection::originColumn(const ResultOrigin &origin, bool mayRead, const TableInfo **table)
+{
+    const TableInfo *t = nullptr;
+    if (!origin.table.isEmpty()) {
+        if (mayRead) t = tableInfo(origin.table);
+        else t = knownTableInfo(origin.table);
+    } else if (origin.tableId) {
+        t = tableIds_.value(origin.tableId);
+        if (!t && mayRead) {
+            QSqlDatabase db = database();
+            const QString name = dialect_->tableNameOfId(db, origin.tableId);
+            if (!name.isEmpty()) t = tableInfo(name);
+        }
+    }
+    if (!t) return nullptr;
+    const ColumnInfo *c = nullptr;
+    if (!origin.column.isEmpty()) {
+        c = t->column(origin.column);
+    } else {
+        for (const ColumnInfo &col : t->columns)
+            if (col.ordinal == origin.columnNo) c = &col;
+    }
+    if (c && table) *table = t;
+    return c;
 }
 

@@ -24,10 +24,12 @@ struct ColumnInfo {
     int scale = 0;          // places for decimals
     bool primaryKey = false;
     bool identity = false;  // the surrogate key of a lines table
+    int ordinal = 0;        // the column's number in the engine's catalogue (from 1)
 };
 
 struct TableInfo {
     QString name;
+    quint32 id = 0;         // the table's number in the engine's catalogue, where it has one
     QVector<ColumnInfo> columns;
     QStringList primaryKey;
     QString identityColumn;
@@ -117,13 +119,24 @@ public:
         QString name_;
     };
 
-    // nullptr when there is no such table.
+    // nullptr when there is no such table. The layout is read once per connection and
+    // stays where it is until forgetTableInfo().
     const TableInfo *tableInfo(const QString &table);
+    // Only a layout already read (nullptr otherwise): asks nothing of the engine.
+    const TableInfo *knownTableInfo(const QString &table) const;
+    // The table column behind a result column (and its table), from what the engine
+    // told of it; nullptr when there is none. Unless `mayRead`, only tables already read
+    // are consulted: while a statement's rows are still coming PostgreSQL runs no other.
+    const ColumnInfo *originColumn(const ResultOrigin &origin, bool mayRead, const TableInfo **table = nullptr);
 
     // The display labels columns have wherever a window gives none ("TABLE.column").
     static void setColumnLabels(const QHash<QString, QString> &labels);
     static QString columnLabel(const QString &table, const QString &column);
-    void forgetTableInfo() { tables_.clear(); }
+    void forgetTableInfo()
+    {
+        tables_.clear();
+        tableIds_.clear();
+    }
 
     // Every date placed in SQL text is written this way, so that comparisons with
     // date columns read alike on both engines.
@@ -146,7 +159,9 @@ private:
     void run(const QString &statement, const QString &failure);
     void runQuietly(const QString &statement, const QString &failure);
     QVector<QPair<QPointer<QObject>, std::function<void()>>> undo_;
-    QHash<QString, TableInfo> tables_;
+    // a table's layout keeps its address while others are read after it
+    QHash<QString, std::shared_ptr<const TableInfo>> tables_;
+    QHash<quint32, const TableInfo *> tableIds_;
 };
 
 // Maps a declared column type ("varchar(20)", "numeric(18,4)", "vc_20", "timestamp")

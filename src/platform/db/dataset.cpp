@@ -4,6 +4,7 @@
 #include "datetext.h"
 #include "errors.h"
 #include "filterexpr.h"
+#include "resulttypes.h"
 
 #include <QSqlError>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,6 +35,7 @@ QString tableFromSql(const QString &sql)
     return sql.mid(i, j - i);
 }
 
+
 // How a column's values are held: its field type and scale as bindFields gives them.
 struct ColumnStorage {
     FieldType type = FieldType::String;
@@ -48,6 +51,30 @@ ColumnStorage storageOf(FieldType type, int scale)
     c.scale = type == FieldType::Decimal ? (scale > 0 ? scale : Decimal::Scale) : 0;
     return c;
 }
+
+} // namespace
+
+// A result column as open types it.
+struct FetchedColumn {
+    const ColumnInfo *column = nullptr;     // the table column behind it, if any
+    const TableInfo *table = nullptr;       // and its table
+    FieldType type = FieldType::String;
+    int size = 0;
+    int scale = 0;
+    ColumnStorage storage;
+    bool typed = false;                     // its type is known
+    bool late = false;                      // typed only once every row was in
+    void setType(FieldType t, int sz, int sc)
+    {
+        type = t;
+        size = sz;
+        scale = sc;
+        storage = storageOf(t, sc);
+        typed = true;
+    }
+};
+
+namespace {
 
 // A fetched value in the form the field holds, packed into the row being built.
 void packFetched(RowCellsBuilder &b, const ColumnStorage &c, const QVariant &v, bool trimText, const QString &column)
@@ -119,8 +146,12 @@ void DataSet::open()
     if (active()) return;
     if (!conn_) throw DbError(QStringLiteral("数据集 %1 没有连接").arg(objectName()));
     fire(beforeOpen);
-    // the table's layout first: a second statement would cut a streaming result short
+    // the layouts of the tables the statement reads first: a second statement would cut
+    // a streaming result short. Its text types its computed columns from them alike on
+    // every engine, so most of them are packed as they come too.
     const TableInfo *info = conn_->tableInfo(updateTable());
+    const ResultTypes computed(sql_, [this](const QString &table) { return conn_->knownTableInfo(table); });
+    for (const QString &table : computed.tables()) conn_->tableInfo(table);
     QSqlQuery q(conn_->database());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -137,63 +168,72 @@ void DataSet::open()
     }
     if (!done)
         throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
-    // A column of the table is converted as it is read, each row packed at once, so
-    // the rows never exist as variants. A column with no table column behind it takes
-    // its type from all its values, never from the first row's: it is kept as fetched
-    // until every row is in, then converted.
+    // A column with a table column behind it (the engine names it, or the first
+    // table has a column of its name), or one the statement's text types, is converted
+    // as it is read, each row packed at once, so the rows never exist as variants. Any
+    // other column is kept as fetched until every row is in, then typed once and
+    // converted; so is a whole number, which a loosely typed engine may have let hold
+    // a fraction.
     const QSqlRecord rec = q.record();
     const int columnCount = rec.count();
     const bool trimText = conn_->dialect().trimsFetchedText();
-    std::vector<ColumnStorage> storage(static_cast<size_t>(columnCount));
-    std::vector<char> known(static_cast<size_t>(columnCount), 0);
+    std::vector<FetchedColumn> columns(static_cast<size_t>(columnCount));
+    std::vector<ResultOrigin> origins(static_cast<size_t>(columnCount));
     QStringList names;
-    bool anyUnknown = false;
+    bool anyLate = false;
     for (int i = 0; i < columnCount; ++i) {
         names << rec.fieldName(i);
-        if (const ColumnInfo *ci = info ? info->column(names[i]) : nullptr) {
-            storage[size_t(i)] = storageOf(ci->type, ci->scale);
-            known[size_t(i)] = 1;
-        } else {
-            anyUnknown = true;
+        FetchedColumn &c = columns[size_t(i)];
+        origins[size_t(i)] = conn_->dialect().resultOrigin(q.result(), i);
+        // only the layouts already read: no statement may run before the rows are in
+        if (!origins[size_t(i)].isEmpty()) c.column = conn_->originColumn(origins[size_t(i)], false, &c.table);
+        else if (info && (c.column = info->column(names[i]))) c.table = info;
+        if (c.column) {
+            c.setType(c.column->type, c.column->size, c.column->scale);
+            continue;
         }
+        if (origins[size_t(i)].isEmpty()) {
+            const ColumnType t = computed.column(i, names[i], columnCount);
+            if (t.state == ColumnType::Null) {
+                c.setType(FieldType::String, 0, 0);   // NULL alone, as both engines read it: text
+                continue;
+            }
+            if (t.known() && t.type != FieldType::Integer && t.type != FieldType::SmallInt) {
+                c.setType(t.type, t.size, t.scale);
+                continue;
+            }
+        }
+        anyLate = true;
     }
     std::vector<RowCells> packed;
     RowCellsBuilder builder;
     while (q.next()) {
         for (int i = 0; i < columnCount; ++i) {
-            if (known[size_t(i)]) packFetched(builder, storage[size_t(i)], q.value(i), trimText, names[i]);
+            const FetchedColumn &c = columns[size_t(i)];
+            if (c.typed) packFetched(builder, c.storage, q.value(i), trimText, names[i]);
             else builder.addVariant(q.value(i));
         }
         packed.push_back(builder.finish());
     }
     q.finish();
     sp.release();
-    bindFields(rec, info, [&packed](int column) {
-        QVector<QVariant> values;
-        values.reserve(qsizetype(packed.size()));
-        for (const RowCells &r : packed) values.append(r.value(column));
-        return values;
-    });
-    if (anyUnknown) {
-        // the computed columns now have their fields' types
-        std::vector<const Field *> late(static_cast<size_t>(columnCount), nullptr);
-        bool anyLate = false;
-        for (Field *f : fieldList_)
-            if (f->kind_ == FieldKind::Data && f->dataIndex_ >= 0 && !known[size_t(f->dataIndex_)]) {
-                late[size_t(f->dataIndex_)] = f;
-                anyLate = true;
+    if (anyLate) {
+        typeLateColumns(rec, info, origins, columns, [&packed](int column) {
+            QVector<QVariant> values;
+            values.reserve(qsizetype(packed.size()));
+            for (const RowCells &r : packed) values.append(r.value(column));
+            return values;
+        });
+        for (RowCells &r : packed) {
+            for (int i = 0; i < columnCount; ++i) {
+                const FetchedColumn &c = columns[size_t(i)];
+                if (c.late) packFetched(builder, c.storage, r.value(i), trimText, names[i]);
+                else builder.addCellOf(r, i);
             }
-        if (anyLate)
-            for (RowCells &r : packed) {
-                for (int i = 0; i < columnCount; ++i) {
-                    if (const Field *f = late[size_t(i)])
-                        packFetched(builder, ColumnStorage{f->type_, f->scale_}, r.value(i), trimText, names[i]);
-                    else
-                        builder.addCellOf(r, i);
-                }
-                r = builder.finish();
-            }
+            r = builder.finish();
+        }
     }
+    bindFields(rec, info, columns);
     rows_.clear();
     deletedPending_.clear();
     const int calcCount = int(std::count_if(fieldList_.begin(), fieldList_.end(),
@@ -233,15 +273,57 @@ void DataSet::open()
     if (!isEmpty()) fire(afterScroll);
 }
 
-void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std::function<QVector<QVariant>(int)> &columnValues)
+void DataSet::typeLateColumns(const QSqlRecord &rec, const TableInfo *info, const std::vector<ResultOrigin> &origins,
+                              std::vector<FetchedColumn> &columns, const std::function<QVector<QVariant>(int)> &columnValues)
+{
+    const int count = int(columns.size());
+    std::unique_ptr<ResultTypes> computed;
+    for (int i = 0; i < count; ++i) {
+        FetchedColumn &c = columns[size_t(i)];
+        if (c.typed) continue;
+        c.late = true;
+        const QString name = rec.fieldName(i);
+        // the table behind it, now that another statement may run to read its layout
+        if (!origins[size_t(i)].isEmpty()) c.column = conn_->originColumn(origins[size_t(i)], true, &c.table);
+        if (!c.column && info && (c.column = info->column(name))) c.table = info;
+        if (c.column) {
+            c.setType(c.column->type, c.column->size, c.column->scale);
+            continue;
+        }
+        // computed: typed by the statement's text alike on every engine, the engine
+        // deciding only what the text does not tell
+        if (!computed)
+            computed = std::make_unique<ResultTypes>(sql_, [this](const QString &table) { return conn_->tableInfo(table); });
+        const ColumnType t = computed->column(i, name, count);
+        if (t.state == ColumnType::Null) {
+            c.setType(FieldType::String, 0, 0);   // NULL alone, as both engines read it: text
+            continue;
+        }
+        const QVector<QVariant> values = columnValues(i);
+        if (!t.known()) {
+            c.setType(conn_->dialect().resultColumnType(rec.field(i), values), 0, 0);
+            continue;
+        }
+        FieldType type = t.type;
+        // a whole number that a loosely typed column let hold a fraction keeps it
+        if (type == FieldType::Integer || type == FieldType::SmallInt)
+            for (const QVariant &v : values)
+                if (v.isValid() && !v.isNull()) {
+                    const double d = v.toDouble();
+                    if (d != std::floor(d)) { type = FieldType::Float; break; }
+                }
+        c.setType(type, type == t.type ? t.size : 0, type == t.type ? t.scale : 0);
+    }
+}
+
+void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std::vector<FetchedColumn> &columns)
 {
     // Fields keep their settings and events from one open to the next; a column
     // that the new statement lacks leaves its field unbound.
     for (auto &own : ownedFields_) if (own->kind_ == FieldKind::Data) own->dataIndex_ = -1;
     QVector<Field *> ordered;
     for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField sf = rec.field(i);
-        const QString name = sf.name();
+        const QString name = rec.fieldName(i);
         // a declared lookup or calculated field of the same name hides the column
         bool shadowed = false;
         for (Field *g : fieldList_)
@@ -253,34 +335,31 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
             Field *g = own.get();
             if (g->kind_ == FieldKind::Data && g->dataIndex_ < 0 && g->name_.compare(name, Qt::CaseInsensitive) == 0) { f = g; break; }
         }
-        int size = 0, scale = 0;
-        FieldType type = FieldType::String;
-        bool identity = false;
-        if (const ColumnInfo *ci = info ? info->column(name) : nullptr) {
-            type = ci->type;
-            size = ci->size;
-            scale = ci->scale;
-            identity = ci->identity;
-        } else {
-            type = conn_->dialect().resultColumnType(sf, columnValues(i));
-        }
+        const FetchedColumn &c = columns[size_t(i)];
+        const FieldType type = c.type;
+        const int size = c.size;
+        // the table column behind it under its own name (a renamed column keeps its name)
+        // gives its label; any other takes that of the first table's column of its name
+        const bool itself = c.table && c.column && c.column->name.compare(name, Qt::CaseInsensitive) == 0;
+        const ColumnInfo *named = info ? info->column(name) : nullptr;
+        const QString label = itself ? Connection::columnLabel(c.table->name, c.column->name)
+                                     : info ? Connection::columnLabel(info->name, name) : QString();
         if (!f) {
             ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Data));
             f = ownedFields_.back().get();
-            if (info) f->setDisplayLabel(Connection::columnLabel(info->name, name));
+            f->setDisplayLabel(label);
             // a lines table's surrogate key is the program's, never shown nor searched
-            if (identity) f->setVisible(false);
+            if ((itself && c.column->identity) || (named && named->identity)) f->setVisible(false);
         } else {
             f->type_ = type;
             f->size_ = size;
             // declared without a label: the column's own, as an undeclared field has
-            if (info && f->label_.isEmpty()) f->setDisplayLabel(Connection::columnLabel(info->name, name));
+            if (f->label_.isEmpty()) f->setDisplayLabel(label);
         }
-        const ColumnStorage st = storageOf(type, scale);
-        f->type_ = st.type;
-        f->scale_ = st.scale;
+        f->type_ = c.storage.type;
+        f->scale_ = c.storage.scale;
         f->dataIndex_ = i;
-        f->table_ = sf.tableName();
+        f->table_ = rec.field(i).tableName();
         ordered.append(f);
     }
     dataCount_ = rec.count();
@@ -426,6 +505,11 @@ QString DataSet::originOf(const Field *f) const
     // a column renamed in the select list is no column of its table under that name
     const TableInfo *info = conn_->tableInfo(f->table_);
     if (!info || !info->column(f->name_)) return QString();
+    // the name the statement gives the table where it reads it once; a table it reads
+    // twice, or only inside a derived table, cannot be named: the bare column then
+    QString alias;
+    if (!ResultTypes(sql_, nullptr).readsOnce(f->table_, alias)) return QString();
+    if (!alias.isEmpty()) return alias + QLatin1Char('.') + f->name_;
     // the table as the statement writes it, whatever case the engine gives back
     const QRegularExpression word(QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(f->table_) + QStringLiteral("(?!\\w)"),
                                   QRegularExpression::CaseInsensitiveOption);

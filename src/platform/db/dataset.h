@@ -17,6 +17,8 @@
 
 class Connection;
 struct TableInfo;
+struct ResultOrigin;
+struct FetchedColumn;
 struct BatchColumn;
 struct BatchChange;
 
@@ -188,9 +190,11 @@ private:
     // A data field's stored date and time (false: not a stored date-time).
     bool cellDateTime(const Field *f, const Row *r, QDate &date, QTime &time) const;
     void writeValue(Field *f, const QVariant &v);
-    // columnValues(i): every value of a column that is no column of the table
-    void bindFields(const class QSqlRecord &rec, const TableInfo *info,
-                    const std::function<QVector<QVariant>(int)> &columnValues);
+    // Types the columns that no table column already read stands behind, once every
+    // row is in (columnValues(i): the column's values as fetched).
+    void typeLateColumns(const class QSqlRecord &rec, const TableInfo *info, const std::vector<ResultOrigin> &origins,
+                         std::vector<FetchedColumn> &columns, const std::function<QVector<QVariant>(int)> &columnValues);
+    void bindFields(const class QSqlRecord &rec, const TableInfo *info, const std::vector<FetchedColumn> &columns);
     void rebuildView(Bookmark keep);
     QString originOf(const Field *f) const;
     // Asks the engine for the columns' tables once per open, where the rows did not name them.

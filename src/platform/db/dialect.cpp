@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlResult>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -234,6 +236,7 @@ public:
             while (c.next()) {
                 ColumnInfo col;
                 col.name = c.value(1).toString();
+                col.ordinal = c.value(0).toInt() + 1;
                 columnTypeFromDeclared(c.value(2).toString(), col);
                 int pk = c.value(5).toInt();
                 if (pk > 0) { col.primaryKey = true; pkOrder.append({pk, col.name}); }
@@ -311,6 +314,23 @@ public:
         // SQLite's message as it stands; a trigger's RAISE gives its own text
         return firstLine(e.databaseText());
     }
+    ResultOrigin resultOrigin(const QSqlResult *result, int column) const override
+    {
+        ResultOrigin o;
+        const QVariant h = result ? result->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0) return o;
+        sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+        if (!stmt || column < 0 || column >= sqlite3_column_count(stmt)) return o;
+        // the column's table and name as declared, followed through views, derived
+        // tables and a union's first branch
+        const char *table = sqlite3_column_table_name(stmt, column);
+        const char *name = sqlite3_column_origin_name(stmt, column);
+        if (!table || !name) return o;
+        o.table = QString::fromUtf8(table);
+        o.column = QString::fromUtf8(name);
+        return o;
+    }
+    QString tableNameOfId(QSqlDatabase &, quint32) const override { return QString(); }
     FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &values) const override
     {
         // SQLite types values, not columns: decide from every value, never from the first
@@ -436,7 +456,8 @@ public:
     {
         QSqlQuery q(db);
             q.prepare(QStringLiteral(
-                "SELECT column_name, data_type, domain_name, character_maximum_length, numeric_precision, numeric_scale, is_identity "
+                "SELECT column_name, data_type, domain_name, character_maximum_length, numeric_precision, numeric_scale, is_identity, "
+                "ordinal_position "
                 "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"));
             q.addBindValue(key);
             if (!q.exec()) throw DbError(q.lastError().text());
@@ -459,11 +480,19 @@ public:
                     columnTypeFromDeclared(decl, col);
                 }
                 col.identity = q.value(6).toString() == QLatin1String("YES");
+                col.ordinal = q.value(7).toInt();   // the column's number in the catalogue
                 if (col.identity) info.identityColumn = col.name;
                 info.columns.append(col);
             }
             if (info.columns.isEmpty()) return false;
             info.name = key;
+            // the table's number, by which the server names the origin of a result column
+            QSqlQuery id(db);
+            id.prepare(QStringLiteral("SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                      "WHERE n.nspname = current_schema() AND c.relname = ?"));
+            id.addBindValue(key);
+            if (!id.exec()) throw DbError(id.lastError().text());
+            if (id.next()) info.id = quint32(id.value(0).toLongLong());
             QSqlQuery k(db);
             k.prepare(QStringLiteral(
                 "SELECT a.attname FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
@@ -529,6 +558,31 @@ public:
         QString line = firstLine(e.databaseText());
         line.remove(severity);
         return line.trimmed();
+    }
+    ResultOrigin resultOrigin(const QSqlResult *result, int column) const override
+    {
+        ResultOrigin o;
+        const QVariant h = result ? result->handle() : QVariant();
+        if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0)) return o;
+        const PGresult *res = *static_cast<PGresult *const *>(h.constData());
+        if (!res || column < 0 || column >= PQnfields(res)) return o;
+        // the server follows a column through joins, derived tables and common table
+        // expressions, and gives it by the numbers of its catalogue
+        const Oid table = PQftable(res, column);
+        const int number = PQftablecol(res, column);
+        if (table == InvalidOid || number <= 0) return o;
+        o.tableId = quint32(table);
+        o.columnNo = number;
+        return o;
+    }
+    QString tableNameOfId(QSqlDatabase &db, quint32 id) const override
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "WHERE n.nspname = current_schema() AND c.oid = ?"));
+        q.addBindValue(qlonglong(id));
+        if (!q.exec()) throw DbError(q.lastError().text());
+        return q.next() ? q.value(0).toString() : QString();
     }
     FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &) const override
     {

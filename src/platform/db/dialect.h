@@ -20,8 +20,19 @@ class QSqlDatabase;
 class QSqlError;
 class QSqlField;
 class QSqlQuery;
+class QSqlResult;
 struct ConnectionSettings;
 struct TableInfo;
+
+// The table column a result column reads, as the engine tells it: through joins,
+// derived tables and common table expressions. SQLite names the table and the
+// column; PostgreSQL numbers them as its catalogue does. Empty for a computed column.
+struct ResultOrigin {
+    QString table, column;
+    quint32 tableId = 0;
+    int columnNo = 0;
+    bool isEmpty() const { return table.isEmpty() && tableId == 0; }
+};
 
 class Dialect {
 public:
@@ -85,9 +96,14 @@ public:
     virtual QString engineMessage(const QSqlError &error) const = 0;
 
     // ---- result columns
-    // The field type of a result column that no table column stands behind
-    // (sum(amount), count(*), a join's other table): from the engine's declared
-    // type where it has one, otherwise from all the values of the column.
+    // Where result column i of an executed statement comes from; asks nothing of the
+    // server, so it may be called while the statement's rows are still coming.
+    virtual ResultOrigin resultOrigin(const QSqlResult *result, int column) const = 0;
+    // The name of the table of this set of books that the catalogue numbers so ("" when none).
+    virtual QString tableNameOfId(QSqlDatabase &db, quint32 id) const = 0;
+    // The field type of a result column that neither a table column nor the
+    // statement's text types (see ResultTypes): from the engine's declared type where
+    // it has one, otherwise from all the values of the column.
     virtual FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &values) const = 0;
     // Whether text read back carries blanks of a fixed width that are to be dropped.
     virtual bool trimsFetchedText() const = 0;

@@ -130,10 +130,11 @@ void RowCellsBuilder::addCell(QByteArrayView raw)
 
 void RowCellsBuilder::addVariant(const QVariant &v)
 {
+    // A null variant is NULL whatever its type: a driver gives a NULL of a text column
+    // as a null variant of type text. A variant holding a null string is no null
+    // variant, and stays that text value.
     if (!v.isValid() || v.isNull()) {
-        // a null string is still a text value, as the record buffer held it
-        if (v.metaType().id() == QMetaType::QString) addTagged(TNullText, nullptr, 0);
-        else addNull();
+        addNull();
         return;
     }
     const QMetaType t = v.metaType();
