@@ -75,6 +75,12 @@ public:
     void aboutToSend(const QString &statement);
     bool linkDown() const { return linkDown_; }
 
+    // A data set reading its rows on demand keeps its result open here. A link carries
+    // one result at a time: before any other statement, and whenever the database is
+    // asked for, every held result is read to its end first.
+    void holdResult(QObject *owner, std::function<void()> readRest);
+    void releaseResult(QObject *owner);
+
     // How long a write waits for a record another workstation holds; at once when open.
     void setLockTimeout(int ms);
 
@@ -146,6 +152,8 @@ private:
     void run(const QString &statement, const QString &failure);
     void runQuietly(const QString &statement, const QString &failure);
     QVector<QPair<QPointer<QObject>, std::function<void()>>> undo_;
+    QVector<QPair<QPointer<QObject>, std::function<void()>>> held_;
+    void readHeldResults();
     QHash<QString, TableInfo> tables_;
 };
 

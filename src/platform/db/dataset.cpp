@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "filterexpr.h"
 
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -66,10 +67,14 @@ void packFetched(RowCellsBuilder &b, const ColumnStorage &c, const QVariant &v, 
     case FieldType::DateTime: {
         // the date's own fields, as they were written: no time zone comes into it
         if (v.metaType().id() == QMetaType::QDateTime) {
-            QDateTime dt = v.toDateTime();
-            if (dt.isValid()) { b.addDateTime(packDateTime(dt.date(), dt.time())); return; }
-            dt.setTimeSpec(Qt::LocalTime);
-            b.addVariant(dt);
+            // its fields as the driver read them: asking a local time whether it is
+            // valid would look the time zone up again for every value
+            const QDateTime *dt = static_cast<const QDateTime *>(v.constData());
+            const QDate d = dt->date();
+            if (d.isValid()) { b.addDateTime(packDateTime(d, dt->time())); return; }
+            QDateTime local = *dt;
+            local.setTimeSpec(Qt::LocalTime);
+            b.addVariant(local);
             return;
         }
         const QString text = v.toString();
@@ -105,9 +110,19 @@ void packFetched(RowCellsBuilder &b, const ColumnStorage &c, const QVariant &v, 
 
 } // namespace
 
+// The query of a result read on demand, kept open until its last row is read.
+struct DataSet::Stream {
+    explicit Stream(Connection *c) : conn(c), query(c->database()) {}
+    QPointer<Connection> conn;
+    QSqlQuery query;
+    std::vector<ColumnStorage> storage;
+    QStringList names;
+    bool trimText = false;
+};
+
 DataSet::DataSet(QObject *owner, Connection *conn) : QObject(owner), conn_(conn) {}
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet() { dropStream(); }
 
 QString DataSet::updateTable() const { return updateTable_.isEmpty() ? tableFromSql(sql_) : updateTable_; }
 
@@ -118,9 +133,15 @@ void DataSet::open()
     if (active()) return;
     if (!conn_) throw DbError(QStringLiteral("数据集 %1 没有连接").arg(objectName()));
     fire(beforeOpen);
+    // a closed lookup source opens with its stored SQL, before this set's rows are
+    // read: a set read on demand keeps the rest of them with the server meanwhile
+    for (Field *f : fieldList_)
+        if (f->kind_ == FieldKind::Lookup && f->lookupDataSet && !f->lookupDataSet->active() && f->lookupDataSet != this)
+            f->lookupDataSet->open();
     // the table's layout first: a second statement would cut a streaming result short
     const TableInfo *info = conn_->tableInfo(updateTable());
-    QSqlQuery q(conn_->database());
+    auto stream = std::make_unique<Stream>(conn_);
+    QSqlQuery &q = stream->query;
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const QString text = conn_->adaptStatement(sql_);
@@ -128,10 +149,10 @@ void DataSet::open()
     conn_->aboutToSend(text);
     if (!q.exec(text))
         throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
-    // A column of the table is converted as it is read, each row packed at once, so
-    // the rows never exist as variants. A column with no table column behind it takes
-    // its type from all its values, never from the first row's: it is kept as fetched
-    // until every row is in, then converted.
+    // A column of the table (or declared with its type) is converted as it is read,
+    // each row packed at once, so the rows never exist as variants. Any other column
+    // takes its type from all its values, never from the first row's: it is kept as
+    // fetched until every row is in, then converted.
     const QSqlRecord rec = q.record();
     const int columnCount = rec.count();
     const bool trimText = conn_->dialect().trimsFetchedText();
@@ -141,23 +162,38 @@ void DataSet::open()
     bool anyUnknown = false;
     for (int i = 0; i < columnCount; ++i) {
         names << rec.fieldName(i);
+        const Field *declared = findField(names[i]);
         if (const ColumnInfo *ci = info ? info->column(names[i]) : nullptr) {
             storage[size_t(i)] = storageOf(ci->type, ci->scale);
+            known[size_t(i)] = 1;
+        } else if (declared && declared->kind_ == FieldKind::Data && declared->typeDeclared_) {
+            storage[size_t(i)] = storageOf(declared->type_, declared->scale_);
             known[size_t(i)] = 1;
         } else {
             anyUnknown = true;
         }
     }
+    // on demand only where every column can be packed as it comes and the rows stay in
+    // the order read; inside a transaction every row is read at once
+    const bool onDemand = fetchRows_ > 0 && !anyUnknown && !conn_->inTransaction() && sort_.trimmed().isEmpty() && !filtered_;
     std::vector<RowCells> packed;
     RowCellsBuilder builder;
+    bool more = false;
     while (q.next()) {
         for (int i = 0; i < columnCount; ++i) {
             if (known[size_t(i)]) packFetched(builder, storage[size_t(i)], q.value(i), trimText, names[i]);
             else builder.addVariant(q.value(i));
         }
         packed.push_back(builder.finish());
+        if (onDemand && int(packed.size()) >= fetchRows_) {
+            more = true;
+            break;
+        }
     }
-    q.finish();
+    if (!more) {
+        if (q.lastError().isValid()) throw conn_->error(q.lastError());
+        q.finish();
+    }
     sp.release();
     bindFields(rec, info, [&packed](int column) {
         QVector<QVariant> values;
@@ -199,10 +235,13 @@ void DataSet::open()
         rows_.push_back(std::move(r));
     }
     packed = {};
-    // a closed lookup source opens with its stored SQL
-    for (Field *f : fieldList_)
-        if (f->kind_ == FieldKind::Lookup && f->lookupDataSet && !f->lookupDataSet->active() && f->lookupDataSet != this)
-            f->lookupDataSet->open();
+    if (more) {
+        stream->storage = std::move(storage);
+        stream->names = names;
+        stream->trimText = trimText;
+        stream_ = std::move(stream);
+        conn_->holdResult(this, [this] { fetchAll(); });
+    }
     state_ = DataSetState::Browse;
     modified_ = false;
     ++openCount_;
@@ -215,6 +254,69 @@ void DataSet::open()
     notifyChanged();
     fire(afterOpen);
     if (!isEmpty()) fire(afterScroll);
+}
+
+void DataSet::fetchMore() { readMore(fetchRows_ > 0 ? fetchRows_ : -1); }
+
+void DataSet::fetchAll() { readMore(-1); }
+
+void DataSet::readMore(int count)
+{
+    if (!stream_ || fetching_) return;
+    fetching_ = true;
+    std::vector<RowCells> packed;
+    RowCellsBuilder builder;
+    bool done = false;
+    try {
+        QSqlQuery &q = stream_->query;
+        const int columns = int(stream_->storage.size());
+        while (count < 0 || int(packed.size()) < count) {
+            if (!q.next()) {
+                if (q.lastError().isValid()) throw conn_->error(q.lastError());
+                done = true;
+                break;
+            }
+            for (int i = 0; i < columns; ++i)
+                packFetched(builder, stream_->storage[size_t(i)], q.value(i), stream_->trimText, stream_->names[i]);
+            packed.push_back(builder.finish());
+        }
+    } catch (...) {
+        fetching_ = false;
+        dropStream();
+        throw;
+    }
+    if (done) dropStream();
+    fetching_ = false;
+    if (packed.empty()) return;
+    const int first = int(view_.size());
+    const bool tell = !controlsDisabled();
+    if (tell) emit rowsAboutToArrive(first, first + int(packed.size()) - 1);
+    const int calcCount = int(std::count_if(fieldList_.begin(), fieldList_.end(),
+                                            [](Field *f) { return f->kind_ == FieldKind::Calculated; }));
+    rows_.reserve(rows_.size() + packed.size());
+    view_.reserve(view_.size() + qsizetype(packed.size()));
+    for (RowCells &cells : packed) {
+        auto r = std::make_unique<Row>();
+        r->id = nextId_++;
+        r->cur = std::move(cells);
+        r->orig = r->cur;
+        if (calcCount > 0) r->calc.resize(calcCount);
+        calcRow(r.get());
+        view_.append(r.get());
+        rows_.push_back(std::move(r));
+    }
+    // the cursor stays on its row; a set that had none reads its first
+    ++dataVersion_;
+    if (eof_ && cursor_ >= 0 && cursor_ + 1 < view_.size()) eof_ = false;
+    if (tell) emit rowsArrived();
+}
+
+void DataSet::dropStream()
+{
+    if (!stream_) return;
+    const std::unique_ptr<Stream> gone = std::move(stream_);
+    gone->query.finish();
+    if (gone->conn) gone->conn->releaseResult(this);
 }
 
 void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std::function<QVector<QVariant>(int)> &columnValues)
@@ -243,6 +345,10 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
             type = ci->type;
             size = ci->size;
             scale = ci->scale;
+        } else if (f && f->typeDeclared_) {
+            type = f->type_;
+            size = f->size_;
+            scale = f->scale_;
         } else {
             type = conn_->dialect().resultColumnType(sf, columnValues(i));
         }
@@ -272,6 +378,7 @@ void DataSet::close()
 {
     if (!active()) return;
     fire(beforeClose);
+    dropStream();
     state_ = DataSetState::Inactive;
     rows_.clear();
     view_.clear();
@@ -334,6 +441,14 @@ Field *DataSet::addLookupField(const QString &name, const QString &keyFields, Da
     f->lookupKeyFields = lookupKeys;
     f->lookupResultField = result;
     fieldList_.append(f);
+    return f;
+}
+
+Field *DataSet::declareField(const QString &name, FieldType type, const QString &label)
+{
+    Field *f = declareField(name, label);
+    f->type_ = type;
+    f->typeDeclared_ = true;
     return f;
 }
 
@@ -493,7 +608,11 @@ bool DataSet::isEmpty() const
     return view_.isEmpty();
 }
 
-int DataSet::recordCount() const { return active() ? view_.size() : 0; }
+int DataSet::recordCount() const
+{
+    needAll();
+    return active() ? view_.size() : 0;
+}
 
 int DataSet::recNo() const
 {
@@ -522,6 +641,7 @@ void DataSet::first()
 
 void DataSet::last()
 {
+    needAll();
     doScroll([this] {
         cursor_ = view_.size() - 1;
         eof_ = true;
@@ -531,6 +651,7 @@ void DataSet::last()
 
 void DataSet::next()
 {
+    if (stream_ && cursor_ + 1 >= view_.size()) fetchMore();
     doScroll([this] {
         if (cursor_ + 1 < view_.size()) { ++cursor_; bof_ = eof_ = false; }
         else eof_ = true;
@@ -547,6 +668,7 @@ void DataSet::prior()
 
 void DataSet::moveBy(int n)
 {
+    while (stream_ && cursor_ + n >= view_.size()) fetchMore();
     doScroll([this, n] {
         int target = cursor_ + n;
         bof_ = eof_ = false;
@@ -559,6 +681,7 @@ void DataSet::moveBy(int n)
 
 void DataSet::setRecNo(int n)
 {
+    while (stream_ && n > view_.size()) fetchMore();
     doScroll([this, n] {
         if (view_.isEmpty()) return;
         cursor_ = std::clamp(n - 1, 0, int(view_.size()) - 1);
@@ -585,6 +708,7 @@ void DataSet::edit()
         if (!g->editAllowed(this)) throw SilentAbort();
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
     if (isEditing()) return;
+    needAll();
     if (view_.isEmpty()) { insert(); return; }
     fire(beforeEdit);
     buf_ = *currentRow();
@@ -597,6 +721,7 @@ void DataSet::edit()
 void DataSet::startInsert(bool atEnd)
 {
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    needAll();
     checkBrowseMode();
     fire(beforeInsert);
     fire(beforeScroll);
@@ -691,6 +816,7 @@ void DataSet::deleteRecord()
 {
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
     if (state_ == DataSetState::Insert) { cancel(); return; }
+    needAll();
     if (view_.isEmpty()) throw DbError(QStringLiteral("无法对空数据集执行此操作"));
     if (state_ == DataSetState::Edit) cancel();
     fire(beforeDelete);
@@ -843,6 +969,7 @@ void DataSet::undoJournal()
 void DataSet::updateBatch()
 {
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    needAll();
     checkBrowseMode();
     if (!updatesPending()) return;
     const TableInfo *info = tableForUpdate();
@@ -951,6 +1078,7 @@ static bool matches(const QVariant &have, const QVariant &want, LocateOptions op
 bool DataSet::locate(const QString &names, const QVariant &values, LocateOptions opts)
 {
     if (!active()) return false;
+    needAll();
     checkBrowseMode();
     QVector<Field *> fs = fieldsOf(names);
     QVariantList want = splitValues(values, fs.size());
@@ -968,6 +1096,7 @@ bool DataSet::locate(const QString &names, const QVariant &values, LocateOptions
 QVariant DataSet::lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
 {
     if (!active()) return QVariant();
+    needAll();
     QVector<Field *> fs = fieldsOf(keyFields);
     QVariantList want = splitValues(keyValues, fs.size());
     QVector<Field *> rs = fieldsOf(resultFields);
@@ -1046,6 +1175,7 @@ void DataSet::setSort(const QString &s)
     }
     sort_ = s;
     if (active()) {
+        needAll();
         checkBrowseMode();
         rebuildView(bookmark());
         notifyChanged();
@@ -1057,6 +1187,7 @@ void DataSet::setFilter(const QString &expr)
     filterExpr_ = expr.trimmed().isEmpty() ? nullptr : compileFilter(expr);
     filterText_ = expr;
     if (active() && filtered_) {
+        needAll();
         checkBrowseMode();
         rebuildView(bookmark());
         first();
@@ -1067,6 +1198,7 @@ void DataSet::setFiltered(bool f)
 {
     filtered_ = f;
     if (active()) {
+        needAll();
         checkBrowseMode();
         rebuildView(bookmark());
         first();

@@ -447,8 +447,37 @@ void DataSetModel::setSource(DataSource *source)
             const int row = ds->displayCurrentRow();
             if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
+        // rows read on demand come below the shown ones: the view keeps its place
+        connect(source, &DataSource::rowsAboutToArrive, this, [this](int first, int last) {
+            if (shownRows_ != first) return;  // the view holds another shape: the next reset mends it
+            arriving_ = true;
+            beginInsertRows(QModelIndex(), first, last);
+        });
+        connect(source, &DataSource::rowsArrived, this, [this] {
+            if (!arriving_) return;
+            arriving_ = false;
+            shownRows_ = rowCount();
+            endInsertRows();
+        });
     }
     reset();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    return !parent.isValid() && ds && ds->active() && ds->canFetchMore();
+}
+
+void DataSetModel::fetchMore(const QModelIndex &parent)
+{
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    if (parent.isValid() || !ds || !ds->canFetchMore()) return;
+    try {
+        ds->fetchMore();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
 }
 
 void DataSetModel::setColumns(const QVector<Column> &cols)
@@ -575,14 +604,30 @@ void DataSetModel::reset()
     const int cols = columnCount();
     if (rows == shownRows_ && cols == shownCols_ && rows > 0 && cols > 0) {
         emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
-        emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        // the titles only when they changed: the header measures every title again
+        // after a change, and a cursor moving through the rows changes none
+        const QStringList now = titles();
+        if (now != shownTitles_) {
+            shownTitles_ = now;
+            emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        }
         emit currentRowMoved();
         return;
     }
     beginResetModel();
     shownRows_ = rows;
     shownCols_ = cols;
+    shownTitles_ = titles();
     endResetModel();
+}
+
+QStringList DataSetModel::titles() const
+{
+    QStringList out;
+    const int cols = columnCount();
+    out.reserve(cols);
+    for (int c = 0; c < cols; ++c) out << headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return out;
 }
 
 // ------------------------------------------------------------------ DbGrid
@@ -622,8 +667,35 @@ void DbGrid::followDataSet()
     if (row < 0) return;
     following_ = true;
     const int col = currentIndex().isValid() ? currentIndex().column() : 0;
-    setCurrentIndex(model_->index(row, qMax(0, col)));
+    const QModelIndex current = model_->index(row, qMax(0, col));
+    if (!isVisible() || !selectionModel() || state() == QAbstractItemView::EditingState) {
+        // a hidden grid only notes the row, to show it when it is shown; a cell being
+        // edited is closed by the move as a clerk's own move closes it
+        setCurrentIndex(current);
+        following_ = false;
+        return;
+    }
+    // The row is current at once; painting it and bringing it into sight wait for the
+    // event loop, once however often the set moves meanwhile: the view would lay its
+    // rows out again for each move, and each layout posts a call of its own.
+    {
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->setCurrentIndex(current, selectionCommand(current, nullptr));
+    }
     following_ = false;
+    if (showPending_) return;
+    showPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            showPending_ = false;
+            if (!isVisible()) return;
+            // the rows laid out once for all the moves, then the current one shown
+            executeDelayedItemsLayout();
+            viewport()->update();
+            if (hasAutoScroll() && currentIndex().isValid()) scrollTo(currentIndex());
+        },
+        Qt::QueuedConnection);
 }
 
 void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
