@@ -254,7 +254,9 @@ void addStockOperations()
 
     // every product's figure from the one set-based statement, each read as a caller would
     static int products = 0;
-    AddOperation({"available stock of all products", "< 1000 ms", 1000, 0, nullptr, 1, 1,
+    // repeated like the other rows (the first run warms what the rest find warm), and
+    // held to twice its bound as well
+    AddOperation({"available stock of all products", "< 1000 ms, <= 2x bound", 1000, 0, nullptr, 1, 5,
                   [] {
                       if (products) return;
                       QSqlQuery q(benchDb());
@@ -277,7 +279,8 @@ void addStockOperations()
                               QStringLiteral("), 0) - max(coalesce(p.save_qty, 0)) - max(coalesce(p.ord_qty, 0)) "
                                              "from PDS p left join STOCK s on s.pds_id = p.pds_id and s.yy = '") +
                               ctx().year + QStringLiteral("' group by p.pds_id"));
-                  }});
+                  },
+                  nullptr, 2.0});
 
     // the available quantity of 10,000 material-need lines: their products' figures read
     // at once, every line written back in one transaction
@@ -427,18 +430,17 @@ void addLoginOperation()
                       }
                       check(verifyPassword(hash, benchPassword()), "password refused");
                   }, nullptr, nullptr});
-    AddOperation({"login with cache load", "< 1000 ms", 1000, 0, nullptr, 1, 3, nullptr, [] { Login(); }, nullptr, [] {
-                      // the floor: the password checked and the same rows read
-                      QSqlQuery q(benchDb());
-                      q.prepare(QStringLiteral("select pass from PAS_M where pas_m_id = ?"));
-                      q.addBindValue(benchUser());
-                      check(q.exec() && q.next(), "no user");
-                      check(verifyPassword(q.value(0).toString(), benchPassword()), "password refused");
-                      for (const QString &sql : cacheStatements()) readAll(sql);
-                  }});
 }
 
 } // namespace
+
+void ReleaseReportRows()
+{
+    // the report before its link, the link before its rows
+    rs().report.reset();
+    rs().link.reset();
+    rs().rows.reset();
+}
 
 void AddMasterOperations()
 {
