@@ -288,6 +288,14 @@ TEST_F(ListReportTest, SortingAndPrintingSeeEveryRowOfALongResult)
         return out;
     };
     Tquery_ord *w = open(query_ord);
+    // printed: every line once, with the grid showing only its first screen
+    w->BitBtn1Click();
+    EXPECT_LT(w->ord_d->displayRowCount(), n);
+    QStringList printed = ordersOn(print(w->BitBtn2), "fld_ord_m_id");
+    EXPECT_EQ(printed.size(), n);
+    EXPECT_EQ(QSet<QString>(printed.begin(), printed.end()).size(), n);
+    EXPECT_TRUE(printed.contains(QStringLiteral("O450")));
+    // sorted by a title: every line again
     w->BitBtn1Click();
     ASSERT_TRUE(w->ord_d->active());
     // sorted by quantity, descending then ascending: the largest and the smallest of all
@@ -302,16 +310,10 @@ TEST_F(ListReportTest, SortingAndPrintingSeeEveryRowOfALongResult)
     const QString otherEnd = w->ord_d->fieldByName(QStringLiteral("ord_m_id"))->asString();
     EXPECT_EQ(QSet<QString>({firstOrder, otherEnd}), QSet<QString>({QStringLiteral("O450"), QStringLiteral("O002")}));
     EXPECT_EQ(w->ord_d->recordCount(), n);
-    // printed: every line once
-    w->BitBtn1Click();
-    QStringList printed = ordersOn(print(w->BitBtn2), "fld_ord_m_id");
-    EXPECT_EQ(printed.size(), n);
-    EXPECT_EQ(QSet<QString>(printed.begin(), printed.end()).size(), n);
-    EXPECT_TRUE(printed.contains(QStringLiteral("O450")));
-
     // the stock query: every product printed with its stock, and a sort that sees them all
     Tsafe *s = open(safe);
     s->BitBtn1Click();
+    EXPECT_LT(s->pds->displayRowCount(), n);
     const PreparedPages pages = print(s->BitBtn2);
     const QStringList products = ordersOn(pages, "fld_pds_id");
     EXPECT_EQ(products.size(), n);  // 449 new products and A01

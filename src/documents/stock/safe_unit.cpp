@@ -37,6 +37,8 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     pds = new DataSet(this, cache->conn);
     pds->setObjectName(QStringLiteral("pds"));
     pds->setLockType(LockType::BatchOptimistic);
+    // the products' columns are PDS's (its statement reads STOCK first, in the stock column)
+    pds->setUpdateTable(QStringLiteral("PDS"));
     const struct { const char *name, *label; } columns[] = {
         {"pds_id", "产品编号"}, {"pds_name", "产品名称"}, {"uni_id", "单位代号"}, {"stk_id", "库位代号"}, {"emp_id", "员工号"},
         {"save_qty", "安全库存"}};
