@@ -23,6 +23,7 @@
 #include <sys/password.h>
 #include <sys/runtime.h>
 #include <ui/application.h>
+#include <visrep.h>
 
 #include <benchmark/benchmark.h>
 
@@ -409,6 +410,8 @@ int main(int argc, char **argv)
     Runtime::SettleTimeZone();
     Application app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // what report runs of a killed or crashed run left on the disk
+    TVisualReport::RemoveAbandonedPageFolders();
     QString engine = benchOnPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite");
     QString tableFile;
     std::vector<char *> rest{argv[0]};

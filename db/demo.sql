@@ -1,6 +1,9 @@
 -- A few records for the demonstration set of books: enough for a clerk to walk the
--- chain order -> requirement -> purchase -> receipt, requirement -> issue, a merge of
--- orders and its requirement, and the tracking of an order.
+-- whole chain on the vacuum cup A-200 (quotation, order, requirement, purchase,
+-- receipt, dispatch, issue, daily report, inspection, shipment, invoice, settlement),
+-- to explode the two-level kettle A-100, to merge orders and to track an order.
+-- {year} stands for the year the books are made in (the workstation's date), {user}
+-- for the first administrator.
 INSERT INTO COM (com_id, com_name, name_ch, tel_1) VALUES ('C01', '示范公司', '示范制造有限公司', '0755-88880000');
 INSERT INTO CUR (cur_id, cur_name, cur1, cur2, post) VALUES ('RMB', '人民币', 1, 1, '1');
 INSERT INTO CUR (cur_id, cur_name, cur1, cur2, post) VALUES ('USD', '美元', 7.1, 7.2, '1');
@@ -62,7 +65,37 @@ INSERT INTO BOM_D (pds_id, bom_id, process_id, process_name, dep_id, memo, sort,
   VALUES ('A-100', 'M-202', 'P03', '包装', 'D04', '装箱封口', 1, 0.3);
 INSERT INTO BOM_D (pds_id, bom_id, process_id, process_name, dep_id, memo, sort, price)
   VALUES ('B-100', 'M-200', 'P01', '冲压', 'D02', '下料冲压', 1, 1.2);
--- the parts on hand this year (the year the books are made) at the raw-material location
-INSERT INTO STOCK (pds_id, stk_id, stk_name, yy, first_qty) VALUES ('M-201', 'S02', '原料仓', substr(CAST(CURRENT_DATE AS TEXT), 1, 4), 40);
-INSERT INTO STOCK (pds_id, stk_id, stk_name, yy, first_qty) VALUES ('M-202', 'S02', '原料仓', substr(CAST(CURRENT_DATE AS TEXT), 1, 4), 500);
+-- the vacuum cup: made of bought parts only (one level), so every first step of its
+-- dispatches works on a material its requirement lists and the requirement issues it;
+-- its parts are assembled in production and packed in the packing department
+INSERT INTO PDS (pds_id, pds_name, glo_id, uni_id, stk_id, pur_mak, emp_id, dep_id, ontime, save_qty, standard, post)
+  VALUES ('A-200', '不锈钢保温杯', 'G01', 'PCS', 'S01', '制', 'E001', 'D02', 0, 0, 45, '1');
+INSERT INTO PDS (pds_id, pds_name, glo_id, uni_id, stk_id, pur_mak, mak_id, emp_id, ontime, save_qty, post)
+  VALUES ('M-203', '保温杯杯体', 'G02', 'PCS', 'S02', '购', 'MK01', 'E002', 3, 0, '1');
+INSERT INTO PDS (pds_id, pds_name, glo_id, uni_id, stk_id, pur_mak, mak_id, emp_id, ontime, save_qty, post)
+  VALUES ('M-204', '保温杯杯盖', 'G02', 'PCS', 'S02', '购', 'MK02', 'E002', 2, 0, '1');
+INSERT INTO BOM (bom_id, pds_id, qty, lost, uni_id) VALUES ('A-200', 'M-203', 1, 0, 'PCS');
+INSERT INTO BOM (bom_id, pds_id, qty, lost, uni_id) VALUES ('A-200', 'M-204', 1, 0, 'PCS');
+INSERT INTO BOM (bom_id, pds_id, qty, lost, uni_id) VALUES ('A-200', 'M-202', 1, 0, 'BOX');
+INSERT INTO BOM_D (pds_id, bom_id, process_id, process_name, dep_id, memo, sort, price)
+  VALUES ('A-200', 'M-203', 'P02', '组装', 'D02', '杯体与杯盖组装', 1, 0.6);
+INSERT INTO BOM_D (pds_id, bom_id, process_id, process_name, dep_id, memo, sort, price)
+  VALUES ('A-200', 'M-204', 'P02', '组装', 'D02', '杯盖装配', 1, 0.4);
+INSERT INTO BOM_D (pds_id, bom_id, process_id, process_name, dep_id, memo, sort, price)
+  VALUES ('A-200', 'M-202', 'P03', '包装', 'D04', '装箱封口', 1, 0.3);
+-- the stock on hand when the books start: one approved opening-stock document dated the
+-- first day of the year, and the opening quantities its approval writes into STOCK.
+-- Finished goods to ship at once, parts enough for most of an order of a hundred; the
+-- cup bodies fall short, so that order also needs a purchase.
+INSERT INTO STK1_M (stk1_m_id, stk1_m_time, stk1_id, emp_id, remark, post, post_man, post_date, key_man, key_date)
+  VALUES ('{year}01010001', '{year}-01-01 00:00:00', 'E003', 'E003', '年初库存', '1', '{user}', '{year}-01-01 00:00:00', '{user}', '{year}-01-01 00:00:00');
+INSERT INTO STK1_D (stk1_m_id, pds_id, pds_name, uni_id, stk_id, qty) VALUES ('{year}01010001', 'A-100', '不锈钢水壶', 'PCS', 'S01', 60);
+INSERT INTO STK1_D (stk1_m_id, pds_id, pds_name, uni_id, stk_id, qty) VALUES ('{year}01010001', 'A-200', '不锈钢保温杯', 'PCS', 'S01', 50);
+INSERT INTO STK1_D (stk1_m_id, pds_id, pds_name, uni_id, stk_id, qty) VALUES ('{year}01010001', 'M-200', '不锈钢板', 'KG', 'S02', 120);
+INSERT INTO STK1_D (stk1_m_id, pds_id, pds_name, uni_id, stk_id, qty) VALUES ('{year}01010001', 'M-201', '塑料手柄', 'PCS', 'S02', 40);
+INSERT INTO STK1_D (stk1_m_id, pds_id, pds_name, uni_id, stk_id, qty) VALUES ('{year}01010001', 'M-202', '包装纸箱', 'BOX', 'S02', 500);
+INSERT INTO STK1_D (stk1_m_id, pds_id, pds_name, uni_id, stk_id, qty) VALUES ('{year}01010001', 'M-203', '保温杯杯体', 'PCS', 'S02', 30);
+INSERT INTO STK1_D (stk1_m_id, pds_id, pds_name, uni_id, stk_id, qty) VALUES ('{year}01010001', 'M-204', '保温杯杯盖', 'PCS', 'S02', 200);
+INSERT INTO STOCK (pds_id, stk_id, stk_name, yy, first_qty)
+  SELECT d.pds_id, d.stk_id, s.stk_name, '{year}', d.qty FROM STK1_D d JOIN STK s ON s.stk_id = d.stk_id WHERE d.stk1_m_id = '{year}01010001';
 UPDATE PAS_M SET emp_id = 'E001' WHERE emp_id IS NULL;

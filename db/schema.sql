@@ -31,12 +31,12 @@ CREATE TABLE AP_M (
     emp_id varchar(20),  -- 员工代号
     mak_id varchar(20),  -- 厂商代号
     cur_id varchar(20),  -- 币别代号
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     remark varchar(400),  -- 备注
-    key_man varchar(50),
-    key_date datetime,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     PRIMARY KEY (ap_m_id)
 );
 
@@ -67,12 +67,12 @@ CREATE TABLE AR_M (
     cus_id varchar(20),  -- 客户代号
     emp_id varchar(20),  -- 负责业务
     cur_id varchar(20),  -- 币别代号
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     remark varchar(400),  -- 备注
-    key_man varchar(50),
-    key_date datetime,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     PRIMARY KEY (ar_m_id)
 );
 
@@ -90,13 +90,13 @@ CREATE TABLE BOM (
     remark varchar(400),  -- 备注
     text text,  -- 制造说明
     uni_id varchar(20),  -- 单位代号
-    pur_mak varchar(2),
-    mak_id varchar(20),
-    bom_chg varchar(20),
-    lin_id varchar(20),
-    replace_1 varchar(20),
-    replace_2 varchar(20),
-    replace_3 varchar(20),
+    pur_mak varchar(2),  -- 购制区分
+    mak_id varchar(20),  -- 厂商代号
+    bom_chg varchar(20),  -- 替代料
+    lin_id varchar(20),  -- 线别
+    replace_1 varchar(20),  -- 替代料_1
+    replace_2 varchar(20),  -- 替代料_2
+    replace_3 varchar(20),  -- 替代料_3
     row_key identity
 );
 
@@ -129,14 +129,14 @@ CREATE TABLE COM (
     com_id varchar(20) NOT NULL,  -- 公司代号*
     com_name varchar(20),  -- 公司简称*
     name_ch varchar(40),  -- 中文全名
-    name_en1 varchar(100),
-    name_en2 varchar(100),
-    tel_1 varchar(20),
-    tel_2 varchar(20),
-    fax_1 varchar(20),
-    fax_2 varchar(20),
-    email_1 varchar(40),
-    email_2 varchar(40),
+    name_en1 varchar(100),  -- 英文名称_1
+    name_en2 varchar(100),  -- 英文名称_2
+    tel_1 varchar(20),  -- 电话_1
+    tel_2 varchar(20),  -- 电话_2
+    fax_1 varchar(20),  -- 传真_1
+    fax_2 varchar(20),  -- 传真_2
+    email_1 varchar(40),  -- 电子邮件_1
+    email_2 varchar(40),  -- 电子邮件_2
     domain varchar(40),  -- 网域
     boss varchar(20),  -- 负责人
     total float,  -- 资本额
@@ -145,38 +145,38 @@ CREATE TABLE COM (
     tax_id varchar(9),  -- 税籍编号
     post_no varchar(20),  -- 邮政区号
     post_id varchar(20),  -- 邮寄证号
-    mailbox1 varchar(20),
-    mailserver1 varchar(20),
-    password1 varchar(20),
-    mailbox2 varchar(20),
-    mailserver2 varchar(20),
-    password2 varchar(20),
+    mailbox1 varchar(20),  -- 邮箱_1
+    mailserver1 varchar(20),  -- 邮件服务器_1
+    password1 varchar(20),  -- 邮箱密码_1
+    mailbox2 varchar(20),  -- 邮箱_2
+    mailserver2 varchar(20),  -- 邮件服务器_2
+    password2 varchar(20),  -- 邮箱密码_2
     image blob,  -- 公司mark
-    prn integer,
-    fax integer,
-    email integer,
-    cancel varchar(1),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
-    stk_m varchar(1),
-    stk_c varchar(1),
-    nostk_n_o varchar(1),
-    nostk_o varchar(1),
-    stk_v varchar(1),
-    aut_v varchar(1),
-    aut_b varchar(1),
-    use_rate varchar(1),
-    add_ch1 varchar(200),
-    add_ch2 varchar(200),
-    add_ch3 varchar(200),
-    add_ch4 varchar(200),
-    add_en1 varchar(200),
-    add_en2 varchar(200),
-    add_en3 varchar(200),
-    add_en4 varchar(200),
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    cancel varchar(1),  -- 作废
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    stk_m varchar(1),  -- 库存设定_1
+    stk_c varchar(1),  -- 库存设定_2
+    nostk_n_o varchar(1),  -- 库存设定_3
+    nostk_o varchar(1),  -- 库存设定_4
+    stk_v varchar(1),  -- 库存设定_5
+    aut_v varchar(1),  -- 自动设定_1
+    aut_b varchar(1),  -- 自动设定_2
+    use_rate varchar(1),  -- 使用汇率
+    add_ch1 varchar(200),  -- 中文地址_1
+    add_ch2 varchar(200),  -- 中文地址_2
+    add_ch3 varchar(200),  -- 中文地址_3
+    add_ch4 varchar(200),  -- 中文地址_4
+    add_en1 varchar(200),  -- 英文地址_1
+    add_en2 varchar(200),  -- 英文地址_2
+    add_en3 varchar(200),  -- 英文地址_3
+    add_en4 varchar(200),  -- 英文地址_4
     PRIMARY KEY (com_id)
 );
 
@@ -185,22 +185,22 @@ CREATE TABLE CUR (
     cur_name varchar(20),  -- 币别全称*
     cur1 float,  -- 实际汇率*
     cur2 float,  -- 计算汇率*
-    basno varchar(8),
-    member varchar(2),
-    prn integer,
-    fax integer,
-    email integer,
-    cancel varchar(1),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
+    basno varchar(8),  -- 会员代号
+    member varchar(2),  -- 是否会员
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    cancel varchar(1),  -- 作废
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     PRIMARY KEY (cur_id)
 );
 
 CREATE TABLE CUR_D (
-    cur_id varchar(20),
+    cur_id varchar(20),  -- 币别代号
     cur_time datetime,  -- 当前日期*
     cur1 float,  -- 当前汇率*
     cur2 float,  -- 预估汇率*
@@ -220,21 +220,21 @@ CREATE TABLE CUS (
     add_ch2 varchar(200),  -- 发票地址
     add_ch3 varchar(200),  -- 送货地_1
     add_ch4 varchar(200),  -- 送货地_2
-    name_en1 varchar(100),
-    name_en2 varchar(100),
-    add_en1 varchar(200),
-    add_en2 varchar(200),
-    add_en3 varchar(200),
-    add_en4 varchar(200),
+    name_en1 varchar(100),  -- 英文名称_1
+    name_en2 varchar(100),  -- 英文名称_2
+    add_en1 varchar(200),  -- 英文地址_1
+    add_en2 varchar(200),  -- 英文地址_2
+    add_en3 varchar(200),  -- 英文地址_3
+    add_en4 varchar(200),  -- 英文地址_4
     country varchar(20),  -- 国域
     city varchar(20),  -- 省市
     dest varchar(20),  -- 港口
-    tel_1 varchar(20),
-    tel_2 varchar(20),
-    fax_1 varchar(20),
-    fax_2 varchar(20),
-    email_1 varchar(40),
-    email_2 varchar(40),
+    tel_1 varchar(20),  -- 电话_1
+    tel_2 varchar(20),  -- 电话_2
+    fax_1 varchar(20),  -- 传真_1
+    fax_2 varchar(20),  -- 传真_2
+    email_1 varchar(40),  -- 电子邮件_1
+    email_2 varchar(40),  -- 电子邮件_2
     domain varchar(40),  -- 网站
     boss varchar(20),  -- 负责人
     bossbirth datetime,  -- 生日
@@ -242,11 +242,11 @@ CREATE TABLE CUS (
     bossbb varchar(20),  -- B.B.CALL
     image blob,  -- 照片
     contact_1 varchar(20),  -- 联络人_1
-    con1birth datetime,
-    image_1 blob,
+    con1birth datetime,  -- 联络人_1生日
+    image_1 blob,  -- 联络人_1照片
     contact_2 varchar(20),  -- 联络人_2
-    con2birth datetime,
-    image_2 blob,
+    con2birth datetime,  -- 联络人_2生日
+    image_2 blob,  -- 联络人_2照片
     com_id varchar(20),  -- 统一编号
     object varchar(20),  -- 会计科目
     cashier varchar(20),  -- 出纳人员
@@ -271,94 +271,94 @@ CREATE TABLE CUS (
     text text,  -- 其他资料
     frt_mak_id varchar(20),  -- 船公司
     style_1 varchar(4),  -- 类别区分
-    ship_to1 varchar(80),
+    ship_to1 varchar(80),  -- 送货地址
     last_date datetime,  -- 最后交易
     next_date datetime,  -- 下次联络
     bank varchar(40),  -- 银行名称
     bank_no varchar(20),  -- 银行帐号
     tax_no varchar(20),  -- 税籍编号
-    prn integer,
-    fax integer,
-    email integer,
-    cancel varchar(1),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    cancel varchar(1),  -- 作废
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     basno varchar(8),  -- 会员代号
     member varchar(2),  -- 是否会员
     postid varchar(10),  -- 邮政编号
-    cash_date integer,
-    chk_id varchar(20),
-    chk_ok varchar(20),
-    department varchar(50),
-    unit varchar(50),
-    start_date datetime,
-    end_date datetime,
-    con1mobil varchar(20),
-    con1bb varchar(20),
-    con2mobil varchar(20),
-    con2bb varchar(20),
+    cash_date integer,  -- 寄单日期
+    chk_id varchar(20),  -- 核对代号
+    chk_ok varchar(20),  -- 核对结果
+    department varchar(50),  -- 部门
+    unit varchar(50),  -- 单位
+    start_date datetime,  -- 开始日期
+    end_date datetime,  -- 结束日期
+    con1mobil varchar(20),  -- 联络人_1手机
+    con1bb varchar(20),  -- 联络人_1呼叫器
+    con2mobil varchar(20),  -- 联络人_2手机
+    con2bb varchar(20),  -- 联络人_2呼叫器
     PRIMARY KEY (cus_id)
 );
 
 CREATE TABLE DEP (
     dep_id varchar(20) NOT NULL,  -- 部门编号
     dep_name varchar(20),  -- 部门名称*
-    tel_1 varchar(20),
-    tel_2 varchar(20),
-    fax_1 varchar(20),
-    fax_2 varchar(20),
+    tel_1 varchar(20),  -- 电话_1
+    tel_2 varchar(20),  -- 电话_2
+    fax_1 varchar(20),  -- 传真_1
+    fax_2 varchar(20),  -- 传真_2
     address varchar(80),  -- 地址
     appear float,  -- 全勤
     late float,  -- 迟到早退
     absent float,  -- 旷职扣款
     affair float,  -- 事假免扣
     sick float,  -- 病假免扣
-    var_p1 varchar(12),
-    var_p2 varchar(12),
-    var_p3 varchar(12),
-    var_p4 varchar(12),
-    var_p5 varchar(12),
-    var_p6 varchar(12),
-    var_m1 varchar(12),
-    var_m2 varchar(12),
-    var_m3 varchar(12),
-    var_m4 varchar(12),
-    var_m5 varchar(12),
-    var_m6 varchar(12),
-    fix_p1 varchar(12),
-    fix_p2 varchar(12),
-    fix_p3 varchar(12),
-    fix_p4 varchar(12),
-    fix_p5 varchar(12),
-    fix_p6 varchar(12),
-    fix_p7 varchar(12),
-    fix_p8 varchar(12),
-    fix_p9 varchar(12),
-    fix_p10 varchar(12),
-    fix_m1 varchar(12),
-    fix_m2 varchar(12),
-    fix_m3 varchar(12),
-    fix_m4 varchar(12),
-    fix_m5 varchar(12),
-    fix_m6 varchar(12),
-    fix_m7 varchar(12),
-    fix_m8 varchar(12),
-    fix_m9 varchar(12),
-    fix_m10 varchar(12),
+    var_p1 varchar(12),  -- 变动费率_1
+    var_p2 varchar(12),  -- 变动费率_2
+    var_p3 varchar(12),  -- 变动费率_3
+    var_p4 varchar(12),  -- 变动费率_4
+    var_p5 varchar(12),  -- 变动费率_5
+    var_p6 varchar(12),  -- 变动费率_6
+    var_m1 varchar(12),  -- 变动费用_1
+    var_m2 varchar(12),  -- 变动费用_2
+    var_m3 varchar(12),  -- 变动费用_3
+    var_m4 varchar(12),  -- 变动费用_4
+    var_m5 varchar(12),  -- 变动费用_5
+    var_m6 varchar(12),  -- 变动费用_6
+    fix_p1 varchar(12),  -- 固定费率_1
+    fix_p2 varchar(12),  -- 固定费率_2
+    fix_p3 varchar(12),  -- 固定费率_3
+    fix_p4 varchar(12),  -- 固定费率_4
+    fix_p5 varchar(12),  -- 固定费率_5
+    fix_p6 varchar(12),  -- 固定费率_6
+    fix_p7 varchar(12),  -- 固定费率_7
+    fix_p8 varchar(12),  -- 固定费率_8
+    fix_p9 varchar(12),  -- 固定费率_9
+    fix_p10 varchar(12),  -- 固定费率_10
+    fix_m1 varchar(12),  -- 固定费用_1
+    fix_m2 varchar(12),  -- 固定费用_2
+    fix_m3 varchar(12),  -- 固定费用_3
+    fix_m4 varchar(12),  -- 固定费用_4
+    fix_m5 varchar(12),  -- 固定费用_5
+    fix_m6 varchar(12),  -- 固定费用_6
+    fix_m7 varchar(12),  -- 固定费用_7
+    fix_m8 varchar(12),  -- 固定费用_8
+    fix_m9 varchar(12),  -- 固定费用_9
+    fix_m10 varchar(12),  -- 固定费用_10
     memo varchar(400),  -- 工作说明
-    msrepl_tran_version varchar(38),
-    key_man varchar(50),
-    key_date datetime,
-    post_man varchar(20),
-    post_date datetime,
+    msrepl_tran_version varchar(38),  -- 复制版本
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     PRIMARY KEY (dep_id)
 );
 
 CREATE TABLE DISMENU (
-    func_id varchar(8),
+    func_id varchar(8),  -- 功能代号
     row_key identity
 );
 
@@ -373,11 +373,11 @@ CREATE TABLE EMP (
     native varchar(20),  -- 籍贯
     degree varchar(40),  -- 学历
     religion varchar(8),  -- 宗教
-    tel_1 varchar(20),
-    tel_2 varchar(20),
+    tel_1 varchar(20),  -- 电话_1
+    tel_2 varchar(20),  -- 电话_2
     bb varchar(20),  -- b.b.call
     mobile varchar(20),  -- 大哥大
-    email_1 varchar(40),
+    email_1 varchar(40),  -- 电子邮件
     address varchar(80),  -- 通讯地址
     household varchar(80),  -- 户籍地址
     price varchar(8),  -- 价格等级*
@@ -395,38 +395,38 @@ CREATE TABLE EMP (
     hour_in float,  -- 每时薪资
     day_in float,  -- 每日薪资
     month_in float,  -- 每月薪资
-    fix_p1 float,
-    fix_p2 float,
-    fix_p3 float,
-    fix_p4 float,
-    fix_p5 float,
-    fix_p6 float,
-    fix_p7 float,
-    fix_p8 float,
-    fix_p9 float,
-    fix_p10 float,
-    fix_m1 float,
-    fix_m2 float,
-    fix_m3 float,
-    fix_m4 float,
-    fix_m5 float,
-    fix_m6 float,
-    fix_m7 float,
-    fix_m8 float,
-    fix_m9 float,
-    fix_m10 float,
+    fix_p1 float,  -- 固定费率_1
+    fix_p2 float,  -- 固定费率_2
+    fix_p3 float,  -- 固定费率_3
+    fix_p4 float,  -- 固定费率_4
+    fix_p5 float,  -- 固定费率_5
+    fix_p6 float,  -- 固定费率_6
+    fix_p7 float,  -- 固定费率_7
+    fix_p8 float,  -- 固定费率_8
+    fix_p9 float,  -- 固定费率_9
+    fix_p10 float,  -- 固定费率_10
+    fix_m1 float,  -- 固定费用_1
+    fix_m2 float,  -- 固定费用_2
+    fix_m3 float,  -- 固定费用_3
+    fix_m4 float,  -- 固定费用_4
+    fix_m5 float,  -- 固定费用_5
+    fix_m6 float,  -- 固定费用_6
+    fix_m7 float,  -- 固定费用_7
+    fix_m8 float,  -- 固定费用_8
+    fix_m9 float,  -- 固定费用_9
+    fix_m10 float,  -- 固定费用_10
     text text,  -- 备注
     image blob,  -- 照片
     image_sgn blob,  -- 签名
-    prn integer,
-    fax integer,
-    cancel varchar(1),
-    email integer,
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    cancel varchar(1),  -- 作废
+    email integer,  -- 邮件次数
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     style varchar(20),  -- 计薪方式
     PRIMARY KEY (emp_id)
 );
@@ -447,7 +447,7 @@ CREATE TABLE FACT (
     fact_time datetime,  -- 生产时间1
     price numeric(18,4),  -- 单价
     amount numeric(18,4),  -- 工资合计
-    p_i varchar(3),
+    p_i varchar(3),  -- 转入库次数
     row_key identity
 );
 
@@ -461,61 +461,61 @@ CREATE TABLE GLO (
     glo_id varchar(20) NOT NULL,  -- 类别代号*
     name1 varchar(80),  -- 类别简称*
     name2 varchar(40),  -- 类别全称
-    glo1 varchar(12),
-    glo2 varchar(12),
-    glo3 varchar(12),
-    glo4 varchar(12),
-    glo5 varchar(12),
-    glo6 varchar(12),
-    glo7 varchar(12),
-    glo8 varchar(12),
-    glo9 varchar(12),
-    glo10 varchar(12),
-    pro_off varchar(1),
-    profit_01 numeric(18,4),
-    profit_02 numeric(18,4),
-    profit_03 numeric(18,4),
-    profit_04 numeric(18,4),
-    profit_05 numeric(18,4),
-    profit_06 numeric(18,4),
-    profit_07 numeric(18,4),
-    profit_08 numeric(18,4),
-    profit_09 numeric(18,4),
-    profit_10 numeric(18,4),
-    p_qty_01 numeric(18,4),
-    p_qty_02 numeric(18,4),
-    p_qty_03 numeric(18,4),
-    p_qty_04 numeric(18,4),
-    p_qty_05 numeric(18,4),
-    p_qty_06 numeric(18,4),
-    p_qty_07 numeric(18,4),
-    p_qty_08 numeric(18,4),
-    p_qty_09 numeric(18,4),
-    p_qty_10 numeric(18,4),
-    off_01 numeric(18,4),
-    off_02 numeric(18,4),
-    off_03 numeric(18,4),
-    off_04 numeric(18,4),
-    off_05 numeric(18,4),
-    off_06 numeric(18,4),
-    off_07 numeric(18,4),
-    off_08 numeric(18,4),
-    off_09 numeric(18,4),
-    off_10 numeric(18,4),
-    o_qty_01 numeric(18,4),
-    o_qty_02 numeric(18,4),
-    o_qty_03 numeric(18,4),
-    o_qty_04 numeric(18,4),
-    o_qty_05 numeric(18,4),
-    o_qty_06 numeric(18,4),
-    o_qty_07 numeric(18,4),
-    o_qty_08 numeric(18,4),
-    o_qty_09 numeric(18,4),
-    o_qty_10 numeric(18,4),
-    key_man varchar(50),
-    key_date datetime,
-    post_man varchar(20),
-    post_date datetime,
+    glo1 varchar(12),  -- 类别_1
+    glo2 varchar(12),  -- 类别_2
+    glo3 varchar(12),  -- 类别_3
+    glo4 varchar(12),  -- 类别_4
+    glo5 varchar(12),  -- 类别_5
+    glo6 varchar(12),  -- 类别_6
+    glo7 varchar(12),  -- 类别_7
+    glo8 varchar(12),  -- 类别_8
+    glo9 varchar(12),  -- 类别_9
+    glo10 varchar(12),  -- 类别_10
+    pro_off varchar(1),  -- 利润折扣
+    profit_01 numeric(18,4),  -- 利润率_01
+    profit_02 numeric(18,4),  -- 利润率_02
+    profit_03 numeric(18,4),  -- 利润率_03
+    profit_04 numeric(18,4),  -- 利润率_04
+    profit_05 numeric(18,4),  -- 利润率_05
+    profit_06 numeric(18,4),  -- 利润率_06
+    profit_07 numeric(18,4),  -- 利润率_07
+    profit_08 numeric(18,4),  -- 利润率_08
+    profit_09 numeric(18,4),  -- 利润率_09
+    profit_10 numeric(18,4),  -- 利润率_10
+    p_qty_01 numeric(18,4),  -- 利润数量_01
+    p_qty_02 numeric(18,4),  -- 利润数量_02
+    p_qty_03 numeric(18,4),  -- 利润数量_03
+    p_qty_04 numeric(18,4),  -- 利润数量_04
+    p_qty_05 numeric(18,4),  -- 利润数量_05
+    p_qty_06 numeric(18,4),  -- 利润数量_06
+    p_qty_07 numeric(18,4),  -- 利润数量_07
+    p_qty_08 numeric(18,4),  -- 利润数量_08
+    p_qty_09 numeric(18,4),  -- 利润数量_09
+    p_qty_10 numeric(18,4),  -- 利润数量_10
+    off_01 numeric(18,4),  -- 折扣率_01
+    off_02 numeric(18,4),  -- 折扣率_02
+    off_03 numeric(18,4),  -- 折扣率_03
+    off_04 numeric(18,4),  -- 折扣率_04
+    off_05 numeric(18,4),  -- 折扣率_05
+    off_06 numeric(18,4),  -- 折扣率_06
+    off_07 numeric(18,4),  -- 折扣率_07
+    off_08 numeric(18,4),  -- 折扣率_08
+    off_09 numeric(18,4),  -- 折扣率_09
+    off_10 numeric(18,4),  -- 折扣率_10
+    o_qty_01 numeric(18,4),  -- 折扣数量_01
+    o_qty_02 numeric(18,4),  -- 折扣数量_02
+    o_qty_03 numeric(18,4),  -- 折扣数量_03
+    o_qty_04 numeric(18,4),  -- 折扣数量_04
+    o_qty_05 numeric(18,4),  -- 折扣数量_05
+    o_qty_06 numeric(18,4),  -- 折扣数量_06
+    o_qty_07 numeric(18,4),  -- 折扣数量_07
+    o_qty_08 numeric(18,4),  -- 折扣数量_08
+    o_qty_09 numeric(18,4),  -- 折扣数量_09
+    o_qty_10 numeric(18,4),  -- 折扣数量_10
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     PRIMARY KEY (glo_id)
 );
 
@@ -534,11 +534,11 @@ CREATE TABLE INV_D (
 CREATE TABLE INV_M (
     inv_m_id varchar(20) NOT NULL,  -- 发票单号
     inv_m_time datetime,  -- 发票日期
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     i_o_m_id varchar(20),  -- 出货单号
     ord_m_id varchar(20),  -- 订单单号
     cus_id varchar(20),  -- 客户编号
@@ -546,10 +546,10 @@ CREATE TABLE INV_M (
     cur_id varchar(20),  -- 币别代号
     remark varchar(400),  -- 备注
     style varchar(20),  -- 区分
-    contact_1 varchar(20),
-    sgn_id varchar(8),
-    sgn_memo text,
-    sen_id varchar(20),
+    contact_1 varchar(20),  -- 联络人_1
+    sgn_id varchar(8),  -- 表尾代号
+    sgn_memo text,  -- 表尾内容
+    sen_id varchar(20),  -- 条文代号
     PRIMARY KEY (inv_m_id)
 );
 
@@ -573,11 +573,11 @@ CREATE TABLE IOI_D (
 CREATE TABLE IOI_M (
     ioi_m_id varchar(20) NOT NULL,  -- 退货单号
     ioi_m_time datetime,  -- 退货时间
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     i_o_m_id varchar(20),  -- 出货单号
     cur_id varchar(20),  -- 币别代号
     cus_id varchar(20),  -- 客户代号
@@ -597,7 +597,7 @@ CREATE TABLE I_I_D (
     memo_ch text,  -- 产品描述
     pds_id varchar(50),  -- 产品代号
     pds_name varchar(60),  -- 产品名称
-    text varchar(50),
+    text varchar(50),  -- 说明
     pur_m_id varchar(20),  -- 采购单号
     pur_d_time datetime,  -- 采购预交
     uni_id varchar(20),  -- 单位代号
@@ -608,7 +608,7 @@ CREATE TABLE I_I_D (
     price numeric(18,4),  -- 单价
     amount numeric(18,4),  -- 合计
     remark varchar(400),  -- 备注
-    i_o_qty numeric(18,4),
+    i_o_qty numeric(18,4),  -- 已出数量
     row_key identity
 );
 
@@ -636,7 +636,7 @@ CREATE TABLE I_I_M (
 );
 
 CREATE TABLE I_O_D (
-    i_o_m_id varchar(20),
+    i_o_m_id varchar(20),  -- 出货单号
     ord_d_qty numeric(18,4),  -- 订单数量
     show_qty numeric(18,4),  -- 应出数量
     already_qty numeric(18,4),  -- (已出数量)
@@ -644,8 +644,8 @@ CREATE TABLE I_O_D (
     cus_id varchar(20),  -- 客户编号
     pds_id varchar(50),  -- 产品代号
     pds_name varchar(60),  -- 产品名称
-    ord_m_id varchar(20),
-    ord_d_time datetime,
+    ord_m_id varchar(20),  -- 订单单号
+    ord_d_time datetime,  -- 交货日期
     uni_id varchar(20),  -- 单位代号
     qty numeric(18,4),  -- 出货数量
     price numeric(18,4),  -- 单价
@@ -654,7 +654,7 @@ CREATE TABLE I_O_D (
     shengyu_qty numeric(18,4),  -- (剩余数量)
     ioi_d_qty numeric(18,4),  -- (退货数量)
     already_ioi_qty numeric(18,4),  -- (已补数量)
-    post varchar(1),
+    post varchar(1),  -- 核准
     prn_id varchar(50),  -- 条码代号
     pds_id_m varchar(40),  -- 客戶品号
     i_i_m_id varchar(20),  -- 验收单号
@@ -714,22 +714,22 @@ CREATE TABLE I_O_D (
 CREATE TABLE I_O_M (
     i_o_m_id varchar(20) NOT NULL,  -- 出货编号
     ord_m_id varchar(20),  -- 订单号码
-    glo_id varchar(20),
+    glo_id varchar(20),  -- 类别代号
     term varchar(50),  -- 区间
     style varchar(20),  -- 出货区分
     i_o_m_time datetime,  -- 出货时间
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
-    inv varchar(1),
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    inv varchar(1),  -- 转发票
     cus_id varchar(20),  -- 客户编号
     emp_id varchar(20),  -- 业务负责
     cur_id varchar(20),  -- 币别代号
-    remark varchar(400),
+    remark varchar(400),  -- 备注
     ioi_m_id varchar(20),  -- 退货单号
-    cancel varchar(1),
+    cancel varchar(1),  -- 作废
     inv_m_id varchar(20),  -- 发票号码
     i_o_m_no varchar(20),  -- 凭证号码
     cur2 float,  -- 计算汇率*
@@ -742,18 +742,18 @@ CREATE TABLE I_O_M (
     memo_side text,  -- 侧麦
     price varchar(8),  -- 价格代号
     price_dest varchar(20),  -- 价格港口
-    ship_from varchar(20),
-    ship_to varchar(20),
+    ship_from varchar(20),  -- 起运地
+    ship_to varchar(20),  -- 目的地
     pay_date datetime,  -- 付款时间
     how_pay varchar(1),  -- 付款方式
     pay_long integer,  -- 票期
     sen_id varchar(20),  -- 条文代号
     name1 varchar(80),  -- 条文內容
-    frt_style varchar(4),
-    frt_cus_id varchar(20),
-    frt_tel_1 varchar(20),
-    frt_contact_1 varchar(20),
-    frt_add varchar(40),
+    frt_style varchar(4),  -- 运送方式
+    frt_cus_id varchar(20),  -- 货运公司
+    frt_tel_1 varchar(20),  -- 货运电话
+    frt_contact_1 varchar(20),  -- 货运联络人
+    frt_add varchar(40),  -- 货运地址
     tax float,  -- 营业税率
     comm_cus float,  -- 应收佣金
     comm_emp float,  -- 应付佣金
@@ -762,10 +762,10 @@ CREATE TABLE I_O_M (
     frt_name varchar(3),  -- 运费代号
     frt_fee float,  -- 运费价格
     under float,  -- 减值比率
-    fee1_name varchar(20),
-    fee2_name varchar(20),
-    fee1 float,
-    fee2 float,
+    fee1_name varchar(20),  -- 费用名称_1
+    fee2_name varchar(20),  -- 费用名称_2
+    fee1 float,  -- 费用_1
+    fee2 float,  -- 费用_2
     fee_ttl float,  -- 合计
     c_cus_ttl float,  -- 收佣合计
     c_emp_ttl float,  -- 付佣合计
@@ -781,57 +781,57 @@ CREATE TABLE I_O_M (
     cu_ftm_ttl float,  -- 总材积
     w_n_ttl float,  -- 总净重
     w_g_ttl float,  -- 总毛重
-    fee_name_11 varchar(12),
-    fee_name_12 varchar(12),
-    fee_name_13 varchar(12),
-    fee_name_14 varchar(12),
-    fee_name_15 varchar(12),
-    fee_name_16 varchar(12),
-    fee_name_17 varchar(12),
-    fee_name_18 varchar(12),
-    fee_name_19 varchar(12),
-    fee_name_20 varchar(12),
-    fee_01 float,
-    fee_02 float,
-    fee_03 float,
-    fee_04 float,
-    fee_05 float,
-    fee_06 float,
-    fee_07 float,
-    fee_08 float,
-    fee_09 float,
-    fee_10 float,
-    fee_11 float,
-    fee_12 float,
-    fee_13 float,
-    fee_14 float,
-    fee_15 float,
-    fee_16 float,
-    fee_17 float,
-    fee_18 float,
-    fee_19 float,
-    fee_20 float,
-    fee1_pay float,
-    fee2_pay float,
-    fee_pay float,
-    c_cus_pay float,
-    c_emp_pay float,
-    tax_pay float,
-    amount_pay float,
-    pre_pay float,
-    prn integer,
-    fax integer,
-    email integer,
-    pro varchar(1),
-    put varchar(1),
-    vou varchar(1),
-    post1 varchar(1),
+    fee_name_11 varchar(12),  -- 费用名称_11
+    fee_name_12 varchar(12),  -- 费用名称_12
+    fee_name_13 varchar(12),  -- 费用名称_13
+    fee_name_14 varchar(12),  -- 费用名称_14
+    fee_name_15 varchar(12),  -- 费用名称_15
+    fee_name_16 varchar(12),  -- 费用名称_16
+    fee_name_17 varchar(12),  -- 费用名称_17
+    fee_name_18 varchar(12),  -- 费用名称_18
+    fee_name_19 varchar(12),  -- 费用名称_19
+    fee_name_20 varchar(12),  -- 费用名称_20
+    fee_01 float,  -- 费用_01
+    fee_02 float,  -- 费用_02
+    fee_03 float,  -- 费用_03
+    fee_04 float,  -- 费用_04
+    fee_05 float,  -- 费用_05
+    fee_06 float,  -- 费用_06
+    fee_07 float,  -- 费用_07
+    fee_08 float,  -- 费用_08
+    fee_09 float,  -- 费用_09
+    fee_10 float,  -- 费用_10
+    fee_11 float,  -- 费用_11
+    fee_12 float,  -- 费用_12
+    fee_13 float,  -- 费用_13
+    fee_14 float,  -- 费用_14
+    fee_15 float,  -- 费用_15
+    fee_16 float,  -- 费用_16
+    fee_17 float,  -- 费用_17
+    fee_18 float,  -- 费用_18
+    fee_19 float,  -- 费用_19
+    fee_20 float,  -- 费用_20
+    fee1_pay float,  -- 费用_1已付
+    fee2_pay float,  -- 费用_2已付
+    fee_pay float,  -- 费用已付
+    c_cus_pay float,  -- 收佣已付
+    c_emp_pay float,  -- 付佣已付
+    tax_pay float,  -- 税额已付
+    amount_pay float,  -- 金额已付
+    pre_pay float,  -- 已预付款
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    pro varchar(1),  -- 转生产
+    put varchar(1),  -- 转寄库
+    vou varchar(1),  -- 转传票
+    post1 varchar(1),  -- 复核
     v_o_m_id varchar(20),  -- 发票号码
     vou_m_id varchar(20),  -- 传票号码
     ar_date datetime,  -- 实际收款日
     bo_date datetime,  -- 奖金支付日
-    lian integer,
-    tax_kind integer,
+    lian integer,  -- 联数
+    tax_kind integer,  -- 税别
     tax_date datetime,  -- 发票日期
     pds_m_id varchar(10),  -- 产品代号
     PRIMARY KEY (i_o_m_id)
@@ -849,90 +849,90 @@ CREATE TABLE MAK (
     mak_name varchar(20),  -- 厂商简称*
     style varchar(20),  -- 内外区分*
     pur_mak varchar(2),  -- 购制区分
-    name_ch varchar(40),
+    name_ch varchar(40),  -- 中文全名
     add_ch1 varchar(200),  -- 通讯地址
     add_ch2 varchar(200),  -- 发票地址
     add_ch3 varchar(200),  -- 送货地_1
     add_ch4 varchar(200),  -- 送货地_2
-    name_en1 varchar(100),
-    name_en2 varchar(100),
-    add_en1 varchar(200),
-    add_en2 varchar(200),
-    add_en3 varchar(200),
-    add_en4 varchar(200),
-    country varchar(20),
-    city varchar(20),
-    dest varchar(20),
+    name_en1 varchar(100),  -- 英文名称_1
+    name_en2 varchar(100),  -- 英文名称_2
+    add_en1 varchar(200),  -- 英文地址_1
+    add_en2 varchar(200),  -- 英文地址_2
+    add_en3 varchar(200),  -- 英文地址_3
+    add_en4 varchar(200),  -- 英文地址_4
+    country varchar(20),  -- 国域
+    city varchar(20),  -- 省市
+    dest varchar(20),  -- 港口
     tel_1 varchar(20),  -- 电话_1
     tel_2 varchar(20),  -- 电话_2
     fax_1 varchar(20),  -- 传真_1
     fax_2 varchar(20),  -- 传真_2
-    email_1 varchar(40),
-    email_2 varchar(40),
+    email_1 varchar(40),  -- 电子邮件_1
+    email_2 varchar(40),  -- 电子邮件_2
     domain varchar(40),  -- 网域
-    com_id varchar(20),
-    object varchar(20),
-    cashier varchar(20),
+    com_id varchar(20),  -- 公司代号
+    object varchar(20),  -- 会计科目
+    cashier varchar(20),  -- 出纳人员
     cash_date integer,  -- 寄单每月
-    sen_id varchar(20),
-    sgn_id varchar(8),
+    sen_id varchar(20),  -- 条文代号
+    sgn_id varchar(8),  -- 表尾代号
     emp_id varchar(20),  -- 负责采购*
     cur_id varchar(20),  -- 币别代号*
-    credit float,
+    credit float,  -- 信用额度
     glo varchar(20),  -- 类别
-    grade varchar(20),
-    prc_grade varchar(1),
-    price varchar(8),
-    pay_day varchar(1),
-    d_a integer,
-    pay_close varchar(1),
-    close_day integer,
-    how_pay varchar(1),
-    pay_long integer,
-    tax float,
+    grade varchar(20),  -- 公司等级
+    prc_grade varchar(1),  -- 价格等级
+    price varchar(8),  -- 价格条件
+    pay_day varchar(1),  -- 付款时间
+    d_a integer,  -- D/A 日长
+    pay_close varchar(1),  -- 月结时间
+    close_day integer,  -- 结算日期
+    how_pay varchar(1),  -- 付款方式
+    pay_long integer,  -- 兑现时间
+    tax float,  -- 营业税率
     comm_mak float,  -- 付用比率
     comm_emp float,  -- 购用比率
-    text text,
+    text text,  -- 其他资料
     frt_mak_id varchar(20),  -- 交货地点
-    ship_to1 varchar(80),
-    last_date datetime,
-    next_date datetime,
-    bank varchar(40),
-    bank_no varchar(20),
-    tax_no varchar(20),
-    prn integer,
-    fax integer,
-    email integer,
-    cancel varchar(1),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_date datetime,
-    key_man varchar(50),
-    basno varchar(8),
-    member varchar(2),
+    ship_to1 varchar(80),  -- 送货地址
+    last_date datetime,  -- 最后交易
+    next_date datetime,  -- 下次联络
+    bank varchar(40),  -- 银行名称
+    bank_no varchar(20),  -- 银行帐号
+    tax_no varchar(20),  -- 税籍编号
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    cancel varchar(1),  -- 作废
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_date datetime,  -- 输入时间
+    key_man varchar(50),  -- 输入者名
+    basno varchar(8),  -- 会员代号
+    member varchar(2),  -- 是否会员
     postid varchar(10),  -- 邮编区号
-    contact_1 varchar(20),
-    boss varchar(20),
-    bossbirth datetime,
-    bossmobil varchar(20),
-    bossbb varchar(20),
-    image blob,
-    con1birth datetime,
+    contact_1 varchar(20),  -- 联络人_1
+    boss varchar(20),  -- 负责人
+    bossbirth datetime,  -- 负责人生日
+    bossmobil varchar(20),  -- 负责人手机
+    bossbb varchar(20),  -- 负责人呼叫器
+    image blob,  -- 照片
+    con1birth datetime,  -- 联络人_1生日
     con1mobil varchar(20),  -- 联络电话
-    con1bb varchar(20),
-    image_1 blob,
-    contact_2 varchar(20),
-    con2birth datetime,
-    con2mobil varchar(20),
-    con2bb varchar(20),
-    image_2 blob,
+    con1bb varchar(20),  -- 联络人_1呼叫器
+    image_1 blob,  -- 联络人_1照片
+    contact_2 varchar(20),  -- 联络人_2
+    con2birth datetime,  -- 联络人_2生日
+    con2mobil varchar(20),  -- 联络人_2手机
+    con2bb varchar(20),  -- 联络人_2呼叫器
+    image_2 blob,  -- 联络人_2照片
     PRIMARY KEY (mak_id)
 );
 
 CREATE TABLE MENU (
-    glo_id varchar(20) NOT NULL,
-    pds_id varchar(50) NOT NULL,
+    glo_id varchar(20) NOT NULL,  -- 餐别代号
+    pds_id varchar(50) NOT NULL,  -- 菜品代号
     PRIMARY KEY (glo_id, pds_id)
 );
 
@@ -940,32 +940,32 @@ CREATE TABLE MOU (
     mou_id varchar(20) NOT NULL,  -- 工模编号
     mou_name varchar(100),  -- 工模名称
     remark varchar(400),  -- 备注
-    key_man varchar(50),
-    key_date datetime,
-    post_man varchar(20),
-    post_date datetime,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     PRIMARY KEY (mou_id)
 );
 
 CREATE TABLE NED_D (
-    ned_m_id varchar(20),
+    ned_m_id varchar(20),  -- 需求单号
     pds_id varchar(50),  -- 物料代号
     mak_id varchar(20),  -- 供应商代号
     ned_d_time datetime,  -- 需求时间
     uni_id varchar(20),  -- 单位代号
     qty_st float,  -- 标准用量
     qty float,  -- 含损耗量
-    cur_id varchar(20),
-    price numeric(18,4),
+    cur_id varchar(20),  -- 币别代号
+    price numeric(18,4),  -- 单价
     memo_ch text,  -- 产品描述
     text text,  -- 制造说明
     remark varchar(400),  -- 备注
-    degree varchar(40),
+    degree varchar(40),  -- 阶次
     deptext varchar(200),  -- 部门代号合计
     can_qty float,  -- 可用库存
     iou_qty float,  -- (已发数量)
     shengyu_qty float,  -- (剩余数量)
-    pds_name varchar(60),
+    pds_name varchar(60),  -- 产品名称
     row_key identity
 );
 
@@ -975,27 +975,27 @@ CREATE TABLE NED_M (
     ned_m_time datetime,  -- 需求时间
     cur_id varchar(20),  -- 币别代号
     emp_id varchar(20),  -- 负责业务
-    com_id varchar(20),
+    com_id varchar(20),  -- 公司代号
     remark varchar(400),  -- 备注
-    cancel varchar(1),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
-    pur varchar(1),
-    mak varchar(1),
-    prn integer,
-    pre varchar(1),
-    pln_m_id varchar(20),
-    ned_m_no varchar(20),
-    style varchar(20),
-    sgn_id varchar(8),
-    sgn_memo text,
-    fax integer,
-    email integer,
-    stm varchar(1),
-    post1 varchar(1),
+    cancel varchar(1),  -- 作废
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    pur varchar(1),  -- 转采购
+    mak varchar(1),  -- 厂商
+    prn integer,  -- 列印次数
+    pre varchar(1),  -- 转领料次数
+    pln_m_id varchar(20),  -- 需求单号
+    ned_m_no varchar(20),  -- 需求凭证号
+    style varchar(20),  -- 区分
+    sgn_id varchar(8),  -- 表尾代号
+    sgn_memo text,  -- 表尾内容
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    stm varchar(1),  -- 状态
+    post1 varchar(1),  -- 复核
     PRIMARY KEY (ned_m_id)
 );
 
@@ -1004,10 +1004,10 @@ CREATE TABLE NUTRITION (
     nutrition_name varchar(50),  -- 营养名称
     unit varchar(50),  -- 单位
     memo varchar(400),  -- 备注
-    key_man varchar(50),
-    key_date datetime,
-    post_man varchar(20),
-    post_date datetime,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     PRIMARY KEY (nutrition_id)
 );
 
@@ -1024,7 +1024,7 @@ CREATE TABLE NUTRITION_BOM (
 CREATE UNIQUE INDEX nutrition_bom_component ON NUTRITION_BOM (pds_id, nutrition_id);
 
 CREATE TABLE ORD_D (
-    ord_m_id varchar(20),
+    ord_m_id varchar(20),  -- 订单单号
     pds_id varchar(50),  -- 产品编号
     pds_name varchar(60),  -- 产品名称
     uni_id varchar(20),  -- 单位编号
@@ -1037,7 +1037,7 @@ CREATE TABLE ORD_D (
     shengyu_qty numeric(18,4),  -- (剩余数量)
     cus_id varchar(20),  -- 客户编号
     ord_m_time datetime,  -- 下单时间
-    post varchar(1),
+    post varchar(1),  -- 核准
     remark varchar(400),  -- 备注
     type varchar(4),  -- 货別
     pur_mak varchar(2),  -- 购制区分
@@ -1084,7 +1084,7 @@ CREATE TABLE ORD_D (
     fee float,  -- 其他费额
     pur_qty float,  -- 采购数量
     ord_qty float,  -- 取消数量
-    glo_id varchar(20),
+    glo_id varchar(20),  -- 类别代号
     row_key identity
 );
 
@@ -1095,19 +1095,19 @@ CREATE TABLE ORD_M (
     cur_id varchar(20),  -- 币别代号
     cus_id varchar(20),  -- 客户编号
     emp_id varchar(20),  -- 受理员工
-    cancel varchar(1),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
-    ned varchar(1),
-    pln varchar(1),
+    cancel varchar(1),  -- 作废
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    ned varchar(1),  -- 转需求
+    pln varchar(1),  -- 转需求次数
     pai varchar(1),  -- 转派工单号
-    i_o varchar(2),
-    i_i varchar(1),
-    glo_id varchar(20),
-    term varchar(50),
+    i_o varchar(2),  -- 转出货次数
+    i_i varchar(1),  -- 转验收次数
+    glo_id varchar(20),  -- 类别代号
+    term varchar(50),  -- 区间
     remark varchar(400),  -- 备注
     ord_m_no varchar(20),  -- 客户单号
     style varchar(20),  -- 区分
@@ -1121,18 +1121,18 @@ CREATE TABLE ORD_M (
     memo_side text,  -- 侧麦
     price varchar(8),  -- 价格代号
     price_dest varchar(20),  -- 价格港口
-    ship_from varchar(20),
-    ship_to varchar(20),
+    ship_from varchar(20),  -- 起运地
+    ship_to varchar(20),  -- 目的地
     pay_day varchar(1),  -- 付款时间
     how_pay varchar(1),  -- 付款方式
     pay_long integer,  -- 票期
     sen_id varchar(20),  -- 条文代号
     name1 varchar(80),  -- 条文內容
-    frt_style varchar(4),
-    frt_cus_id varchar(20),
-    frt_tel_1 varchar(20),
-    frt_contact_1 varchar(20),
-    frt_add varchar(40),
+    frt_style varchar(4),  -- 运送方式
+    frt_cus_id varchar(20),  -- 货运公司
+    frt_tel_1 varchar(20),  -- 货运电话
+    frt_contact_1 varchar(20),  -- 货运联络人
+    frt_add varchar(40),  -- 货运地址
     tax float,  -- 营业税率
     comm_cus float,  -- 应收佣金
     comm_emp float,  -- 应付佣金
@@ -1141,10 +1141,10 @@ CREATE TABLE ORD_M (
     frt_name varchar(3),  -- 运费代号
     frt_fee float,  -- 运费价格
     under float,  -- 减值比率
-    fee1_name varchar(20),
-    fee1 float,
-    fee2_name varchar(20),
-    fee2 float,
+    fee1_name varchar(20),  -- 费用名称_1
+    fee1 float,  -- 费用_1
+    fee2_name varchar(20),  -- 费用名称_2
+    fee2 float,  -- 费用_2
     fee_ttl float,  -- 合计
     c_cus_ttl float,  -- 收佣合计
     c_emp_ttl float,  -- 付佣合计
@@ -1160,53 +1160,53 @@ CREATE TABLE ORD_M (
     cu_ftm_ttl float,  -- 总材积
     w_n_ttl float,  -- 总净重
     w_g_ttl float,  -- 总毛重
-    fee_01 float,
-    fee_02 float,
-    fee_03 float,
-    fee_04 float,
-    fee_05 float,
-    fee_06 float,
-    fee_07 float,
-    fee_08 float,
-    fee_09 float,
-    fee_10 float,
-    fee_11 float,
-    fee_12 float,
-    fee_13 float,
-    fee_14 float,
-    fee_15 float,
-    fee_16 float,
-    fee_17 float,
-    fee_18 float,
-    fee_19 float,
-    fee_20 float,
-    fee_name_11 varchar(12),
-    fee_name_12 varchar(12),
-    fee_name_13 varchar(12),
-    fee_name_14 varchar(12),
-    fee_name_15 varchar(12),
-    fee_name_16 varchar(12),
-    fee_name_17 varchar(12),
-    fee_name_18 varchar(12),
-    fee_name_19 varchar(12),
-    fee_name_20 varchar(12),
-    fee1_pay float,
-    fee2_pay float,
-    fee_pay float,
-    c_cus_pay float,
-    c_emp_pay float,
-    tax_pay float,
-    amount_pay float,
+    fee_01 float,  -- 费用_01
+    fee_02 float,  -- 费用_02
+    fee_03 float,  -- 费用_03
+    fee_04 float,  -- 费用_04
+    fee_05 float,  -- 费用_05
+    fee_06 float,  -- 费用_06
+    fee_07 float,  -- 费用_07
+    fee_08 float,  -- 费用_08
+    fee_09 float,  -- 费用_09
+    fee_10 float,  -- 费用_10
+    fee_11 float,  -- 费用_11
+    fee_12 float,  -- 费用_12
+    fee_13 float,  -- 费用_13
+    fee_14 float,  -- 费用_14
+    fee_15 float,  -- 费用_15
+    fee_16 float,  -- 费用_16
+    fee_17 float,  -- 费用_17
+    fee_18 float,  -- 费用_18
+    fee_19 float,  -- 费用_19
+    fee_20 float,  -- 费用_20
+    fee_name_11 varchar(12),  -- 费用名称_11
+    fee_name_12 varchar(12),  -- 费用名称_12
+    fee_name_13 varchar(12),  -- 费用名称_13
+    fee_name_14 varchar(12),  -- 费用名称_14
+    fee_name_15 varchar(12),  -- 费用名称_15
+    fee_name_16 varchar(12),  -- 费用名称_16
+    fee_name_17 varchar(12),  -- 费用名称_17
+    fee_name_18 varchar(12),  -- 费用名称_18
+    fee_name_19 varchar(12),  -- 费用名称_19
+    fee_name_20 varchar(12),  -- 费用名称_20
+    fee1_pay float,  -- 费用_1已付
+    fee2_pay float,  -- 费用_2已付
+    fee_pay float,  -- 费用已付
+    c_cus_pay float,  -- 收佣已付
+    c_emp_pay float,  -- 付佣已付
+    tax_pay float,  -- 税额已付
+    amount_pay float,  -- 金额已付
     pre_pay float,  -- 已预付款
-    prn integer,
-    fax integer,
-    email integer,
-    inv varchar(1),
-    vou varchar(1),
-    ship_to1 varchar(80),
-    post1 varchar(1),
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    inv varchar(1),  -- 转发票
+    vou varchar(1),  -- 转传票
+    ship_to1 varchar(80),  -- 送货地址
+    post1 varchar(1),  -- 复核
     pds_m_id varchar(10),  -- 产品组号
-    out_date datetime,
+    out_date datetime,  -- 出货日期
     PRIMARY KEY (ord_m_id)
 );
 
@@ -1229,11 +1229,11 @@ CREATE TABLE O_I_D (
 CREATE TABLE O_I_M (
     o_i_m_id varchar(20) NOT NULL,  -- 退货单号
     o_i_m_time datetime,  -- 退货时间
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     ord_m_id varchar(20),  -- 订单单号
     pur_m_id varchar(20),  -- 采购单号
     i_i_m_id varchar(20),  -- 验收单号
@@ -1268,7 +1268,7 @@ CREATE TABLE PAIGONG_INCLUDE (
     bom_id varchar(50),  -- 物料编号
     pds_id varchar(50),  -- 产品编号
     qty numeric(18,4),  -- 产品数量
-    pro_id varchar(20),
+    pro_id varchar(20),  -- 工序代号
     pds_name varchar(60),  -- 产品名称
     sort numeric(18,4),  -- 顺序
     row_key identity
@@ -1291,22 +1291,22 @@ CREATE TABLE PAIGONG_M (
     key_man varchar(50),  -- 输入者名
     key_date datetime,  -- 输入时间
     p_i varchar(3),  -- 转检验数
-    cancel varchar(1),
+    cancel varchar(1),  -- 作废
     PRIMARY KEY (pur_m_id)
 );
 
 CREATE TABLE PAIGONG_TEMP (
-    ord_m_id varchar(20),
-    pds_id varchar(50),
-    bom_id varchar(50),
-    uni_id varchar(20),
-    pro_id varchar(20),
-    dep_id varchar(20),
-    pur_d_time datetime,
-    qty float,
-    pro_memo varchar(50),
-    sort integer,
-    price numeric(18,4),
+    ord_m_id varchar(20),  -- 订单单号
+    pds_id varchar(50),  -- 产品代号
+    bom_id varchar(50),  -- BOM 序号
+    uni_id varchar(20),  -- 单位代号
+    pro_id varchar(20),  -- 工序代号
+    dep_id varchar(20),  -- 部门代号
+    pur_d_time datetime,  -- 需用日期
+    qty float,  -- 数量
+    pro_memo varchar(50),  -- 工序说明
+    sort integer,  -- 顺序
+    price numeric(18,4),  -- 单价
     run_key varchar(100),  -- 生成者：计算机/使用者
     row_key identity
 );
@@ -1336,14 +1336,14 @@ CREATE TABLE PAS_M (
     emp_id varchar(20),  -- 员工代号*
     pass varchar(128),  -- 使用密码
     remark varchar(400),  -- 备注
-    key_man varchar(50),
-    key_date datetime,
-    cancel varchar(1),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    Cust_DeskTop blob,
-    Cust_BKColor integer,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    cancel varchar(1),  -- 作废
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    Cust_DeskTop blob,  -- 自定桌面
+    Cust_BKColor integer,  -- 桌面底色
     PRIMARY KEY (pas_m_id)
 );
 
@@ -1393,31 +1393,31 @@ CREATE TABLE PDS (
     pur_qty float,  -- 在购数量
     mak_qty float,  -- 在制数量
     pre_qty float,  -- 在发数量
-    prn integer,
-    fax integer,
-    email integer,
-    cancel varchar(1),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_date datetime,
-    key_man varchar(50),
-    confessdate datetime,
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    cancel varchar(1),  -- 作废
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_date datetime,  -- 输入时间
+    key_man varchar(50),  -- 输入者名
+    confessdate datetime,  -- 确认日期
     glo1_id varchar(8),  -- 产品类别
-    man_fee numeric(18,4),
-    mak_fee numeric(18,4),
-    ext_fee numeric(18,4),
-    tax_fee numeric(18,4),
-    price numeric(18,4),
+    man_fee numeric(18,4),  -- 人工费用
+    mak_fee numeric(18,4),  -- 制造费用
+    ext_fee numeric(18,4),  -- 额外费用
+    tax_fee numeric(18,4),  -- 税费
+    price numeric(18,4),  -- 价格
     PRIMARY KEY (pds_id)
 );
 
 CREATE TABLE PLUS_D (
-    plus_m_id varchar(20),
+    plus_m_id varchar(20),  -- 合并单号
     ord_m_id varchar(20),  -- 订单单号
-    remark varchar(400),
+    remark varchar(400),  -- 备注
     pds_id varchar(50),  -- 产品编号
-    pds_name varchar(60),
+    pds_name varchar(60),  -- 产品名称
     qty numeric(18,4),  -- 数量
     uni_id varchar(20),  -- 单位代号
     plus_d_time datetime,  -- 交货日期
@@ -1434,26 +1434,26 @@ CREATE TABLE PLUS_M (
     sgn_id varchar(8),  -- 条文代号
     sgn_memo text,  -- 条文说明
     remark varchar(400),  -- 备注
-    cancel varchar(1),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
-    pln varchar(1),
-    pai varchar(1),
-    i_i varchar(1),
+    cancel varchar(1),  -- 作废
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    pln varchar(1),  -- 转需求次数
+    pai varchar(1),  -- 转派工次数
+    i_i varchar(1),  -- 转验收次数
     plus_m_no varchar(20),  -- 凭证单号
     style varchar(20),  -- 区分
     com_id varchar(20),  -- 公司代号
-    prn integer,
-    fax integer,
-    email integer,
-    pur varchar(1),
-    inv varchar(1),
-    i_o varchar(2),
-    post1 varchar(1),
-    cur_id varchar(20),
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    pur varchar(1),  -- 转采购
+    inv varchar(1),  -- 转发票
+    i_o varchar(2),  -- 转出货次数
+    post1 varchar(1),  -- 复核
+    cur_id varchar(20),  -- 币别代号
     PRIMARY KEY (plus_m_id)
 );
 
@@ -1463,7 +1463,7 @@ CREATE TABLE PRE_D (
     pds_name varchar(60),  -- 物料名称
     uni_id varchar(20),  -- 单位代号
     pre_d_time datetime,  -- 发料时间
-    lost numeric(18,4),
+    lost numeric(18,4),  -- 损耗
     remark varchar(400),  -- 备注
     qty_st float,  -- 标准用量
     qty float,  -- 总用量
@@ -1483,37 +1483,37 @@ CREATE TABLE PRE_M (
     dep_id varchar(20),  -- 部门代号
     remark varchar(400),  -- 备    注
     style varchar(20),  -- 区    分
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
-    pur_m_id varchar(20),
-    pln_m_id varchar(20),
-    pre_m_no varchar(20),
-    type varchar(4),
-    mak_id varchar(20),
-    com_id varchar(20),
-    sgn_id varchar(8),
-    sgn_memo text,
-    frt_style varchar(4),
-    frt_mak_id varchar(20),
-    frt_cus_id varchar(20),
-    frt_tel_1 varchar(20),
-    frt_contact_1 varchar(20),
-    frt_add varchar(40),
-    box_ttl float,
-    cu_ftm_ttl float,
-    w_n_ttl float,
-    w_g_ttl float,
-    prn integer,
-    fax integer,
-    email integer,
-    cancel varchar(1),
-    iou varchar(1),
-    inv varchar(1),
-    post1 varchar(1),
-    cur_id varchar(20),
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    pur_m_id varchar(20),  -- 采购单号
+    pln_m_id varchar(20),  -- 需求单号
+    pre_m_no varchar(20),  -- 领料凭证号
+    type varchar(4),  -- 类型
+    mak_id varchar(20),  -- 厂商代号
+    com_id varchar(20),  -- 公司代号
+    sgn_id varchar(8),  -- 表尾代号
+    sgn_memo text,  -- 表尾内容
+    frt_style varchar(4),  -- 运送方式
+    frt_mak_id varchar(20),  -- 船公司
+    frt_cus_id varchar(20),  -- 货运公司
+    frt_tel_1 varchar(20),  -- 货运电话
+    frt_contact_1 varchar(20),  -- 货运联络人
+    frt_add varchar(40),  -- 货运地址
+    box_ttl float,  -- 总箱数
+    cu_ftm_ttl float,  -- 总材积
+    w_n_ttl float,  -- 总净重
+    w_g_ttl float,  -- 总毛重
+    prn integer,  -- 列印次数
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    cancel varchar(1),  -- 作废
+    iou varchar(1),  -- 借料
+    inv varchar(1),  -- 转发票
+    post1 varchar(1),  -- 复核
+    cur_id varchar(20),  -- 币别代号
     PRIMARY KEY (pre_m_id)
 );
 
@@ -1522,10 +1522,10 @@ CREATE TABLE PROCESS (
     process_name varchar(20),  -- 工序名称
     dep_id varchar(20),  -- 部门编号
     memo varchar(400),  -- 加工指令
-    key_man varchar(50),
-    key_date datetime,
-    post_man varchar(20),
-    post_date datetime,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     PRIMARY KEY (process_id)
 );
 
@@ -1545,7 +1545,7 @@ CREATE TABLE PUR_D (
     memo_ch text,  -- 产品描述
     mak_id varchar(20),  -- 厂商代号
     pur_m_time datetime,  -- 下单日期
-    post varchar(1),
+    post varchar(1),  -- 核准
     row_key identity
 );
 
@@ -1562,108 +1562,108 @@ CREATE TABLE PUR_M (
     name1 varchar(80),  -- 条文内容
     contact_1 varchar(20),  -- 联 络 人
     frt_add varchar(40),  -- 交货地点
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     prn integer,  -- 转单次数
-    key_man varchar(50),
-    key_date datetime,
-    pur_m_no varchar(20),
-    price_dest varchar(20),
-    ship_from varchar(20),
-    ship_to varchar(20),
-    frt_tel_1 varchar(20),
-    frt_contact_1 varchar(20),
-    ship_to1 varchar(80),
-    fee1_name varchar(20),
-    fee2_name varchar(20),
-    style varchar(20),
-    frt_style varchar(4),
-    no_id varchar(4),
-    pur_mak varchar(2),
-    frt_name varchar(3),
-    com_id varchar(20),
-    sgn_id varchar(8),
-    price varchar(8),
-    frt_mak_id varchar(20),
-    frt_cus_id varchar(20),
-    pay_day varchar(1),
-    how_pay varchar(1),
-    cancel varchar(1),
-    pre varchar(1),
-    inv varchar(1),
-    p_i varchar(3),
-    vou varchar(1),
-    post1 varchar(1),
-    sgn_memo text,
-    memo_main text,
-    memo_side text,
-    pay_long integer,
-    fax integer,
-    email integer,
-    cur2 float,
-    tax float,
-    comm_mak float,
-    comm_emp float,
-    ins_fee float,
-    oth_fee float,
-    frt_fee float,
-    under float,
-    fee1 float,
-    fee2 float,
-    fee_ttl float,
-    c_mak_ttl float,
-    c_emp_ttl float,
-    tax_ttl float,
-    amount_ttl float,
-    mak_ttl float,
-    ins_ttl float,
-    import_ttl float,
-    goods_ttl float,
-    frt_ttl float,
-    oth_ttl float,
-    box_ttl float,
-    cu_ftm_ttl float,
-    w_n_ttl float,
-    w_g_ttl float,
-    fee1_pay float,
-    fee2_pay float,
-    fee_pay float,
-    c_mak_pay float,
-    c_emp_pay float,
-    tax_pay float,
-    amount_pay float,
-    pre_pay float,
-    fee_name_11 varchar(12),
-    fee_name_12 varchar(12),
-    fee_name_13 varchar(12),
-    fee_name_14 varchar(12),
-    fee_name_15 varchar(12),
-    fee_name_16 varchar(12),
-    fee_name_17 varchar(12),
-    fee_name_18 varchar(12),
-    fee_name_19 varchar(12),
-    fee_name_20 varchar(12),
-    fee_01 float,
-    fee_02 float,
-    fee_03 float,
-    fee_04 float,
-    fee_05 float,
-    fee_06 float,
-    fee_07 float,
-    fee_08 float,
-    fee_09 float,
-    fee_10 float,
-    fee_11 float,
-    fee_12 float,
-    fee_13 float,
-    fee_14 float,
-    fee_15 float,
-    fee_16 float,
-    fee_17 float,
-    fee_18 float,
-    fee_19 float,
-    fee_20 float,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    pur_m_no varchar(20),  -- 采购凭证号
+    price_dest varchar(20),  -- 价格港口
+    ship_from varchar(20),  -- 起运地
+    ship_to varchar(20),  -- 目的地
+    frt_tel_1 varchar(20),  -- 货运电话
+    frt_contact_1 varchar(20),  -- 货运联络人
+    ship_to1 varchar(80),  -- 送货地址
+    fee1_name varchar(20),  -- 费用名称_1
+    fee2_name varchar(20),  -- 费用名称_2
+    style varchar(20),  -- 区分
+    frt_style varchar(4),  -- 运送方式
+    no_id varchar(4),  -- 组号
+    pur_mak varchar(2),  -- 购制区分
+    frt_name varchar(3),  -- 运费代号
+    com_id varchar(20),  -- 公司代号
+    sgn_id varchar(8),  -- 表尾代号
+    price varchar(8),  -- 价格代号
+    frt_mak_id varchar(20),  -- 船公司
+    frt_cus_id varchar(20),  -- 货运公司
+    pay_day varchar(1),  -- 付款时间
+    how_pay varchar(1),  -- 付款方式
+    cancel varchar(1),  -- 作废
+    pre varchar(1),  -- 转预付
+    inv varchar(1),  -- 转发票
+    p_i varchar(3),  -- 转入库次数
+    vou varchar(1),  -- 转传票
+    post1 varchar(1),  -- 复核
+    sgn_memo text,  -- 表尾内容
+    memo_main text,  -- 正麦
+    memo_side text,  -- 侧麦
+    pay_long integer,  -- 兑现时间
+    fax integer,  -- 传真次数
+    email integer,  -- 邮件次数
+    cur2 float,  -- 计算汇率
+    tax float,  -- 营业税率
+    comm_mak float,  -- 付用比率
+    comm_emp float,  -- 购用比率
+    ins_fee float,  -- 保险费率
+    oth_fee float,  -- 杂费费率
+    frt_fee float,  -- 运费价格
+    under float,  -- 减值比率
+    fee1 float,  -- 费用_1
+    fee2 float,  -- 费用_2
+    fee_ttl float,  -- 费用合计
+    c_mak_ttl float,  -- 付佣合计
+    c_emp_ttl float,  -- 购佣合计
+    tax_ttl float,  -- 税额合计
+    amount_ttl float,  -- 金额合计
+    mak_ttl float,  -- 厂商合计
+    ins_ttl float,  -- 保费合计
+    import_ttl float,  -- 关税合计
+    goods_ttl float,  -- 货税合计
+    frt_ttl float,  -- 运费合计
+    oth_ttl float,  -- 杂费合计
+    box_ttl float,  -- 总箱数
+    cu_ftm_ttl float,  -- 总材积
+    w_n_ttl float,  -- 总净重
+    w_g_ttl float,  -- 总毛重
+    fee1_pay float,  -- 费用_1已付
+    fee2_pay float,  -- 费用_2已付
+    fee_pay float,  -- 费用已付
+    c_mak_pay float,  -- 付佣已付
+    c_emp_pay float,  -- 付佣已付
+    tax_pay float,  -- 税额已付
+    amount_pay float,  -- 金额已付
+    pre_pay float,  -- 已预付款
+    fee_name_11 varchar(12),  -- 费用名称_11
+    fee_name_12 varchar(12),  -- 费用名称_12
+    fee_name_13 varchar(12),  -- 费用名称_13
+    fee_name_14 varchar(12),  -- 费用名称_14
+    fee_name_15 varchar(12),  -- 费用名称_15
+    fee_name_16 varchar(12),  -- 费用名称_16
+    fee_name_17 varchar(12),  -- 费用名称_17
+    fee_name_18 varchar(12),  -- 费用名称_18
+    fee_name_19 varchar(12),  -- 费用名称_19
+    fee_name_20 varchar(12),  -- 费用名称_20
+    fee_01 float,  -- 费用_01
+    fee_02 float,  -- 费用_02
+    fee_03 float,  -- 费用_03
+    fee_04 float,  -- 费用_04
+    fee_05 float,  -- 费用_05
+    fee_06 float,  -- 费用_06
+    fee_07 float,  -- 费用_07
+    fee_08 float,  -- 费用_08
+    fee_09 float,  -- 费用_09
+    fee_10 float,  -- 费用_10
+    fee_11 float,  -- 费用_11
+    fee_12 float,  -- 费用_12
+    fee_13 float,  -- 费用_13
+    fee_14 float,  -- 费用_14
+    fee_15 float,  -- 费用_15
+    fee_16 float,  -- 费用_16
+    fee_17 float,  -- 费用_17
+    fee_18 float,  -- 费用_18
+    fee_19 float,  -- 费用_19
+    fee_20 float,  -- 费用_20
     PRIMARY KEY (pur_m_id)
 );
 
@@ -1692,11 +1692,11 @@ CREATE TABLE P_I_M (
     glo varchar(20),  -- 检验类别
     pai_m_id varchar(20),  -- 派工单号
     p_i_m_time datetime,  -- 检验时间
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     was varchar(3),  -- 转废品次数
     p_o varchar(3),  -- 转退回次数
     sta_m_id varchar(20),  -- 日报单号
@@ -1733,11 +1733,11 @@ CREATE TABLE P_O_M (
     dep_id varchar(20),  -- 部门代号
     remark varchar(400),  -- 备注
     style varchar(20),  -- 退回区分
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     PRIMARY KEY (p_o_m_id)
 );
 
@@ -1766,27 +1766,27 @@ CREATE TABLE QTO_M (
     shipdate varchar(100),  -- 交货期
     ship1date varchar(100),  -- 做样品期
     remark varchar(400),  -- 备注
-    froms varchar(50),
-    tos varchar(50),
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    ord varchar(3),
-    key_man varchar(50),
-    key_date datetime,
-    cancel varchar(1),
+    froms varchar(50),  -- 起运地
+    tos varchar(50),  -- 目的地
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    ord varchar(3),  -- 转订单次数
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    cancel varchar(1),  -- 作废
     PRIMARY KEY (qto_m_id)
 );
 
 CREATE TABLE RPT_CUST (
     no_id smallint,  -- 序号
     caption varchar(40),  -- 标题
-    func_id varchar(8),
-    report_id smallint,
-    post_date datetime,
-    post_man varchar(20),
-    name varchar(50),
-    template blob,
+    func_id varchar(8),  -- 功能代号
+    report_id smallint,  -- 报表序号
+    post_date datetime,  -- 核准时间
+    post_man varchar(20),  -- 核准者名
+    name varchar(50),  -- 设计者
+    template blob,  -- 报表格式
     row_key identity
 );
 
@@ -1822,17 +1822,17 @@ CREATE TABLE SEM_M (
 CREATE TABLE SEN (
     sen_id varchar(20) NOT NULL,  -- 条文代号
     name1 varchar(80),  -- 条文内容
-    key_man varchar(50),
-    key_date datetime,
-    post_man varchar(20),
-    post_date datetime,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     PRIMARY KEY (sen_id)
 );
 
 CREATE TABLE SGN (
-    sgn_id varchar(8) NOT NULL,
-    sgn_name varchar(20),
-    sgn_memo varchar(20),
+    sgn_id varchar(8) NOT NULL,  -- 表尾代号
+    sgn_name varchar(20),  -- 表尾名称
+    sgn_memo varchar(20),  -- 表尾内容
     PRIMARY KEY (sgn_id)
 );
 
@@ -1855,12 +1855,12 @@ CREATE TABLE STA_D (
 CREATE TABLE STA_M (
     sta_m_id varchar(20) NOT NULL,  -- 日报单号
     sta_m_time datetime,  -- 日报时间
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
-    p_i varchar(3),
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    p_i varchar(3),  -- 转入库次数
     emp_id varchar(20),  -- 员工代号
     dep_id varchar(20),  -- 部门代号
     remark varchar(400),  -- 备注
@@ -1875,15 +1875,15 @@ CREATE TABLE STK (
     stk_id varchar(20) NOT NULL,  -- 库位代号
     stk_name varchar(20),  -- 库位名称
     emp_id varchar(20),  -- 员工代号
-    tel_1 varchar(20),
-    tel_2 varchar(20),
-    fax_1 varchar(20),
-    fax_2 varchar(20),
+    tel_1 varchar(20),  -- 电话_1
+    tel_2 varchar(20),  -- 电话_2
+    fax_1 varchar(20),  -- 传真_1
+    fax_2 varchar(20),  -- 传真_2
     address varchar(80),  -- 地址
-    key_man varchar(50),
-    key_date datetime,
-    post_man varchar(20),
-    post_date datetime,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     PRIMARY KEY (stk_id)
 );
 
@@ -1902,11 +1902,11 @@ CREATE TABLE STK1_D (
 CREATE TABLE STK1_M (
     stk1_m_id varchar(20) NOT NULL,  -- 开帐单号
     stk1_m_time datetime,  -- 开帐日期
-    post varchar(1),
-    post_man varchar(20),
-    post_date datetime,
-    key_man varchar(50),
-    key_date datetime,
+    post varchar(1),  -- 核准
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
     stk1_id varchar(8),  -- 开帐人员
     emp_id varchar(20),  -- 库管代号
     remark varchar(400),  -- 备注
@@ -1948,7 +1948,7 @@ CREATE TABLE STOCK (
 );
 
 CREATE TABLE TRACK_ORD (
-    memo text,
+    memo text,  -- 说明
     row_key identity
 );
 
@@ -1957,10 +1957,10 @@ CREATE TABLE UNI (
     name1 varchar(80),  -- 单位简称
     name2 varchar(40),  -- 单位全称
     rate float,  -- 换算比率
-    key_man varchar(50),
-    key_date datetime,
-    post_man varchar(20),
-    post_date datetime,
+    key_man varchar(50),  -- 输入者名
+    key_date datetime,  -- 输入时间
+    post_man varchar(20),  -- 核准者名
+    post_date datetime,  -- 核准时间
     PRIMARY KEY (uni_id)
 );
 
@@ -2004,7 +2004,7 @@ CREATE TABLE WAG_M (
     emp_id varchar(20),  -- 管理人员
     key_date datetime,  -- 输入时间
     key_man varchar(50),  -- 输入者名
-    post char(1),
+    post char(1),  -- 核准
     post_man varchar(20),  -- 核准者名
     post_date datetime,  -- 核准时间
     PRIMARY KEY (wag_m_id)

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -euo pipefail
 PKGS="cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl1-mesa-dev
-      libsodium-dev libodfgen-dev libzip-dev libgtest-dev postgresql fonts-noto-cjk qt6-translations-l10n xvfb xauth"
+      libsodium-dev libodfgen-dev libzip-dev zlib1g-dev libgtest-dev postgresql fonts-noto-cjk fonts-dejavu-core
+      qt6-translations-l10n xvfb xauth"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program, and starts it.
+# Installs what is missing, builds the program, and starts it on the settings of
+# velta.ini in the checkout's root when there is one.
 # When the server of velta.ini holds no set of books yet, it first makes "velta_demo"
 # (on SQLite in data/, on PostgreSQL as a database of that server) through the
 # program's own creation routine, with a first administrator: code QX_ADMIN_USER
@@ -12,7 +13,12 @@ scripts/deps.sh
 # the program alone: the test programs are built by scripts/test.sh
 scripts/build.sh quorvex
 APPDIR=${QX_BUILD_DIR:-build}/src/app
-if [ ! -f "$APPDIR/velta.ini" ]; then
+# The settings: a velta.ini in the checkout's root (written before the first build,
+# when the program's folder does not exist yet) goes beside the program on every
+# start; without one, the first start writes one for SQLite with data/ as its folder.
+if [ -f "$ROOT/velta.ini" ]; then
+  cp "$ROOT/velta.ini" "$APPDIR/velta.ini"
+elif [ ! -f "$APPDIR/velta.ini" ]; then
   mkdir -p "$ROOT/data"
   printf '[connection]\ndriver=sqlite\nsource=%s\n' "$ROOT/data" > "$APPDIR/velta.ini"
 fi

@@ -8,6 +8,7 @@
 #include <mdi_unit.h>
 #include <pub_unit.h>
 #include <start_unit.h>
+#include <visrep.h>
 #include <windows.h>
 
 #include <db/errors.h>
@@ -21,8 +22,6 @@
 #include <QScreen>
 #include <QLocale>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTextStream>
 
 void RegisterWindows();
@@ -45,17 +44,17 @@ int initDemo()
     }
     const QString name = QStringLiteral("velta_demo");
     server->createBooks(name, BuiltInSchemaScript());
-    Connection conn;
-    conn.setSettings(server->settingsFor(name));
-    AddFirstAdministrator(&conn, user, password);
-    QFile demo(QStringLiteral(":/db/demo.sql"));
-    if (demo.open(QIODevice::ReadOnly)) {
-        conn.beginTrans();
-        for (const QString &stmt : BooksServer::statementsOf(QString::fromUtf8(demo.readAll()), conn.driver())) {
-            QSqlQuery q(conn.database());
-            if (!q.exec(stmt)) throw DbError(q.lastError().text());
-        }
-        conn.commitTrans();
+    try {
+        Connection conn;
+        conn.setSettings(server->settingsFor(name));
+        AddFirstAdministrator(&conn, user, password);
+        QFile demo(QStringLiteral(":/db/demo.sql"));
+        if (!demo.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("找不到演示套帐的资料"));
+        AddDemoRows(&conn, QString::fromUtf8(demo.readAll()), user);
+    } catch (...) {
+        // half-made books would be listed and never made again by the start script
+        try { server->dropBooks(name); } catch (...) {}
+        throw;
     }
     out << QStringLiteral("已建立演示套帐 %1, 管理员 %2\n").arg(name, user);
     return 0;
@@ -97,6 +96,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // what report runs of a killed or crashed start left on the disk
+    TVisualReport::RemoveAbandonedPageFolders();
     auto *start = new Tstart(nullptr);
     start->create();
     start->show();

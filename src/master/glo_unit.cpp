@@ -37,9 +37,11 @@ Tglo::Tglo(QWidget *owner) : TmasterForm(owner, QStringLiteral("glo"), QStringLi
     for (int i = 1; i <= 10; ++i) {
         const QString n = two(i);
         const char *const stems[4] = {"profit_", "p_qty_", "off_", "o_qty_"};
+        // named in messages and lists by its column's heading and its row
+        const QString labels[4] = {QStringLiteral("毛利%"), QStringLiteral("毛利数量"), QStringLiteral("折扣%"), QStringLiteral("折扣数量")};
         for (int c = 0; c < 4; ++c) {
             const QString field = QLatin1String(stems[c]) + n;
-            glo->declareField(field)->setDisplayFormat(c % 2 ? QStringLiteral("#,##0.0000") : QStringLiteral("#,##0.00"));
+            glo->declareField(field, labels[c] + n)->setDisplayFormat(c % 2 ? QStringLiteral("#,##0.0000") : QStringLiteral("#,##0.00"));
             Place(p, i + 1, c, c == 0 ? n : QString(), Edit(tbl_main_2, field));
         }
     }

@@ -564,7 +564,7 @@ void Tpds::pdsAfterScroll()
 
 void Tpds::loadFigures(const QString &key)
 {
-    OtherMsg.SqlText = Format(sel_STOCK_year, {key, QString::number(Env::today().year()).rightJustified(4, QLatin1Char('0'))});
+    OtherMsg.SqlText = Format(sel_STOCK_year, {key, yearText(Env::today().year())});
     OpenSQL(stock, OtherMsg.SqlText);
     onHand_ = StockOnHand(stock);
     Decimal save, ordered;

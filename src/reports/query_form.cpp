@@ -9,6 +9,7 @@
 
 #include <db/dataset.h>
 #include <db/field.h>
+#include <ui/dbcontrols.h>
 #include <sys/env.h>
 #include <ui/application.h>
 #include <ui/messages.h>
@@ -175,7 +176,7 @@ void TqueryForm::FormClose(CloseAction &action) { action = caFree; }
 
 bool TqueryForm::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::MouseButtonDblClick)
+    if (IsLookupRequest(e))
         for (const QueryTextFilter &t : settings_.texts)
             if (watched == edits_.value(t.name) && !t.lookup.isEmpty()) {
                 Guarded([this, &t] { LookupDblClick(t); });

@@ -87,7 +87,7 @@ struct QuerySettings {
     // prints) from this table instead, and the rows come as the grid needs them.
     QString shownFrom;             // "ORD_D"
     QString whenEmpty;             // appended when no filter is filled
-    QString ending;                // " and post = '1' order by pds_id"
+    QString ending;                // " and post = '1' order by pds_id, row_key"
     QVector<QueryDateRange> ranges;
     QVector<QueryTextFilter> texts;  // in the window's order
     QStringList termOrder;         // the text filters in the order their terms are written

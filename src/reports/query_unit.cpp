@@ -42,8 +42,8 @@ QuerySettings orderQuery()
     s.resultName = QStringLiteral("ord_d");
     s.start = QStringLiteral("select * from ORD_D ");
     s.shownFrom = QStringLiteral("ORD_D");
-    s.whenEmpty = QStringLiteral("where post = '1'");
-    s.ending = QStringLiteral(" and post = '1' order by pds_id");
+    s.whenEmpty = QStringLiteral("where post = '1' order by row_key");
+    s.ending = QStringLiteral(" and post = '1' order by pds_id, row_key");
     s.ranges = {{QStringLiteral("下单期从"), QStringLiteral("ord_m_time1"), QStringLiteral("ord_m_time2"), QStringLiteral("ord_m_time"),
                  QStringLiteral("请输入下单起始时间!!!"), true},
                 {QStringLiteral("交货期从"), QStringLiteral("ord_d_time1"), QStringLiteral("ord_d_time2"), QStringLiteral("ord_d_time"),
@@ -80,8 +80,8 @@ QuerySettings shipmentQuery()
     s.resultName = QStringLiteral("i_o_d");
     s.start = QStringLiteral("select * from I_O_D ");
     s.shownFrom = QStringLiteral("I_O_D");
-    s.whenEmpty = QStringLiteral("where post = '1'");
-    s.ending = QStringLiteral(" and post = '1' order by pds_id");
+    s.whenEmpty = QStringLiteral("where post = '1' order by row_key");
+    s.ending = QStringLiteral(" and post = '1' order by pds_id, row_key");
     s.ranges = {{QStringLiteral("出货期从"), QStringLiteral("i_o_m_time1"), QStringLiteral("i_o_m_time2"), QStringLiteral("i_o_m_time"),
                  QStringLiteral("请输入下单起始时间!!!")}};
     s.texts = {{QStringLiteral("pds_id"), QStringLiteral("产品编号"), QStringLiteral("pds"), LookupFollow::ProductName},
@@ -118,8 +118,8 @@ QuerySettings purchaseQuery()
     s.resultName = QStringLiteral("pur_d");
     s.start = QStringLiteral("select * from PUR_D ");
     s.shownFrom = QStringLiteral("PUR_D");
-    s.whenEmpty = QStringLiteral("where post = '1'");
-    s.ending = QStringLiteral(" and post = '1' order by pds_id");
+    s.whenEmpty = QStringLiteral("where post = '1' order by row_key");
+    s.ending = QStringLiteral(" and post = '1' order by pds_id, row_key");
     s.ranges = {{QStringLiteral("下单期从"), QStringLiteral("pur_m_time1"), QStringLiteral("pur_m_time2"), QStringLiteral("pur_m_time"),
                  QStringLiteral("请输入下单起始时间!!!")}};
     s.texts = {{QStringLiteral("pds_id"), QStringLiteral("产品编号"), QStringLiteral("pds")},
@@ -155,7 +155,8 @@ QuerySettings wasteQuery()
     s.caption = QStringLiteral("废品查询");
     s.resultName = QStringLiteral("was");
     s.start = QStringLiteral("select * from WAS ");
-    s.ending = QStringLiteral("  order by was_time");
+    s.whenEmpty = QStringLiteral("order by row_key");
+    s.ending = QStringLiteral("  order by was_time, row_key");
     s.ranges = {{QStringLiteral("日  期  从"), QStringLiteral("star_date"), QStringLiteral("end_date"), QStringLiteral("was_time"),
                  QStringLiteral("请输入下单起始时间!!!")}};
     s.texts = {{QStringLiteral("pds_id"), QStringLiteral("产品编号"), QStringLiteral("pds"), LookupFollow::ProductName},

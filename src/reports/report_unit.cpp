@@ -194,6 +194,8 @@ Treport::Treport(QWidget *owner) : Form(owner, Qt::Window | Qt::CustomizeWindowH
 
 Treport::~Treport()
 {
+    // the zoom box and the page edit may still signal as they go, with the sheet gone
+    disconnectControls();
     // the sheet goes before the view it shows on
     delete VisualReport1;
     VisualReport1 = nullptr;

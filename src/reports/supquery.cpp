@@ -16,6 +16,7 @@
 #include <ui/application.h>
 #include <ui/dbcontrols.h>
 #include <ui/messages.h>
+#include <vrcomps.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -346,7 +347,13 @@ TSupQueryF::TSupQueryF(QWidget *owner) : Form(owner, Qt::Window | Qt::CustomizeW
     OperatorList.clear();
 }
 
-TSupQueryF::~TSupQueryF() { delete QueryFile; }
+TSupQueryF::~TSupQueryF()
+{
+    // the lists read the query file while they may still signal as they go
+    disconnectControls();
+    delete QueryFile;
+    QueryFile = nullptr;
+}
 
 void TSupQueryF::Open(DataSet *source, const QString &keyFields, const QString &dataSetName, bool limitRange, bool allowSave)
 {
@@ -385,8 +392,9 @@ void TSupQueryF::FillFieldLists()
         AllFieldNames << f->fieldName();
         if (f->fieldKind() == FieldKind::Calculated) continue;
         CondFieldLabels << f->displayLabel();
-        // a column's origin is its own name here: the statements name no second database
-        CondFieldNames << f->fieldName();
+        // by its origin, so a statement over several tables names the column unambiguously
+        const QString origin = f->origin();
+        CondFieldNames << (origin.isEmpty() ? f->fieldName() : origin);
         const FieldType t = f->dataType();
         if (t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::Float) {
             NumFieldNames << f->fieldName();
@@ -588,7 +596,10 @@ void TSupQueryF::BuildSupClauses()
 QString TSupQueryF::orderByLine() const
 {
     QStringList items;
-    for (Field *f : SortFields) items << f->fieldName() + (f->tag == -1 ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    for (Field *f : SortFields) {
+        const QString origin = f->origin();
+        items << (origin.isEmpty() ? f->fieldName() : origin) + (f->tag == -1 ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    }
     return QStringLiteral("ORDER BY ") + items.join(QLatin1Char(',')) + LineTag;
 }
 
@@ -678,9 +689,10 @@ bool TSupQueryF::RunSupQuery()
         const QStringList statement = BuildStatement();
         if (SourceSet->objectName() != QLatin1String("pds") && SourceSet->onCalcFields) WorkQuery->onCalcFields = SourceSet->onCalcFields;
         if (!GroupLines.isEmpty() && !SumLines.isEmpty()) {
+            // what the grouped statement does not list is freed: no column of it comes back
             const QString listed = GroupLines.join(QString()) + SumLines.join(QString());
             for (Field *f : QVector<Field *>(WorkQuery->fields()))
-                if (!listed.contains(f->fieldName())) f->setVisible(false);
+                if (!listed.contains(f->fieldName())) WorkQuery->freeField(f);
         }
         for (Field *f : WorkQuery->fields())
             if (Field *s = SourceSet->findField(f->fieldName()); s && !s->visible()) f->setVisible(false);
@@ -722,7 +734,7 @@ void TSupQueryF::attachDateHandlers()
             const int century = ((now.year() - 1911) / 100) * 100;
             const QDate d = m.hasMatch() ? QDate(century + m.captured(1).toInt() + 1911, m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
             if (!d.isValid()) {
-                ShowMessage(QStringLiteral("日期格式错误!"));
+                ShowRptMessage(QStringLiteral("日期格式错误!"));
                 return;
             }
             field->setAsDateTime(QDateTime(d, field->isNull() ? QTime(0, 0) : field->asDateTime().time()));
@@ -812,7 +824,7 @@ void TSupQueryF::ListBox1DblClick()
         QStringList parts = line.split(QLatin1Char(','));
         if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
         const QString field = line.section(QLatin1Char(','), 0, 0).section(QLatin1Char('='), 1);
-        const int fi = CondFieldNames.indexOf(field);
+        const int fi = condFieldIndex(field);
         if (fi >= 0) r.field->setCurrentIndex(fi);
         const int oi = parts.size() > 1 ? OperatorList.indexOf(parts.at(1)) : -1;
         if (oi >= 0) r.filter->setCurrentIndex(oi);
@@ -832,6 +844,23 @@ void TSupQueryF::ListBox1DblClick()
         for (int c = 0; c < cols.size(); ++c)
             if (widths.contains(cols.at(c).field.toLower())) DBGrid1->setColumnWidth(c, widths.value(cols.at(c).field.toLower()));
     }
+}
+
+int TSupQueryF::condFieldIndex(const QString &name) const
+{
+    // by its origin as written (letter case aside, as the engines compare names)
+    for (int i = 0; i < CondFieldNames.size(); ++i)
+        if (CondFieldNames.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+    // a set saved with bare column names: the first field of that column; a column
+    // saved with its table: a field of that name that has no table here
+    const bool qualified = name.contains(QLatin1Char('.'));
+    const QString column = name.section(QLatin1Char('.'), -1);
+    for (int i = 0; i < CondFieldNames.size(); ++i) {
+        const QString &entry = CondFieldNames.at(i);
+        if (qualified == entry.contains(QLatin1Char('.'))) continue;
+        if (entry.section(QLatin1Char('.'), -1).compare(column, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
 }
 
 void TSupQueryF::newClick()

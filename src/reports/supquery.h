@@ -141,6 +141,8 @@ public:
     void N2Click();
     // The value of a condition row as the SQL of its field's type.
     QString ConditionValue(const QString &column, const QString &text) const;
+    // The entry of CondFieldNames a saved condition names; -1 when none.
+    int condFieldIndex(const QString &name) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;

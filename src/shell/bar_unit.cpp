@@ -36,6 +36,29 @@ void Tbar::stepIt()
 
 int Tbar::position() const { return ProgressBar->value(); }
 
+ShownBar::ShownBar(int max) : previous_(bar)
+{
+    own_ = new Tbar(nullptr);
+    own_->setAttribute(Qt::WA_DeleteOnClose, false);
+    bar = own_;
+    own_->show();
+    own_->setMax(max);
+}
+
+ShownBar::~ShownBar() { close(); }
+
+void ShownBar::stepIt()
+{
+    if (own_) own_->stepIt();
+}
+
+void ShownBar::close()
+{
+    if (!own_) return;
+    delete own_.data();
+    bar = previous_;
+}
+
 Twait::Twait(QWidget *owner) : Form(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("wait"));

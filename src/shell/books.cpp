@@ -1,6 +1,9 @@
 #include "books.h"
 
 #include <db/errors.h>
+#include <db/field.h>
+#include <db/server.h>
+#include <sys/env.h>
 #include <sys/password.h>
 #include <QFile>
 #include <QRegularExpression>
@@ -17,6 +20,7 @@ QString BuiltInSchemaScript()
 void AddFirstAdministrator(Connection *conn, const QString &userId, const QString &password)
 {
     if (userId.trimmed().isEmpty()) throw DbError(QStringLiteral("管理员代号不能为空"));
+    if (hasControlCharacter(userId.trimmed(), false)) throw DbError(QStringLiteral("管理员代号含有控制字符，不能接受"));
     QSqlDatabase db = conn->database();
     const bool own = !conn->inTransaction();
     if (own) conn->beginTrans();
@@ -41,6 +45,26 @@ void AddFirstAdministrator(Connection *conn, const QString &userId, const QStrin
             ins.addBindValue(funs.value(0).toString());
             ins.addBindValue(funs.value(1).toString());
             if (!ins.exec()) throw DbError(ins.lastError().text());
+        }
+        if (own) conn->commitTrans();
+    } catch (...) {
+        if (own) { try { conn->rollbackTrans(); } catch (...) {} }
+        throw;
+    }
+}
+
+void AddDemoRows(Connection *conn, const QString &script, const QString &user)
+{
+    // the user code goes into quoted texts: its quotes doubled
+    const QString rows = QString(script)
+                             .replace(QStringLiteral("{year}"), QString::number(Env::today().year()))
+                             .replace(QStringLiteral("{user}"), QString(user).replace(QLatin1Char('\''), QStringLiteral("''")));
+    const bool own = !conn->inTransaction();
+    if (own) conn->beginTrans();
+    try {
+        for (const QString &stmt : BooksServer::statementsOf(rows, conn->driver())) {
+            QSqlQuery q(conn->database());
+            if (!q.exec(stmt)) throw DbError(q.lastError().text() + QStringLiteral("\n") + stmt.left(200));
         }
         if (own) conn->commitTrans();
     } catch (...) {

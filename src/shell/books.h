@@ -15,3 +15,9 @@ QHash<QString, QString> SchemaColumnLabels(const QString &script);
 // Adds a user with every function of FUN and every right. The code and password
 // come from the caller's settings; the password is stored only as a hash.
 void AddFirstAdministrator(Connection *conn, const QString &userId, const QString &password);
+
+// Writes the sample records of the demonstration set of books (the script db/demo.sql)
+// in one transaction. In the script "{year}" stands for the year of the workstation's
+// date, so the opening stock it states counts in the stock figures of this year, and
+// "{user}" for the first administrator, who entered and approved what it states.
+void AddDemoRows(Connection *conn, const QString &script, const QString &user);

@@ -6,8 +6,10 @@
 #include <db/datasource.h>
 #include <sys/env.h>
 #include <ui/dbcontrols.h>
+#include <ui/form.h>
 #include <ui/messages.h>
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -218,6 +220,8 @@ Tchat::Tchat(QWidget *host) : QFrame(host)
 
 Tchat::~Tchat()
 {
+    // the panel's controls may still signal as they go, with the notice and lookups gone
+    DisconnectChildren(this);
     // lookups still running report to this panel: they finish before it goes
     lookups_->clear();
     lookups_->waitForDone();
@@ -375,7 +379,7 @@ void Tchat::BitBtn2Click()
     OwnChange = false;
 }
 
-void Tchat::StaticText1Click() { hide(); }
+void Tchat::StaticText1Click() { hidePanel(); }
 
 void Tchat::Timer1Timer()
 {
@@ -514,7 +518,32 @@ void Tchat::NMUDP1DataReceived()
 void Tchat::PointerMoved(int x, int hostWidth)
 {
     if (!ChatAvailable) return;
-    setVisible(x > hostWidth - 20);
+    if (x > hostWidth - 20) show();
+    else hidePanel();
+}
+
+void Tchat::hidePanel()
+{
+    if (isHidden()) return;
+    hiddenAt_ = QCursor::pos();
+    hide();
+}
+
+void Tchat::PointerRests(int x, int hostWidth, const QPoint &global)
+{
+    if (!ChatAvailable || !isHidden() || global == hiddenAt_) return;
+    if (x > hostWidth - 20 && x < hostWidth) show();
+}
+
+void Tchat::Toggle()
+{
+    // by the keyboard as by the close button and the right edge: hidden or shown
+    if (isHidden()) {
+        show();
+        Edit1->setFocus();
+    } else {
+        hidePanel();
+    }
 }
 
 void Tchat::PlaceNotice(int hostWidth, int top)

@@ -102,6 +102,15 @@ public:
     // The mouse moved over the main window's background or desktop at x of a host
     // `hostWidth` wide: near its right edge the panel shows, elsewhere it hides.
     void PointerMoved(int x, int hostWidth);
+    // The pointer rests at x (at `global` on the screen) over anything of the main
+    // window, a child window or a scroll bar too: at the right edge the hidden panel
+    // shows, unless the pointer has stayed where it was when the panel went (on the
+    // close button); elsewhere nothing changes.
+    void PointerRests(int x, int hostWidth, const QPoint &global);
+    // The key that shows the panel, or hides it again, wherever the focus is in the
+    // main window: F12.
+    static constexpr int ToggleKey = Qt::Key_F12;
+    void Toggle();
     // The notice sits left of the panel, `top` pixels down the host.
     void PlaceNotice(int hostWidth, int top);
 
@@ -117,6 +126,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void hidePanel();            // hidden, the pointer's place kept
+    QPoint hiddenAt_{-1, -1};
     bool Reload();               // re-query CHAT; false when the chosen row is gone
     void Send(bool fromButton);
     bool SendTo(const QString &computer, const QByteArray &bytes);

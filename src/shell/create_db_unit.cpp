@@ -4,6 +4,7 @@
 #include "pub_unit.h"
 
 #include <db/errors.h>
+#include <db/field.h>
 #include <db/server.h>
 #include <ui/application.h>
 #include <ui/messages.h>
@@ -68,11 +69,19 @@ Tcreate_db_f::Tcreate_db_f(QWidget *owner) : Form(owner, Qt::Dialog | Qt::Custom
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     g->addLayout(buttons, r, 0, 1, 4);
-    // what the paths mean depends on where the books are kept
-    if (BooksServer::create(ServerSettings())->keepsBooksAsFiles())
-        EngineNote->setText(QStringLiteral("说明：嵌入式数据库的套帐保存为数据目录中的一个文件；数据路径与日志路径仅作记录。"));
+    // Neither engine takes a data or a log path: the embedded one keeps a set of books
+    // as one file of its data folder, the server keeps its files itself. The boxes
+    // show where the set of books goes and are not asked for.
+    const auto server = BooksServer::create(ServerSettings());
+    if (server->keepsBooksAsFiles())
+        EngineNote->setText(QStringLiteral("说明：嵌入式数据库的套帐是数据目录中的一个文件（见“保存数据的路径”），不另用日志文件，"
+                                           "所以数据路径和日志路径都不必选择。"));
     else
-        EngineNote->setText(QStringLiteral("说明：数据库服务器自行管理数据文件；日志路径对此服务器没有作用。"));
+        EngineNote->setText(QStringLiteral("说明：%1自行管理数据文件和日志文件，所以数据路径和日志路径都不必选择。").arg(server->place()));
+    for (QWidget *w : {static_cast<QWidget *>(Edit2), static_cast<QWidget *>(Edit3), static_cast<QWidget *>(SpeedButton1),
+                       static_cast<QWidget *>(SpeedButton2)})
+        w->setEnabled(false);
+    FillPaths();
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
@@ -87,6 +96,20 @@ void Tcreate_db_f::Edit1Change()
 {
     Edit2->clear();
     Edit3->clear();
+    FillPaths();
+}
+
+void Tcreate_db_f::FillPaths()
+{
+    const auto server = BooksServer::create(ServerSettings());
+    if (server->keepsBooksAsFiles()) {
+        // shown only: the name is checked before anything is made
+        Edit2->setText(server->booksFile(server->storedName(databaseName())));
+        Edit3->setText(QStringLiteral("（不使用日志文件）"));
+    } else {
+        Edit2->setText(QStringLiteral("（由%1管理）").arg(server->place()));
+        Edit3->setText(QStringLiteral("（由%1管理）").arg(server->place()));
+    }
 }
 
 void Tcreate_db_f::SpeedButton1Click()
@@ -155,6 +178,11 @@ void Tcreate_db_f::Button1Click()
     }
     if (AdminUser->text().trimmed().isEmpty()) {
         MessageDlg(QStringLiteral("管理员代号一定要输入!!"), MsgType::Warning, mbOK);
+        return;
+    }
+    // the code becomes the first user's: refused as the login refuses it
+    if (hasControlCharacter(AdminUser->text().trimmed(), false)) {
+        MessageDlg(QStringLiteral("管理员代号含有控制字符，不能接受"), MsgType::Error, mbOK);
         return;
     }
     if (AdminPass->text() != AdminPass2->text()) {

@@ -24,6 +24,8 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void Edit1Change();
+    // The boxes of the data and log paths show where the set of books will be kept.
+    void FillPaths();
     bool CheckInput();
     bool CheckDataBaseExists(const QString &name);
     QString databaseName() const;

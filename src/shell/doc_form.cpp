@@ -35,7 +35,13 @@ TdocForm::TdocForm(QWidget *owner) : TentryForm(owner)
     resize(950, 620);
 }
 
-TdocForm::~TdocForm() { delete wait_; }
+TdocForm::~TdocForm()
+{
+    // the buttons' handlers use the waiting window, and may still be signalled as they go
+    disconnectControls();
+    delete wait_;
+    wait_ = nullptr;
+}
 
 void TdocForm::SetUpDocument()
 {

@@ -2,6 +2,7 @@
 #include "datamodules.h"
 #include "pub_unit.h"
 
+#include <db/connection.h>
 #include <db/errors.h>
 #include <ui/application.h>
 #include <ui/messages.h>
@@ -229,6 +230,10 @@ void Tfind::goClick()
     QString statement = QStringLiteral("select * from ") + table + QStringLiteral("  where  ") + condition;
     if (OtherMsg.FindFilter == QLatin1String("pds")) statement += QStringLiteral(" and pur_mak = '制' ");
     statement += QStringLiteral(" order by ") + F + QStringLiteral(" ASC");
+    // rows of the same value in the table's key order, alike on every engine
+    if (const TableInfo *info = QuerySet->connection() ? QuerySet->connection()->tableInfo(table) : nullptr)
+        for (const QString &key : info->primaryKey)
+            if (key.compare(F, Qt::CaseInsensitive) != 0) statement += QStringLiteral(", ") + key;
     const QString before = QuerySet->sql();
     QuerySet->close();
     QuerySet->setSql(statement);
@@ -285,6 +290,13 @@ void Tfind::FormKeyDown(int &key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
+        // on a row of the list Enter chooses it, as a double click does, so a lookup
+        // is used without the mouse; anywhere else Enter searches
+        const bool onList = keyTarget() && (keyTarget() == DBGrid || DBGrid->isAncestorOf(qobject_cast<QWidget *>(keyTarget())));
+        if (onList && QuerySet && QuerySet->active() && !QuerySet->isEmpty() && DBGrid->currentIndex().isValid()) {
+            DBGridDblClick();
+            return;
+        }
         Guarded([this] { goClick(); });
     }
 }
@@ -302,10 +314,11 @@ void ShowFind(DataSet *query, const QString &keyFields, bool flag1, bool flag2)
     delete find.data();
 }
 
-DataSet *LookupQuery(const QString &key, QString *keyField)
+namespace {
+struct LookupEntry { const char *key; DataSet *ds; const char *field; };
+QVector<LookupEntry> lookupTable()
 {
-    struct Entry { const char *key; DataSet *ds; const char *field; };
-    const Entry table[] = {
+    return {
         {"uni", m0->uni, "uni_id"}, {"glo", m0->glo, "glo_id"}, {"emp", m0->emp, "emp_id"}, {"mak", m0->mak, "mak_id"},
         {"stk", m0->stk, "stk_id"}, {"pds", m0->pds, "pds_id"}, {"cur", m0->cur, "cur_id"}, {"cus", m0->cus, "cus_id"},
         {"pro", m0->process, "process_id"}, {"dep", m0->dep, "dep_id"}, {"ord_m", m1->ord_m, "ord_m_id"},
@@ -314,7 +327,19 @@ DataSet *LookupQuery(const QString &key, QString *keyField)
         {"i_o_m", m1->i_o_m, "i_o_m_id"}, {"p_i_m", m1->p_i_m, "p_i_m_id"}, {"ioi_m", m1->ioi_m, "ioi_m_id"},
         {"sta_m", m1->sta_m, "sta_m_id"}, {"pur_d", m1->pur_d, "pds_id"}, {"mou", m0->mou, "mou_id"},
     };
-    for (const Entry &e : table)
+}
+} // namespace
+
+QStringList LookupKeys()
+{
+    QStringList keys;
+    for (const LookupEntry &e : lookupTable()) keys << QLatin1String(e.key);
+    return keys;
+}
+
+DataSet *LookupQuery(const QString &key, QString *keyField)
+{
+    for (const LookupEntry &e : lookupTable())
         if (key == QLatin1String(e.key)) {
             if (keyField) *keyField = QLatin1String(e.field);
             return e.ds;

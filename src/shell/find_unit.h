@@ -54,6 +54,8 @@ void OpenWindow(const QString &key, QLineEdit *target);
 void OpenWindow(const QString &key, Field *target);
 // The query a lookup key names, and the field copied back; nullptr for an unknown key.
 DataSet *LookupQuery(const QString &key, QString *keyField);
+// Every key a lookup can be opened with.
+QStringList LookupKeys();
 // The ad-hoc query builder the search window's hidden button would open.
 using SupQueryHandler = std::function<void(DataSet *, const QString &, const QString &)>;
 void SetSupQuery(SupQueryHandler handler);

@@ -127,7 +127,7 @@ bool CheckLogin(QString &empId, const QString &dbName, const QString &userId, co
 {
     ConnectBooks(dbName);
     // the password is compared with its stored hash, never placed in SQL
-    OpenSQL(cache->temp, Format(sel_PAS_M_login, {userId}));
+    OpenSQL(cache->temp, sel_PAS_M_login, {userId});
     if (cache->temp->isEmpty()) return false;
     if (!verifyPassword(cache->temp->fieldByName(QStringLiteral("pass"))->asString(), password)) return false;
     empId = cache->temp->fieldByName(QStringLiteral("emp_id"))->asString();

@@ -4,6 +4,8 @@
 #include "windows.h"
 
 #include <db/errors.h>
+#include <db/field.h>
+#include <db/server.h>
 #include <sys/env.h>
 #include <ui/application.h>
 #include <ui/messages.h>
@@ -86,7 +88,8 @@ void Tlogo::FormCreate()
     computerName = Env::computerName().left(128);
     LoadSkin(this);
     QStringList books, problems;
-    const QString unreachable = QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！");
+    // the server the settings name, so the administrator looks in the right place
+    const QString unreachable = QStringLiteral("无法连接到数据库,") + BooksServer::create(ServerSettings())->reachAdvice() + QStringLiteral("！！");
     try {
         books = UsableDatabaseList(&problems);
     } catch (const DbError &e) {
@@ -139,8 +142,8 @@ void Tlogo::FillUserList()
     ConnectBooks(ComboBox->currentText());
     // the user list is a convenience: whatever goes wrong with it is not worth a message
     try {
-        OtherMsg.SqlText = Format(sel_LOGO_of_computer, {computerName});
-        OpenSQL(logoin, OtherMsg.SqlText);
+        OtherMsg.SqlText = sel_LOGO_of_computer;
+        OpenSQL(logoin, OtherMsg.SqlText, {computerName});
         logoin->setSort(QStringLiteral(" logo_date DESC "));
         USER_E->clear();
         for (logoin->first(); !logoin->eof(); logoin->next())
@@ -162,13 +165,18 @@ void Tlogo::okClick()
     }
     // the user is who the rights rows name: the code as the rights window stores it
     const QString user = UserCode(USER_E->currentText());
+    // no code holds a control character; a pasted one is refused as every box refuses it
+    if (hasControlCharacter(user, false)) {
+        MessageDlg(QStringLiteral("用户名含有控制字符，不能接受"), MsgType::Error, mbOK);
+        return;
+    }
     if (!CheckLogin(AppMsg.EmpId, ComboBox->currentText().trimmed(), user, pass_e->text().trimmed())) {
         MessageDlg(QStringLiteral("密码或使用者代号错误！"), MsgType::Error, mbOK);
         return;
     }
     AppMsg.UserId = user;
-    OtherMsg.SqlText = Format(sel_LOGO_of_user, {user, computerName});
-    OpenSQL(logoin, OtherMsg.SqlText);
+    OtherMsg.SqlText = sel_LOGO_of_user;
+    OpenSQL(logoin, OtherMsg.SqlText, {user, computerName});
     if (logoin->isEmpty()) {
         logoin->insert();
         logoin->fieldByName(QStringLiteral("user_name"))->setAsString(user);

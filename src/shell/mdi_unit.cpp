@@ -12,6 +12,7 @@
 #include <ui/application.h>
 #include <ui/messages.h>
 #include <QAction>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -246,6 +247,11 @@ Tmdi::Tmdi(QWidget *owner) : Form(owner, Qt::Window)
     mdiArea->viewport()->installEventFilter(this);
     dxFlowChart1->viewport()->installEventFilter(this);
     Panel1 = new Tchat(this);
+    // the chat panel hides as the pointer crosses the client area; the keyboard brings
+    // it back (and hides it) from anywhere in the main window and its child windows
+    auto *chatKey = new QShortcut(QKeySequence(Tchat::ToggleKey), this);
+    chatKey->setContext(Qt::WindowShortcut);
+    connect(chatKey, &QShortcut::activated, this, [this] { Panel1->Toggle(); });
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     const int widths[3] = {180, 130, 50};
@@ -446,6 +452,12 @@ void Tmdi::UpdateCheck()
 
 void Tmdi::TimerTimer()
 {
+    // a child window or a scroll bar may cover the client area's right edge: the
+    // pointer resting there still brings the chat panel back
+    if (isActiveWindow()) {
+        const QPoint at = mapFromGlobal(QCursor::pos());
+        if (rect().contains(at)) Panel1->PointerRests(at.x(), width(), QCursor::pos());
+    }
     StatusPanels[0]->setText(QStringLiteral("现在时间：") + QLocale().toString(Env::now(), QLocale::ShortFormat));
     if (++seconds == 60) {
         seconds = 0;

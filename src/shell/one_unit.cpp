@@ -4,6 +4,7 @@
 
 #include <sys/env.h>
 #include <ui/application.h>
+#include <ui/dbcontrols.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -101,6 +102,9 @@ QToolButton *Tone::toolButton(const char *name, const QString &caption, int icon
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     b->setMinimumSize(43, 35);
+    // the bar is clicked, never reached by Enter or Tab: Enter moving on from the last
+    // box must not land on (and press) Cancel or Post
+    b->setFocusPolicy(Qt::NoFocus);
     TB->addWidget(b);
     return b;
 }
@@ -136,27 +140,33 @@ void Tone::setEditingButtons(bool editing)
     Post->setEnabled(editing);
 }
 
+void Tone::setMode(const QString &m)
+{
+    mode = m;
+    for (DbGrid *g : findChildren<DbGrid *>()) g->refreshEllipsis();
+}
+
 void Tone::AddClick()
 {
-    mode = QStringLiteral("a");
+    setMode(QStringLiteral("a"));
     setEditingButtons(true);
 }
 
 void Tone::copyClick()
 {
-    mode = QStringLiteral("c");
+    setMode(QStringLiteral("c"));
     setEditingButtons(true);
 }
 
 void Tone::ModifyClick()
 {
-    mode = QStringLiteral("m");
+    setMode(QStringLiteral("m"));
     setEditingButtons(true);
 }
 
 void Tone::DeleteClick()
 {
-    mode = QStringLiteral("d");
+    setMode(QStringLiteral("d"));
     Cancel->setEnabled(false);
     Post->setEnabled(false);
     Exit->setEnabled(true);
@@ -164,7 +174,7 @@ void Tone::DeleteClick()
 
 void Tone::SearchClick()
 {
-    mode = QStringLiteral("n");
+    setMode(QStringLiteral("n"));
     Cancel->setEnabled(false);
     Post->setEnabled(false);
     Exit->setEnabled(true);
@@ -172,7 +182,7 @@ void Tone::SearchClick()
 
 void Tone::CancelClick()
 {
-    mode = QStringLiteral("n");
+    setMode(QStringLiteral("n"));
     Cancel->setEnabled(false);
     Post->setEnabled(false);
     Exit->setEnabled(true);
@@ -184,11 +194,11 @@ void Tone::PostClick() { CancelClick(); }
 
 void Tone::ExitClick()
 {
-    mode = QStringLiteral("n");
+    setMode(QStringLiteral("n"));
     close();
 }
 
-void Tone::PrintClick() { mode = QStringLiteral("p"); }
+void Tone::PrintClick() { setMode(QStringLiteral("p")); }
 
 void Tone::afterNavigation()
 {
@@ -208,7 +218,7 @@ void Tone::afterNavigation()
 
 void Tone::firstClick()
 {
-    mode = QStringLiteral("n");
+    setMode(QStringLiteral("n"));
     if (DataSet *ds = DS->dataSet()) ds->first();
     next->setEnabled(true);
     last->setEnabled(true);
@@ -217,7 +227,7 @@ void Tone::firstClick()
 
 void Tone::priorClick()
 {
-    mode = QStringLiteral("n");
+    setMode(QStringLiteral("n"));
     if (DataSet *ds = DS->dataSet()) ds->prior();
     for (QToolButton *b : {next, last, first, prior}) b->setEnabled(true);
     afterNavigation();
@@ -225,7 +235,7 @@ void Tone::priorClick()
 
 void Tone::nextClick()
 {
-    mode = QStringLiteral("n");
+    setMode(QStringLiteral("n"));
     if (DataSet *ds = DS->dataSet()) ds->next();
     for (QToolButton *b : {first, prior, next, last}) b->setEnabled(true);
     afterNavigation();
@@ -233,7 +243,7 @@ void Tone::nextClick()
 
 void Tone::lastClick()
 {
-    mode = QStringLiteral("n");
+    setMode(QStringLiteral("n"));
     if (DataSet *ds = DS->dataSet()) ds->last();
     first->setEnabled(true);
     prior->setEnabled(true);
@@ -256,10 +266,11 @@ void Tone::DSStateChange()
 
 void Tone::FormClose(CloseAction &action) { action = caFree; }
 
-void Tone::FormKeyDown(int &key, Qt::KeyboardModifiers)
+void Tone::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
-    // Enter and the arrows move between the edit boxes while the edit area is open
-    if (!Panel->isEnabled()) return;
+    // Enter and the arrows move between the edit boxes while the edit area is open;
+    // Alt+Down is no Down (it opens a box's lookup)
+    if (!Panel->isEnabled() || (mods & (Qt::AltModifier | Qt::ControlModifier))) return;
     moveFocusByKey(key);
 }
 

@@ -23,6 +23,8 @@ public:
     QToolBar *TB;
     QToolButton *Add, *copy, *Modify, *Delete, *Print, *Search, *first, *prior, *next, *last, *Cancel, *Post, *help, *Exit;
     QString mode;
+    // Changes the edit mode; the grids show or hide their lookup buttons with it.
+    void setMode(const QString &m);
 
     QString status(int panel) const { return Panels.value(panel) ? Panels[panel]->text() : QString(); }
     void setStatus(int panel, const QString &text) { if (Panels.value(panel)) Panels[panel]->setText(text); }

@@ -32,9 +32,9 @@ bool isRightColumn(const QString &name)
     return cols.contains(name);
 }
 
-class RightsDelegate : public QStyledItemDelegate {
+class RightsDelegate : public DbGridDelegate {
 public:
-    RightsDelegate(Tpas *owner) : QStyledItemDelegate(owner), owner_(owner) {}
+    RightsDelegate(Tpas *owner) : DbGridDelegate(owner->DBGridExt), owner_(owner) {}
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         Field *f = owner_->DBGridExt->gridModel()->fieldAt(index.column());

@@ -37,6 +37,14 @@ void OpenSQL(DataSet *query, const QString &sql)
     query->open();
 }
 
+void OpenSQL(DataSet *query, const QString &sql, const QVariantList &parameters)
+{
+    query->close();
+    query->setSql(sql);
+    query->setParameters(parameters);
+    query->open();
+}
+
 namespace {
 // A throw-away query on the shared connection, written at once if ever written.
 std::unique_ptr<DataSet> scratch(const QString &sql)
@@ -101,7 +109,7 @@ void LastNumber(const QString &sql, QString &result)
 void DateToNo(QString &result, const QDate &date)
 {
     auto two = [](int n) { return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n); };
-    result = QString::number(date.year()) + two(date.month()) + two(date.day());
+    result = yearText(date.year()) + two(date.month()) + two(date.day());
 }
 
 void TableOfSQL(const QString &sql, QString &table)
@@ -196,7 +204,7 @@ struct QuietWalk {
 };
 } // namespace
 
-bool AllZero(DataSet *ds, const QString &field)
+bool AllZero(DataSet *ds, const QString &field, bool emptyIsZero)
 {
     // the walk moves the cursor: the grid showing the set is brought up to date once, after it
     QuietWalk quiet(ds);
@@ -204,7 +212,7 @@ bool AllZero(DataSet *ds, const QString &field)
     Field *f = ds->fieldByName(field);
     ds->first();
     while (!ds->eof()) {
-        if (f->isNull() || compareValues(f->value(), QVariant(0)) != 0) result = false;
+        if (f->isNull() ? !emptyIsZero : compareValues(f->value(), QVariant(0)) != 0) result = false;
         ds->next();
     }
     return result;
@@ -298,12 +306,12 @@ bool BooksReachable()
     }
 }
 
-bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason)
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
 {
     try {
         WriteWhole(sets);
     } catch (...) {
-        MessageDlg(withReason ? withFailureReason(failureText, std::current_exception()) : failureText, MsgType::Error, mbOK);
+        MessageDlg(withFailureReason(failureText, std::current_exception()), MsgType::Error, mbOK);
         return false;
     }
     return true;

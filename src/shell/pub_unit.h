@@ -15,6 +15,8 @@
 QString Format(const QString &tmpl, const QVariantList &args);
 
 void OpenSQL(DataSet *query, const QString &sql);
+// The same with values bound to the statement's "?" placeholders.
+void OpenSQL(DataSet *query, const QString &sql, const QVariantList &parameters);
 bool ExistsSQL(const QString &sql);
 // A value typed into a query's filter, refused (the filter named) when it holds a
 // control character: it is checked before any statement is made of it.
@@ -31,7 +33,9 @@ void CopyData(DataSet *query, int first, int last, bool all);
 // `assignEmpty`: then every value is, and an empty one meets its field's checks too.
 void CopyColumns(DataSet *query, const QStringList &columns, bool all, bool assignEmpty = false);
 void DeleteAll(DataSet *ds);
-bool AllZero(DataSet *ds, const QString &field);
+// An empty value counts as a value unless emptyIsZero: a conversion that takes empty
+// quantities as 0 asks with emptyIsZero, so it is refused rather than run for nothing.
+bool AllZero(DataSet *ds, const QString &field, bool emptyIsZero = false);
 bool AllCovered(DataSet *ds, const QString &field1, const QString &field2);
 bool AnyEmpty(DataSet *ds, const QString &field);
 
@@ -48,9 +52,8 @@ void EditNoRights(DataSet *ds);
 void SortByTitle(DataSet *ds, Field *field, bool columnsOnly = false);
 // Writes the pending changes of the sets, in order, in one transaction on the shared
 // connection; on failure rolls back (the changes stay pending) and shows the error box
-// with failureText (and, withReason, the reason below it when the clerk can act on
-// it). True when written.
-bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText, bool withReason = false);
+// with failureText and the reason below it. True when written.
+bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText);
 // Whether a statement reaches the books now: asked after a failure, before reading
 // again what it left (a link to the server that dropped leaves nothing to read).
 bool BooksReachable();

@@ -1,4 +1,5 @@
 #include "stock_unit.h"
+#include <db/format.h>
 #include "datamodules.h"
 #include "pub_unit.h"
 
@@ -12,7 +13,7 @@
 namespace {
 
 QString twoDigits(int n) { return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n); }
-QString yearText(const QDate &d) { return QString::number(d.year()).rightJustified(4, QLatin1Char('0')); }
+QString yearText(const QDate &d) { return ::yearText(d.year()); }
 
 void openStock(const QString &pdsId, const QString &stkId, const QDate &date)
 {

@@ -9,6 +9,7 @@
 #include <sys/env.h>
 #include <ui/messages.h>
 #include <QApplication>
+#include <QTabBar>
 #include <QStatusBar>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ Ttwo::Ttwo(QWidget *owner) : Tone(owner)
     tbl_main_1 = new QWidget;
     tbl_main_1->setObjectName(QStringLiteral("tbl_main_1"));
     pgc_main->addTab(tbl_main_1, QStringLiteral("基本资料"));
+    pgc_main->tabBar()->setFocusPolicy(Qt::ClickFocus);
     pan_main_1 = new QWidget(tbl_main_1);
     pan_main_1->setObjectName(QStringLiteral("pan_main_1"));
     auto *tl = new QVBoxLayout(tbl_main_1);
@@ -95,6 +97,8 @@ Ttwo::Ttwo(QWidget *owner) : Tone(owner)
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     PageControl->addTab(TabSheet1, QStringLiteral("明细资料"));
+    // from the last box of the header Enter and Tab go straight on to the lines
+    PageControl->tabBar()->setFocusPolicy(Qt::ClickFocus);
     DBGridExt = new DbGrid(TabSheet1);
     DBGridExt->setObjectName(QStringLiteral("DBGridExt"));
     DBGridExt->setDataSource(DS1);
@@ -328,7 +332,7 @@ void Ttwo::ModifyClick()
 
 void Ttwo::search_dClick()
 {
-    mode = QStringLiteral("n");
+    setMode(QStringLiteral("n"));
     post_b->setEnabled(false);
     post_o->setEnabled(false);
     conversionButtons(false);
@@ -375,10 +379,11 @@ void Ttwo::b4Click() { Ttwo::b1Click(); }
 
 void Ttwo::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {
-    // inside a grid Enter and the arrows stay with the grid
-    if (qobject_cast<QAbstractItemView *>(QApplication::focusWidget()) ||
-        (QApplication::focusWidget() && qobject_cast<QAbstractItemView *>(QApplication::focusWidget()->parentWidget())))
-        return;
+    // inside a grid Enter and the arrows stay with the grid, also while a cell is
+    // being typed (its editor sits on the grid's viewport)
+    QObject *target = keyTarget() ? keyTarget() : QApplication::focusWidget();
+    for (QObject *o = target; o && o != this; o = o->parent())
+        if (qobject_cast<QAbstractItemView *>(o)) return;
     Tone::FormKeyDown(key, mods);
 }
 
@@ -398,10 +403,16 @@ void Ttwo::DSDataChange()
 void Ttwo::HeaderScrolled()
 {
     if (!doc.header || !doc.lines) return;
+    ReloadLines();
+    UpdateButtons();
+}
+
+void Ttwo::ReloadLines()
+{
+    if (!doc.header || !doc.lines) return;
     const QString key = doc.header->active() && !doc.header->isEmpty() ? doc.header->fieldByName(doc.keyField)->asString() : QString();
     OtherMsg.SqlText = Format(doc.linesTemplate, {key});
     OpenSQL(doc.lines, OtherMsg.SqlText);
-    UpdateButtons();
 }
 
 void Ttwo::WithoutScroll(const std::function<void()> &step)
@@ -649,8 +660,14 @@ void Ttwo::RaiseCounter(Field *counter, int width)
 {
     const QString now = counter->asString().trimmed();
     const QString raised = now.isEmpty() ? QStringLiteral("1") : QString::number(now.toInt() + 1);
-    // cut before it is assigned: the column refuses a text wider than itself
-    counter->setAsString(width > 0 ? raised.left(width) : raised);
+    // A text counter keeps the first characters its column (or a narrower width the
+    // document gives) holds: "9" + 1 in one character is the "1" of "10". Cut before it
+    // is assigned: the column refuses a text wider than itself, and a conversion would
+    // fail for good once the count outgrew it.
+    int keep = width;
+    const bool text = counter->dataType() == FieldType::String || counter->dataType() == FieldType::FixedString;
+    if (text && counter->size() > 0 && (keep <= 0 || keep > counter->size())) keep = counter->size();
+    counter->setAsString(keep > 0 ? raised.left(keep) : raised);
 }
 
 bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failureText,

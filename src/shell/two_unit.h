@@ -61,8 +61,10 @@ public:
 
     // ---- the document frames
     DocumentFrame doc;
-    // Lines follow the header (the header's after-scroll).
+    // Lines follow the header (the header's after-scroll): ReloadLines, UpdateButtons.
     virtual void HeaderScrolled();
+    // The lines of the current header read again.
+    void ReloadLines();
     // The frames; each calls the inherited handler where the document windows do.
     void DocAdd();
     void DocModify();
@@ -79,8 +81,9 @@ public:
     bool DocApprove(bool approve, const std::function<void()> &postings = nullptr);
     // The number a conversion gives its target: the typed one, or the next of today.
     QString TargetNumber(const QString &numberTemplate) const;
-    // Raises a conversion counter held as text ("" -> "1", "9" -> "10"); with a width,
-    // only that many characters are kept ("9" -> "1" of "10" in one character).
+    // Raises a conversion counter held as text ("" -> "1", "9" -> "10"), keeping as many
+    // characters as its column holds, or as the width when that is narrower ("9" -> "1"
+    // of "10" in one character).
     static void RaiseCounter(Field *counter, int width = 0);
     // The conversion's writes, in order, then writeAlso, in one transaction; then
     // "转 单 成 功 !!" unless told not to. numberDrawn: the target's number was drawn

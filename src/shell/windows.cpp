@@ -23,6 +23,15 @@ QHash<QString, WindowOpener> &registry()
 void RegisterWindow(const QString &className, WindowOpener open) { registry().insert(className, std::move(open)); }
 WindowOpener WindowFor(const QString &className) { return registry().value(className); }
 
+QStringList RegisteredWindows()
+{
+    QStringList names;
+    for (auto it = registry().cbegin(); it != registry().cend(); ++it)
+        if (it.value()) names << it.key();
+    names.sort();
+    return names;
+}
+
 QMdiArea *ChildArea() { return mdi ? mdi->mdiArea : nullptr; }
 
 Form *FindOpenForm(const char *className)

@@ -76,6 +76,8 @@ int ShowModalForm(QPointer<T> &var, QWidget *owner)
 using WindowOpener = std::function<void(QWidget *owner)>;
 void RegisterWindow(const QString &className, WindowOpener open);
 WindowOpener WindowFor(const QString &className);
+// The class names of every registered window, sorted.
+QStringList RegisteredWindows();
 
 template <class T>
 void RegisterChild(QPointer<T> &var)

@@ -1,9 +1,11 @@
 #include "visrep.h"
 #include "pageform.h"
+#include "vrprepare.h"
 
 #include <db/dataset.h>
 #include <db/datasource.h>
 #include <db/errors.h>
+#include <sys/ownedfolders.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,8 +14,8 @@
 #include <QDir>
 #include <QBuffer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QWidget>
 #include <cmath>
 #include <cstdlib>
 #include <condition_variable>
@@ -22,6 +24,7 @@
 #include <thread>
 
 namespace {
+const QString PageFolderPrefix = QStringLiteral("VR");
 int roundEven(double v) { return int(std::nearbyint(v)); }
 int Trunc(double v) { return int(std::trunc(v)); }
 
@@ -161,7 +164,7 @@ public:
     struct Leftovers {
         std::unique_ptr<PageFileWriter> writer, deleter;
         QStringList files;
-        std::unique_ptr<QTemporaryDir> folder;
+        std::unique_ptr<OwnedFolder> folder;
     };
     static PageFileRemover &instance()
     {
@@ -255,6 +258,7 @@ TVisualReport::TVisualReport(QObject *owner) : TRptItem(owner)
 
 TVisualReport::~TVisualReport()
 {
+    stopBackgroundForGood();
     // the page files go after the sheet, its last pages written first; a page file that
     // could not be written goes with them all the same
     PageFileRemover::instance().take({std::move(writer_), std::move(deleter_), PageFiles, std::move(tempDir_)});
@@ -342,14 +346,12 @@ void TVisualReport::computeMarginsPx()
 // would cost more than the row.
 void TVisualReport::ProcessPending()
 {
+    // a background run leaves the window's messages to the window thread
+    if (onPrepareThread()) return;
     if (pendingClock_.isValid() && pendingClock_.elapsed() < 10) return;
     QCoreApplication::processEvents();
     pendingClock_.start();
 }
-
-int TVisualReport::TotalPages() const { return TotalPageCount; }
-
-void TVisualReport::AbortGeneration() { Aborted = true; }
 
 bool TVisualReport::IsPageOutput(int delta) const
 {
@@ -359,6 +361,14 @@ bool TVisualReport::IsPageOutput(int delta) const
 
 void TVisualReport::progress(const QString &text)
 {
+    if (onPrepareThread()) {
+        // the window thread shows it when it takes the run's news
+        std::lock_guard<std::mutex> lock(share_->lock);
+        share_->progress = text;
+        share_->progressChanged = true;
+        postWake();
+        return;
+    }
     pageForm_->setPageText(text);
     emit progressChanged(text);
     if (pageForm_->isVisible()) pageForm_->repaint();
@@ -392,8 +402,13 @@ void TVisualReport::resetPanels()
 
 void TVisualReport::CalcPages()
 {
+    // a run going on is finished first; a new preparation stops it; a handler of the
+    // run has nothing to prepare
+    if (windowSideOfRun()) waitForBackground(Dirty);
+    else if (runActive_) return;
     Aborted = false;
     if (Dirty) {
+        WarnMisplacedParts();
         DeletePageFiles();
         PageFiles.clear();
         PageMarks.clear();
@@ -438,19 +453,30 @@ void TVisualReport::CalcPages()
                 if (Groups[j]->Level < Groups[i]->Level) std::swap(Groups[i], Groups[j]);
         OrganizeGroups();
         TotalPageCount = 0;
-        // Pages are prepared on the calling thread: the preview and printing of the
-        // viewer windows never allow a background run.
-        Background = false;
-        resetPanels();
-        CurrentPage = 1;
+        // Every page is buffered. Only the sheet's view (Paint, Prepare) starts a run in the
+        // background: printing and the exports need every page before they go on.
+        Background = AllowBackground && forView_ && OutputMode != 1 && OutputMode != 3 && OutputMode != 5 && BackgroundEnabled;
         TargetPage = 1;
         ShownPage = 0;
+        if (Background) {
+            if (QWidget *owner = ownerForm(); owner && !owner->isVisible()) owner->show();
+            Visible = true;
+            QCoreApplication::processEvents();
+            startBackground();
+        } else {
+            resetPanels();
+            CurrentPage = 1;
+        }
     }
 }
 
 // ---------------------------------------------------------------- the page buffer
 
 QString TVisualReport::pageFolder() const { return tempDir_ ? tempDir_->path() : QString(); }
+
+void TVisualReport::RemoveAbandonedPageFolders() { OwnedFolder::removeAbandonedInBackground(PageFolderPrefix, QDir::tempPath()); }
+
+int TVisualReport::RemoveAbandonedPageFolders(const QString &parent) { return OwnedFolder::removeAbandoned(PageFolderPrefix, parent); }
 
 // ---------------------------------------------------------------- page files
 
@@ -459,7 +485,8 @@ QString TVisualReport::pageFolder() const { return tempDir_ ? tempDir_->path() :
 QString TVisualReport::MakeTempFileName(const QString &prefix)
 {
     if (!tempDir_) {
-        tempDir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/VRXXXXXX"));
+        // marked with its owner: what a killed program leaves, the next start removes
+        tempDir_ = std::make_unique<OwnedFolder>(PageFolderPrefix, QDir::tempPath());
         if (!tempDir_->isValid()) throw DbError(QStringLiteral("Cannot make the page folder: ") + tempDir_->errorString());
     }
     QString name;
@@ -563,6 +590,7 @@ void TVisualReport::FinishPage()
     delete PageCanvas;
     PageCanvas = nullptr;
     storePage(name);
+    if (Background) backgroundPageFinished(P);
 }
 
 void TVisualReport::OpenPage(int page)
@@ -606,21 +634,29 @@ void TVisualReport::OutputPage()
 
 void TVisualReport::GeneratePages()
 {
-    Background = AllowBackground && BackgroundEnabled && OutputMode != 3 && OutputMode != 5 && false;
+    // the window asks for a page while a background run goes: the run ends first
+    if (windowSideOfRun()) waitForBackground(false);
+    Background = AllowBackground && BackgroundEnabled && OutputMode != 3 && OutputMode != 5;
     if (Generating) return;
     Generating = true;
     struct Guard { bool &g; ~Guard() { g = false; } } guard{Generating};
+    // the progress window is the window thread's
+    const bool ownThread = !onPrepareThread();
     if (PageInMetafile != TargetPage) {
         if (TargetPage != 0 && TargetPage != -1 && pageFileExists(TargetPage)) {
             CurrentPage = TargetPage;
             if (OutputMode != 3 && OutputMode != 5) loadPage(TargetPage);
         } else {
+            if (Background) {
+                pagesSoFar_ = 0;
+                backgroundRunning_ = true;
+            }
             resetPanels();
             CurrentPage = 1;
             // placeholders belong to one layout run: a new run draws its own
             TotalPagePlaceholders.clear();
             PatchedPages.clear();
-            if (DisplayProgress) {
+            if (DisplayProgress && !Background) {
                 pageForm_->setWindowTitle(QString::fromUtf8("報表資料整理中, 請稍侯!"));
                 pageForm_->show();
                 pageForm_->setFocus();
@@ -632,7 +668,8 @@ void TVisualReport::GeneratePages()
             } catch (...) {
                 delete PageCanvas;
                 PageCanvas = nullptr;
-                pageForm_->hide();
+                backgroundRunning_ = false;
+                if (ownThread) pageForm_->hide();
                 throw;
             }
             ++layoutRuns;
@@ -640,7 +677,7 @@ void TVisualReport::GeneratePages()
                 FinishPage();
                 flushPageFiles();
                 while (PageMarks.size() < TargetPage) PageMarks << QString();
-                if (TargetPage > 0 && OutputMode != 3 && OutputMode != 5) {
+                if (TargetPage > 0 && !Background && OutputMode != 3 && OutputMode != 5) {
                     try {
                         loadPage(TargetPage);
                     } catch (const std::exception &e) {
@@ -648,19 +685,31 @@ void TVisualReport::GeneratePages()
                                       QLatin1Char('-') + PageFiles.value(TargetPage - 1));
                     }
                 }
-                pageForm_->hide();
+                if (ownThread) pageForm_->hide();
+                takeShownPage();
                 if (ShownPage == 0) ShownPage = 1;
                 TargetPage = ShownPage;
                 if (OutputMode != 3 && OutputMode != 5) loadPage(TargetPage);
             } else {
                 delete PageCanvas;
                 PageCanvas = nullptr;
-                pageForm_->hide();
+                if (ownThread) pageForm_->hide();
             }
+            backgroundRunning_ = false;
         }
     }
+    // an aborted background run closes its owner from the window thread, when the
+    // window takes the run's end in
     if (Aborted) return;
-    PageInMetafile = TargetPage;
+    if (Background) {
+        PageInMetafile = 0;
+        if (TotalPageCount == 0) {
+            TotalPageCount = CurrentPage;
+            if (AfterCalcPages) RunReportHandler([this] { AfterCalcPages(this); });
+        }
+    } else {
+        PageInMetafile = TargetPage;
+    }
     if (OutputMode == 3 || OutputMode == 4 || OutputMode == 5) {
         const int keep = TargetPage;
         for (int p = 1; p <= TotalPageCount; ++p) {
@@ -767,7 +816,8 @@ void TVisualReport::PrintPageHeader()
             PrintPanel(PageHeader, page, 1);
         } else {
             bool doPrint = true;
-            if (PageHeader->BeforePrint) PageHeader->BeforePrint(nullptr, TRect{0, 0, PageHeader->bandWidth(), PageHeader->Height}, 1.0, doPrint);
+            if (PageHeader->BeforePrint)
+                RunReportHandler([&] { PageHeader->BeforePrint(nullptr, TRect{0, 0, PageHeader->bandWidth(), PageHeader->Height}, 1.0, doPrint); });
             if (doPrint) CurY += PageHeader->Height;
         }
     }
@@ -903,7 +953,7 @@ void TVisualReport::FinishReport()
     DataSet *ds = dataSet();
     if (TotalPageCount == 0 && (GroupMode == 2 || !DataSource_ || (ds && ds->eof())) && !Background) {
         TotalPageCount = CurrentPage;
-        if (AfterCalcPages) AfterCalcPages(this);
+        if (AfterCalcPages) RunReportHandler([this] { AfterCalcPages(this); });
     }
 }
 
@@ -935,7 +985,7 @@ bool TVisualReport::PrintPanel(TRptPanel *band, int &page, int column)
     const int X0 = band->Left + MarginLeftPx + C + P;
 
     bool doPrint = true;
-    if (band->BeforePrint) band->BeforePrint(PageCanvas, R, 1.0, doPrint);
+    if (band->BeforePrint) RunReportHandler([&] { band->BeforePrint(PageCanvas, R, 1.0, doPrint); });
     if (!doPrint) {
         band->PrintStatic = true;
         return true;
@@ -958,7 +1008,7 @@ bool TVisualReport::PrintPanel(TRptPanel *band, int &page, int column)
     if (visible || band->HasFlowContent) {
         if (visible) {
             if (!sub) PageHasContent = true;
-            if (band->OnDraw) band->OnDraw(PageCanvas, R, 1.0, 1.0);
+            if (band->OnDraw) RunReportHandler([&] { band->OnDraw(PageCanvas, R, 1.0, 1.0); });
             if (!(band->BorderStyle == psClear && band->Color == QColor(Qt::white))) {
                 PageCanvas->Brush = {band->Color, bsSolid};
                 PageCanvas->Pen = {Qt::black, band->BorderStyle, band->PenSize};
@@ -1001,7 +1051,7 @@ bool TVisualReport::PrintPanel(TRptPanel *band, int &page, int column)
                 if (ln->Full() && ln->LineStyle() != lsHorizon) deferred << ln;
                 else if (visible) {
                     bool dp = true;
-                    if (ln->OnPaint) ln->OnPaint(outputCanvas(), rectOf(ln), 1.0, dp);
+                    if (ln->OnPaint) RunReportHandler([&] { ln->OnPaint(outputCanvas(), rectOf(ln), 1.0, dp); });
                     if (dp) PrintLine(rectOf(ln), ln);
                 }
             } else if (auto *chk = qobject_cast<TRptCheck *>(c)) {
@@ -1010,7 +1060,7 @@ bool TVisualReport::PrintPanel(TRptPanel *band, int &page, int column)
                     PrintCheckBox(rectOf(chk), chk);
                 }
             } else if (auto *dc = qobject_cast<TRptDrawControl *>(c)) {
-                if (visible && dc->OnDrawReport) dc->OnDrawReport(PageCanvas, rectOf(dc), 1.0, 1.0);
+                if (visible && dc->OnDrawReport) RunReportHandler([&] { dc->OnDrawReport(PageCanvas, rectOf(dc), 1.0, 1.0); });
             }
             CurY = bandTop;
             if (page != startPage) switchPage(page, startPage);
@@ -1034,7 +1084,7 @@ bool TVisualReport::PrintPanel(TRptPanel *band, int &page, int column)
                         TRect lr{ln->Left + X0, top, ln->Left + X0 + ln->Width, bottom};
                         if (ln->LineStyle() != lsVertical) lr = {R.Left, bandTop + ln->Top, R.Right, bandTop + ln->Top + ln->Height};
                         bool dp = true;
-                        if (ln->OnPaint) ln->OnPaint(outputCanvas(), lr, 1.0, dp);
+                        if (ln->OnPaint) RunReportHandler([&] { ln->OnPaint(outputCanvas(), lr, 1.0, dp); });
                         if (dp) PrintLine(lr, ln);
                     } else if (auto *sh = qobject_cast<TRptShape *>(d)) {
                         PrintShape(TRect{sh->Left + X0, top, sh->Left + X0 + sh->Width, bottom}, sh);
@@ -1045,7 +1095,7 @@ bool TVisualReport::PrintPanel(TRptPanel *band, int &page, int column)
             furthestY = keepFY;
         }
     }
-    if (band->AfterPrint) band->AfterPrint(PageCanvas, R, 1.0);
+    if (band->AfterPrint) RunReportHandler([&] { band->AfterPrint(PageCanvas, R, 1.0); });
     if (ColumnOrientation != oVertical) ColumnBottom = CurY + band->Height;
     if (column == columns_ || ColumnOrientation == oVertical || band == PageHeader || band == PageFooter) {
         CurY += band->Height;
@@ -1418,7 +1468,7 @@ void TVisualReport::DrawReportText(const QString &text, int flags, const TRect &
 void TVisualReport::PrintControl(TRptControl *c, int x0)
 {
     bool print = true;
-    if (c->OnPaint) c->OnPaint(outputCanvas(), TRect{0, 0, c->Width, c->Height}, 1.0, print);
+    if (c->OnPaint) RunReportHandler([&] { c->OnPaint(outputCanvas(), TRect{0, 0, c->Width, c->Height}, 1.0, print); });
     if (!print) return;
     if (c->LinkGroup && !c->LinkGroup->HeaderPrinted) return;
     TRptCanvas *cv = outputCanvas();

@@ -12,14 +12,19 @@
 #include <QHash>
 #include <QImage>
 #include <QStringList>
+#include <atomic>
+#include <exception>
 #include <map>
 #include <memory>
 
 class QPrinter;
-class QTemporaryDir;
+class QWidget;
+class OwnedFolder;
 class ReportPreview;
 class TPageForm;
 class PageFileWriter;
+class TVisrepPrepareThread;
+struct TPrepareShare;
 
 enum TPaperSize { psA4, psLetter, psB4, psA5, psA3, psB5, psB4_Envelope, psB4ISO, psB4_JIS_ROTATED, psDefined };
 enum TPrinterOrientation { poPortrait, poLandscape };
@@ -124,9 +129,9 @@ public:
     void setWidthInch(int v);
     int HeightInch() const;
     void setHeightInch(int v);
-    // The page on view: the page being laid out while a layout runs, else the
-    // page asked for.
-    int PageNumber() const { return InLayout ? CurrentPage : TargetPage; }
+    // The page on view: during a background run the page the window shows; to the
+    // layout (and the handlers it runs) the page being laid out; else the page asked for.
+    int PageNumber() const;
     void setPageNumber(int p);
     int DispPercent() const { return dispPercent_; }
     void setDispPercent(int percent);
@@ -139,7 +144,10 @@ public:
     void GeneratePages();
     // Every page, laid out and with its total-page count filled in.
     PreparedPages Pages();
+    // The pages finished so far while a background run is going, else the total
+    // page count (0 until the layout has reached the end of the data).
     int TotalPages() const;
+    // Stops the run after the page being laid out; safe from any thread.
     void AbortGeneration();
     void ProcessPending();
     // The sheet must be prepared anew (data or design changed).
@@ -152,6 +160,13 @@ public:
     // waits for no disk; this waits until those of every sheet destroyed so far are
     // gone (the program's end waits for them too).
     static void WaitForRemovedPageFiles();
+    // At a program's start: removes, on a thread of its own, the page folders that
+    // this user's programs left behind when they were killed or crashed; a folder of
+    // another user or of a program still running stays.
+    static void RemoveAbandonedPageFolders();
+    // The same at once, in `parent` (the temporary folder of a start), returning how
+    // many folders went.
+    static int RemoveAbandonedPageFolders(const QString &parent);
     const QStringList &pageMarks() const { return PageMarks; }
     const PreparedPage &pageMetafile() const { return PageMetafile; }
     TPageForm *progressWindow() const { return pageForm_; }
@@ -183,6 +198,35 @@ public:
     void PrintRange();
     void PrintCurrentPage(int page);
     static bool SamePrinterName(const QString &a, const QString &b);
+
+    // ---- background preparation
+    // A sheet painted or prepared (Paint, Prepare) while BackgroundEnabled is set lays
+    // its pages out on a thread of its own (TVisrepPrepareThread): the window shows
+    // page 1 as soon as it is laid out and the pages that follow as they come, and
+    // TotalPages counts them. Printing, the exports and a new preparation wait for
+    // the run (a new preparation stops it first). While it runs:
+    // - the run owns the layout state of the sheet and the data sets it reads (with
+    //   the lookup sources of their fields): nothing on the window thread moves or
+    //   changes them; the sheet quiets their controls for the run, so no grid follows
+    //   the rows the run goes through;
+    // - every handler the run calls (of the sheet, its bands, controls and groups, and
+    //   the scroll events of those data sets) runs on the window thread while the run
+    //   waits, so a handler may use widgets and the database connection as anywhere;
+    //   a field's text conversion (onGetText) runs on the preparing thread and must
+    //   only format its value;
+    // - closing the owner form is refused and stops the run after the page in hand,
+    //   and the owner closes when the run has ended; Esc in the owner form stops it
+    //   too, and the owner stays open with the pages finished so far.
+    // The owner form must not be destroyed outright during a run (deleteLater is
+    // put off until the run has ended).
+    // Whether a background run is going (to the window: until it has taken the run's
+    // end in), and the pages it has finished so far.
+    bool BackgroundRunning() const;
+    int PagesSoFar() const;
+    // What the window shows of a background run: the page on view.
+    const PreparedPage &viewMetafile() const { return ViewMetafile; }
+    // The owner's close during a background run: refused, and the run stops.
+    void CloseDuringPreparation(QObject *sender, bool &closeAccepted);
     int PrintedPages = 0;
     // Every print job sent since the sheet was made: its pages, and the file it went
     // to when the printer writes files.
@@ -222,7 +266,7 @@ public:
     int MarginLeftPx = 0, MarginTopPx = 0, MarginRightPx = 0, MarginBottomPx = 0;
     int ColGapPx = 0;
     int BodyBottom = 0;
-    bool Aborted = false;
+    std::atomic<bool> Aborted{false};    // written by the window, polled by the layout
     bool Printing = false;
     bool Dirty = true;
     bool Generating = false;
@@ -242,8 +286,17 @@ public:
 signals:
     void progressChanged(const QString &label);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private slots:
+    // The prepare thread has news for the window (queued to the window thread).
+    void backgroundWake();
+
 private:
     friend class TPageForm;
+    friend class TVisrepPrepareThread;
+    friend void RunReportHandler(const std::function<void()> &handler);
     // page generation
     void PrintPage();
     bool NewPage();
@@ -301,6 +354,26 @@ private:
     void computeMarginsPx();
     void progress(const QString &text);
     void showOnViewer();
+    // background preparation (vrprepare.cpp)
+    bool onPrepareThread() const;
+    bool windowSideOfRun() const;
+    QWidget *ownerForm() const;
+    void startBackground();
+    void waitForBackground(bool abort);
+    void stopBackgroundForGood();
+    void serviceBackground();
+    void runTask(const std::function<void()> *task);
+    bool pullBackground();
+    void showRunPages();
+    std::exception_ptr endBackground();
+    void holdDataSets();
+    void releaseDataSets();
+    void callOnWindowThread(const std::function<void()> &handler);
+    void prepareThreadDone(std::exception_ptr error);
+    void backgroundPageFinished(int page);
+    void takeShownPage();
+    void postWake();
+    void WarnMisplacedParts();
     bool printJob(int first, int last, int job);
     // export writers
     void SelectPageBody(int page);
@@ -318,7 +391,7 @@ private:
     TPaperSize paperSize_ = psA4;
     QImage picture_;
     TPrinterSetup printer_;
-    int dispPercent_ = 100;
+    std::atomic<int> dispPercent_{100};
     ReportPreview *Viewer = nullptr;
     int viewerRun_ = -1;            // the layout run whose pages the viewer holds
     std::unique_ptr<QPrinter> printerDevice_;
@@ -351,10 +424,33 @@ private:
     QStringList PageFiles, PageMarks, PatchedPages;
     struct TTotalPageObject { TRect rect; TRptVariable *control; };
     std::multimap<int, TTotalPageObject> TotalPagePlaceholders;
-    std::unique_ptr<QTemporaryDir> tempDir_;
+    std::unique_ptr<OwnedFolder> tempDir_;
     int fileCounter_ = 0;
     QElapsedTimer pendingClock_;
     QHash<QString, PreparedPage> storedPages_;   // what each page file holds, by its name
     std::unique_ptr<PageFileWriter> writer_, deleter_;
     TPageForm *pageForm_ = nullptr;
+
+    // background preparation: the run's own state (the prepare thread's, or the
+    // window's while the thread waits for a handler)
+    int pagesSoFar_ = 0;
+    bool backgroundRunning_ = false;
+    // what the window thread keeps of a run; only the window thread touches these
+    PreparedPage ViewMetafile;
+    PreparedPages viewPages_;
+    std::unique_ptr<TVisrepPrepareThread> prepareThread_;
+    std::unique_ptr<TPrepareShare> share_;     // what both threads read and write, under its lock
+    bool runActive_ = false;        // a prepare thread runs and has not been joined yet
+    bool servingRun_ = false;       // a handler of the run is running here while the run waits
+    bool closeRefused_ = false, deleteRefused_ = false;
+    bool zoomPending_ = false;      // the zoom changed during the run; the sheet is sized after it
+    bool feedingViewer_ = false;
+    bool misplacedWarned_ = false;
+    bool forView_ = false;          // CalcPages is preparing the sheet's view
+    struct THeldDataSet;
+    std::vector<THeldDataSet> held_;
 };
+
+// Runs a handler that a layout run calls: on the window thread, with the preparing
+// thread waiting for it, when the run is a background one; else at once.
+void RunReportHandler(const std::function<void()> &handler);

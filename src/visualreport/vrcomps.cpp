@@ -5,6 +5,8 @@
 #include <db/errors.h>
 #include <db/format.h>
 #include <sys/env.h>
+#include <ui/messages.h>
+#include <gbk_text.h>
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -275,7 +277,7 @@ QString TRptGroup::BuildGroupKey()
 {
     if (MultiKey && OnGetKey) {
         QString v;
-        OnGetKey(this, v);
+        RunReportHandler([&] { OnGetKey(this, v); });
         return v;
     }
     DataSet *ds = dataSet();
@@ -452,7 +454,7 @@ QString TRptVariable::GetText()
     case vOther:
         if (OnGetVariable) {
             QString v;
-            OnGetVariable(v);
+            RunReportHandler([&] { OnGetVariable(v); });
             return v;
         }
         return QStringLiteral("[Other]");
@@ -589,7 +591,7 @@ void AccumulateSum(TVisualReport *, TRptSum *sum)
     // read before any test: a missing field fails the layout
     const double v = ds->fieldByName(sum->DataField)->asFloat();
     bool can = true;
-    if (sum->OnCalculate) sum->OnCalculate(can);
+    if (sum->OnCalculate) RunReportHandler([&] { sum->OnCalculate(can); });
     if (!can) return;
     switch (sum->CalMode) {
     case cmSum: case cmAverage: sum->Value += v; ++sum->count; break;
@@ -613,6 +615,11 @@ QString RocDateString()
 {
     const QDate d = Env::now().date();
     return (ZeroPad(d.year() - 1911, 4) + ZeroPad(d.month(), 2) + ZeroPad(d.day(), 2)).mid(2, 6);
+}
+
+int ShowRptMessage(const QString &text)
+{
+    return MessageBox(Gbk::leftBytes(text, 83), QString::fromUtf8("警告訊息"), MB_OK);
 }
 
 QString TimeString() { return Env::now().time().toString(QStringLiteral("HHmm")); }

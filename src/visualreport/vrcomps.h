@@ -436,6 +436,9 @@ QString RocDateString();
 QString TimeString();
 QString PadLeft(const QString &text, int width, QChar ch);
 QString ZeroPad(int n, int width);
+// The report component's message box: caption "警告訊息", one OK button, the text cut to
+// its first 83 bytes in GBK (never inside a character). Returns the button pressed.
+int ShowRptMessage(const QString &text);
 
 // The page canvas: GDI-like state (font, pen, brush) and drawing calls in page
 // pixels, recorded as items of a prepared page in millimetres.

@@ -85,6 +85,25 @@ QByteArray rtfText(const QString &text)
     return out;
 }
 
+// An RTF file is 7-bit text: every byte above 127 goes as a hexadecimal escape.
+QByteArray sevenBit(const QByteArray &rtf)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(rtf.size());
+    for (const char c : rtf) {
+        const uchar b = uchar(c);
+        if (b < 0x80) {
+            out += c;
+            continue;
+        }
+        out += "\\'";
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
 // The width of a one-line text in a font, as the screen measures it: the rich-text
 // export pads its rows with blanks of this width.
 int FontTextWidth(const TFont &font, const QString &text) { return LineTextWidth(font, text); }
@@ -129,6 +148,7 @@ QImage RotateBitmap(const QImage &bitmap)
 
 void TVisualReport::SaveToBitmap(int page, const QString &fileName)
 {
+    waitForBackground(false);
     setPageNumber(page);
     TargetPage = page;
     GeneratePages();
@@ -320,11 +340,26 @@ void TVisualReport::WriteRtfTextBox(const QString &text, int flags, const TRect 
     const QString align = (flags & 1) ? QStringLiteral("qc") : (flags & 2) ? QStringLiteral("qr") : QStringLiteral("ql");
     const TFont &f = cv->Font;
     const QString back = RtfColourIndex(cv->Brush.Color);
-    const QString font = RtfFontIndex(f.Name);
+    // the family the page prints the text with, so the word processor lays it out
+    // as the page does: a name the machine lacks prints as another family
+    const PageFont printed = f.pageFont();
+    const PrintedFamilies families = printedFamilies(printed);
+    bool latinOnly = true;
+    for (const QChar ch : text) latinOnly = latinOnly && ch.unicode() < 0x250;
+    const QString font = RtfFontIndex(latinOnly ? families.latin : families.chinese);
     const QString fore = RtfColourIndex(f.Color);
-    QString line = QStringLiteral("\\par\\pard\\phpg\\") + align + QStringLiteral("\\posx") + rtfTwips(rect.Left + dx) +
+    // the frame holds the text as the page prints it, widened on the side its
+    // alignment leaves free: a frame as narrow as the box breaks a line the page
+    // prints whole wherever the word processor measures a hair wider
+    qreal widest = 0;
+    for (const QString &l : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n')))
+        widest = qMax(widest, printedTextWidth(printed, l));
+    const int box = rect.Right - rect.Left + 1;
+    const int width = qMax(box, int(std::ceil((widest + frameAllowance(printed)) * ScreenPPI / 25.4)));
+    const int left = (flags & 1) ? rect.Left - (width - box) / 2 : (flags & 2) ? rect.Left - (width - box) : rect.Left;
+    QString line = QStringLiteral("\\par\\pard\\phpg\\") + align + QStringLiteral("\\posx") + rtfTwips(qMax(0, left) + dx) +
                    QStringLiteral("\\posy") + rtfTwips(rect.Top + dy) + QStringLiteral("\\absw") +
-                   rtfTwips(rect.Right - rect.Left + 1) + QStringLiteral("\\absh") + rtfTwips(rect.Bottom - rect.Top + 1) +
+                   rtfTwips(width) + QStringLiteral("\\absh") + rtfTwips(rect.Bottom - rect.Top + 1) +
                    QStringLiteral("\\cbpat") + back + QStringLiteral("{\\f") + font + QStringLiteral(" \\cf") + fore +
                    QStringLiteral(" \\fs") + QString::number(2 * f.Size) + (f.Bold ? QStringLiteral("\\b") : QString()) +
                    (f.Italic ? QStringLiteral("\\i") : QString()) + (f.Underline ? QStringLiteral("\\ul") : QString()) +
@@ -450,8 +485,9 @@ void TVisualReport::SaveToWord(const QString &fileName)
 
     QByteArray rtf;
     const QByteArray eol("\r\n");
-    // the default font 細明體, by its Big5 name
-    rtf += "{\\rtf1\\ansi{\\fonttbl {\\f" + QByteArray::number(RtfFonts.size() + 1) + " \xB2\xD3\xA9\xFA\xC5\xE9}" + eol;
+    // the default font 細明體, by its Big5 name, with the character set that tells a
+    // reader its escaped bytes are Big5
+    rtf += "{\\rtf1\\ansi{\\fonttbl {\\f" + QByteArray::number(RtfFonts.size() + 1) + "\\fcharset136 \xB2\xD3\xA9\xFA\xC5\xE9}" + eol;
     for (int i = 0; i < RtfFonts.size(); ++i) rtf += "{\\f" + QByteArray::number(i + 1) + ' ' + rtfText(RtfFonts[i]) + '}' + eol;
     rtf += "}" + eol;
     rtf += "{\\colortbl;" + eol;
@@ -468,6 +504,7 @@ void TVisualReport::SaveToWord(const QString &fileName)
         if (p < RtfPages.size() - 1) rtf += "\\par\\pard\\par {\\page}" + eol;
     }
     rtf += "}" + eol;
+    rtf = sevenBit(rtf);
     const QString rtfName = RtfDocumentName(fileName);
     QFile f(rtfName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(rtf) != rtf.size())

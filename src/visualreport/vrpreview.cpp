@@ -5,7 +5,9 @@
 #include "pageform.h"
 
 #include <db/errors.h>
+#include <report/pdftext.h>
 #include <report/preview.h>
+#include <report/printing.h>
 #include <ui/messages.h>
 
 #include <QApplication>
@@ -21,6 +23,13 @@
 
 namespace {
 int Trunc(double v) { return int(std::trunc(v)); }
+
+// The sheet's view is being prepared for the length of a block.
+struct ForView {
+    explicit ForView(bool &flag) : flag_(flag) { flag_ = true; }
+    ~ForView() { flag_ = false; }
+    bool &flag_;
+};
 
 // The file a print job writes when the printer writes files: the first job the
 // chosen name, each further job the name with "_" and its number before the
@@ -47,7 +56,10 @@ void TVisualReport::setViewer(ReportPreview *viewer)
     }
     // paging in the viewer's own tool bar pages the sheet
     QObject::connect(viewer, &ReportPreview::pageChanged, this, [this](int page, int) {
-        if (!Generating && !InLayout && page != TargetPage) TargetPage = page;
+        if (feedingViewer_) return;
+        // during a background run the viewer pages through the pages so far
+        if (runActive_) setPageNumber(page);
+        else if (!Generating && !InLayout && page != TargetPage) TargetPage = page;
     });
     QObject::connect(viewer, &QObject::destroyed, this, [this, viewer] {
         if (Viewer == viewer) Viewer = nullptr;
@@ -70,7 +82,10 @@ void TVisualReport::showOnViewer()
         }
         TargetPage = keep;
         GeneratePages();
+        // the viewer starts on page 1: the page asked for stays the sheet's
+        feedingViewer_ = true;
         Viewer->setPages(all);
+        feedingViewer_ = false;
         viewerRun_ = layoutRuns;
     }
     Viewer->setZoom(dispPercent_);
@@ -79,9 +94,18 @@ void TVisualReport::showOnViewer()
 
 void TVisualReport::Paint()
 {
+    // during a background run the window shows the page on view of the pages so far
+    if (runActive_ && !Dirty) {
+        pullBackground();
+        showRunPages();
+        return;
+    }
+    // a new preparation stops the run going on
+    if (Dirty) waitForBackground(true);
     Printing = false;
     if (Dirty) {
         AllowBackground = true;
+        const ForView view(forView_);
         CalcPages();
         return;
     }
@@ -91,17 +115,14 @@ void TVisualReport::Paint()
 
 void TVisualReport::Prepare()
 {
+    waitForBackground(true);
     Dirty = true;
     AllowBackground = true;
-    CalcPages();
+    {
+        const ForView view(forView_);
+        CalcPages();
+    }
     ApplyZoom();
-}
-
-void TVisualReport::setPageNumber(int p)
-{
-    if (p == TargetPage) return;
-    TargetPage = p;
-    if (Viewer && !Dirty) Paint();
 }
 
 void TVisualReport::GotoPage(int page)
@@ -140,6 +161,12 @@ void TVisualReport::setDispPercent(int percent)
 
 void TVisualReport::ApplyZoom()
 {
+    // the run lays its bands out on the sheet's size: it is sized once the run is over
+    if (runActive_) {
+        zoomPending_ = true;
+        if (Viewer) Viewer->setZoom(dispPercent_);
+        return;
+    }
     Height = Trunc(PageHeightPx * dispPercent_ / 100.0);
     Width = Trunc((PageWidthPx * columns_ + (columns_ - 1) * ColGapPx + marginLeft_ + marginRight_) * dispPercent_ / 100.0);
     PlaceSheet();
@@ -147,6 +174,10 @@ void TVisualReport::ApplyZoom()
 
 void TVisualReport::PlaceSheet()
 {
+    if (runActive_) {
+        zoomPending_ = true;
+        return;
+    }
     if (FitWhole) FitWholePage();
     else if (FitWidth) FitPageWidth();
     if (Viewer) {
@@ -205,6 +236,10 @@ bool TVisualReport::printJob(int first, int last, int job)
     TPrintJob log;
     log.file = file;
     bool ok = true;
+    // a printer that writes a PDF file gets the file's text layer mended
+    QString pdf;
+    const bool toPdf = PdfTextLayer::writesPdfFile(pr, &pdf);
+    PdfTextLayer text(pr);
     {
         QPainter painter;
         for (int page = first; page <= last; ++page) {
@@ -221,8 +256,9 @@ bool TVisualReport::printJob(int first, int last, int job)
             if (page == first) {
                 pr->setPageLayout(layout);
                 if (!painter.begin(pr)) {
+                    const QString why = Printing::openFailureText(pr);
                     pr->setOutputFileName(chosen);
-                    throw DbError(QStringLiteral("The printer cannot be opened"));
+                    throw DbError(why);
                 }
             } else {
                 pr->setPageLayout(layout);
@@ -235,9 +271,15 @@ bool TVisualReport::printJob(int first, int last, int job)
             if (DisplayProgress) progress(QString::number(page));
             const QRect paper = pr->paperRect(QPrinter::DevicePixel).toRect();
             PreparedPages::renderPage(&painter, p, QRectF(0, 0, paper.width(), paper.height()));
+            if (toPdf) text.addPage(p, QRectF(0, 0, paper.width(), paper.height()));
             log.pages << page;
         }
         painter.end();
+    }
+    QString why;
+    if (toPdf && !text.repair(pdf, &why)) {
+        pr->setOutputFileName(chosen);
+        throw DbError(why);
     }
     pr->setOutputFileName(chosen);
     printJobs << log;
@@ -246,6 +288,7 @@ bool TVisualReport::printJob(int first, int last, int job)
 
 void TVisualReport::PrintRange()
 {
+    waitForBackground(false);
     PrintedPages = 0;
     const int keepTarget = TargetPage;
     Printing = true;
@@ -295,6 +338,7 @@ void TVisualReport::PrintRange()
 
 void TVisualReport::PrintCurrentPage(int page)
 {
+    waitForBackground(false);
     Printing = false;
     AllowBackground = false;
     CalcPages();
@@ -308,9 +352,11 @@ void TVisualReport::PrintCurrentPage(int page)
 
 void TVisualReport::PrintWithDialog()
 {
+    waitForBackground(false);
     QPrinter *pr = printerDevice();
     pr->setCopyCount(Copies);
     pr->setPageOrientation(orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    Printing::preparePrinter(pr, ReportTitle);
     QPrintDialog dlg(pr);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintSelection;
     if (TotalPages() > 0) {
@@ -322,7 +368,7 @@ void TVisualReport::PrintWithDialog()
     const QString printerName = pr->printerName();
     // the page on view when the dialog opened, also after a change of printer
     const int onView = PageNumber();
-    if (ShowModal(&dlg) != mrOk) return;
+    if (!Printing::execPrintDialog(dlg)) return;
     const TPrinterOrientation chosen =
         pr->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
     bool relaid = false;

@@ -25,7 +25,8 @@ QVector<FaultCase> cases()
     const DocLife windows[] = {
         {"Tsta", opens<Tsta>(documents), {}, {{"pds_id", "P1"}, {"stk_id", "L1"}, {"sta_d_qty", "2"}}, {"sta_d_qty", "3"},
          nullptr, true, {{"ToInspection", 4, "主机转检验失败 !!"}}},
-        {"Tp_i", opens<Tp_i>(documents), {{"emp_id", "E1"}, {"dep_id", "D1"}}, {{"ord_m_id", "O1"}, {"pds_id", "P1"}, {"stk_id", "L1"}}, {"p_i_qty", "1"},
+        {"Tp_i", opens<Tp_i>(documents), {{"emp_id", "E1"}, {"dep_id", "D1"}},
+         {{"ord_m_id", "O1"}, {"pds_id", "P1"}, {"stk_id", "L1"}, {"qty", "5"}, {"p_i_qty", "2"}, {"was_qty", "1"}}, {"p_i_qty", "1"},
          nullptr, true, {{"ToWaste", 3, "主机转废品失败 !!"}, {"ToReturn", 4, "主机转退回失败 !!"}}},
         {"Tp_o", opens<Tp_o>(documents), {{"emp_id", "E1"}, {"dep_id", "D1"}}, {{"pds_id", "P1"}, {"p_o_qty", "2"}}, {"p_o_qty", "3"}},
         {"Tar", opens<Tar>(documents), {{"cus_id", "C1"}, {"cur_id", "RMB"}, {"emp_id", "E1"}},

@@ -26,7 +26,8 @@ QVector<FaultCase> cases()
 {
     QVector<FaultCase> out;
     const DocLife windows[] = {
-        {"Ti_i", opens<Ti_i>(), {{"mak_id", "M1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"stk_id", "L1"}, {"show_qty", "5"}, {"qty", "2"}}, {"qty", "3"},
+        {"Ti_i", opens<Ti_i>(), {{"mak_id", "M1"}, {"emp_id", "E1"}},
+         {{"pds_id", "P1"}, {"stk_id", "L1"}, {"show_qty", "5"}, {"qty", "2"}, {"was_qty", "1"}, {"back_qty", "2"}}, {"qty", "3"},
          nullptr, true, {{"ToWaste", 3, "主机转废品失败 !!"}, {"ToReturn", 4, "主机转退货失败 !!"}}},
         {"To_i", opens<To_i>(), {{"mak_id", "M1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"qty", "2"}}, {"qty", "3"}},
         {"Tstk_open", opens<Tstk_open>(), {{"stk1_id", "E1"}, {"emp_id", "E1"}}, {{"pds_id", "P1"}, {"stk_id", "L1"}, {"qty", "2"}}, {"qty", "3"}},

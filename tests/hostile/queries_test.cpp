@@ -362,7 +362,7 @@ TEST_F(HostileQueriesTest, TheQueryBuilderFindsWhatItsConditionsName)
     w.Open(&source, QStringLiteral("ord_m_id"), QStringLiteral("ord_m"), true, true);
     while (!w.condRows.contains(0)) w.AddConditionRow();
     const auto &row = w.condRows[0];
-    row.field->setCurrentIndex(w.CondFieldNames.indexOf(QStringLiteral("remark")));
+    row.field->setCurrentIndex(w.CondFieldNames.indexOf(QStringLiteral("ORD_M.remark")));
     ASSERT_GE(row.field->currentIndex(), 0);
     int cases = 0;
     for (const Value &v : filterValues())

@@ -201,6 +201,10 @@ TEST_F(CurTest, TheEmptyRateGridOffersTheFirstLine)
         EXPECT_EQ(cell->text(), QStringLiteral("2")) << c.what;
         cell->setText(QStringLiteral("2024/02/01"));
         TypeKey(cell, Qt::Key_Return);
+        // Enter stays in the grid; the cell's editor hands its text over as the event
+        // loop goes on
+        QApplication::processEvents();
+        EXPECT_TRUE(w->DBGridExt->isAncestorOf(QApplication::focusWidget()) || w->DBGridExt->hasFocus()) << c.what;
         EXPECT_EQ(w->cur_d->fieldByName(QStringLiteral("cur_id"))->asString(), code) << c.what;
         EXPECT_DOUBLE_EQ(w->cur_d->fieldByName(QStringLiteral("cur1"))->asFloat(), 1.0) << c.what;
         boxes.clear();

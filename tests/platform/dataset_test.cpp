@@ -510,4 +510,73 @@ TEST_F(DataSetTest, DeleteOnEmptyAndStatementErrors)
     EXPECT_FALSE(bad.active());
 }
 
+TEST_F(DataSetTest, ColumnsKnowTheTableTheyComeFromAsTheStatementSpellsIt)
+{
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, cus_id) VALUES ('O1', 'C1')"));
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty) VALUES ('O1', 'P1', 3)"));
+    struct Case {
+        const char *what, *sql;
+        QStringList origins;  // of the fields in their order
+    };
+    const Case cases[] = {
+        {"one table", "select ord_m_id, cus_id from ORD_M", {"ORD_M.ord_m_id", "ORD_M.cus_id"}},
+        {"the table's spelling is the statement's", "select ord_m_id, cus_id from ord_m", {"ord_m.ord_m_id", "ord_m.cus_id"}},
+        {"a join names each column's own table",
+         "select ORD_M.ord_m_id, ORD_M.cus_id, d.ord_m_id, d.qty from ORD_M join Ord_D d on d.ord_m_id = ORD_M.ord_m_id",
+         {"ORD_M.ord_m_id", "ORD_M.cus_id", "Ord_D.ord_m_id", "Ord_D.qty"}},
+        {"every column of a join",
+         "select * from ORD_M m join ORD_D d on d.ord_m_id = m.ord_m_id where d.qty > 1 order by d.row_key",
+         {}},
+        {"a computed or renamed column has none", "select cus_id, count(*) as n, cus_id as customer, 'x' as mark from ORD_M group by cus_id",
+         {"ORD_M.cus_id", "", "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ds = open(QString::fromUtf8(c.sql));
+        QStringList got;
+        for (Field *f : ds->fields()) got << f->origin();
+        if (c.origins.isEmpty()) {
+            // ORD_M's columns, then ORD_D's: the key both have once for each
+            ASSERT_GT(got.size(), 4);
+            EXPECT_EQ(got.first(), QStringLiteral("ORD_M.ord_m_id"));
+            EXPECT_EQ(got.count(QStringLiteral("ORD_D.ord_m_id")), 1);
+            EXPECT_TRUE(got.contains(QStringLiteral("ORD_D.qty")));
+            EXPECT_EQ(got.last(), QStringLiteral("ORD_D.row_key"));
+            for (const QString &o : got) EXPECT_TRUE(o.startsWith("ORD_M.") || o.startsWith("ORD_D.")) << o.toStdString();
+        } else {
+            EXPECT_EQ(got, c.origins);
+        }
+    }
+    // a calculated field has no table, and a closed set tells nothing
+    auto ds = std::make_unique<DataSet>(nullptr, conn());
+    ds->setSql(QStringLiteral("select * from ORD_M"));
+    Field *calc = ds->addCalculatedField(QStringLiteral("twice"), FieldType::Float);
+    ds->open();
+    EXPECT_EQ(calc->origin(), QString());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("cus_id"))->origin(), QStringLiteral("ORD_M.cus_id"));
+    ds->close();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("cus_id"))->origin(), QString());
+}
+
+TEST_F(DataSetTest, AFreedFieldLeavesTheClosedSetAndAColumnOfItsNameGetsAFieldOfItsOwn)
+{
+    threeUnits();
+    auto ds = std::make_unique<DataSet>(nullptr, conn());
+    ds->setSql(QStringLiteral("select * from UNI"));
+    Field *label = ds->declareField(QStringLiteral("name1"), QStringLiteral("甲标签"));
+    Field *calc = ds->addCalculatedField(QStringLiteral("twice"), FieldType::Float);
+    ds->freeField(calc);
+    ds->freeField(label);
+    EXPECT_EQ(ds->findField(QStringLiteral("twice")), nullptr);
+    EXPECT_EQ(ds->findField(QStringLiteral("name1")), nullptr);
+    ds->open();
+    EXPECT_EQ(ds->findField(QStringLiteral("twice")), nullptr);
+    ASSERT_NE(ds->findField(QStringLiteral("name1")), nullptr);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("name1"))->displayLabel().contains(QStringLiteral("甲标签")), false);
+    EXPECT_EQ(ds->recordCount(), 3);
+    // an open set keeps its fields
+    EXPECT_THROW(ds->freeField(ds->fieldByName(QStringLiteral("rate"))), DbError);
+    EXPECT_NE(ds->findField(QStringLiteral("rate")), nullptr);
+}
+
 } // namespace

@@ -1,4 +1,7 @@
+#include "books_fixture.h"
 #include "page_dump.h"
+
+#include <db/dataset.h>
 
 #include <db/decimal.h>
 #include <db/format.h>
@@ -29,6 +32,56 @@ TEST(Format, DateMasksAndDefaults)
     EXPECT_EQ(dateTimeText(dt), QStringLiteral("2024-03-05 14:07:09"));
     EXPECT_EQ(floatText(202403160000.0), QStringLiteral("202403160000"));
     EXPECT_EQ(floatText(0.1 + 0.2), QStringLiteral("0.3"));
+}
+
+// A year is written with four digits whatever the date: "yyyy" of the year 1 is
+// "0001", never "1"; two-digit masks keep two; a year beyond 9999 or before 1 keeps
+// all its digits (and its sign).
+TEST(Format, FourDigitYearsWhateverTheYear)
+{
+    struct Case { int y, m, d; const char *mask; const char *out; } cases[] = {
+        {1, 1, 1, "yyyy/mm/dd", "0001/01/01"},      {1, 1, 1, "yyyy-mm-dd", "0001-01-01"},
+        {1, 1, 1, "yyyymmdd", "00010101"},          {1, 1, 1, "yyyy/mm/dd hh:nn:ss", "0001/01/01 00:00:00"},
+        {1, 1, 1, "yyy.m.d", "0001.1.1"},           {1, 1, 1, "yy.mm.dd", "01.01.01"},
+        {5, 6, 7, "yyyy/mm/dd", "0005/06/07"},      {99, 12, 31, "yyyy-mm-dd", "0099-12-31"},
+        {999, 3, 4, "yyyy\"年\"m\"月\"", "0999年3月"}, {1000, 1, 2, "yyyy/mm/dd", "1000/01/02"},
+        {2024, 3, 5, "yyyy/mm/dd", "2024/03/05"},   {9999, 12, 31, "yyyymmdd", "99991231"},
+        {12345, 1, 2, "yyyy-mm-dd", "12345-01-02"}, {-44, 3, 15, "yyyy-mm-dd", "-0044-03-15"},
+    };
+    for (const Case &c : cases) {
+        const QDateTime dt(QDate(c.y, c.m, c.d), QTime(0, 0));
+        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.mask), dt), QString::fromUtf8(c.out)) << c.y << " " << c.mask;
+    }
+    // without a mask, and the year alone
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(1, 1, 1), QTime(0, 0))), QStringLiteral("0001-01-01"));
+    EXPECT_EQ(dateTimeText(QDateTime(QDate(1, 2, 3), QTime(4, 5, 6))), QStringLiteral("0001-02-03 04:05:06"));
+    struct Year { int y; const char *out; } years[] = {{1, "0001"}, {42, "0042"}, {2024, "2024"}, {12345, "12345"}, {-44, "-0044"}};
+    for (const Year &y : years) EXPECT_EQ(yearText(y.y), QString::fromUtf8(y.out)) << y.y;
+}
+
+// A stored date of the year 1 comes back from either engine and shows with four digits.
+class StoredDatesTest : public BooksTest {};
+
+TEST_F(StoredDatesTest, TheYearOneComesBackAndShowsWithFourDigits)
+{
+    DataSet ds(nullptr, conn());
+    ds.setObjectName(QStringLiteral("cur"));
+    ds.setSql(QStringLiteral("select * from CUR where 1=2"));
+    ds.open();
+    ds.append();
+    ds.fieldByName(QStringLiteral("cur_id"))->setAsString(QStringLiteral("OLD"));
+    ds.fieldByName(QStringLiteral("post_date"))->setAsDateTime(QDateTime(QDate(1, 1, 1), QTime(0, 0)));
+    ds.post();
+    ds.updateBatch();
+    DataSet back(nullptr, conn());
+    back.setSql(QStringLiteral("select * from CUR where cur_id = 'OLD'"));
+    back.open();
+    ASSERT_EQ(back.recordCount(), 1);
+    Field *date = back.fieldByName(QStringLiteral("post_date"));
+    EXPECT_EQ(date->asDateTime().date(), QDate(1, 1, 1));
+    EXPECT_EQ(date->asString(), QStringLiteral("0001-01-01"));
+    date->setDisplayFormat(QStringLiteral("yyyy/mm/dd"));
+    EXPECT_EQ(date->displayText(), QStringLiteral("0001/01/01"));
 }
 
 // Rounding at the mask's places (half to even for amounts, as the fixed decimals

@@ -153,11 +153,40 @@ TEST_F(RefusalsTest, AFailedWriteSaysWhatTheClerkCanDo)
         {DbFailure::DiskFull, "磁盘已满，请通知管理员清出空间后再存。"},
         {DbFailure::Unreachable, "无法连接服务器，请检查网络或通知管理员。"},
         {DbFailure::Locked, "另一台工作站正在使用这笔资料，请稍后再试。"},
-        {DbFailure::Other, ""},
+        // any other kind: the error's own first line
+        {DbFailure::Other, "x"},
     };
     for (const Reason &r : reasons) {
-        const QString expected = *r.text ? QStringLiteral("主机存档失败 !!\n") + QString::fromUtf8(r.text) : QStringLiteral("主机存档失败 !!");
-        EXPECT_EQ(withFailureReason(QStringLiteral("主机存档失败 !!"), std::make_exception_ptr(DbError(QStringLiteral("x"), r.failure))), expected);
+        const QString expected = QStringLiteral("主机存档失败 !!\n") + QString::fromUtf8(r.text);
+        EXPECT_EQ(withFailureReason(QStringLiteral("主机存档失败 !!"), std::make_exception_ptr(DbError(QStringLiteral("x\ny"), r.failure))), expected);
+    }
+    // the engine's own words where it gave them, in place of the driver's text around them
+    EXPECT_EQ(withFailureReason(QStringLiteral("删除失败!"), std::make_exception_ptr(DbError(
+                  QStringLiteral("ERROR:  单据已封帐\nCONTEXT: x QPSQL: Unable to create query"), DbFailure::Other, QStringLiteral("单据已封帐")))),
+              QStringLiteral("删除失败!\n单据已封帐"));
+    // the engine's words never stand in for a kind the program has words for
+    EXPECT_EQ(withFailureReason(QStringLiteral("删除失败!"), std::make_exception_ptr(DbError(QStringLiteral("t"), DbFailure::Duplicate, QStringLiteral("e")))),
+              QStringLiteral("删除失败!\n该代号已经存在，请换一个代号。"));
+    // an error of the program names itself; a quiet stop names nothing
+    EXPECT_EQ(withFailureReason(QStringLiteral("主机存档失败 !!"), std::make_exception_ptr(std::runtime_error("no line\nmore"))),
+              QStringLiteral("主机存档失败 !!\nno line"));
+    EXPECT_EQ(withFailureReason(QStringLiteral("主机存档失败 !!"), std::make_exception_ptr(SilentAbort())), QStringLiteral("主机存档失败 !!"));
+}
+
+// A refusal of no kind the program has words for (here a NOT NULL column left empty)
+// carries the engine's own words on one line, and they are the reason a clerk is told.
+TEST_F(RefusalsTest, AnEngineRefusalOfNoKnownKindCarriesTheEnginesOwnWords)
+{
+    // a statement the engine refuses with a message of its own: a NOT NULL column left empty
+    try {
+        conn()->execute(QStringLiteral("INSERT INTO UNI (uni_id) VALUES (NULL)"));
+        ADD_FAILURE() << "accepted";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.failure(), DbFailure::Other);
+        EXPECT_FALSE(e.engineMessage().isEmpty());
+        EXPECT_FALSE(e.engineMessage().contains(QLatin1Char('\n'))) << e.engineMessage().toStdString();
+        EXPECT_TRUE(e.engineMessage().contains(QLatin1String("uni_id"), Qt::CaseInsensitive)) << e.engineMessage().toStdString();
+        EXPECT_EQ(failureReason(std::make_exception_ptr(e)), e.engineMessage());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <report/designer.h>
 #include <report/expression.h>
 #include <report/preview.h>
+#include <report/printing.h>
 #include <report/report.h>
 #include <sys/env.h>
 #include <ui/messages.h>
@@ -17,7 +18,9 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -1000,10 +1003,10 @@ TEST_F(ReportPagesTest, DamagedOrForeignPageFilesAreRefusedAndChangeNothing)
         QByteArray bytes;
         const char *error;
     } cases[] = {
-        {"empty", QByteArray(), "Not a file of prepared report pages"},
-        {"foreign", QByteArray("%PDF-1.4 something else"), "Not a file of prepared report pages"},
-        {"newer version", newer, "cannot be read"},
-        {"cut short", good.left(good.size() / 2), "damaged"},
+        {"empty", QByteArray(), "这不是报表页面文件"},
+        {"foreign", QByteArray("%PDF-1.4 something else"), "这不是报表页面文件"},
+        {"newer version", newer, "无法读取"},
+        {"cut short", good.left(good.size() / 2), "已损坏"},
     };
     for (const Case &c : cases) {
         PreparedPages pages = r.preparedPages();
@@ -1011,7 +1014,7 @@ TEST_F(ReportPagesTest, DamagedOrForeignPageFilesAreRefusedAndChangeNothing)
         QBuffer b(&bytes);
         b.open(QIODevice::ReadOnly);
         EXPECT_FALSE(pages.load(&b)) << c.name;
-        EXPECT_TRUE(pages.errorText().contains(QString::fromLatin1(c.error))) << c.name << " -> " << pages.errorText().toStdString();
+        EXPECT_TRUE(pages.errorText().contains(QString::fromUtf8(c.error))) << c.name << " -> " << pages.errorText().toStdString();
         EXPECT_TRUE(pages == r.preparedPages()) << c.name;
     }
     PreparedPages missing;
@@ -1113,6 +1116,53 @@ TEST_F(ReportPagesTest, PrintDialogPrintsThroughTheModalServiceAndCancelPrintsNo
             EXPECT_EQ(pdfPageCount(readFile(path)), 1);
         }
     }
+}
+
+// A machine without a printer: the dialog opens on a PDF file named after the report
+// in the documents folder, so OK alone prints it; a second print never overwrites the
+// first; a file that cannot be written is named, with its cause, in Chinese.
+TEST_F(ReportPagesTest, WithoutAPrinterTheDialogPrintsToAPdfFileAndAFailureSaysWhy)
+{
+    Report r;
+    companyReport(r);
+    QTemporaryDir dir;
+    Printing::setPrinterLister([] { return QStringList(); });
+    Printing::setPdfFolder(dir.path());
+    const struct Restore {
+        ~Restore()
+        {
+            Printing::setPrinterLister(nullptr);
+            Printing::setPdfFolder(QString());
+        }
+    } restore;
+    QStringList proposed;
+    auto untouched = [&proposed](QWidget *w) {
+        auto *dlg = qobject_cast<QPrintDialog *>(w);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg) return int(mrCancel);
+        EXPECT_TRUE(dlg->testOption(QAbstractPrintDialog::PrintToFile));
+        EXPECT_EQ(dlg->printer()->outputFormat(), QPrinter::PdfFormat);
+        proposed << dlg->printer()->outputFileName();
+        return int(mrOk);
+    };
+    for (int i = 0; i < 2; ++i) {
+        ScriptedModals modals;
+        modals.onNext(untouched);
+        EXPECT_TRUE(r.showPrintDialog()) << r.errorText().toStdString();
+    }
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_EQ(proposed[0], dir.filePath(u8("公司.pdf")));
+    EXPECT_EQ(proposed[1], dir.filePath(u8("公司 (2).pdf")));
+    for (const QString &path : proposed) EXPECT_EQ(pdfPageCount(readFile(path)), 1) << path.toStdString();
+    // the documents folder is gone: nothing prints, and the message names the folder
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    Printing::setPdfFolder(gone);
+    ScriptedModals modals;
+    modals.onNext(untouched);
+    EXPECT_FALSE(r.showPrintDialog());
+    EXPECT_TRUE(r.errorText().startsWith(u8("无法写入文件"))) << r.errorText().toStdString();
+    EXPECT_TRUE(r.errorText().contains(u8("文件夹“%1”不存在").arg(QDir::toNativeSeparators(gone)))) << r.errorText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
 TEST(ReportDrawing, PagesDrawAtAnyScaleAndChineseTextHasGlyphs)

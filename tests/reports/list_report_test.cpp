@@ -4,6 +4,7 @@
 // clerk's name; nothing to print without rows.
 
 #include "books_fixture.h"
+#include "office_support.h"
 #include "page_dump.h"
 
 #include <datamodules.h>
@@ -16,10 +17,19 @@
 
 #include <db/dataset.h>
 #include <report/preview.h>
+#include <report/printing.h>
+#include <visrep.h>
 #include <sys/env.h>
 #include <ui/messages.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
@@ -405,6 +415,149 @@ TEST_F(ListReportTest, EveryItemOfTheListReportsPagesStaysAsPinned)
     testing_support::expectPinned(dump, QStringLiteral(QX_REPORTS_TEST_DIR "/list_pages.txt"));
 }
 
+namespace {
+
+// Every text of a page lies in a document converted by the word processor where the
+// page prints it: each word on the text's own line and inside its box (a text cut
+// short or broken onto another line fails), and the page holds no character more or
+// less than the page model.
+void expectTextsInPlace(const PreparedPage &page, const QVector<testing_support::PdfWord> &words, const std::string &what)
+{
+    const qreal mmPerPt = 25.4 / 72;
+    auto mm = [mmPerPt](const QRectF &pt) {
+        return QRectF(pt.x() * mmPerPt, pt.y() * mmPerPt, pt.width() * mmPerPt, pt.height() * mmPerPt);
+    };
+    QString expectedChars, foundChars;
+    for (const PageItem &it : page.items) {
+        if (it.kind != PageItem::Text) continue;
+        expectedChars += QString(it.text).remove(QRegularExpression(QStringLiteral("\\s")));
+        const QStringList lines = it.text.split(QLatin1Char('\n'));
+        qreal lineTop = -1;
+        for (const QString &line : lines) {
+            for (const QString &w : line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                // the word, or the word run together with a neighbour that touches it
+                bool placed = false;
+                for (const testing_support::PdfWord &pw : words) {
+                    if (!pw.text.contains(w)) continue;
+                    const QRectF b = mm(pw.box);
+                    const bool inBox = b.center().y() > it.rect.top() - 1 && b.center().y() < it.rect.bottom() + 1 &&
+                                       b.right() > it.rect.left() - 1 && b.left() < it.rect.right() + 1;
+                    // the words of one line of text stay on one line
+                    const bool sameLine = lines.size() > 1 || lineTop < 0 || qAbs(b.center().y() - lineTop) < 1;
+                    if (!inBox || !sameLine) continue;
+                    if (lines.size() == 1 && lineTop < 0) lineTop = b.center().y();
+                    placed = true;
+                    break;
+                }
+                EXPECT_TRUE(placed) << what << ": \"" << w.toStdString() << "\" of \"" << it.text.toStdString() << "\" ("
+                                    << it.tag.toStdString() << ") is not in its box at " << it.rect.x() << "," << it.rect.y()
+                                    << " " << it.rect.width() << "x" << it.rect.height() << " mm";
+            }
+        }
+    }
+    for (const testing_support::PdfWord &pw : words) foundChars += pw.text;
+    auto sorted = [](QString s) {
+        std::sort(s.begin(), s.end());
+        return s;
+    };
+    EXPECT_EQ(sorted(foundChars).toStdString(), sorted(expectedChars).toStdString()) << what;
+}
+
+} // namespace
+
+// The order list, with order numbers of twelve digits over two pages, and the
+// waste list, whose titles hold blanks ("单 位"), saved for the word processor: the
+// document and the RTF file, opened as a user opens them, show every text of every
+// page whole and where the page prints it.
+TEST_F(ListReportTest, TheWordProcessorFilesShowEveryTextOfThePagesWholeAndInItsBox)
+{
+    QX_NEED_WORD_PROCESSOR();
+    for (int i = 1; i <= 30; ++i)
+        exec(QStringLiteral("insert into ORD_D (ord_m_id, pds_id, pds_name, uni_id, cus_id, ord_m_time, ord_d_time, qty, price, "
+                            "i_o_qty, remark, post) values ('2026121400%1', 'A01', '螺丝钉', 'PCS', 'C01', %2, %3, %4, 2.5, 1, "
+                            "'单 位', '1')")
+                 .arg(i, 2, 10, QLatin1Char('0'))
+                 .arg(date(2026, 12, 14, 9), date(2027, 1, 2))
+                 .arg(1000 + i));
+    const struct {
+        const char *name;
+        std::function<QPushButton *()> query;
+        int leastPages;
+    } reports[] = {
+        {"orders",
+         [] {
+             Tquery_ord *w = open(query_ord);
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         },
+         2},
+        {"waste",
+         [] {
+             Tquery_was *w = open(query_was);
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         },
+         1},
+    };
+    QTemporaryDir dir;
+    for (const auto &report : reports) {
+        SCOPED_TRACE(report.name);
+        const QString chosen = dir.filePath(QLatin1String(report.name) + QStringLiteral(".doc"));
+        PreparedPages pages;
+        modals.onNext([&](QWidget *shown) {
+            auto *r = qobject_cast<TrpQueryForm *>(shown);
+            EXPECT_NE(r, nullptr);
+            if (!r) return int(mrCancel);
+            pages = r->ScrollBox->pages();
+            r->VisualReport1->SaveToWord(chosen);
+            return int(mrCancel);
+        });
+        report.query()->click();
+        modals.clearPending();
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+        ASSERT_GE(pages.count(), report.leastPages);
+        // every text one line that fits its box on the page
+        for (const PreparedPage &page : pages.pages())
+            for (const PageItem &it : page.items) ASSERT_FALSE(it.text.contains(QLatin1Char('\n'))) << it.text.toStdString();
+        const QString files[] = {TVisualReport::WordDocumentName(chosen), TVisualReport::RtfDocumentName(chosen)};
+        for (const QString &file : files) {
+            // each converted under a name of its own
+            const QString suffix = QFileInfo(file).suffix();
+            const QString copy = dir.filePath(QLatin1String(report.name) + QLatin1Char('_') + suffix + QLatin1Char('.') + suffix);
+            ASSERT_TRUE(QFile::copy(file, copy));
+            QString why;
+            const QString pdf = testing_support::convertToPdf(copy, dir.path(), &why);
+            ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
+            const auto read = testing_support::readPdfWords(pdf, &why);
+            ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+            ASSERT_EQ(read.size(), pages.count()) << file.toStdString();
+            for (int p = 0; p < pages.count(); ++p)
+                expectTextsInPlace(pages.page(p), read[p],
+                                   std::string(report.name) + " " + suffix.toStdString() + " page " + std::to_string(p + 1));
+        }
+    }
+}
+
+TEST_F(ListReportTest, TheRowsPrintInKeyOrderAfterTheyWereChanged)
+{
+    // two more lines of the same product, then the first two changed: an engine that
+    // keeps rows in no order moves them behind the third
+    for (const char *o : {"O2", "O3"})
+        exec("insert into ORD_D (ord_m_id, pds_id, pds_name, uni_id, cus_id, ord_m_time, ord_d_time, qty, price, i_o_qty, post) "
+             "values ('" + QString::fromLatin1(o) + "', 'A01', '螺丝钉', 'PCS', 'C01', " + date(2024, 3, 1, 9) + ", " + date(2024, 4, 1) +
+             ", 1, 2.5, 0, '1')");
+    exec("update ORD_D set remark = '改' where ord_m_id in ('O1', 'O2')");
+    for (bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered);
+        Tquery_ord *w = open(query_ord);
+        w->edit("pds_id")->setText(filtered ? QStringLiteral("A01") : QString());
+        w->BitBtn1Click();
+        const PreparedPages pages = print(w->BitBtn2);
+        ASSERT_EQ(pages.count(), 1);
+        EXPECT_EQ(textsOf(pages.page(0), "fld_ord_m_id"), (QStringList{"O1", "O2", "O3"}));
+    }
+}
+
 TEST_F(ListReportTest, NothingToPrintWithoutRows)
 {
     const std::function<QPushButton *(bool)> windows[] = {
@@ -450,6 +603,67 @@ TEST_F(ListReportTest, NothingToPrintWithoutRows)
         }
     }
     EXPECT_TRUE(modals.shownClasses().isEmpty());
+}
+
+// The list report's viewer at a machine without a printer: its print button opens
+// the print dialog on a PDF file named after the report in the documents folder,
+// and OK alone writes every page there. A file that cannot be written is told in
+// Chinese, with the folder named.
+TEST_F(ListReportTest, WithoutAPrinterTheViewerPrintsToAPdfFileAndAFailureSaysWhy)
+{
+    QTemporaryDir dir;
+    Printing::setPrinterLister([] { return QStringList(); });
+    Printing::setPdfFolder(dir.path());
+    const struct Restore {
+        ~Restore()
+        {
+            Printing::setPrinterLister(nullptr);
+            Printing::setPdfFolder(QString());
+        }
+    } restore;
+    auto printFromViewer = [this](QString *file, int *pages) {
+        modals.onNext([pages](QWidget *w) {
+            auto *r = qobject_cast<TrpQueryForm *>(w);
+            EXPECT_NE(r, nullptr);
+            if (!r) return int(mrCancel);
+            *pages = r->VisualReport1->TotalPages();
+            r->print->click();   // P列印
+            return int(mrCancel);
+        });
+        modals.onNext([file](QWidget *w) {
+            auto *dlg = qobject_cast<QPrintDialog *>(w);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg) return int(mrCancel);
+            EXPECT_TRUE(dlg->testOption(QAbstractPrintDialog::PrintToFile));
+            EXPECT_EQ(dlg->printer()->outputFormat(), QPrinter::PdfFormat);
+            *file = dlg->printer()->outputFileName();
+            return int(mrOk);  // nothing changed in the dialog
+        });
+        Tquery_ord *w = open(query_ord);
+        w->BitBtn1Click();
+        w->BitBtn2->click();
+        modals.clearPending();
+    };
+    QString file;
+    int pages = 0;
+    printFromViewer(&file, &pages);
+    EXPECT_EQ(modals.shownClasses(), (QStringList{QStringLiteral("Trp_query_ord"), QStringLiteral("QPrintDialog")}));
+    EXPECT_EQ(file, dir.filePath(QStringLiteral("订单查询报表.pdf")));
+    ASSERT_GE(pages, 1);
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString bytes = QString::fromLatin1(pdf.readAll());
+    EXPECT_TRUE(bytes.startsWith(QLatin1String("%PDF")));
+    EXPECT_EQ(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))), pages);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    Printing::setPdfFolder(gone);
+    printFromViewer(&file, &pages);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().type, MsgType::Error);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("无法写入文件“%1”：文件夹“%2”不存在。")
+                                    .arg(QDir::toNativeSeparators(gone + QStringLiteral("/订单查询报表.pdf")), QDir::toNativeSeparators(gone)));
 }
 
 } // namespace

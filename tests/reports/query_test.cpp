@@ -124,23 +124,23 @@ TEST_F(QueryTest, StatementsReadTheColumnsTheWindowHolds)
     Tquery_ord *w = open(query_ord);
     const QString columns = QStringLiteral(
         "select ord_m_id, pds_id, pds_name, uni_id, qty, price, remark, ord_d_time, i_o_qty, cus_id, ord_m_time, post, glo_id from ORD_D ");
-    EXPECT_EQ(w->BuildStatement(), columns + "where post = '1'");
+    EXPECT_EQ(w->BuildStatement(), columns + "where post = '1' order by row_key");
     w->edit("pds_id")->setText("A01");
     w->edit("cus_id")->setText("C01");
-    EXPECT_EQ(w->BuildStatement(), columns + " where pds_id = 'A01' and cus_id = 'C01'  and post = '1' order by pds_id");
+    EXPECT_EQ(w->BuildStatement(), columns + " where pds_id = 'A01' and cus_id = 'C01'  and post = '1' order by pds_id, row_key");
     w->radio2->setChecked(true);
     w->edit("pds_id")->clear();
     w->edit("cus_id")->clear();
     w->edit("pds_name")->setText("螺丝");
-    EXPECT_EQ(w->BuildStatement(), columns + " where pds_name LIKE '%螺丝%'  and post = '1' order by pds_id");
+    EXPECT_EQ(w->BuildStatement(), columns + " where pds_name LIKE '%螺丝%'  and post = '1' order by pds_id, row_key");
     EXPECT_EQ(open(query_i_o)->BuildStatement(),
               "select i_o_m_id, pds_id, ord_m_id, ord_d_time, uni_id, qty, price, remark, ord_d_qty, amount, i_o_m_time, cus_id, post "
-              "from I_O_D where post = '1'");
+              "from I_O_D where post = '1' order by row_key");
     EXPECT_EQ(open(query_pur)->BuildStatement(),
               "select pur_m_id, pds_id, pds_name, pur_d_time, uni_id, qty, i_i_qty, price, remark, amount, mak_id, post, pur_m_time "
-              "from PUR_D where post = '1'");
+              "from PUR_D where post = '1' order by row_key");
     // the waste window writes its rows back: it reads them whole
-    EXPECT_EQ(open(query_was)->BuildStatement(), "select * from WAS ");
+    EXPECT_EQ(open(query_was)->BuildStatement(), "select * from WAS order by row_key");
 }
 
 TEST_F(QueryTest, DateRangesTakeTodayForAMissingEndAndRefuseAMissingStart)
@@ -175,6 +175,51 @@ TEST_F(QueryTest, DateRangesTakeTodayForAMissingEndAndRefuseAMissingStart)
         // the previous result stays
         EXPECT_EQ(column(w->ord_d, "ord_m_id"), (QStringList{"O1"}));
     }
+}
+
+// Each window's date range filters the date column the window names, and that one
+// only: of the rows below, "A" is dated inside the range with its other date outside,
+// "B" the other way round, "C" on the range's last day, "D" outside on both.
+TEST_F(QueryTest, EachDateRangeFiltersItsOwnDateColumn)
+{
+    struct Dated { const char *key, *pds, *own, *other; };
+    const Dated dated[] = {{"A", "X1", "2024-03-05 00:00", "2024-04-20 00:00"},
+                           {"B", "X2", "2024-02-20 00:00", "2024-03-06 00:00"},
+                           {"C", "X3", "2024-03-10 00:00", "2024-03-10 00:00"},
+                           {"D", "X4", "2024-03-11 00:00", "2024-02-01 00:00"}};
+    for (const Dated &d : dated) {
+        const QString k = QLatin1String(d.key), p = QLatin1String(d.pds);
+        orderLine(QStringLiteral("O") + k, p, QStringLiteral("甲"), QStringLiteral("C01"), QLatin1String(d.own), QLatin1String(d.other), "1", "");
+        exec("insert into I_O_D (i_o_m_id, pds_id, cus_id, i_o_m_time, ord_d_time, qty, post) values ('S" + k + "', '" + p + "', 'C01', " +
+             dateValue(QLatin1String(d.own)) + ", " + dateValue(QLatin1String(d.other)) + ", 1, '1')");
+        exec("insert into PUR_D (pur_m_id, pds_id, pur_m_time, pur_d_time, qty, post) values ('P" + k + "', '" + p + "', " +
+             dateValue(QLatin1String(d.own)) + ", " + dateValue(QLatin1String(d.other)) + ", 1, '1')");
+        exec("insert into WAS (p_i_m_id, pds_id, was_time, qty) values ('W" + k + "', '" + p + "', " + dateValue(QLatin1String(d.own)) + ", 1)");
+    }
+    struct Case {
+        const char *what;
+        std::function<TqueryForm *()> window;
+        const char *from, *to, *key;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"order date", [this] { return static_cast<TqueryForm *>(open(query_ord)); }, "ord_m_time1", "ord_m_time2", "ord_m_id", {"OA", "OC"}},
+        {"delivery date", [this] { return static_cast<TqueryForm *>(open(query_ord)); }, "ord_d_time1", "ord_d_time2", "ord_m_id", {"OB", "OC"}},
+        {"shipment date", [this] { return static_cast<TqueryForm *>(open(query_i_o)); }, "i_o_m_time1", "i_o_m_time2", "i_o_m_id", {"SA", "SC"}},
+        {"purchase date", [this] { return static_cast<TqueryForm *>(open(query_pur)); }, "pur_m_time1", "pur_m_time2", "pur_m_id", {"PA", "PC"}},
+        {"waste date", [this] { return static_cast<TqueryForm *>(open(query_was)); }, "star_date", "end_date", "p_i_m_id", {"WA", "WC"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TqueryForm *w = c.window();
+        ASSERT_TRUE(w);
+        w->BitBtn4Click();
+        w->picker(QLatin1String(c.from))->setDateValue(QDate(2024, 3, 1));
+        w->picker(QLatin1String(c.to))->setDateValue(QDate(2024, 3, 10));
+        w->BitBtn1Click();
+        EXPECT_EQ(column(w->result, c.key), c.keys);
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 TEST_F(QueryTest, RemainingQuantityAndLookedUpNames)
@@ -284,6 +329,51 @@ TEST_F(QueryTest, ShipmentAndPurchaseQueries)
     EXPECT_TRUE(p->combo()->currentText().isEmpty());
 }
 
+TEST_F(QueryTest, EveryQueryListsItsRowsInKeyOrderAfterTheyWereChanged)
+{
+    // three lines of one product and date each, the first two changed afterwards: an
+    // engine that keeps rows in no order moves them behind the third
+    struct Case {
+        const char *table, *number;
+        std::function<TqueryForm *()> open;
+        std::function<void(TqueryForm *)> filter;  // a filter whose own order ties the three
+        std::function<DataSet *()> result;
+    };
+    const QString when = dateValue("2024-03-02 10:00");
+    const Case cases[] = {
+        {"ORD_D", "ord_m_id", [this] { return static_cast<TqueryForm *>(open(query_ord)); }, [](TqueryForm *w) { w->edit("pds_id")->setText("A01"); },
+         [] { return query_ord->ord_d; }},
+        {"I_O_D", "i_o_m_id", [this] { return static_cast<TqueryForm *>(open(query_i_o)); }, [](TqueryForm *w) { w->edit("pds_id")->setText("A01"); },
+         [] { return query_i_o->i_o_d; }},
+        {"PUR_D", "pur_m_id", [this] { return static_cast<TqueryForm *>(open(query_pur)); }, [](TqueryForm *w) { w->edit("pds_id")->setText("A01"); },
+         [] { return query_pur->pur_d; }},
+        {"WAS", "p_i_m_id", [this] { return static_cast<TqueryForm *>(open(query_was)); },
+         [](TqueryForm *w) {
+             w->picker("star_date")->setDateValue(QDate(2024, 3, 1));
+             w->picker("end_date")->setDateValue(QDate(2024, 3, 5));
+         },
+         [] { return query_was->was; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const bool waste = QLatin1String(c.table) == QLatin1String("WAS");
+        for (const char *n : {"K1", "K2", "K3"})
+            exec(QStringLiteral("insert into %1 (%2, pds_id, %3%4) values ('%5', 'A01', %6%7)")
+                     .arg(QLatin1String(c.table), QLatin1String(c.number), waste ? QStringLiteral("was_time") : QStringLiteral("qty"),
+                          waste ? QString() : QStringLiteral(", post"), QLatin1String(n), waste ? when : QStringLiteral("1"),
+                          waste ? QString() : QStringLiteral(", '1'")));
+        exec(QStringLiteral("update %1 set pds_id = 'A01' where %2 in ('K1', 'K2')").arg(QLatin1String(c.table), QLatin1String(c.number)));
+        TqueryForm *w = c.open();
+        ASSERT_TRUE(w);
+        w->BitBtn1Click();
+        EXPECT_EQ(column(c.result(), c.number), (QStringList{"K1", "K2", "K3"}));
+        c.filter(w);
+        w->BitBtn1Click();
+        EXPECT_EQ(column(c.result(), c.number), (QStringList{"K1", "K2", "K3"}));
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+}
+
 class WasteTest : public QueryTest {
 protected:
     void SetUp() override
@@ -329,7 +419,7 @@ TEST_F(WasteTest, DeleteWritesAtOnceCancelBringsBackWhatFailed)
     other->execute("update WAS set qty = 30 where p_i_m_id = 'W3'");
     boxes.answerNext(mrYes);
     w->Button2Click();
-    EXPECT_EQ(boxes.lastText(), "主机删除失败 !!");
+    EXPECT_EQ(boxes.lastText(), "主机删除失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。");
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count("WAS"), 2);
     EXPECT_EQ(column(w->was, "p_i_m_id"), (QStringList{"W2"}));

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -274,6 +275,24 @@ TEST_F(ReportViewerTest, BitmapsPageByPageUnderTheChosenNameAndAWordDocument)
     EXPECT_TRUE(boxes.shown().isEmpty());
     // the page on view stays where it was
     EXPECT_EQ(page(), 1);
+}
+
+// A viewer freed while it is on screen with the focus in its zoom box closes as it
+// goes: its controls go after its sheet, and the box's edit loses the focus only
+// then; nothing of the window may run at that point (the box's choice would zoom a
+// sheet that is gone).
+TEST_F(ReportViewerTest, FreedWithTheFocusInTheZoomBoxItRunsNothingOfItselfAsItCloses)
+{
+    QApplication::setActiveWindow(v);
+    v->ComboBox1->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(v->ComboBox1->lineEdit()->hasFocus());
+    QPointer<Treport> freed(v);
+    v->deleteLater();
+    v = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(freed.isNull());
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
 }
 
 TEST_F(ReportViewerTest, PrintingToPdfGivesEveryPage)

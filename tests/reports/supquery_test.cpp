@@ -62,12 +62,19 @@ protected:
     {
         while (!w->condRows.contains(n)) w->AddConditionRow();
         const auto &c = w->condRows[n];
-        c.field->setCurrentIndex(w->CondFieldNames.indexOf(field));
+        c.field->setCurrentIndex(fieldIndex(*w, field));
         c.filter->setCurrentIndex(c.filter->findText(op));
         c.cEdit->setText(value);
         c.andOr->setCurrentIndex(c.andOr->findText(andOr));
         c.LCheckbox->setChecked(l);
         c.RCheckbox->setChecked(r);
+    }
+    // The entry of the builder's condition fields for a column, named by its origin.
+    static int fieldIndex(const TSupQueryF &b, const QString &column)
+    {
+        for (int i = 0; i < b.CondFieldNames.size(); ++i)
+            if (b.CondFieldNames.at(i) == column || b.CondFieldNames.at(i).endsWith(QLatin1Char('.') + column)) return i;
+        return -1;
     }
     QStringList ids()
     {
@@ -91,21 +98,21 @@ TEST_F(SupQueryTest, ConditionRowsBecomeTaggedLines)
     };
     const Case cases[] = {
         {"one text condition", [&] { row(0, "cus_id", "等於", "C01"); },
-         {"select * from ORD_M", "WHERE " + tag, "cus_id='C01' " + tag}},
+         {"select * from ORD_M", "WHERE " + tag, "ORD_M.cus_id='C01' " + tag}},
         {"both parentheses and no value", [&] { row(0, "cus_id", "是空值", "", "或", true, true); },
-         {"select * from ORD_M", "WHERE " + tag, "(cus_id IS NULL )" + tag}},
+         {"select * from ORD_M", "WHERE " + tag, "(ORD_M.cus_id IS NULL )" + tag}},
         {"like keeps the typed wildcards", [&] { row(0, "cus_id", "类似", "%A%"); },
-         {"select * from ORD_M", "WHERE " + tag, "cus_id Like '%A%' " + tag}},
+         {"select * from ORD_M", "WHERE " + tag, "ORD_M.cus_id Like '%A%' " + tag}},
         {"two rows, or between them",
          [&] {
              row(0, "cus_id", "等於", "C01", "或");
              row(1, "ord_m_id", "不等於", "O1");
          },
-         {"select * from ORD_M", "WHERE " + tag, "cus_id='C01' OR " + tag, "ord_m_id<>'O1' " + tag}},
+         {"select * from ORD_M", "WHERE " + tag, "ORD_M.cus_id='C01' OR " + tag, "ORD_M.ord_m_id<>'O1' " + tag}},
         {"a quote in a text value stays inside it", [&] { row(0, "cus_id", "等於", "C'01' or '1'='1"); },
-         {"select * from ORD_M", "WHERE " + tag, "cus_id='C''01'' or ''1''=''1' " + tag}},
+         {"select * from ORD_M", "WHERE " + tag, "ORD_M.cus_id='C''01'' or ''1''=''1' " + tag}},
         {"a date in the stored form", [&] { row(0, "ord_m_time", "大於或等於", "2003/01/16"); },
-         {"select * from ORD_M", "WHERE " + tag, "ord_m_time>='2003-01-16 00:00:00' " + tag}},
+         {"select * from ORD_M", "WHERE " + tag, "ORD_M.ord_m_time>='2003-01-16 00:00:00' " + tag}},
         {"an unchecked row takes no part",
          [&] {
              row(0, "cus_id", "等於", "C01");
@@ -154,7 +161,7 @@ TEST_F(SupQueryTest, ValuesThatAreNoLiteralOfTheirFieldAreRefused)
     builder.create();
     builder.Open(&products, QStringLiteral("pds_id"), QStringLiteral("pds"), false, false);
     const auto &c = builder.condRows[0];
-    c.field->setCurrentIndex(builder.CondFieldNames.indexOf("promise"));
+    c.field->setCurrentIndex(fieldIndex(builder, "promise"));
     for (const char *bad : {"5 or 1=1", "5; delete from PDS", "'a' || 'b'", "2003/1/5x", "'5'", "'x' or 'a'='a'"}) {
         boxes.clear();
         c.cEdit->setText(QString::fromUtf8(bad));
@@ -198,7 +205,7 @@ TEST_F(SupQueryTest, GroupedSumCountsPerCustomer)
     TSupQueryF builder;
     builder.create();
     builder.Open(&products, QStringLiteral("pds_id"), QStringLiteral("pds"), false, false);
-    builder.condRows[0].field->setCurrentIndex(builder.CondFieldNames.indexOf("pds_id"));
+    builder.condRows[0].field->setCurrentIndex(fieldIndex(builder, "pds_id"));
     builder.condRows[0].filter->setCurrentIndex(builder.condRows[0].filter->findText("不是空值"));
     builder.AddGroupRow();
     builder.groupRows[0].field->setCurrentIndex(builder.AllFieldNames.indexOf("pur_mak"));
@@ -247,7 +254,7 @@ TEST_F(SupQueryTest, SortFieldsWriteTheOrderByLineInTheirDirections)
     EXPECT_EQ(w->OrdFields->text(), ordLabel + "," + cusLabel);
     // without conditions the sort line alone follows the caller's statement
     w->condRows[0].YCheckbox->setChecked(false);
-    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "ORDER BY ord_m_id DESC,cus_id ASC" + tag}));
+    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "ORDER BY ORD_M.ord_m_id DESC,ORD_M.cus_id ASC" + tag}));
     ASSERT_TRUE(w->RunSupQuery());
     EXPECT_EQ(ids(), (QStringList{"O3", "O2", "O1"}));
 
@@ -263,20 +270,20 @@ TEST_F(SupQueryTest, SortFieldsWriteTheOrderByLineInTheirDirections)
     EXPECT_EQ(w->OrdFields->text(), cusLabel + "," + ordLabel);
     row(0, "ord_m_id", "不等於", "O9");
     w->condRows[0].YCheckbox->setChecked(true);
-    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "WHERE " + tag, "ord_m_id<>'O9' " + tag,
-                                                "ORDER BY cus_id ASC,ord_m_id DESC" + tag}));
+    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "WHERE " + tag, "ORD_M.ord_m_id<>'O9' " + tag,
+                                                "ORDER BY ORD_M.cus_id ASC,ORD_M.ord_m_id DESC" + tag}));
     ASSERT_TRUE(w->RunSupQuery());
     EXPECT_EQ(ids(), (QStringList{"O3", "O1", "O2"}));
     answer(&shown, {"cus_id"}, {});
     w->OrdFieldsDblClick();
     EXPECT_EQ(source->findField("cus_id")->tag, 0);
-    EXPECT_EQ(w->BuildStatement().last(), "ORDER BY cus_id DESC,ord_m_id DESC" + tag);
+    EXPECT_EQ(w->BuildStatement().last(), "ORDER BY ORD_M.cus_id DESC,ORD_M.ord_m_id DESC" + tag);
     ASSERT_TRUE(w->RunSupQuery());
     EXPECT_EQ(ids(), (QStringList{"O2", "O3", "O1"}));
 
     // after "清" a run has no sort line
     w->BitBtn1Click();
-    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "WHERE " + tag, "ord_m_id<>'O9' " + tag}));
+    EXPECT_EQ(w->BuildStatement(), (QStringList{"select * from ORD_M", "WHERE " + tag, "ORD_M.ord_m_id<>'O9' " + tag}));
 }
 
 TEST_F(SupQueryTest, RunsLeaveNoTraceFiles)
@@ -329,7 +336,7 @@ TEST_F(SupQueryTest, SavedSetsInTheirFileFormatAndBack)
     QFile f(folder.path() + "/ord_m.qry");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = Gbk::decode(f.readAll());
-    EXPECT_TRUE(text.startsWith("[查询档案名称]\r\n0=客户一\r\n[客户一]\r\n0=cus_id,=,C01, AND ,F,F\r\n1=ord_m_id, Like ,O%, OR ,T,T\r\n*remark="))
+    EXPECT_TRUE(text.startsWith("[查询档案名称]\r\n0=客户一\r\n[客户一]\r\n0=ORD_M.cus_id,=,C01, AND ,F,F\r\n1=ORD_M.ord_m_id, Like ,O%, OR ,T,T\r\n*remark="))
         << text.toStdString();
 
     // read back by a new window: the conditions come back in their rows
@@ -338,7 +345,7 @@ TEST_F(SupQueryTest, SavedSetsInTheirFileFormatAndBack)
     again.Open(source, QStringLiteral("ord_m_id"), QStringLiteral("ord_m"), false, true);
     ASSERT_EQ(again.ListBox1->count(), 1);
     ASSERT_EQ(again.condRows.size(), 2);
-    EXPECT_EQ(again.condRows[0].field->Value(), "cus_id");
+    EXPECT_EQ(again.condRows[0].field->Value(), "ORD_M.cus_id");
     EXPECT_EQ(again.condRows[1].filter->Value(), " Like ");
     EXPECT_EQ(again.condRows[1].cEdit->text(), "O%");
     EXPECT_EQ(again.condRows[1].andOr->currentText(), "或");
@@ -371,7 +378,7 @@ TEST_F(SupQueryTest, ASavedSetShowsItsMarkedColumnsAfterARunAndNamesMoveByDraggi
     w->ListBox1->setCurrentRow(1);
     w->saveClick();
     const QStringList lines = QryFile(folder.path() + "/ord_m.qry").section("乙");
-    EXPECT_EQ(lines, (QStringList{"0=cus_id,=,C01, AND ,F,F", "*remark=77"}));
+    EXPECT_EQ(lines, (QStringList{"0=ORD_M.cus_id,=,C01, AND ,F,F", "*remark=77"}));
 
     // loaded after a run: only the saved column shows, at its width; "重選" brings the rest back
     w->ListBox1->setCurrentRow(1);
@@ -408,6 +415,7 @@ TEST_F(SupQueryTest, ResultDatesShowInTheRocCalendarAndKeepTheirCentury)
     EXPECT_EQ(d->asDateTime().date(), QDate(2003, 2, 3));
     d->onSetText(d, "9x/02/03");
     EXPECT_EQ(boxes.lastText(), "日期格式错误!");
+    EXPECT_EQ(boxes.shown().last().caption, "警告訊息");   // the report component's box
     EXPECT_EQ(d->asDateTime().date(), QDate(2003, 2, 3));
     w->WorkQuery->cancel();
     EXPECT_EQ(count("ORD_M", "remark = 'a'"), 1);
@@ -521,7 +529,7 @@ TEST_F(SupQueryTest, LeavingWithTheRangeLimitHandsBackOnlyAStatementThatRan)
             auto *b = qobject_cast<TSupQueryF *>(form);
             if (!b) return int(mrCancel);
             const auto &r = b->condRows[0];
-            r.field->setCurrentIndex(b->CondFieldNames.indexOf(QLatin1String(c.field)));
+            r.field->setCurrentIndex(fieldIndex(*b, QLatin1String(c.field)));
             r.cEdit->setText(QString::fromUtf8(c.value));
             b->findClick();
             b->ToolButton1Click();
@@ -529,11 +537,124 @@ TEST_F(SupQueryTest, LeavingWithTheRangeLimitHandsBackOnlyAStatementThatRan)
         });
         ShowSupQuery(source, QStringLiteral("ord_m_id"), QStringLiteral("ord_m"), true, true, true, true);
         if (!c.sql.isEmpty()) EXPECT_EQ(source->sql(), c.sql);
-        else EXPECT_TRUE(source->sql().contains(QStringLiteral("cus_id='C01'")));
+        else EXPECT_TRUE(source->sql().contains(QStringLiteral("ORD_M.cus_id='C01'")));
         EXPECT_TRUE(source->active());
         EXPECT_EQ(source->recordCount(), c.rows);
         EXPECT_EQ(boxes.texts(), c.boxes);
     }
+}
+
+TEST_F(SupQueryTest, OverAJoinEveryFieldIsNamedByItsTableInConditionsSortsAndTheFile)
+{
+    exec("insert into ORD_D (ord_m_id, pds_id, qty) values ('O1', 'P1', 5)");
+    exec("insert into ORD_D (ord_m_id, pds_id, qty) values ('O1', 'P2', 9)");
+    exec("insert into ORD_D (ord_m_id, pds_id, qty) values ('O2', 'P1', 12)");
+    exec("insert into ORD_D (ord_m_id, pds_id, qty) values ('O3', 'P3', 20)");
+    DataSet joined(nullptr, conn());
+    joined.setObjectName(QStringLiteral("ord_join"));
+    joined.setSql(QStringLiteral("select * from ORD_M join ORD_D on ORD_D.ord_m_id = ORD_M.ord_m_id"));
+    joined.open();
+    TSupQueryF b;
+    b.create();
+    b.Open(&joined, QStringLiteral("ord_m_id"), QStringLiteral("ord_join"), false, true);
+    // the key both tables have is offered twice, each by its own table
+    for (const char *name : {"ORD_M.ord_m_id", "ORD_D.ord_m_id", "ORD_M.cus_id", "ORD_D.qty"})
+        EXPECT_TRUE(b.CondFieldNames.contains(QLatin1String(name))) << name;
+    const auto &first = b.condRows[0];
+    first.field->setCurrentIndex(b.CondFieldNames.indexOf("ORD_M.ord_m_id"));
+    first.filter->setCurrentIndex(first.filter->findText("不等於"));
+    first.cEdit->setText("O3");
+    const auto &second = b.condRows[b.AddConditionRow()];
+    second.field->setCurrentIndex(b.CondFieldNames.indexOf("ORD_D.qty"));
+    second.filter->setCurrentIndex(second.filter->findText("大於"));
+    second.cEdit->setText("8");
+    Field *qty = joined.findField("qty");
+    qty->tag = -1;
+    b.SortFields = {qty};
+    EXPECT_EQ(b.BuildStatement(), (QStringList{joined.sql(), "WHERE " + tag, "ORD_M.ord_m_id<>'O3' AND " + tag, "ORD_D.qty>8 " + tag,
+                                               "ORDER BY ORD_D.qty ASC" + tag}));
+    // neither engine has to guess which ord_m_id is meant
+    ASSERT_TRUE(b.RunSupQuery()) << boxes.lastText().toStdString();
+    QStringList rows;
+    for (b.WorkQuery->first(); !b.WorkQuery->eof(); b.WorkQuery->next())
+        rows << b.WorkQuery->fieldByName("ord_m_id")->asString() + "/" + b.WorkQuery->fieldByName("pds_id")->asString();
+    EXPECT_EQ(rows, (QStringList{"O1/P2", "O2/P1"}));
+
+    // the file names the fields as the conditions do, and a new window chooses them again
+    b.ListBox1->addItem("大单");
+    b.ListBox1->setCurrentRow(0);
+    b.saveClick();
+    EXPECT_EQ(QryFile(folder.path() + "/ord_join.qry").section("大单").mid(0, 2),
+              (QStringList{"0=ORD_M.ord_m_id,<>,O3, AND ,F,F", "1=ORD_D.qty,>,8, AND ,F,F"}));
+    TSupQueryF again;
+    again.create();
+    again.Open(&joined, QStringLiteral("ord_m_id"), QStringLiteral("ord_join"), false, true);
+    ASSERT_EQ(again.condRows.size(), 2);
+    EXPECT_EQ(again.condRows[0].field->Value(), "ORD_M.ord_m_id");
+    EXPECT_EQ(again.condRows[1].field->Value(), "ORD_D.qty");
+    ASSERT_TRUE(again.RunSupQuery()) << boxes.lastText().toStdString();
+    EXPECT_EQ(again.WorkQuery->recordCount(), 2);
+}
+
+TEST_F(SupQueryTest, AFileNamingFieldsByOriginInAnyCaseOrByBareNameLoadsWithTheFieldChosen)
+{
+    QFile f(folder.path() + "/ord_m.qry");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // origins as the statement's tables are named, in other letter case, and a set saved with bare names
+    f.write(Gbk::encode("[查询档案名称]\r\n0=甲\r\n[甲]\r\n0=ORD_M.cus_id,=,C02, OR ,F,F\r\n1=ord_m_id,=,O3, AND ,F,F\r\n"
+                        "2=ord_m.remark, Like ,c%, AND ,F,F\r\n*remark=60\r\n"));
+    f.close();
+    TSupQueryF b;
+    b.create();
+    b.Open(source, QStringLiteral("ord_m_id"), QStringLiteral("ord_m"), false, true);
+    ASSERT_EQ(b.condRows.size(), 3);
+    EXPECT_EQ(b.condRows[0].field->Value(), "ORD_M.cus_id");
+    EXPECT_EQ(b.condRows[1].field->Value(), "ORD_M.ord_m_id");
+    EXPECT_EQ(b.condRows[2].field->Value(), "ORD_M.remark");
+    ASSERT_TRUE(b.RunSupQuery()) << boxes.lastText().toStdString();
+    QStringList got;
+    for (b.WorkQuery->first(); !b.WorkQuery->eof(); b.WorkQuery->next()) got << b.WorkQuery->fieldByName("ord_m_id")->asString();
+    got.sort();
+    EXPECT_EQ(got, (QStringList{"O2", "O3"}));
+}
+
+TEST_F(SupQueryTest, TheGroupedRunFreesTheFieldsItLeavesOut)
+{
+    exec("insert into PDS (pds_id, pds_name, promise) values ('P1', 'x', 5)");
+    exec("insert into PDS (pds_id, pds_name, promise) values ('P2', 'y', 7)");
+    exec("insert into PDS (pds_id, pds_name, promise, pur_mak) values ('P3', 'z', 1, 'B')");
+    DataSet products(nullptr, conn());
+    products.setObjectName(QStringLiteral("products"));
+    products.setSql(QStringLiteral("select * from PDS"));
+    products.addCalculatedField(QStringLiteral("twice"), FieldType::Float);
+    products.onCalcFields = [](DataSet *ds) {
+        Field *t = ds->findField("twice");
+        Field *p = ds->findField("promise");
+        if (t && p) t->setAsFloat(p->asFloat() * 2);
+    };
+    products.open();
+    TSupQueryF b;
+    b.create();
+    b.Open(&products, QStringLiteral("pds_id"), QStringLiteral("products"), false, false);
+    b.condRows[0].field->setCurrentIndex(fieldIndex(b, "pds_id"));
+    b.condRows[0].filter->setCurrentIndex(b.condRows[0].filter->findText("不是空值"));
+    // a plain run first: the result has every field, the calculated one included
+    ASSERT_TRUE(b.RunSupQuery());
+    EXPECT_NE(b.WorkQuery->findField("twice"), nullptr);
+    b.AddGroupRow();
+    b.groupRows[0].field->setCurrentIndex(b.AllFieldNames.indexOf("pur_mak"));
+    b.AddSumRow();
+    b.sumRows[0].field->setCurrentIndex(b.NumFieldNames.indexOf("promise"));
+    ASSERT_TRUE(b.RunSupQuery());
+    QStringList names;
+    for (Field *f : b.WorkQuery->fields()) names << f->fieldName().toLower();
+    EXPECT_EQ(names, (QStringList{"pur_mak", "promise"}));
+    EXPECT_EQ(b.WorkQuery->findField("twice"), nullptr);
+    // "重選" shows every field the result has: only the grouped ones
+    b.N2Click();
+    QStringList shown;
+    for (const auto &c : b.DBGrid1->gridModel()->columns()) shown << c.field.toLower();
+    EXPECT_EQ(shown, (QStringList{"pur_mak", "promise"}));
 }
 
 } // namespace

@@ -398,7 +398,7 @@ TEST_F(BaseFormsTest, ShowFindComparesNumbersAndDatesAsSuchAndStaysUsable)
         {"key_date", 1, "2024.3.31", {"T"}, nullptr},
         {"key_date", 2, "2024/3/15", {"DOZ", "T", "G"}, nullptr},
         {"key_date", 0, "", {"BOX"}, nullptr},
-        {"key_date", 1, "三月", {"BOX"}, "“key_date”是日期栏位，请输入日期，例如 2024/3/15、2024/3 或 2024 !!"},
+        {"key_date", 1, "三月", {"BOX"}, "“输入时间”是日期栏位，请输入日期，例如 2024/3/15、2024/3 或 2024 !!"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.value);

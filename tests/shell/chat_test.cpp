@@ -16,11 +16,14 @@
 #include <ui/messages.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QTest>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMovie>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QNetworkDatagram>
@@ -681,6 +684,78 @@ TEST_F(ChatTest, TheMainWindowGoesOnlineAndOfflineWithItsClose)
     }
     EXPECT_FALSE(window->Panel1->Timer1->isActive());
     EXPECT_FALSE(window->Panel1->chat->active());
+}
+
+// The panel hides as the pointer crosses the client area (and by its close button);
+// a clerk without a mouse brings it back with F12, from the main window or from a
+// child window inside it, and hides it the same way.
+TEST_F(ChatTest, F12BringsThePanelBackAndHidesItAgain)
+{
+    setAddress(QStringLiteral("WS1"), address(1));
+    Env::setComputerName(QStringLiteral("WS1"));
+    Env::setChatBindAddress(address(1));
+    AppMsg.UserId = QStringLiteral("CLERK");
+    LoadCache();
+    window = new Tmdi(nullptr);
+    window->create();
+    window->resize(1000, 700);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Tchat *panel = window->Panel1;
+    ASSERT_FALSE(panel->isHidden());
+    panel->PointerMoved(10, window->width());
+    ASSERT_TRUE(panel->isHidden());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_F12);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), panel->Edit1);  // ready to type a line
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    EXPECT_TRUE(panel->isHidden());
+    // from a child window of the main window
+    auto *child = new QLineEdit;
+    window->mdiArea->addSubWindow(child)->show();
+    child->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), child);
+    QTest::keyClick(child, Qt::Key_F12);
+    EXPECT_FALSE(panel->isHidden());
+}
+
+// A child window or a scroll bar over the client area's right edge: the pointer
+// resting at the edge still brings the hidden panel back, but not the pointer that
+// stays on the close button it has just pressed.
+TEST_F(ChatTest, ThePointerAtTheRightEdgeBringsThePanelBackOverAChildWindowToo)
+{
+    setAddress(QStringLiteral("WS1"), address(1));
+    Env::setComputerName(QStringLiteral("WS1"));
+    Env::setChatBindAddress(address(1));
+    AppMsg.UserId = QStringLiteral("CLERK");
+    LoadCache();
+    window = new Tmdi(nullptr);
+    window->create();
+    window->resize(1000, 700);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Tchat *panel = window->Panel1;
+    // the close button pressed: the panel stays hidden while the pointer stays on it
+    QCursor::setPos(panel->StaticText1->mapToGlobal(panel->StaticText1->rect().center()));
+    panel->StaticText1Click();
+    ASSERT_TRUE(panel->isHidden());
+    window->TimerTimer();
+    EXPECT_TRUE(panel->isHidden());
+    // a maximised child window covers the client area; the pointer comes to its right edge
+    auto *child = new QWidget;
+    window->mdiArea->addSubWindow(child)->showMaximized();
+    QCoreApplication::processEvents();
+    QCursor::setPos(window->mapToGlobal(QPoint(window->width() - 5, window->height() / 2)));
+    ASSERT_EQ(window->mapFromGlobal(QCursor::pos()).x(), window->width() - 5);
+    window->TimerTimer();
+    EXPECT_FALSE(panel->isHidden());
+    // away from the edge nothing changes
+    panel->hide();
+    QCursor::setPos(window->mapToGlobal(QPoint(window->width() / 2, window->height() / 2)));
+    window->TimerTimer();
+    EXPECT_TRUE(panel->isHidden());
 }
 
 } // namespace

@@ -527,10 +527,10 @@ TEST_F(DocFormTest, RightsTakenAwayMeanwhileRefuseTheAction)
 TEST_F(DocFormTest, FailedApprovalAndWithdrawalShowTheirTexts)
 {
     saveOrder({{"P1", 2}});
-    // a posting that fails for a reason no clerk can act on: the text alone
+    // a posting that fails for a reason of no known kind: the text, then the failure's own words
     w->failPostings = true;
     w->post_b->click();
-    ASSERT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!"));
+    ASSERT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!\nposting refused"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 0);
     EXPECT_EQ(ordered("P1"), 5);
@@ -539,7 +539,7 @@ TEST_F(DocFormTest, FailedApprovalAndWithdrawalShowTheirTexts)
     ASSERT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 1);
     w->failPostings = true;
     w->post_o->click();
-    ASSERT_EQ(boxes.lastText(), QStringLiteral("主机取消失败 !!"));
+    ASSERT_EQ(boxes.lastText(), QStringLiteral("主机取消失败 !!\nposting refused"));
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("ORD_M"), QStringLiteral("post = '1'")), 1);
     EXPECT_EQ(ordered("P1"), 7);

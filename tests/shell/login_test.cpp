@@ -201,6 +201,87 @@ TEST_F(LoginTest, BlanksAroundTheUserCodeAreNotPartOfTheUser)
     EXPECT_EQ(logins(), 1);
 }
 
+// A control character typed or pasted into the user code is refused with the login's
+// own message before any statement is made; a quote is a character of a code like any
+// other. The login writes nothing and stays open either way.
+TEST_F(LoginTest, AControlCharacterInTheUserCodeIsRefusedBeforeAnyStatement)
+{
+    open();
+    QStringList sent;
+    const QString refused = QStringLiteral("用户名含有控制字符，不能接受");
+    const QString wrong = QStringLiteral("密码或使用者代号错误！");
+    // fragment: some letters of the code that no statement's text may hold
+    struct Case { QString user; QString box; QString fragment; } cases[] = {
+        {QStringLiteral("AD") + QChar(0) + QStringLiteral("MIN"), refused, QStringLiteral("MIN")},
+        {QStringLiteral("ADMIN") + QChar(0), refused, QStringLiteral("ADMIN")},
+        {QChar(0) + QStringLiteral("' or '1'='1"), refused, QStringLiteral("or")},
+        {QStringLiteral("AD\x01MIN"), refused, QStringLiteral("MIN")},
+        {QStringLiteral("AD\x1b[0mMIN"), refused, QStringLiteral("MIN")},
+        {QStringLiteral("AD\tMIN"), refused, QStringLiteral("MIN")},
+        {QStringLiteral("AD\nMIN"), refused, QStringLiteral("MIN")},
+        {QStringLiteral("AD") + QChar(0x7f), refused, QStringLiteral("AD")},
+        {QStringLiteral("O'BRIEN"), wrong, QStringLiteral("BRIEN")},
+        {QStringLiteral("QZX'--"), wrong, QStringLiteral("QZX")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user.toUtf8().toHex().toStdString());
+        boxes.clear();
+        type(c.user, QStringLiteral("right pass"));
+        sent.clear();
+        cache->conn->beforeStatement = [&sent](const QString &s) { sent << s; };
+        EXPECT_NO_THROW(dialog->okClick());
+        cache->conn->beforeStatement = nullptr;
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.lastText(), c.box);
+        EXPECT_EQ(boxes.shown()[0].type, MsgType::Error);
+        EXPECT_EQ(dialog->modalResult(), 0);
+        if (c.box == refused) EXPECT_TRUE(sent.isEmpty()) << sent.join(QLatin1Char('|')).toStdString();
+        else EXPECT_FALSE(sent.isEmpty());
+        // what was typed reaches no statement's text
+        for (const QString &s : std::as_const(sent)) EXPECT_FALSE(s.contains(c.fragment)) << s.toStdString();
+    }
+    EXPECT_EQ(logins(), 0);
+    EXPECT_TRUE(AppMsg.UserId.isEmpty());
+    // the same dialog then logs the right user in
+    boxes.clear();
+    type(QStringLiteral("ADMIN"), QStringLiteral("right pass"));
+    dialog->okClick();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(dialog->modalResult(), mrOk);
+    EXPECT_EQ(logins(), 1);
+}
+
+// A user whose code holds a quote logs in by it: the code is a value, not SQL.
+TEST_F(LoginTest, AUserCodeWithAQuoteLogsIn)
+{
+    AddFirstAdministrator(conn(), QStringLiteral("O'BRIEN"), QStringLiteral("pw"));
+    open();
+    type(QStringLiteral("O'BRIEN"), QStringLiteral("pw"));
+    dialog->okClick();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(AppMsg.UserId, QStringLiteral("O'BRIEN"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM LOGO WHERE user_name = 'O''BRIEN'")).toInt(), 1);
+    // and is first in the user list of this computer the next time
+    delete dialog;
+    dialog = nullptr;
+    open();
+    EXPECT_EQ(dialog->USER_E->itemText(0), QStringLiteral("O'BRIEN"));
+}
+
+// The first administrator of a new set of books is refused a control character too.
+TEST_F(LoginTest, TheFirstAdministratorsCodeRefusesAControlCharacter)
+{
+    for (const QString &code : {QStringLiteral("AD") + QChar(0) + QStringLiteral("M"), QStringLiteral("AD\x01M")}) {
+        try {
+            AddFirstAdministrator(conn(), code, QStringLiteral("pw"));
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("管理员代号含有控制字符，不能接受"));
+        }
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PAS_M")).toInt(), 1);
+}
+
 TEST_F(LoginTest, NoSetOfBooksChosenGivesTheHint)
 {
     open();
@@ -225,9 +306,12 @@ TEST_F(LoginTest, UnreachableServerEndsTheProgramWithItsMessage)
     if (onPostgres()) AppMsg.SqlServer = QStringLiteral("/nonexistent-socket-dir:1");
     else AppMsg.SqlServer = QStringLiteral("/proc/no/such/folder");
     open();
-    // the fixed text first, then which folder or server and why
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！\n\n")))
-        << qPrintable(boxes.lastText());
+    // the fixed text naming the server the settings name, then which folder or server and why
+    const QString first = onPostgres()
+                              ? QStringLiteral("无法连接到数据库,请确保网络中已安装PostgreSQL服务器(/nonexistent-socket-dir:1)且服务已经启动！！")
+                              : QStringLiteral("无法连接到数据库,请确保数据目录 /proc/no/such/folder 存在且本程序可以读写！！");
+    EXPECT_TRUE(boxes.lastText().startsWith(first + QStringLiteral("\n\n"))) << qPrintable(boxes.lastText());
+    EXPECT_FALSE(boxes.lastText().contains(QLatin1String("MS SQL"))) << qPrintable(boxes.lastText());
     EXPECT_TRUE(boxes.lastText().contains(onPostgres() ? QStringLiteral("无法连接数据库服务器") : QStringLiteral("/proc/no/such/folder")))
         << qPrintable(boxes.lastText());
     EXPECT_EQ(quits, 1);

@@ -8,16 +8,25 @@
 #include <prnp_unit.h>
 #include <pub_unit.h>
 #include <report/preview.h>
+#include <report/printing.h>
 #include <report/report.h>
 #include <ui/messages.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace {
 
-const char *Standard = R"(report version=1
+const char *Standard = R"(report version=1 title="客户订单"
 page size=A4 margins=10,10,10,10
 band MasterData height=12 link=ord_m newpage=yes
   text 0,0,190,8 "标准订单 [ord_m.ord_m_id]"
@@ -120,6 +129,64 @@ TEST_F(PrintTest, AReportThatCannotBeMadeShowsNothingAndSaysNothing)
     EXPECT_EQ(modals.shownClasses(), QStringList{QStringLiteral("Tprnp")});
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_TRUE(preview.isNull());
+}
+
+// A clerk at a machine without a printer prints a document: the preview's print
+// button opens the print dialog on a PDF file named after the document in the
+// documents folder, and OK alone writes the pages there. When that file cannot be
+// written the clerk reads why, in Chinese, with the folder named.
+TEST_F(PrintTest, WithoutAPrinterTheDocumentPrintsToAPdfFileAndAFailureSaysWhy)
+{
+    QTemporaryDir dir;
+    Printing::setPrinterLister([] { return QStringList(); });
+    Printing::setPdfFolder(dir.path());
+    const struct Restore {
+        ~Restore()
+        {
+            Printing::setPrinterLister(nullptr);
+            Printing::setPdfFolder(QString());
+        }
+    } restore;
+    auto printFromPreview = [this](QString *file) {
+        modals.onNext([](QWidget *w) {
+            static_cast<Tprnp *>(w)->all->setChecked(true);
+            static_cast<Tprnp *>(w)->ok->click();
+            return int(mrOk);
+        });
+        modals.onNext([](QWidget *w) {
+            static_cast<Tpreview *>(w)->frSpeedButton[10]->click();  // 列印
+            return int(mrOk);
+        });
+        modals.onNext([file](QWidget *w) {
+            auto *dlg = qobject_cast<QPrintDialog *>(w);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg) return int(mrCancel);
+            EXPECT_TRUE(dlg->testOption(QAbstractPrintDialog::PrintToFile));
+            EXPECT_EQ(dlg->printer()->outputFormat(), QPrinter::PdfFormat);
+            *file = dlg->printer()->outputFileName();
+            return int(mrOk);  // nothing changed in the dialog
+        });
+        PrintReport(report, link, QStringLiteral("303"), 1);
+        modals.clearPending();
+    };
+    QString file;
+    printFromPreview(&file);
+    EXPECT_EQ(modals.shownClasses(), (QStringList{QStringLiteral("Tprnp"), QStringLiteral("Tpreview"), QStringLiteral("QPrintDialog")}));
+    EXPECT_EQ(file, dir.filePath(QStringLiteral("客户订单.pdf")));
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString bytes = QString::fromLatin1(pdf.readAll());
+    EXPECT_TRUE(bytes.startsWith(QLatin1String("%PDF")));
+    EXPECT_EQ(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))), 3);  // every order
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    Printing::setPdfFolder(gone);
+    printFromPreview(&file);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().type, MsgType::Error);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("无法写入文件“%1”：文件夹“%2”不存在。")
+                                    .arg(QDir::toNativeSeparators(gone + QStringLiteral("/客户订单.pdf")), QDir::toNativeSeparators(gone)));
 }
 
 } // namespace

@@ -27,6 +27,11 @@ TEST(PubUnit, DateToNo)
     EXPECT_EQ(s, QStringLiteral("20240305"));
     DateToNo(s, QDate(2024, 12, 15));
     EXPECT_EQ(s, QStringLiteral("20241215"));
+    // four digits of the year, whatever the year
+    DateToNo(s, QDate(1, 1, 1));
+    EXPECT_EQ(s, QStringLiteral("00010101"));
+    DateToNo(s, QDate(987, 6, 5));
+    EXPECT_EQ(s, QStringLiteral("09870605"));
 }
 
 TEST(PubUnit, TableOfSQL)

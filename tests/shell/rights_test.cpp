@@ -19,6 +19,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QToolButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -331,8 +335,6 @@ protected:
     void fill(const QString &name)
     {
         dialog->Edit1->setText(name);
-        dialog->Edit2->setText(QStringLiteral("/tmp/x_data.MDF"));
-        dialog->Edit3->setText(QStringLiteral("/tmp/x_log.LDF"));
         dialog->AdminUser->setText(QStringLiteral("boss"));
         dialog->AdminPass->setText(QStringLiteral("first pw"));
         dialog->AdminPass2->setText(QStringLiteral("first pw"));
@@ -359,15 +361,37 @@ TEST_F(CreateBooksTest, NewSetOfBooksAppearsWithEveryTableAndItsAdministrator)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("套帐名称已经存在！请取另一个名称。"));
 }
 
+// Neither engine uses a data or a log path of its own choosing: the window fills
+// both boxes with where the set of books goes, takes no typing there, says why, and
+// makes the set of books without asking for them.
+TEST_F(CreateBooksTest, NoDataOrLogPathIsAskedForAndTheWindowSaysWhy)
+{
+    dialog = new Tcreate_db_f(nullptr);
+    dialog->create();
+    for (QWidget *w : {static_cast<QWidget *>(dialog->Edit2), static_cast<QWidget *>(dialog->Edit3),
+                       static_cast<QWidget *>(dialog->SpeedButton1), static_cast<QWidget *>(dialog->SpeedButton2)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    const auto where = [](const QString &name) {
+        return onPostgres() ? QStringLiteral("（由PostgreSQL服务器 %1:%2管理）").arg(serverSettings().host).arg(serverSettings().port)
+                            : QDir::toNativeSeparators(QDir(dataFolder()).absoluteFilePath(name + QStringLiteral(".db")));
+    };
+    EXPECT_EQ(dialog->Edit2->text(), where(QStringLiteral("velta01")));
+    EXPECT_FALSE(dialog->Edit3->text().isEmpty());
+    EXPECT_TRUE(dialog->EngineNote->text().startsWith(QStringLiteral("说明：")));
+    EXPECT_TRUE(dialog->EngineNote->text().contains(QStringLiteral("数据路径和日志路径都不必选择")));
+    // the file follows the name as it is typed
+    fill(QStringLiteral("_t6new"));
+    EXPECT_EQ(dialog->Edit2->text(), where(QStringLiteral("velta_t6new")));
+    dialog->Button1Click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("套帐创建成功！")});
+    EXPECT_TRUE(DatabaseList().contains(QStringLiteral("velta_t6new")));
+    if (!onPostgres()) EXPECT_TRUE(QFileInfo::exists(QDir::fromNativeSeparators(where(QStringLiteral("velta_t6new")))));
+}
+
 TEST_F(CreateBooksTest, MissingInputsUnsafeNamesAndFailuresLeaveNothing)
 {
     dialog = new Tcreate_db_f(nullptr);
     dialog->create();
-    fill(QStringLiteral("_t6new"));
-    dialog->Edit1->setText(QStringLiteral("_t6other"));  // clears both paths
-    EXPECT_TRUE(dialog->Edit2->text().isEmpty());
-    dialog->Button1Click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("套帐名称，数据路径，日志路径 都要输入完整"));
     fill(QStringLiteral("x; DROP TABLE PAS_M"));
     dialog->Button1Click();
     EXPECT_EQ(boxes.lastText(), QStringLiteral("套帐名称只能由字母、数字和下划线组成！"));

@@ -199,8 +199,11 @@ TEST_F(StartupTest, AnUnreachableServerSaysWhichAndWhy)
     openDialog();
     EXPECT_EQ(quits, 1);
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("无法连接到数据库,请确保网络中已安装MS SQL Server服务器且服务已经启动！！\n\n") + reason))
-        << qPrintable(boxes.lastText());
+    // the server or the folder the settings name, never another product's
+    const QString first = onPostgres()
+                              ? QStringLiteral("无法连接到数据库,请确保网络中已安装PostgreSQL服务器(/nonexistent-socket-dir:1)且服务已经启动！！")
+                              : QStringLiteral("无法连接到数据库,请确保数据目录 %1 存在且本程序可以读写！！").arg(QDir::toNativeSeparators(AppMsg.SqlServer));
+    EXPECT_TRUE(boxes.lastText().startsWith(first + QStringLiteral("\n\n") + reason)) << qPrintable(boxes.lastText());
 }
 
 TEST_F(StartupTest, AnUnreadableDataFolderIsNamedNotTakenForAnEmptyOne)

@@ -5,7 +5,9 @@
 #include <globals.h>
 #include <pub_unit.h>
 #include <QFile>
+#include <db/dataset.h>
 #include <db/errors.h>
+#include <db/field.h>
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -170,6 +172,27 @@ QVariant BooksTest::scalar(const QString &sql)
 int BooksTest::count(const QString &table, const QString &where)
 {
     return scalar(QStringLiteral("SELECT count(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)).toInt();
+}
+
+QStringList BooksTest::rows(const QString &sql)
+{
+    DataSet q(nullptr, conn());
+    q.setLockType(LockType::Optimistic);
+    q.setSql(sql);
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (Field *f : q.fields()) {
+            if (f->isNull()) cells << QStringLiteral("-");
+            else if (f->dataType() == FieldType::DateTime) cells << f->asDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+            else if (f->dataType() == FieldType::Float || f->dataType() == FieldType::Decimal)
+                cells << QString::number(f->asFloat(), 'g', 12);
+            else cells << f->asString();
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 void BooksTest::rights(const QString &code, const QString &letters)

@@ -53,6 +53,10 @@ protected:
     QVariant scalar(const QString &sql);
     // The number of rows of a table, of those meeting the condition when one is given.
     int count(const QString &table, const QString &where = QString());
+    // The rows of a statement, one text per row of its columns joined by "|": NULL as
+    // "-", dates as yyyy-MM-dd, numbers as their shortest decimal text (so a decimal
+    // reads alike on both engines).
+    QStringList rows(const QString &sql);
     // The signed-in user's (AppMsg.UserId) rights for a function, replacing any held before,
     // a letter each for: a m d p f agree cancel other ("Y" grants); the cached rights reread.
     void rights(const QString &code, const QString &letters = QStringLiteral("YYYYYYYY"));

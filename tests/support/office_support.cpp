@@ -66,6 +66,11 @@ QString wordProcessorMissingNotice()
 
 QString convertToPdf(const QString &file, const QString &outDir, QString *why)
 {
+    return convertTo(file, outDir, QStringLiteral("pdf"), why);
+}
+
+QString convertTo(const QString &file, const QString &outDir, const QString &format, QString *why)
+{
     const QString office = wordProcessorProgram();
     if (office.isEmpty()) {
         if (why) *why = wordProcessorMissingNotice();
@@ -73,16 +78,16 @@ QString convertToPdf(const QString &file, const QString &outDir, QString *why)
     }
     // a profile of its own, so runs side by side never meet in one
     static std::unique_ptr<QTemporaryDir> profile = std::make_unique<QTemporaryDir>();
-    const QString pdf = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+    const QString pdf = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QLatin1Char('.') + format);
     QFile::remove(pdf);
     QString err;
     run(office,
         {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile->path()).toString(),
          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, file},
+         QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, file},
         &err);
     if (!err.isEmpty() || !QFileInfo::exists(pdf)) {
-        if (why) *why = err.isEmpty() ? QStringLiteral("the word processor wrote no PDF for ") + file : err;
+        if (why) *why = err.isEmpty() ? QStringLiteral("the word processor wrote no %1 for ").arg(format) + file : err;
         return {};
     }
     return pdf;
@@ -116,6 +121,37 @@ PdfPages readPdf(const QString &path)
     out.texts = text.split(QLatin1Char('\f'));
     while (out.texts.size() > out.sizes.size()) out.texts.removeLast();
     return out;
+}
+
+QVector<QVector<PdfWord>> readPdfWords(const QString &path, QString *why)
+{
+    QString err;
+    const QString html = QString::fromUtf8(
+        run(popplerTool(QStringLiteral("pdftotext")), {QStringLiteral("-bbox"), path, QStringLiteral("-")}, &err));
+    if (!err.isEmpty()) {
+        if (why) *why = err;
+        return {};
+    }
+    auto unescape = [](QString t) {
+        return t.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    };
+    static const QRegularExpression item(
+        QStringLiteral("<page\\b|<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    QVector<QVector<PdfWord>> pages;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            pages.append(QVector<PdfWord>());
+            continue;
+        }
+        if (pages.isEmpty()) continue;
+        const qreal x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        pages.last().append({unescape(m.captured(5)), QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0)});
+    }
+    if (why) why->clear();
+    return pages;
 }
 
 QImage pdfPageImage(const QString &path, int page, int dpi)

@@ -9,6 +9,7 @@
 // (QX_NEED_WORD_PROCESSOR); missing PDF tools fail the check.
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,9 @@ QString wordProcessorMissingNotice();
 // Converts `file` to a PDF in `outDir` with the word processor; returns the PDF's
 // path, or empty with the reason in `why`.
 QString convertToPdf(const QString &file, const QString &outDir, QString *why);
+// The same to another format the word processor writes ("fodt": the flat XML of an
+// OpenDocument text, where the fonts it read stand by name).
+QString convertTo(const QString &file, const QString &outDir, const QString &format, QString *why);
 
 // A PDF as poppler reads it.
 struct PdfPages {
@@ -33,6 +37,14 @@ struct PdfPages {
     int count() const { return int(sizes.size()); }
 };
 PdfPages readPdf(const QString &path);
+// A word of a PDF page and its box, in points from the paper's top-left corner.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+// Each page's words as the PDF tools find them, page by page; empty with `why` set
+// when the file cannot be read.
+QVector<QVector<PdfWord>> readPdfWords(const QString &path, QString *why);
 // One page (1-based) drawn at `dpi` pixels per inch; a null image when it fails.
 QImage pdfPageImage(const QString &path, int page, int dpi);
 

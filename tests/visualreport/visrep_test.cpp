@@ -14,6 +14,7 @@
 #include <db/datasource.h>
 #include <db/errors.h>
 #include <report/preview.h>
+#include <report/wpdocument.h>
 #include <sys/env.h>
 #include <visrep.h>
 #include <pageform.h>
@@ -124,11 +125,14 @@ protected:
     }
     DataSet *lines() { return open(QStringLiteral("select ord_m_id, pds_id, qty from ORD_D order by ord_m_id, pds_id")); }
 
-    // A sheet without progress window, so a run shows nothing.
+    // A sheet without progress window, so a run shows nothing. Its pages are laid out
+    // on the calling thread, as the report viewer has its own laid out (the background
+    // run has its own tests).
     std::unique_ptr<TVisualReport> sheet()
     {
         auto s = std::make_unique<TVisualReport>();
         s->DisplayProgress = false;
+        s->BackgroundEnabled = false;
         return s;
     }
     template <class T>
@@ -827,6 +831,130 @@ TEST_F(VisualReportTest, NestedGroupsPrintEachMasterWithItsOwnRows)
               (QVector<Placed>{{QStringLiteral("5"), 0, 60}, {QStringLiteral("4"), 0, 120}}));
 }
 
+// Customers over their orders over the order lines, nested by data source, each
+// level with a before-panel, a header, a footer and an after-panel. A footer's sums
+// total their own instance; the orders' after-panel totals one customer's orders and
+// starts again with the next customer; the customers' after-panel and the report
+// footer total the run. Laid out a second time, the sheet gives the same pages.
+TEST_F(VisualReportTest, NestedGroupSumsStartAgainWithTheirBandsAndASecondLayoutGivesTheSamePages)
+{
+    exec(QStringLiteral("INSERT INTO CUS (cus_id, cus_name) VALUES ('CA', '甲'), ('CB', '乙')"));
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, cus_id) VALUES ('O1', 'CA'), ('O2', 'CA'), ('O3', 'CB')"));
+    addLine(QStringLiteral("O1"), QStringLiteral("P1"), 2);
+    addLine(QStringLiteral("O1"), QStringLiteral("P2"), 3);
+    addLine(QStringLiteral("O2"), QStringLiteral("P3"), 4);
+    addLine(QStringLiteral("O3"), QStringLiteral("P4"), 10);
+    addLine(QStringLiteral("O3"), QStringLiteral("P5"), 20);
+    DataSet *customers = open(QStringLiteral("select cus_id from CUS order by cus_id"));
+    // the orders are counted on a number (a sum reads its field as one)
+    DataSet *orders = open(QStringLiteral("select ord_m_id, prn from ORD_M where 1=2"));
+    DataSet *items = open(QStringLiteral("select pds_id, qty from ORD_D where 1=2"));
+    DataSource *cs = source(customers), *os = source(orders), *is = source(items);
+    SetMasterSource(orders, cs);
+    customers->afterScroll = [customers, orders](DataSet *) {
+        orders->close();
+        orders->setSql(QStringLiteral("select ord_m_id, prn from ORD_M where cus_id = '%1' order by ord_m_id")
+                           .arg(customers->fieldByName(QStringLiteral("cus_id"))->asString()));
+        orders->open();
+    };
+    orders->afterScroll = [orders, items](DataSet *) {
+        items->close();
+        items->setSql(QStringLiteral("select pds_id, qty from ORD_D where ord_m_id = '%1' order by pds_id")
+                          .arg(orders->active() && !orders->isEmpty() ? orders->fieldByName(QStringLiteral("ord_m_id"))->asString() : QString()));
+        items->open();
+    };
+    auto s = sheet();
+    s->DataSource_ = is;
+    s->Detail = band(s.get(), "detail", 250);
+    field(s->Detail, "item", is, "pds_id", 0, 0);
+    auto *c = new TRptGroup(s.get());
+    c->DataSource_ = cs;
+    c->BeforePanel = band(s.get(), "cb", 20);
+    label(c->BeforePanel, "custBefore", u8("客户开始"), 0, 0);
+    c->HeaderPanel = band(s.get(), "ch", 20);
+    field(c->HeaderPanel, "customer", cs, "cus_id", 0, 0);
+    c->FooterPanel = band(s.get(), "cf", 20);
+    sum(c->FooterPanel, "custQty", is, "qty", 0, 0);
+    sum(c->FooterPanel, "custOrders", os, "prn", 200, 0)->CalMode = cmCount;
+    c->AfterPanel = band(s.get(), "ca", 20);
+    sum(c->AfterPanel, "allQty", is, "qty", 0, 0);
+    sum(c->AfterPanel, "allOrders", os, "prn", 200, 0)->CalMode = cmCount;
+    auto *o = new TRptGroup(s.get());
+    o->DataSource_ = os;
+    o->Level = 1;
+    o->BeforePanel = band(s.get(), "ob", 20);
+    label(o->BeforePanel, "ordersBefore", u8("订单开始"), 0, 0);
+    o->HeaderPanel = band(s.get(), "oh", 20);
+    field(o->HeaderPanel, "order", os, "ord_m_id", 0, 0);
+    o->FooterPanel = band(s.get(), "of", 20);
+    sum(o->FooterPanel, "orderQty", is, "qty", 0, 0);
+    o->AfterPanel = band(s.get(), "oa", 20);
+    sum(o->AfterPanel, "custOrdersQty", is, "qty", 0, 0);
+    s->ReportFooter = band(s.get(), "rf", 20);
+    sum(s->ReportFooter, "grandQty", is, "qty", 0, 0);
+
+    // what a reader sees, control by control, in the order it was laid out
+    const QSet<QString> named{"custBefore", "customer", "custQty", "custOrders", "allQty", "allOrders", "ordersBefore",
+                              "order", "orderQty", "custOrdersQty", "item", "grandQty"};
+    auto read = [&named](const PreparedPage &page) {
+        QStringList out;
+        for (const PageItem &it : page.items)
+            if (it.kind == PageItem::Text && named.contains(it.tag)) out << it.tag + QLatin1Char('=') + it.text;
+        return out;
+    };
+    const PreparedPages pages = s->Pages();
+    EXPECT_EQ(s->groupMode(), 2);
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_EQ(read(pages.page(0)),
+              (QStringList{u8("custBefore=客户开始"), "customer=CA", u8("ordersBefore=订单开始"), "order=O1", "item=P1", "item=P2",
+                           "orderQty=5", "order=O2", "item=P3", "orderQty=4", "custOrdersQty=9", "custQty=9", "custOrders=2",
+                           "customer=CB", u8("ordersBefore=订单开始"), "order=O3"}));
+    EXPECT_EQ(read(pages.page(1)),
+              (QStringList{"item=P4", "item=P5", "orderQty=30", "custOrdersQty=30", "custQty=30", "custOrders=1", "allQty=39",
+                           "allOrders=3", "grandQty=39"}));
+
+    s->setDirty();
+    const PreparedPages again = s->Pages();
+    EXPECT_EQ(testing_support::dumpPages(again), testing_support::dumpPages(pages));
+}
+
+// A page footer placed at its design position, not aligned, with a report footer:
+// the body ends one pixel above the page footer, which prints once on every page at
+// its place; on the last page the report footer follows right under it, with no fit
+// test of its own.
+TEST_F(VisualReportTest, APageFooterPlacedByPositionPrintsOncePerPageAndTheReportFooterUnderItOnTheLast)
+{
+    for (int i = 1; i <= 25; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), 1);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 40);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->PageFooter = band(s.get(), "pf", 40);
+    s->PageFooter->Align = alNone;
+    s->PageFooter->Top = 900;
+    label(s->PageFooter, "footer", u8("页脚"), 0, 0);
+    put<TRptVariable>(s->PageFooter, "pageNo", 200, 0, 40, 17);
+    sum(s->PageFooter, "pageQty", src, "qty", 300, 0);
+    s->ReportFooter = band(s.get(), "rf", 100);
+    sum(s->ReportFooter, "grandQty", src, "qty", 0, 0);
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 2);
+    const PreparedPage &p1 = pages.page(0), &p2 = pages.page(1);
+    // rows of 40 up to 899: 22 rows, the last from 840
+    EXPECT_EQ(tops(p1, QStringLiteral("pds")).size(), 22);
+    EXPECT_EQ(tops(p1, QStringLiteral("pds")).last(), 840);
+    EXPECT_EQ(tops(p2, QStringLiteral("pds")), (QVector<int>{0, 40, 80}));
+    EXPECT_EQ(textsOf(p1, QStringLiteral("footer")), (QVector<Placed>{{u8("页脚"), 0, 900}}));
+    EXPECT_EQ(textsOf(p2, QStringLiteral("footer")), (QVector<Placed>{{u8("页脚"), 0, 900}}));
+    EXPECT_EQ(textsOf(p1, QStringLiteral("pageNo")), (QVector<Placed>{{QStringLiteral("1"), 200, 900}}));
+    EXPECT_EQ(textsOf(p2, QStringLiteral("pageNo")), (QVector<Placed>{{QStringLiteral("2"), 200, 900}}));
+    EXPECT_EQ(textsOf(p1, QStringLiteral("pageQty")), (QVector<Placed>{{QStringLiteral("22"), 300, 900}}));
+    EXPECT_EQ(textsOf(p2, QStringLiteral("pageQty")), (QVector<Placed>{{QStringLiteral("3"), 300, 900}}));
+    EXPECT_TRUE(textsOf(p1, QStringLiteral("grandQty")).isEmpty());
+    EXPECT_EQ(textsOf(p2, QStringLiteral("grandQty")), (QVector<Placed>{{QStringLiteral("25"), 0, 940}}));
+}
+
 // ---------------------------------------------------------------- the page buffer
 
 TEST_F(VisualReportTest, PagesAreBufferedInTheSheetsOwnFilesAndTotalsAreWrittenOnce)
@@ -1284,9 +1412,9 @@ TEST_F(VisualReportTest, WordExportWritesPaperFontsFramesAndPageBreaks)
     auto s = pagedSheet(25);
     s->PageHeader = band(s.get(), "ph", 30);
     auto *t = label(s->PageHeader, "title", u8("a{b}\\c 中"), 100, 0);
-    t->Font.Name = u8("宋体");
+    t->Font.Name = u8("Noto Serif CJK SC");
     auto *r = label(s->PageHeader, "right", QStringLiteral("R"), 300, 0);
-    r->Font.Name = QStringLiteral("Arial");
+    r->Font.Name = QStringLiteral("DejaVu Sans");
     r->Font.Size = 9;
     r->Font.Bold = true;
     r->Font.Italic = true;
@@ -1300,10 +1428,14 @@ TEST_F(VisualReportTest, WordExportWritesPaperFontsFramesAndPageBreaks)
     const QByteArray rtf = readAll(path);
     const QList<QByteArray> lines = rtf.split('\n');
     ASSERT_GT(lines.size(), 10);
-    // fonts in order of first use; the default font after them, by its Big5 name
-    EXPECT_EQ(lines[0], QByteArray("{\\rtf1\\ansi{\\fonttbl {\\f4 \xB2\xD3\xA9\xFA\xC5\xE9}\r"));
-    EXPECT_EQ(lines[1], QByteArray("{\\f1 \\u23435?\\u20307?}\r"));
-    EXPECT_EQ(lines[2], QByteArray("{\\f2 Arial}\r"));
+    // fonts in order of first use, by the families the page prints them with; the
+    // default font after them, by its Big5 name in escapes of Big5
+    EXPECT_EQ(lines[0], QByteArray("{\\rtf1\\ansi{\\fonttbl {\\f4\\fcharset136 \\'b2\\'d3\\'a9\\'fa\\'c5\\'e9}\r"));
+    EXPECT_EQ(lines[1], QByteArray("{\\f1 Noto Serif CJK SC}\r"));
+    EXPECT_EQ(lines[2], QByteArray("{\\f2 DejaVu Sans}\r"));
+    // the fields' font, which the machine lacks, by the family that prints in its place
+    EXPECT_EQ(lines[3], QByteArray("{\\f3 ") + printedFamilies(PageFont{DefaultReportFontName()}).chinese.toUtf8() + "}\r");
+    EXPECT_NE(printedFamilies(PageFont{DefaultReportFontName()}).chinese, DefaultReportFontName());
     EXPECT_TRUE(rtf.contains("\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0\r\n"));
     EXPECT_EQ(rtf.count("\\par\\pard\\par {\\page}\r\n"), 2);
     EXPECT_TRUE(rtf.endsWith("}\r\n"));
@@ -1436,6 +1568,40 @@ TEST_F(VisualReportTest, WordExportsOpenInTheWordProcessorWithEveryPageItsPaperT
     }
 }
 
+// The RTF file is 7-bit text, as RTF must be: its one name beyond ASCII, the default
+// font's Big5 name, goes in escapes that the word processor reads back as 細明體.
+TEST_F(VisualReportTest, TheRtfFileIsSevenBitAndTheWordProcessorReadsTheDefaultFontsName)
+{
+    auto s = pagedSheet(12);
+    s->PageHeader = band(s.get(), "ph", 30);
+    label(s->PageHeader, "title", u8("单 位 订单明细表"), 100, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.doc"));
+    s->Prepare();
+    s->SaveToWord(path);
+    const QByteArray rtf = readAll(path);
+    ASSERT_FALSE(rtf.isEmpty());
+    for (qsizetype i = 0; i < rtf.size(); ++i) ASSERT_LT(uchar(rtf[i]), 0x80) << "byte " << i;
+
+    QX_NEED_WORD_PROCESSOR();
+    // a text in the default font, so the word processor keeps the font it read
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\{\\\\rtf1\\\\ansi\\{\\\\fonttbl \\{\\\\f(\\d+)"))
+                                          .match(QString::fromLatin1(rtf));
+    ASSERT_TRUE(m.hasMatch()) << rtf.left(80).toStdString();
+    QByteArray withText = rtf;
+    withText.insert(withText.lastIndexOf('}'), "\\par\\pard{\\f" + m.captured(1).toLatin1() + " X}\r\n");
+    const QString copy = dir.filePath(QStringLiteral("fonts.rtf"));
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(withText);
+    f.close();
+    QString why;
+    const QString flat = testing_support::convertTo(copy, dir.path(), QStringLiteral("fodt"), &why);
+    ASSERT_FALSE(flat.isEmpty()) << why.toStdString();
+    const QString xml = QString::fromUtf8(readAll(flat));
+    EXPECT_TRUE(xml.contains(u8("style:name=\"細明體\""))) << xml.left(3000).toStdString();
+}
+
 // Printing every page to a PDF file gives every page, on its paper, with its texts.
 // (The rows are named by letters: the PDF writer's text map leaves out the
 // digits of the report font, which the page still draws.)
@@ -1468,6 +1634,38 @@ TEST_F(VisualReportTest, PrintingAllPagesToPdfGivesEveryPageWithItsTexts)
             for (const QString &r : read.texts[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts)) got << r.trimmed();
             EXPECT_EQ(got, names.mid(p * 10, 10)) << landscape << " page " << p + 1;
         }
+    }
+}
+
+// Printed to a PDF file, each row reads back as exactly the characters the page
+// prints: the digits after a letter, and 页, whose glyph the report font shares
+// with the radical ⻚.
+TEST_F(VisualReportTest, APrintedPdfReadsBackTheDigitsAndCharactersOfEachRow)
+{
+    QStringList names;
+    for (int i = 1; i <= 12; ++i) names << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')) + u8("页");
+    for (const QString &n : names) addLine(QStringLiteral("O1"), n, 1);
+    DataSource *src = source(lines());
+    auto s = sheet();
+    s->DataSource_ = src;
+    s->Detail = band(s.get(), "detail", 20);
+    field(s->Detail, "pds", src, "pds_id", 0, 0);
+    s->MaxDetails = 10;
+    s->JobPages = 0;
+    s->Prepare();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("rows.pdf"));
+    s->printerDevice()->setOutputFormat(QPrinter::PdfFormat);
+    s->printerDevice()->setOutputFileName(out);
+    s->PrintRange();
+    const auto read = readPdf(out);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    ASSERT_EQ(read.count(), 2);
+    for (int p = 0; p < 2; ++p) {
+        QStringList got;
+        for (const QString &r : read.texts[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts)) got << r.trimmed();
+        EXPECT_EQ(got.join(QLatin1Char(' ')).toStdString(), names.mid(p * 10, 10).join(QLatin1Char(' ')).toStdString())
+            << "page " << p + 1;
     }
 }
 

@@ -240,9 +240,21 @@ void Tned::fillAvailable()
 {
     const QString key = ned_m->fieldByName(QStringLiteral("ned_m_id"))->asString();
     // one statement for the whole requirement, then the lines as written
-    cache->conn->execute(Format(fill_NED_D_can_qty, {QString::number(Env::today().year()), key}));
-    HeaderScrolled();
+    cache->conn->execute(Format(fill_NED_D_can_qty, {yearText(Env::today().year()), key}));
+    // read again under the please-wait window, without a progress window of its own
+    ReloadLines();
+    UpdateButtons();
     ned_d->first();
+}
+
+void Tned::HeaderScrolled()
+{
+    ShownBar progress(5);
+    progress.stepIt();
+    ReloadLines();
+    progress.stepIt();
+    progress.close();
+    UpdateButtons();
 }
 
 void Tned::SearchClick()

@@ -36,6 +36,8 @@ public:
 
 protected:
     void PrintPrepare() override;
+    // The lines reload behind the progress window.
+    void HeaderScrolled() override;
 
 private:
     void ned_dpds_idChange(Field *f);

@@ -287,7 +287,7 @@ void Tpaigong_fact::saveClick()
         ShowMessage(QStringLiteral("数量不能为空！！"));
         Abort();
     }
-    if (WriteSets({fact}, QStringLiteral("主机存档失败 !!"), true)) buttons(false);
+    if (WriteSets({fact}, QStringLiteral("主机存档失败 !!"))) buttons(false);
 }
 
 void Tpaigong_fact::delClick()
@@ -295,7 +295,7 @@ void Tpaigong_fact::delClick()
     if (MessageDlg(QStringLiteral("是否确定要删除这笔资料？"), MsgType::Confirmation, mbYes | mbNo) != mrYes) return;
     if (!fact->active() || fact->isEmpty()) return;
     fact->deleteRecord();
-    if (!WriteSets({fact}, QStringLiteral("主机删除失败 !!"), true)) fact->cancelBatch();
+    if (!WriteSets({fact}, QStringLiteral("主机删除失败 !!"))) fact->cancelBatch();
 }
 
 void Tpaigong_fact::quitClick() { close(); }
@@ -376,7 +376,7 @@ void Tpaigong_fact::Button5Click()
         Ttwo::RaiseCounter(h->fieldByName(QStringLiteral("p_i")));
         writes << h << fact;
     }
-    if (!built || !WriteSets(writes, failure, true)) {
+    if (!built || !WriteSets(writes, failure)) {
         // nothing of the failed conversion stays to be written by a later save
         for (DataSet *d : {m1->p_i_m, m1->p_i_d})
             if (d->active()) d->cancelBatch();

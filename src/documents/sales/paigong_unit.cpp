@@ -398,9 +398,8 @@ QVector<DataSet *> Tpaigong::ConvertDispatchToReceipt()
                    MsgType::Information, mbYes | mbNo) != mrYes)
         Abort();
     EditNoRights(src);
-    // a one-character counter keeps the first character of "10": cut before it is
-    // assigned, as the column refuses a wider text
-    RaiseCounter(counter, counter->size());
+    // a one-character counter keeps the first character of "10"
+    RaiseCounter(counter);
 
     DataSet *head = m1->i_i_m, *lines = m1->i_i_d;
     OpenSQL(head, Format(sel_I_I_M, {NoKey}));

@@ -211,12 +211,31 @@ void Tplus::PullOrder()
     OpenSQL(head, Format(sel_ORD_M, {order}));
     auto o = [lines](const char *name) { return lines->fieldByName(QLatin1String(name)); };
     auto l = [this](const char *name) { return plus_d->fieldByName(QLatin1String(name)); };
+    // The lines go in at the cursor, in the order's own order: before the row under it,
+    // or where the blank row being entered stood (the search below drops that row
+    // while nobody has typed in it, and keeps a row with entries).
+    const int at = plus_d->displayCurrentRow();
+    bool placed = false, atEnd = false;
+    Bookmark before = 0;
     for (lines->first(); !lines->eof(); lines->next()) {
         // one line per order and product: a product already taken from this order is passed over
         if (plus_d->locate(QStringLiteral("ord_m_id;pds_id"), QVariantList{order, o("pds_id")->asString()}, CaseInsensitive))
             continue;
-        // after the lines already there, in the order's own order
-        plus_d->append();
+        if (!placed) {
+            plus_d->checkBrowseMode();
+            placed = true;
+            atEnd = at < 0 || at >= plus_d->recordCount();
+            if (!atEnd) {
+                plus_d->gotoDisplayRow(at);
+                before = plus_d->bookmark();
+            }
+        }
+        if (atEnd) {
+            plus_d->append();
+        } else {
+            plus_d->gotoBookmark(before);
+            plus_d->insert();
+        }
         l("plus_m_id")->setValue(plus_m->fieldByName(QStringLiteral("plus_m_id"))->value());
         l("ord_m_id")->setValue(o("ord_m_id")->value());
         // each assignment is checked: a customer, product or unit no longer on file stops here

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <sys/env.h>
 #include <ui/application.h>
+#include <ui/dbcontrols.h>
 #include <ui/messages.h>
 
 #include <QApplication>
@@ -138,7 +139,7 @@ void Tsafe::FormClose(CloseAction &action) { action = caFree; }
 
 bool Tsafe::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::MouseButtonDblClick)
+    if (IsLookupRequest(e))
         for (QLineEdit *box : {pds_id, uni_id, stk_id, emp_id})
             if (watched == box) {
                 Guarded([this, box] { lookup(box); });
@@ -180,7 +181,7 @@ QString Tsafe::Statement() const
         {"单位", uni_id->text()}, {"标准库位", stk_id->text()}, {"产品经理", emp_id->text()}};
     for (const auto &t : typed) CheckFilterText(QString::fromUtf8(t.caption), t.text);
     QString sql = Format(sel_PDS_with_stock, {QString::number(Env::today().year()).rightJustified(4, QLatin1Char('0'))});
-    if (IsFilterEmpty()) return sql + QStringLiteral("where post = '1'");
+    if (IsFilterEmpty()) return sql + QStringLiteral("where post = '1' order by pds_id");
     const bool exact = radio1->isChecked();
     const QString op = exact ? QStringLiteral("=") : QStringLiteral("LIKE");
     const QString wild = exact ? QString() : QStringLiteral("%");

@@ -1,4 +1,5 @@
 #include "sem_unit.h"
+#include <db/format.h>
 #include "sem_find_unit.h"
 
 #include <datamodules.h>
@@ -164,7 +165,7 @@ void Tsem::sem_msem_m_timeChange()
 {
     if (h("sem_m_time")->isNull()) return;
     const QDate d = h("sem_m_time")->asDateTime().date();
-    h("sem_m_month")->setAsString(QStringLiteral("%1年%2月").arg(d.year()).arg(d.month(), 2, 10, QLatin1Char('0')));
+    h("sem_m_month")->setAsString(QStringLiteral("%1年%2月").arg(yearText(d.year())).arg(d.month(), 2, 10, QLatin1Char('0')));
 }
 
 void Tsem::sem_dsem_d_dayValidate()

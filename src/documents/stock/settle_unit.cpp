@@ -226,7 +226,10 @@ Tsettle::Tsettle(QWidget *owner, const SettleValues &settings)
     doc.keyBox = number;
     doc.moreLines = {partial};
     doc.deleteStatement = *side.partialDelete;
-    doc.saveAlso = [this] { numberPartialRows(); };
+    doc.saveAlso = [this] {
+        if (carried_ && carriedAtOpen_ == partialOpens_) carryToLine(*carried_);
+        numberPartialRows();
+    };
     doc.required = {{QStringLiteral("cur_id"), QStringLiteral("币别代号一定要输入!!")},
                     {QStringLiteral("emp_id"), QStringLiteral("负责业务一定要输入!!")},
                     {party, QString::fromUtf8(side.partyMissing)},
@@ -261,6 +264,16 @@ Tsettle::Tsettle(QWidget *owner, const SettleValues &settings)
     partial->afterEdit = [this](DataSet *) {
         if (!renumbering && entering()) idle(false);
     };
+    // which unwritten partial row was changed last, for the figure its line takes
+    partial->beforePost = [this](DataSet *) { changing_ = partial->modified(); };
+    partial->afterPost = [this](DataSet *) {
+        if (changing_) lastChanged_ = partial->bookmark();
+        changing_ = false;
+    };
+    partial->afterOpen = [this](DataSet *) {
+        ++partialOpens_;
+        lastChanged_ = 0;
+    };
 }
 
 void Tsettle::openPartial()
@@ -285,9 +298,53 @@ void Tsettle::NewRecord() { unnumbered_.clear(); }
 
 void Tsettle::PostClick()
 {
-    TstockDoc::PostClick();
+    // a partial row written by this save brings its line to the figure it leaves, as
+    // its own button does; the figure is taken before the save renumbers anything
+    carried_ = openAfterPartialRows();
+    carriedAtOpen_ = partialOpens_;
+    try {
+        TstockDoc::PostClick();
+    } catch (...) {
+        carried_.reset();
+        throw;
+    }
+    carried_.reset();
     // the partial rows that took the number at the save show with their line again
     if (mode == QLatin1String("n") && lines->active()) ReadAfter([this] { openPartial(); });
+}
+
+std::optional<Decimal> Tsettle::openAfterPartialRows()
+{
+    if (!partial->active() || !lines->active() || lines->isEmpty()) return std::nullopt;
+    Field *open = p(QStringLiteral("no_pay"));
+    if (partial->isEditing()) {
+        if (partial->modified() && !open->isNull()) return open->asDecimal();
+        if (partial->state() == DataSetState::Insert) return std::nullopt;
+    }
+    // a row changed and left for another one in the grid: still unwritten
+    if (!partial->updatesPending() || lastChanged_ == 0 || !partial->bookmarkValid(lastChanged_)) return std::nullopt;
+    if (partial->isEditing()) partial->post();
+    std::optional<Decimal> figure;
+    const Bookmark at = partial->bookmark();
+    partial->disableControls();
+    try {
+        partial->gotoBookmark(lastChanged_);
+        if (!open->isNull()) figure = open->asDecimal();
+        partial->gotoBookmark(at);
+    } catch (...) {
+        partial->enableControls();
+        throw;
+    }
+    partial->enableControls();
+    return figure;
+}
+
+void Tsettle::carryToLine(const Decimal &open)
+{
+    if (!lines->active() || lines->isEmpty()) return;
+    if (lines->state() == DataSetState::Browse) EditNoRights(lines);
+    l(QStringLiteral("shengyu_pay"))->setAsDecimal(open);
+    lines->updateBatch();
 }
 
 void Tsettle::numberPartialRows()
@@ -454,11 +511,14 @@ void Tsettle::saveClick()
         ShowMessage(QStringLiteral("冲款金额不能为空！！"));
         return;
     }
+    // the figure of the row being saved, or of the last one changed when the clerk
+    // moved on from it in the grid
+    const std::optional<Decimal> figure = openAfterPartialRows();
     try {
         cache->conn->beginTrans();
         partial->updateBatch();
         if (lines->state() == DataSetState::Browse) EditNoRights(lines);
-        l(QStringLiteral("shengyu_pay"))->setValue(p(QStringLiteral("no_pay"))->value());
+        if (figure) l(QStringLiteral("shengyu_pay"))->setAsDecimal(*figure);
         lines->updateBatch();
         cache->conn->commitTrans();
     } catch (...) {

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <optional>
+
 class QPushButton;
 
 // What differs between the receipt and the payment side.
@@ -83,6 +85,17 @@ private:
     void partialTimeValidate();
     void partialTimeChange();
     void partialPayChange();
+    // The line's open amount once its partial rows are written: that left by the row
+    // being entered or corrected, else by the last row changed and not yet written;
+    // none when every partial row is as stored.
+    std::optional<Decimal> openAfterPartialRows();
+    // Whichever save writes a partial row writes its line with the same open amount,
+    // in the same transaction: the tool-bar save carries the figure taken before it.
+    std::optional<Decimal> carried_;
+    quint64 partialOpens_ = 0, carriedAtOpen_ = 0;   // a re-read drops the rows the figure came from
+    Bookmark lastChanged_ = 0;
+    bool changing_ = false;
+    void carryToLine(const Decimal &open);
     // The first save gives its number to the partial rows written before it.
     void numberPartialRows();
     bool renumbering = false;

@@ -262,7 +262,9 @@ QString TstockDoc::OnceOnlyPrecheck(const char *counter, const char *quantity, c
     lines->disableControls();
     bool none;
     try {
-        none = AllZero(lines, QLatin1String(quantity));
+        // the conversion writes a row only for a quantity other than 0, an empty one counting
+        // as 0, and it runs once: lines of nothing but empty quantities must not use it up
+        none = AllZero(lines, QLatin1String(quantity), true);
     } catch (...) {
         lines->enableControls();
         throw;

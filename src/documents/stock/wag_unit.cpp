@@ -1,4 +1,5 @@
 #include "wag_unit.h"
+#include <db/format.h>
 
 #include <bar_unit.h>
 #include <datamodules.h>
@@ -229,7 +230,7 @@ void Twag::wag_mwag_m_timeChange()
     const QString month = QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
     h("wag_m_smonth")->setAsString(month);
     h("wag_m_emonth")->setAsString(month);
-    h("wag_m_year")->setAsString(QString::number(d.year()));
+    h("wag_m_year")->setAsString(yearText(d.year()));
     h("wag_m_start")->setAsString(QStringLiteral("1"));
     h("wag_m_end")->setAsString(QString::number(d.daysInMonth()));
 }

@@ -159,7 +159,7 @@ QSqlDatabase Connection::database()
 
 DbError Connection::error(const QSqlError &e, const QString &prefix) const
 {
-    return DbError(prefix + e.text(), dialect_->classifyFailure(e));
+    return DbError(prefix + e.text(), dialect_->classifyFailure(e), dialect_->engineMessage(e));
 }
 
 void Connection::run(const QString &statement, const QString &failure)

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -147,7 +148,15 @@ void DataSet::open()
     const QString text = conn_->adaptStatement(sql_);
     Connection::Savepoint sp(conn_);  // a failed query leaves the caller's transaction usable
     conn_->aboutToSend(text);
-    if (!q.exec(text))
+    bool done;
+    if (params_.isEmpty()) {
+        done = q.exec(text);
+    } else {
+        done = q.prepare(text);
+        for (const QVariant &v : std::as_const(params_)) q.addBindValue(v);
+        done = done && q.exec();
+    }
+    if (!done)
         throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
     // A column of the table (or declared with its type) is converted as it is read,
     // each row packed at once, so the rows never exist as variants. Any other column
@@ -241,6 +250,16 @@ void DataSet::open()
         stream->trimText = trimText;
         stream_ = std::move(stream);
         conn_->holdResult(this, [this] { fetchAll(); });
+    }
+    // a looked-up value declared without a label is titled as the column it shows
+    // (its source was opened before this set's statement)
+    for (Field *f : fieldList_) {
+        if (f->kind_ != FieldKind::Lookup || !f->lookupDataSet) continue;
+        if (f->label_.isEmpty()) {
+            QString label = Connection::columnLabel(f->lookupDataSet->updateTable(), f->lookupResultField);
+            while (label.endsWith(QLatin1Char('*'))) label.chop(1);
+            f->setDisplayLabel(label);
+        }
     }
     state_ = DataSetState::Browse;
     modified_ = false;
@@ -341,10 +360,12 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
         }
         int size = 0, scale = 0;
         FieldType type = FieldType::String;
+        bool identity = false;
         if (const ColumnInfo *ci = info ? info->column(name) : nullptr) {
             type = ci->type;
             size = ci->size;
             scale = ci->scale;
+            identity = ci->identity;
         } else if (f && f->typeDeclared_) {
             type = f->type_;
             size = f->size_;
@@ -356,17 +377,24 @@ void DataSet::bindFields(const QSqlRecord &rec, const TableInfo *info, const std
             ownedFields_.push_back(std::make_unique<Field>(this, name, type, size, FieldKind::Data));
             f = ownedFields_.back().get();
             if (info) f->setDisplayLabel(Connection::columnLabel(info->name, name));
+            // a lines table's surrogate key is the program's, never shown nor searched
+            if (identity) f->setVisible(false);
         } else {
             f->type_ = type;
             f->size_ = size;
+            // declared without a label: the column's own, as an undeclared field has
+            if (info && f->label_.isEmpty()) f->setDisplayLabel(Connection::columnLabel(info->name, name));
         }
         const ColumnStorage st = storageOf(type, scale);
         f->type_ = st.type;
         f->scale_ = st.scale;
         f->dataIndex_ = i;
+        f->table_ = sf.tableName();
         ordered.append(f);
     }
     dataCount_ = rec.count();
+    // where the rows named their tables there is nothing left to ask
+    columnTablesRead_ = conn_->dialect().columnTablesStatement(QString()).isEmpty();
     // fields of columns the new statement lacks leave the list (they stay owned, so
     // pointers held elsewhere remain valid); lookup and calculated fields follow the columns
     QVector<Field *> rest;
@@ -475,6 +503,52 @@ Field *DataSet::addCalculatedField(const QString &name, FieldType type, int size
     for (auto &r : rows_) r->calc.resize(n);
     buf_.calc.resize(n);
     return f;
+}
+
+void DataSet::freeField(Field *f)
+{
+    if (!f || f->dataSet() != this) return;
+    if (active()) throw DbError(QStringLiteral("数据集 %1 打开时不能释放字段 '%2'").arg(objectName(), f->fieldName()));
+    fieldList_.removeAll(f);
+    for (auto it = ownedFields_.begin(); it != ownedFields_.end(); ++it)
+        if (it->get() == f) {
+            ownedFields_.erase(it);
+            break;
+        }
+}
+
+void DataSet::readColumnTables() const
+{
+    columnTablesRead_ = true;
+    const QString text = conn_->dialect().columnTablesStatement(conn_->adaptStatement(sql_));
+    if (text.isEmpty()) return;
+    QSqlQuery q(conn_->database());
+    q.setForwardOnly(false);
+    Connection::Savepoint sp(conn_);  // a statement the engine cannot wrap leaves the caller's transaction usable
+    conn_->aboutToSend(text);
+    // a statement that cannot be asked names no table: its columns keep their own names
+    if (!q.exec(text)) return;
+    const QSqlRecord rec = q.record();
+    q.finish();
+    sp.release();
+    for (Field *f : fieldList_)
+        if (f->kind_ == FieldKind::Data && f->dataIndex_ >= 0 && f->dataIndex_ < rec.count())
+            f->table_ = rec.field(f->dataIndex_).tableName();
+}
+
+QString DataSet::originOf(const Field *f) const
+{
+    if (f->kind_ != FieldKind::Data || f->dataIndex_ < 0 || !active()) return QString();
+    if (!columnTablesRead_) readColumnTables();
+    if (f->table_.isEmpty()) return QString();
+    // a column renamed in the select list is no column of its table under that name
+    const TableInfo *info = conn_->tableInfo(f->table_);
+    if (!info || !info->column(f->name_)) return QString();
+    // the table as the statement writes it, whatever case the engine gives back
+    const QRegularExpression word(QStringLiteral("(?<![\\w.])") + QRegularExpression::escape(f->table_) + QStringLiteral("(?!\\w)"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = word.match(sql_);
+    return (m.hasMatch() ? m.captured(0) : f->table_) + QLatin1Char('.') + f->name_;
 }
 
 DataSet::Row *DataSet::currentRow() const

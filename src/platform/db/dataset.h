@@ -47,7 +47,11 @@ public:
     void setConnection(Connection *c) { conn_ = c; }
     Connection *connection() const { return conn_; }
     QString sql() const { return sql_; }
-    void setSql(const QString &sql) { sql_ = sql; }
+    // A new statement drops the values bound to the last one.
+    void setSql(const QString &sql) { sql_ = sql; params_.clear(); }
+    // Values bound to the statement's "?" placeholders, in order, at the next open:
+    // text typed by a user reaches the engine as a value, never as SQL.
+    void setParameters(const QVariantList &values) { params_ = values; }
     LockType lockType() const { return lockType_; }
     void setLockType(LockType t) { lockType_ = t; }
     // The table written by post and the batch update; taken from the SQL text when empty.
@@ -108,6 +112,9 @@ public:
                           const QString &lookupKeys, const QString &result,
                           FieldType type = FieldType::String, int size = 40);
     Field *addCalculatedField(const QString &name, FieldType type, int size = 0);
+    // Frees a field of a closed set: it leaves the list and is deleted, and a column of
+    // its name that a later statement returns gets a field of its own.
+    void freeField(Field *f);
     // A column field declared before the set opens, so its label, visibility and
     // events are in place from the first open on (it takes its type from the column).
     Field *declareField(const QString &name, const QString &label = QString(), bool visible = true);
@@ -207,6 +214,10 @@ private:
     void bindFields(const class QSqlRecord &rec, const TableInfo *info,
                     const std::function<QVector<QVariant>(int)> &columnValues);
     void rebuildView(Bookmark keep);
+    QString originOf(const Field *f) const;
+    // Asks the engine for the columns' tables once per open, where the rows did not name them.
+    void readColumnTables() const;
+    mutable bool columnTablesRead_ = false;
     bool passesFilter(Row *r);
     void calcRow(Row *r);
     void calcAll();
@@ -245,6 +256,7 @@ private:
 
     Connection *conn_ = nullptr;
     QString sql_;
+    QVariantList params_;
     QString updateTable_;
     LockType lockType_ = LockType::BatchOptimistic;
     DataSetState state_ = DataSetState::Inactive;

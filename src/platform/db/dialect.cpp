@@ -26,6 +26,14 @@ QString likePattern(const QString &searched)
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
+// The first line of a message that says anything, its blanks trimmed.
+QString firstLine(const QString &text)
+{
+    for (const QString &l : text.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty()) return l.trimmed();
+    return QString();
+}
+
 // Whether a value of the type stands in SQL text without quotes.
 bool bareNumber(FieldType t)
 {
@@ -278,21 +286,32 @@ public:
     }
     DbFailure classifyFailure(const QSqlError &e) const override
     {
-        // Qt hands over SQLite's primary result code
+        // Qt hands over SQLite's extended result code: its low byte is the primary code
         bool ok = false;
-        const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+        const int extended = e.nativeErrorCode().toInt(&ok);
         const QString text = e.databaseText();
         if (ok) {
-            if (code == SQLITE_CONSTRAINT && (text.contains(QLatin1String("UNIQUE")) || text.contains(QLatin1String("PRIMARY KEY"))))
-                return DbFailure::Duplicate;
+            const int code = extended & 0xff;
+            if (code == SQLITE_CONSTRAINT) {
+                if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY) return DbFailure::Duplicate;
+                // a CHECK, NOT NULL, foreign key or a trigger's refusal: its message is
+                // the engine's (or the trigger's) own words, whatever they say
+                if (extended != SQLITE_CONSTRAINT) return DbFailure::Other;
+                return text.startsWith(QLatin1String("UNIQUE constraint failed")) ? DbFailure::Duplicate : DbFailure::Other;
+            }
             if (code == SQLITE_FULL) return DbFailure::DiskFull;
             if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return DbFailure::Locked;
             if (code == SQLITE_CANTOPEN) return DbFailure::Unreachable;
         }
         if (text.contains(QLatin1String("database or disk is full"))) return DbFailure::DiskFull;
         if (text.contains(QLatin1String("database is locked"))) return DbFailure::Locked;
-        if (text.contains(QLatin1String("UNIQUE constraint failed"))) return DbFailure::Duplicate;
+        if (text.startsWith(QLatin1String("UNIQUE constraint failed"))) return DbFailure::Duplicate;
         return DbFailure::Other;
+    }
+    QString engineMessage(const QSqlError &e) const override
+    {
+        // SQLite's message as it stands; a trigger's RAISE gives its own text
+        return firstLine(e.databaseText());
     }
     FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &values) const override
     {
@@ -318,6 +337,8 @@ public:
         return FieldType::String;
     }
     bool trimsFetchedText() const override { return false; }
+    // every row read names its column's table already
+    QString columnTablesStatement(const QString &) const override { return QString(); }
     QVariant boolParameter(bool v) const override { return v ? 1 : 0; }
     QString sameValueCondition(const QString &column, FieldType type) const override
     {
@@ -553,11 +574,24 @@ public:
         if (state == QLatin1String("40001")) return DbFailure::Stale;   // serialization failure
         if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))) return DbFailure::Unreachable;
         if (e.type() == QSqlError::ConnectionError) return DbFailure::Unreachable;
+        // a state the server gave says it all: a trigger's message naming a lost
+        // connection is still the trigger's refusal
+        if (!state.isEmpty()) return DbFailure::Other;
         const QString text = e.databaseText() + e.driverText();
         if (text.contains(QLatin1String("server closed the connection")) || text.contains(QLatin1String("no connection to the server")) ||
             text.contains(QLatin1String("could not connect")) || text.contains(QLatin1String("Connection refused")))
             return DbFailure::Unreachable;
         return DbFailure::Other;
+    }
+    QString engineMessage(const QSqlError &e) const override
+    {
+        // the server's primary message: the first line, without its severity
+        // ("ERROR:  ", in whatever language the server speaks); its detail, context
+        // and state follow on lines of their own
+        static const QRegularExpression severity(QStringLiteral("^[^:\\s]+:  "));
+        QString line = firstLine(e.databaseText());
+        line.remove(severity);
+        return line.trimmed();
     }
     FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &) const override
     {
@@ -565,6 +599,14 @@ public:
         return SqliteDialect::typeOfField(column);
     }
     bool trimsFetchedText() const override { return true; }
+    QString columnTablesStatement(const QString &statement) const override
+    {
+        // the driver names a column's table only for a scrollable result (it asks the
+        // catalogue, which a streaming result cannot wait for); no row is needed for it
+        QString inner = statement.trimmed();
+        while (inner.endsWith(QLatin1Char(';'))) inner.chop(1);
+        return QStringLiteral("select * from (") + inner + QStringLiteral("\n) as column_tables limit 0");
+    }
     QVariant boolParameter(bool v) const override { return v; }
     QString sameValueCondition(const QString &column, FieldType) const override { return column + QStringLiteral(" = ?"); }
     QString insertRowsStatement(const QString &table, const QStringList &columns, const QVector<FieldType> &types,

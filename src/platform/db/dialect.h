@@ -77,8 +77,13 @@ public:
     virtual bool rollbackFoundNoTransaction(QSqlDatabase &db, const QSqlError &error) const = 0;
 
     // ---- failures
-    // What a clerk can do about an engine's error, from its codes (never shown to him).
+    // What a clerk can do about an engine's error, from its codes (never shown to him);
+    // the text of the message counts only where the engine gave no code, so a message
+    // a trigger writes can never pass for one of the kinds.
     virtual DbFailure classifyFailure(const QSqlError &error) const = 0;
+    // The engine's own message for the error on one line, without the driver's words
+    // around it ("" when there is none).
+    virtual QString engineMessage(const QSqlError &error) const = 0;
 
     // ---- result columns
     // The field type of a result column that no table column stands behind
@@ -87,6 +92,10 @@ public:
     virtual FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &values) const = 0;
     // Whether text read back carries blanks of a fixed width that are to be dropped.
     virtual bool trimsFetchedText() const = 0;
+    // The statement that names the table behind each result column of `statement`
+    // (QSqlField::tableName() of its record, read with a scrollable query), for an
+    // engine whose streamed rows do not name them; empty where they do.
+    virtual QString columnTablesStatement(const QString &statement) const = 0;
 
     // ---- writing rows
     // A value bound for a column of the given type.

@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <QStringList>
+
 QString failureReason(DbFailure failure)
 {
     switch (failure) {
@@ -13,13 +15,33 @@ QString failureReason(DbFailure failure)
     return QString();
 }
 
+namespace {
+
+// The first line that says anything, its blanks trimmed.
+QString oneLine(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &l : lines)
+        if (!l.trimmed().isEmpty()) return l.trimmed();
+    return QString();
+}
+
+} // namespace
+
 QString failureReason(std::exception_ptr e)
 {
     if (!e) return QString();
     try {
         std::rethrow_exception(e);
     } catch (const DbError &err) {
-        return failureReason(err.failure());
+        const QString known = failureReason(err.failure());
+        if (!known.isEmpty()) return known;
+        // a trigger, a constraint or any other refusal: the engine's own words
+        const QString engine = oneLine(err.engineMessage());
+        return engine.isEmpty() ? oneLine(err.text()) : engine;
+    } catch (const SilentAbort &) {
+    } catch (const std::exception &err) {
+        return oneLine(QString::fromUtf8(err.what()));
     } catch (...) {
     }
     return QString();

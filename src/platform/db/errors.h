@@ -20,14 +20,18 @@ enum class DbFailure {
 
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &text, DbFailure failure = DbFailure::Other)
-        : std::runtime_error(text.toStdString()), text_(text), failure_(failure) {}
+    explicit DbError(const QString &text, DbFailure failure = DbFailure::Other, const QString &engineMessage = QString())
+        : std::runtime_error(text.toStdString()), text_(text), failure_(failure), engineMessage_(engineMessage) {}
     QString text() const { return text_; }
     DbFailure failure() const { return failure_; }
+    // The engine's own words for its refusal, on one line ("" when the engine gave none):
+    // what a clerk is told when the refusal is of no kind the program has words for.
+    QString engineMessage() const { return engineMessage_; }
 
 private:
     QString text_;
     DbFailure failure_;
+    QString engineMessage_;
 };
 
 // The row is no longer as it was read: another workstation changed or removed it.
@@ -45,10 +49,12 @@ public:
 // What the window code calls where the original called Abort.
 [[noreturn]] inline void Abort() { throw SilentAbort(); }
 
-// The reason a clerk can act on, for a failure of that kind ("" when there is none to give).
+// The reason a clerk can act on, for a failure of that kind ("" for any other kind).
 QString failureReason(DbFailure failure);
-// The same for the exception being handled (or given): a database error's reason, or
-// a refused value's own text.
+// The same for the exception being handled (or given), always on one line: a known
+// kind in the program's words, any other refusal in the engine's own words, a refused
+// value or any other error in its own text ("" only when there is no exception or
+// the operation was stopped quietly).
 QString failureReason(std::exception_ptr e);
-// A window's own failure text, with the reason on a second line when there is one.
+// A window's own failure text, with the reason on a second line.
 QString withFailureReason(const QString &text, std::exception_ptr e);

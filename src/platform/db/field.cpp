@@ -21,6 +21,8 @@ double roundToScale(double v, int scale)
     return QString::number(v, 'f', scale).toDouble();
 }
 
+QString Field::origin() const { return owner_->originOf(this); }
+
 int Field::index() const { return owner_->fields().indexOf(const_cast<Field *>(this)); }
 
 bool Field::isNumeric() const

@@ -34,6 +34,12 @@ public:
     bool isNumeric() const;
     bool isString() const { return type_ == FieldType::String || type_ == FieldType::FixedString || type_ == FieldType::Memo; }
 
+    // Where a column comes from, "TABLE.column", the table spelt as the statement spells
+    // it: what names the column unambiguously in a statement over several tables. Empty
+    // for a calculated or lookup field and for a result column no table column stands
+    // behind (a sum, a renamed column).
+    QString origin() const;
+
     QString displayLabel() const { return label_.isEmpty() ? name_ : label_; }
     void setDisplayLabel(const QString &l) { label_ = l; }
     QString displayFormat() const { return displayFormat_; }
@@ -124,6 +130,7 @@ private:
     FieldKind kind_;
     int dataIndex_ = -1;                    // slot in the row; -1 when not bound to a column
     bool typeDeclared_ = false;             // a computed column read as the declared type
+    QString table_;                         // the engine's name of the column's table, when it gave one
     QString label_, displayFormat_, editMask_;
     bool required_ = false, visible_ = true, readOnly_ = false, trimmed_ = false;
     int displayWidth_ = 0;

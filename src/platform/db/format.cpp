@@ -217,8 +217,7 @@ QString formatDateTime(const QString &mask, QDate d, QTime t)
         }
         int n = run(c);
         if (c == QLatin1Char('y')) {
-            out += n <= 2 ? QString::number(d.year() % 100).rightJustified(2, QLatin1Char('0'))
-                          : QString::number(d.year());
+            out += n <= 2 ? QString::number(d.year() % 100).rightJustified(2, QLatin1Char('0')) : yearText(d.year());
             lastWasHour = false;
         } else if (c == QLatin1Char('m')) {
             // "mm" after an hour means minutes, as in "hh:mm"
@@ -279,6 +278,12 @@ QString dateTimeText(QDate d, QTime t)
     }
     if (midnight) return d.toString(QStringLiteral("yyyy-MM-dd"));
     return QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString yearText(int year)
+{
+    const QString digits = QString::number(year < 0 ? -qint64(year) : qint64(year)).rightJustified(4, QLatin1Char('0'));
+    return year < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 QString floatText(double value)

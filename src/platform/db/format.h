@@ -15,5 +15,7 @@ QString formatDateTime(const QString &mask, QDate date, QTime time);   // a loca
 // The text a date-time reads as when no mask is set: the date alone at midnight.
 QString dateTimeText(const QDateTime &value);
 QString dateTimeText(QDate date, QTime time);
+// A year as dates write it: four digits at least ("0001"), a minus before a year BC.
+QString yearText(int year);
 // Shortest general text of a float (up to 15 significant digits, no exponent for ordinary magnitudes).
 QString floatText(double value);

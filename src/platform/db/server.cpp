@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -39,6 +40,18 @@ public:
 
     bool keepsBooksAsFiles() const override { return true; }
     void prepareStorage() override { QDir().mkpath(settings_.dataFolder); }
+    QString place() const override
+    {
+        return QStringLiteral("数据目录 ") + QDir::toNativeSeparators(QFileInfo(settings_.dataFolder).absoluteFilePath());
+    }
+    QString reachAdvice() const override
+    {
+        return QStringLiteral("请确保%1 存在且本程序可以读写").arg(place());
+    }
+    QString booksFile(const QString &name) const override
+    {
+        return QDir::toNativeSeparators(QFileInfo(QDir(settings_.dataFolder).filePath(name + QStringLiteral(".db"))).absoluteFilePath());
+    }
 
     QStringList listBooks() override
     {
@@ -84,6 +97,17 @@ protected:
 class PostgresServer : public BooksServer {
 public:
     explicit PostgresServer(const ConnectionSettings &s) : BooksServer(s) {}
+
+    QString place() const override
+    {
+        const QString host = settings_.host.isEmpty() ? QStringLiteral("localhost") : settings_.host;
+        return QStringLiteral("PostgreSQL服务器 %1:%2").arg(host).arg(settings_.port);
+    }
+    QString reachAdvice() const override
+    {
+        const QString host = settings_.host.isEmpty() ? QStringLiteral("localhost") : settings_.host;
+        return QStringLiteral("请确保网络中已安装PostgreSQL服务器(%1:%2)且服务已经启动").arg(host).arg(settings_.port);
+    }
 
     QStringList listBooks() override
     {

@@ -30,6 +30,15 @@ public:
     // Whether a set of books is a file of the data folder (the paths a user gives
     // for data and logs are then only recorded).
     virtual bool keepsBooksAsFiles() const { return false; }
+    // Where the sets of books are kept, as a message names it: the server with its
+    // address, or the data folder.
+    virtual QString place() const = 0;
+    // What to make sure of when the sets of books cannot be reached (the text that
+    // follows "无法连接到数据库,").
+    virtual QString reachAdvice() const = 0;
+    // The file a set of books of this name is kept in; empty where the server keeps
+    // its files itself.
+    virtual QString booksFile(const QString &name) const { Q_UNUSED(name); return QString(); }
     // Makes the place the sets of books live in, where the server does not (the data folder).
     virtual void prepareStorage() {}
     // Settings for a connection to one set of books.

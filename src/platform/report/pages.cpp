@@ -1,8 +1,12 @@
 #include "pages.h"
+#include "pdftext.h"
+#include "printing.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -282,7 +286,7 @@ bool PreparedPages::save(QIODevice *device) const
         for (const PageItem &it : p.items) e.item(it);
     }
     if (device->write(e.out) != e.out.size()) {
-        error_ = QStringLiteral("Cannot write the pages: %1").arg(device->errorString());
+        error_ = QStringLiteral("无法写入报表页面：%1").arg(device->errorString());
         return false;
     }
     return true;
@@ -292,12 +296,12 @@ bool PreparedPages::saveToFile(const QString &path) const
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
-        error_ = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+        error_ = Printing::fileFailureText(path, f.errorString());
         return false;
     }
     if (!save(&f)) return false;
     if (!f.commit()) {
-        error_ = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+        error_ = Printing::fileFailureText(path, f.errorString());
         return false;
     }
     return true;
@@ -312,18 +316,18 @@ bool PreparedPages::load(QIODevice *device)
     qint32 n = 0;
     s >> magic;
     if (s.status() != QDataStream::Ok || magic != Magic) {
-        error_ = QStringLiteral("Not a file of prepared report pages");
+        error_ = QStringLiteral("这不是报表页面文件");
         return false;
     }
     s >> version;
     if (s.status() != QDataStream::Ok || version == 0 || version > Version) {
-        error_ = QStringLiteral("Prepared pages of format version %1 cannot be read (this program reads up to %2)")
+        error_ = QStringLiteral("报表页面文件的格式版本 %1 太新，无法读取（本程序最多读取版本 %2）")
                      .arg(version).arg(Version);
         return false;
     }
     s >> n;
     if (s.status() != QDataStream::Ok || n < 0) {
-        error_ = QStringLiteral("The file of prepared pages is damaged");
+        error_ = QStringLiteral("报表页面文件已损坏");
         return false;
     }
     QVector<PreparedPage> pages;
@@ -333,14 +337,14 @@ bool PreparedPages::load(QIODevice *device)
         qint32 items = 0;
         s >> p.paperSize >> l >> t >> r >> b >> items;
         if (s.status() != QDataStream::Ok || items < 0) {
-            error_ = QStringLiteral("The file of prepared pages is damaged");
+            error_ = QStringLiteral("报表页面文件已损坏");
             return false;
         }
         p.margins = QMarginsF(l, t, r, b);
         for (qint32 k = 0; k < items; ++k) {
             PageItem it;
             if (!readItem(s, it, version)) {
-                error_ = QStringLiteral("The file of prepared pages is damaged (page %1)").arg(i + 1);
+                error_ = QStringLiteral("报表页面文件已损坏（第 %1 页）").arg(i + 1);
                 return false;
             }
             p.items.append(it);
@@ -356,7 +360,7 @@ bool PreparedPages::loadFromFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        error_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+        error_ = QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), QFileInfo::exists(path) ? f.errorString() : QStringLiteral("文件不存在。"));
         return false;
     }
     return load(&f);
@@ -494,33 +498,58 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
     painter->restore();
 }
 
+namespace {
+
+// Draws pages first..last onto a paged device, each on its own paper with the origin
+// at the paper's corner, `copies` times over; a PDF file's text layer learns from
+// every page drawn.
+bool paintPages(const QVector<PreparedPage> &pages, QPagedPaintDevice *device, int first, int last, int copies,
+                PdfTextLayer *text, QString *error)
+{
+    device->setPageLayout(pageLayoutFor(pages.at(first - 1)));
+    QPainter painter;
+    if (!painter.begin(device)) {
+        auto *printer = dynamic_cast<QPrinter *>(device);
+        *error = printer ? Printing::openFailureText(printer) : QStringLiteral("无法列印：输出设备无法打开。");
+        return false;
+    }
+    bool firstPage = true;
+    for (int c = 0; c < copies; ++c) {
+        for (int i = first; i <= last; ++i) {
+            const PreparedPage &p = pages.at(i - 1);
+            if (!firstPage) {
+                device->setPageLayout(pageLayoutFor(p));
+                device->newPage();
+            }
+            firstPage = false;
+            // the painter's origin is the paper's corner (no margins), in device pixels
+            const qreal pxPerMm = device->logicalDpiX() / 25.4;
+            const qreal pyPerMm = device->logicalDpiY() / 25.4;
+            const QRectF target(0, 0, p.paperSize.width() * pxPerMm, p.paperSize.height() * pyPerMm);
+            PreparedPages::renderPage(&painter, p, target);
+            if (text) text->addPage(p, target);
+        }
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace
+
 bool PreparedPages::paint(QPagedPaintDevice *device, int first, int last) const
 {
     if (pages_.isEmpty()) {
-        error_ = QStringLiteral("There are no prepared pages");
+        error_ = QStringLiteral("没有可列印的报表页面。");
         return false;
     }
     first = qBound(1, first, int(pages_.size()));
     last = last <= 0 ? int(pages_.size()) : qBound(first, last, int(pages_.size()));
-    device->setPageLayout(pageLayoutFor(pages_.at(first - 1)));
-    QPainter painter;
-    if (!painter.begin(device)) {
-        error_ = QStringLiteral("The printer cannot be opened");
-        return false;
-    }
-    for (int i = first; i <= last; ++i) {
-        const PreparedPage &p = pages_.at(i - 1);
-        if (i > first) {
-            device->setPageLayout(pageLayoutFor(p));
-            device->newPage();
-        }
-        // the painter's origin is the paper's corner (no margins), in device pixels
-        const qreal pxPerMm = device->logicalDpiX() / 25.4;
-        const qreal pyPerMm = device->logicalDpiY() / 25.4;
-        renderPage(&painter, p, QRectF(0, 0, p.paperSize.width() * pxPerMm, p.paperSize.height() * pyPerMm));
-    }
-    painter.end();
-    return true;
+    // a printer that writes a PDF file gets the file's text layer mended
+    QString pdf;
+    const bool toPdf = PdfTextLayer::writesPdfFile(device, &pdf);
+    PdfTextLayer text(device);
+    if (!paintPages(pages_, device, first, last, 1, toPdf ? &text : nullptr, &error_)) return false;
+    return !toPdf || text.repair(pdf, &error_);
 }
 
 bool PreparedPages::print(QPrinter *printer) const
@@ -529,33 +558,17 @@ bool PreparedPages::print(QPrinter *printer) const
     const int from = printer->fromPage() > 0 ? printer->fromPage() : 1;
     const int to = printer->toPage() > 0 ? printer->toPage() : int(pages_.size());
     if (pages_.isEmpty()) {
-        error_ = QStringLiteral("There are no prepared pages");
+        error_ = QStringLiteral("没有可列印的报表页面。");
         return false;
     }
     // A printer that cannot make copies itself gets the pages repeated.
     const int copies = printer->supportsMultipleCopies() ? 1 : qMax(1, printer->copyCount());
-    if (copies == 1) return paint(printer, from, to);
-    QPainter painter;
-    printer->setPageLayout(pageLayoutFor(pages_.at(qBound(1, from, int(pages_.size())) - 1)));
-    if (!painter.begin(printer)) {
-        error_ = QStringLiteral("The printer cannot be opened");
-        return false;
-    }
-    bool firstPage = true;
-    for (int c = 0; c < copies; ++c) {
-        for (int i = qBound(1, from, int(pages_.size())); i <= qBound(1, to, int(pages_.size())); ++i) {
-            const PreparedPage &p = pages_.at(i - 1);
-            if (!firstPage) {
-                printer->setPageLayout(pageLayoutFor(p));
-                printer->newPage();
-            }
-            firstPage = false;
-            const qreal px = printer->logicalDpiX() / 25.4, py = printer->logicalDpiY() / 25.4;
-            renderPage(&painter, p, QRectF(0, 0, p.paperSize.width() * px, p.paperSize.height() * py));
-        }
-    }
-    painter.end();
-    return true;
+    const int first = qBound(1, from, int(pages_.size())), last = qBound(first, to, int(pages_.size()));
+    QString pdf;
+    const bool toPdf = PdfTextLayer::writesPdfFile(printer, &pdf);
+    PdfTextLayer text(printer);
+    if (!paintPages(pages_, printer, first, last, copies, toPdf ? &text : nullptr, &error_)) return false;
+    return !toPdf || text.repair(pdf, &error_);
 }
 
 bool PreparedPages::printToPdf(const QString &path, const QString &title) const
@@ -564,11 +577,19 @@ bool PreparedPages::printToPdf(const QString &path, const QString &title) const
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("QuorvexERP"));
     writer.setResolution(600);
-    const bool ok = paint(&writer, 1, int(pages_.size()));
-    if (!ok) return false;
-    if (!QFile::exists(path)) {
-        error_ = QStringLiteral("Cannot write %1").arg(path);
+    if (pages_.isEmpty()) {
+        error_ = QStringLiteral("没有可列印的报表页面。");
         return false;
     }
-    return true;
+    PdfTextLayer text(&writer);
+    // with pages to write, only the file can have failed
+    if (!paintPages(pages_, &writer, 1, int(pages_.size()), 1, &text, &error_)) {
+        error_ = Printing::fileFailureText(path);
+        return false;
+    }
+    if (!QFile::exists(path)) {
+        error_ = Printing::fileFailureText(path);
+        return false;
+    }
+    return text.repair(path, &error_);
 }

@@ -1,4 +1,5 @@
 #include "preview.h"
+#include "printing.h"
 
 #include <ui/messages.h>
 
@@ -61,18 +62,18 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
         connect(a, &QAction::triggered, this, std::move(slot));
         return a;
     };
-    add(QStringLiteral("zoom100"), QStringLiteral("100%"), QStringLiteral("Zoom to 100%"), [this] { setZoom(100); });
-    add(QStringLiteral("zoomWhole"), QStringLiteral("整页"), QStringLiteral("Zoom to fit"), [this] { zoomWholePage(); });
-    add(QStringLiteral("zoomWidth"), QStringLiteral("页宽"), QStringLiteral("Zoom to page width"), [this] { zoomPageWidth(); });
+    add(QStringLiteral("zoom100"), QStringLiteral("100%"), QStringLiteral("缩放到 100%"), [this] { setZoom(100); });
+    add(QStringLiteral("zoomWhole"), QStringLiteral("整页"), QStringLiteral("整页显示"), [this] { zoomWholePage(); });
+    add(QStringLiteral("zoomWidth"), QStringLiteral("页宽"), QStringLiteral("按页宽显示"), [this] { zoomPageWidth(); });
     toolBar_->addSeparator();
-    add(QStringLiteral("firstPage"), QStringLiteral("|<"), QStringLiteral("First page"), [this] { firstPage(); });
-    add(QStringLiteral("priorPage"), QStringLiteral("<"), QStringLiteral("Previous page"), [this] { priorPage(); });
-    add(QStringLiteral("nextPage"), QStringLiteral(">"), QStringLiteral("Next page"), [this] { nextPage(); });
-    add(QStringLiteral("lastPage"), QStringLiteral(">|"), QStringLiteral("Last page"), [this] { lastPage(); });
+    add(QStringLiteral("firstPage"), QStringLiteral("|<"), QStringLiteral("第一页"), [this] { firstPage(); });
+    add(QStringLiteral("priorPage"), QStringLiteral("<"), QStringLiteral("上一页"), [this] { priorPage(); });
+    add(QStringLiteral("nextPage"), QStringLiteral(">"), QStringLiteral("下一页"), [this] { nextPage(); });
+    add(QStringLiteral("lastPage"), QStringLiteral(">|"), QStringLiteral("最后一页"), [this] { lastPage(); });
     toolBar_->addSeparator();
-    add(QStringLiteral("loadPages"), QStringLiteral("打开"), QStringLiteral("Load report"), [this] { load(); });
-    add(QStringLiteral("savePages"), QStringLiteral("保存"), QStringLiteral("Save report"), [this] { save(); });
-    add(QStringLiteral("printPages"), QStringLiteral("列印"), QStringLiteral("Print report"), [this] { printWithDialog(); });
+    add(QStringLiteral("loadPages"), QStringLiteral("打开"), QStringLiteral("载入报表"), [this] { load(); });
+    add(QStringLiteral("savePages"), QStringLiteral("保存"), QStringLiteral("保存报表"), [this] { save(); });
+    add(QStringLiteral("printPages"), QStringLiteral("列印"), QStringLiteral("列印报表"), [this] { printWithDialog(); });
     toolBar_->addSeparator();
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
@@ -223,19 +224,32 @@ bool ReportPreview::print(QPrinter *printer)
     return true;
 }
 
+const QString ReportPreview::PageFileFilter = QStringLiteral("报表页面文件 (*.qxp)");
+const QString ReportPreview::PdfFileFilter = QStringLiteral("PDF 文件 (*.pdf)");
+
 void ReportPreview::load()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load report"), QString(),
-                                                      QStringLiteral("Prepared report (*.qxp);;All files (*)"));
-    if (!path.isEmpty() && !loadFromFile(path)) MessageDlg(error_, MsgType::Error, mbOK);
+    QFileDialog dlg(this, QStringLiteral("载入报表"), Printing::pdfFolder(), PageFileFilter + QStringLiteral(";;所有文件 (*)"));
+    dlg.setObjectName(QStringLiteral("loadPagesDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (ShowModal(&dlg) != mrOk || dlg.selectedFiles().isEmpty()) return;
+    if (!loadFromFile(dlg.selectedFiles().first())) MessageDlg(error_, MsgType::Error, mbOK);
 }
 
 void ReportPreview::save()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save report"), QString(),
-                                                QStringLiteral("Prepared report (*.qxp);;PDF (*.pdf)"));
-    if (path.isEmpty()) return;
-    const bool ok = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? pages_.printToPdf(path) : pages_.saveToFile(path);
+    QFileDialog dlg(this, QStringLiteral("保存报表"), Printing::pdfFolder(), PageFileFilter + QStringLiteral(";;") + PdfFileFilter);
+    dlg.setObjectName(QStringLiteral("savePagesDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("qxp"));
+    // the kind chosen in the filter gives the file its ending
+    connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString &filter) {
+        dlg.setDefaultSuffix(filter == PdfFileFilter ? QStringLiteral("pdf") : QStringLiteral("qxp"));
+    });
+    if (ShowModal(&dlg) != mrOk || dlg.selectedFiles().isEmpty()) return;
+    const QString path = dlg.selectedFiles().first();
+    const bool ok = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? pages_.printToPdf(path, title_) : pages_.saveToFile(path);
     if (!ok) MessageDlg(pages_.errorText(), MsgType::Error, mbOK);
 }
 
@@ -243,10 +257,11 @@ void ReportPreview::printWithDialog()
 {
     if (pages_.isEmpty()) return;
     QPrinter printer(QPrinter::HighResolution);
+    Printing::preparePrinter(&printer, title_);
     QPrintDialog dlg(&printer, this);
     dlg.setMinMax(1, pageCount());
     dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
-    if (ShowModal(&dlg) != mrOk) return;
+    if (!Printing::execPrintDialog(dlg)) return;
     if (printer.printRange() == QPrinter::CurrentPage) printer.setFromTo(page_, page_);
     if (!print(&printer)) MessageDlg(error_, MsgType::Error, mbOK);
 }

@@ -43,6 +43,14 @@ public:
     // keys on here. Returns whether the key was used.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
 
+    // The document's name: the title of a PDF made from the pages, and the file a
+    // print to PDF proposes.
+    void setDocumentTitle(const QString &title) { title_ = title; }
+    QString documentTitle() const { return title_; }
+    // The file kinds the load and save dialogs offer.
+    static const QString PageFileFilter;
+    static const QString PdfFileFilter;
+
     bool loadFromFile(const QString &path);
     bool saveToFile(const QString &path);
     bool print(QPrinter *printer);
@@ -82,6 +90,7 @@ private:
     qreal zoom_ = 100;
     Fit fit_ = Fit::None;
     QString error_;
+    QString title_;
     QScrollArea *scroll_ = nullptr;
     QWidget *view_ = nullptr;
     QToolBar *toolBar_ = nullptr;

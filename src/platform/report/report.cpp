@@ -1,4 +1,5 @@
 #include "report.h"
+#include "printing.h"
 #include "designer.h"
 #include "expression.h"
 #include "preview.h"
@@ -9,6 +10,7 @@
 #include <ui/messages.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
@@ -825,7 +827,7 @@ bool Report::loadFromFile(const QString &path)
         text_.clear();
         layout_.reset();
         pages_.clear();
-        layoutError_ = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+        layoutError_ = QStringLiteral("无法读取报表格式文件“%1”：%2").arg(QDir::toNativeSeparators(path), f.errorString());
         return false;
     }
     return loadFromText(QString::fromUtf8(f.readAll()));
@@ -914,6 +916,7 @@ void Report::setPreview(ReportPreview *preview) { preview_ = preview; }
 void Report::showPreparedReport()
 {
     if (preview_) {
+        preview_->setDocumentTitle(layout().title);
         preview_->setPages(pages_);
         return;
     }
@@ -923,6 +926,7 @@ void Report::showPreparedReport()
     box->setContentsMargins(0, 0, 0, 0);
     auto *pv = new ReportPreview(&dlg);
     box->addWidget(pv);
+    pv->setDocumentTitle(layout().title);
     pv->setPages(pages_);
     dlg.resize(900, 700);
     ShowModal(&dlg);
@@ -955,10 +959,11 @@ bool Report::showPrintDialog(QWidget *parent)
 {
     if (!ensurePrepared()) return false;
     QPrinter printer(QPrinter::HighResolution);
+    Printing::preparePrinter(&printer, layout().title);
     QPrintDialog dlg(&printer, parent);
     dlg.setMinMax(1, pages_.count());
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (ShowModal(&dlg) != mrOk) return false;
+    if (!Printing::execPrintDialog(dlg)) return false;
     return print(&printer);
 }
 

@@ -9,7 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QRawFont>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -107,6 +112,26 @@ void stroke(RVNGPropertyList &style, const QColor &c, qreal width, Qt::PenStyle 
     style.insert("draw:distance", inch(2 * unit));
 }
 
+// A text's frame: its box on the page, widened on the side(s) its alignment leaves
+// free to hold the text as the page prints it, with room for a word processor's
+// own rounding (a frame too narrow breaks a line the page prints whole, and cuts
+// what no longer fits).
+QRectF frameFor(const PageItem &it)
+{
+    qreal widest = 0;
+    // a text the page breaks into lines itself keeps its box's width
+    if (!(it.flags & Qt::TextWordWrap))
+        for (const QString &line : it.text.split(QLatin1Char('\n')))
+            widest = qMax(widest, printedTextWidth(it.font, QString(line).remove(QLatin1Char('\r'))));
+    const qreal extra = qMax(it.rect.width(), widest) + frameAllowance(it.font) - it.rect.width();
+    QRectF r = it.rect;
+    const int h = it.flags & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignRight) r.setLeft(r.left() - extra);
+    else if (h & Qt::AlignHCenter) r.adjust(-extra / 2, 0, extra / 2, 0);
+    else r.setRight(r.right() + extra);
+    return r;
+}
+
 class PageWriter {
 public:
     PageWriter(OdtGenerator &g, int page) : g_(g), page_(page) {}
@@ -181,7 +206,7 @@ private:
         if (!it.text.isEmpty()) {
             RVNGPropertyList frame;
             anchor(frame, page_, false);
-            box(frame, it.rect);
+            box(frame, frameFor(it));
             // the frame is the text's box and nothing more: no border, no fill, no
             // padding, no least width of its own
             frame.insert("fo:min-width", 0.0);
@@ -197,10 +222,20 @@ private:
             const int h = it.flags & Qt::AlignHorizontal_Mask;
             const char *align = h & Qt::AlignRight ? "end" : h & Qt::AlignHCenter ? "center" : "start";
             RVNGPropertyList span;
-            span.insert("style:font-name", utf8(it.font.family.isEmpty() ? defaultReportFontFamily() : it.font.family));
-            span.insert("fo:font-size", it.font.pointSize, librevenge::RVNG_POINT);
-            if (it.font.bold) span.insert("fo:font-weight", "bold");
-            if (it.font.italic) span.insert("fo:font-style", "italic");
+            // the families the page prints with, for Latin and for Chinese characters,
+            // each at the text's size and weight
+            const PrintedFamilies families = printedFamilies(it.font);
+            span.insert("style:font-name", utf8(families.latin));
+            span.insert("style:font-name-asian", utf8(families.chinese));
+            span.insert("style:font-name-complex", utf8(families.latin));
+            for (const char *size : {"fo:font-size", "style:font-size-asian", "style:font-size-complex"})
+                span.insert(size, it.font.pointSize, librevenge::RVNG_POINT);
+            if (it.font.bold)
+                for (const char *weight : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"})
+                    span.insert(weight, "bold");
+            if (it.font.italic)
+                for (const char *style : {"fo:font-style", "style:font-style-asian", "style:font-style-complex"})
+                    span.insert(style, "italic");
             if (it.font.underline) {
                 span.insert("style:text-underline-type", "single");
                 span.insert("style:text-underline-style", "solid");
@@ -285,6 +320,50 @@ private:
     OdtGenerator &g_;
     int page_;
 };
+
+} // namespace
+
+namespace {
+
+// A font as the page prints it: its families, and its measure in hundredths of a
+// point (unhinted outlines scale linearly). A report has few fonts: each is matched
+// once.
+struct PrintedFont {
+    PageFont font;
+    PrintedFamilies families;
+    QFontMetricsF metrics;
+};
+
+const PrintedFont &printedFont(const PageFont &font)
+{
+    thread_local std::deque<PrintedFont> known;
+    for (const PrintedFont &p : known)
+        if (p.font == font) return p;
+    if (known.size() > 64) known.clear();
+    const QFont f = font.toFont(10);
+    const QRawFont latin = QRawFont::fromFont(f, QFontDatabase::Latin);
+    const QRawFont chinese = QRawFont::fromFont(f, QFontDatabase::SimplifiedChinese);
+    PrintedFamilies families;
+    families.latin = latin.isValid() ? latin.familyName() : QFontInfo(f).family();
+    families.chinese = chinese.isValid() ? chinese.familyName() : families.latin;
+    QFont measured = font.toFont(1);
+    measured.setPixelSize(qMax(1, qRound(font.pointSize * 100)));
+    known.push_back({font, families, QFontMetricsF(measured)});
+    return known.back();
+}
+
+} // namespace
+
+PrintedFamilies printedFamilies(const PageFont &font) { return printedFont(font).families; }
+
+qreal printedTextWidth(const PageFont &font, const QString &line)
+{
+    return printedFont(font).metrics.horizontalAdvance(line) / 100.0 * 25.4 / 72.0;
+}
+
+qreal frameAllowance(const PageFont &font) { return font.pointSize * 25.4 / 72.0 / 2; }
+
+namespace {
 
 bool fail(QString *error, const QString &text)
 {

@@ -14,3 +14,16 @@
 // half-written file and says why in `error`.
 bool writeWordProcessorDocument(const PreparedPages &pages, const QString &path, const QString &title,
                                 QString *error = nullptr);
+
+// The families the page prints a text of `font` with: its Latin characters and its
+// Chinese ones (a family a layout names but the machine lacks prints as another).
+// A word processor that gets these names lays the text out as the page does.
+struct PrintedFamilies {
+    QString latin, chinese;
+};
+PrintedFamilies printedFamilies(const PageFont &font);
+// The width of a line of text as the page prints it, in millimetres.
+qreal printedTextWidth(const PageFont &font, const QString &line);
+// How much wider than the page's own measure a word processor's frame is made, in
+// millimetres, so its own rounding never breaks a line the page prints whole.
+qreal frameAllowance(const PageFont &font);

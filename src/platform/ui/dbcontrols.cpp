@@ -4,8 +4,10 @@
 #include <QColor>
 #include "../db/errors.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QPixmap>
 #include <QValidator>
 
@@ -168,6 +170,12 @@ bool DbEdit::pushText()
 
 void DbEdit::keyPressEvent(QKeyEvent *e)
 {
+    // a box whose double click opens a lookup opens it by the grids' lookup key too
+    if (DbGrid::isLookupKey(e->key(), e->modifiers()) && isSignalConnected(QMetaMethod::fromSignal(&DbEdit::doubleClicked))) {
+        e->accept();
+        emit doubleClicked();
+        return;
+    }
     if (readOnly_ || isReadOnly()) {
         QLineEdit::keyPressEvent(e);
         return;
@@ -591,6 +599,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         if (f->onSetText) f->onSetText(f, text);
         else f->setAsString(text);
     } catch (...) {
+        refused = true;
         ShowException(std::current_exception());
         return false;
     }
@@ -630,11 +639,40 @@ QStringList DataSetModel::titles() const
     return out;
 }
 
+// ------------------------------------------------------------------ DbGridDelegate
+
+namespace {
+constexpr int EllipsisWidth = 20;
+}
+
+void DbGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    auto *grid = qobject_cast<DbGrid *>(parent());
+    if (grid && index == grid->currentIndex() && grid->ellipsisOffered()) {
+        QRect r = editor->geometry();
+        r.setWidth(qMax(0, r.width() - EllipsisWidth));
+        editor->setGeometry(r);
+    }
+}
+
 // ------------------------------------------------------------------ DbGrid
 
 DbGrid::DbGrid(QWidget *parent) : QTableView(parent), model_(new DataSetModel(this))
 {
     setModel(model_);
+    setItemDelegate(new DbGridDelegate(this));
+    // the lookup of a column that has one: shown in the current cell while rows can be entered
+    ellipsis_ = new QToolButton(viewport());
+    ellipsis_->setObjectName(QStringLiteral("ellipsis"));
+    ellipsis_->setText(QStringLiteral("…"));
+    ellipsis_->setToolTip(QStringLiteral("选择 (F4)"));
+    ellipsis_->setFocusPolicy(Qt::NoFocus);
+    ellipsis_->setCursor(Qt::ArrowCursor);
+    ellipsis_->hide();
+    connect(ellipsis_, &QToolButton::clicked, this, [this] { openLookup(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { refreshEllipsis(); });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { refreshEllipsis(); });
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -644,8 +682,106 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), model_(new DataSetModel(th
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (Field *f = model_->fieldAt(section)) emit titleClicked(f);
     });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { followDataSet(); });
-    connect(model_, &DataSetModel::currentRowMoved, this, [this] { followDataSet(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        followDataSet();
+        refreshEllipsis();
+    });
+    connect(model_, &DataSetModel::currentRowMoved, this, [this] {
+        followDataSet();
+        refreshEllipsis();
+    });
+}
+
+bool DbGrid::isLookupKey(int key, Qt::KeyboardModifiers mods)
+{
+    mods &= ~Qt::KeypadModifier;
+    return (key == Qt::Key_F4 && mods == Qt::NoModifier) || (key == Qt::Key_Down && mods == Qt::AltModifier);
+}
+
+bool IsLookupRequest(const QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick) return true;
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto *k = static_cast<const QKeyEvent *>(e);
+    return DbGrid::isLookupKey(k->key(), k->modifiers());
+}
+
+bool DbGrid::entryAllowed() const
+{
+    DataSet *ds = model_->source() ? model_->source()->dataSet() : nullptr;
+    if (!ds || !ds->active() || model_->readOnly) return false;
+    // the window that owns the set says whether it is being entered now
+    auto *guard = dynamic_cast<const EditGuard *>(ds->parent());
+    return !guard || guard->editAllowed(ds);
+}
+
+bool DbGrid::ellipsisOffered() const
+{
+    const QModelIndex idx = currentIndex();
+    const auto &cols = model_->columns();
+    if (!idx.isValid() || idx.column() >= cols.size() || !cols[idx.column()].button) return false;
+    return entryAllowed() && !isColumnHidden(idx.column());
+}
+
+void DbGrid::refreshEllipsis()
+{
+    if (!ellipsis_) return;
+    const QRect cell = ellipsisOffered() ? visualRect(currentIndex()) : QRect();
+    if (cell.isEmpty() || !viewport()->rect().intersects(cell)) {
+        ellipsis_->hide();
+        return;
+    }
+    const int w = qMin(EllipsisWidth, cell.width());
+    ellipsis_->setGeometry(cell.right() - w + 1, cell.top(), w, cell.height());
+    ellipsis_->show();
+    ellipsis_->raise();
+}
+
+QWidget *DbGrid::openEditor() const
+{
+    if (state() != QAbstractItemView::EditingState) return nullptr;
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w->parentWidget() == viewport() && w != ellipsis_) return w;
+    for (QObject *o : viewport()->children())
+        if (auto *w = qobject_cast<QWidget *>(o); w && w != ellipsis_ && w->isVisible()) return w;
+    return nullptr;
+}
+
+void DbGrid::openLookup()
+{
+    if (!ellipsisOffered()) return;
+    const QModelIndex idx = currentIndex();
+    // the chosen code replaces what was being typed into the cell
+    if (QWidget *editor = openEditor()) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    setFocus();
+    emit editButtonClicked(model_->fieldAt(idx.column()));
+    refreshEllipsis();
+}
+
+bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool opened = QTableView::edit(index, trigger, event);
+    // an editor opened over the cell leaves the button on top
+    if (opened) refreshEllipsis();
+    return opened;
+}
+
+void DbGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    refreshEllipsis();
+}
+
+void DbGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    refreshEllipsis();
+}
+
+void DbGrid::showEvent(QShowEvent *e)
+{
+    QTableView::showEvent(e);
+    refreshEllipsis();
 }
 
 void DbGrid::setDataSource(DataSource *source) { model_->setSource(source); }
@@ -701,6 +837,7 @@ void DbGrid::followDataSet()
 void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    refreshEllipsis();
     if (following_ || !current.isValid() || current.row() == previous.row()) return;
     DataSet *ds = model_->source() ? model_->source()->dataSet() : nullptr;
     if (!ds || !ds->active()) return;
@@ -714,8 +851,28 @@ void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 
 void DbGrid::keyPressEvent(QKeyEvent *e)
 {
+    if (isLookupKey(e->key(), e->modifiers()) && ellipsisOffered()) {
+        e->accept();
+        openLookup();
+        return;
+    }
     DataSet *ds = model_->source() ? model_->source()->dataSet() : nullptr;
-    if (ds && ds->active() && !model_->readOnly && state() != QAbstractItemView::EditingState) {
+    // Down on the last line finishes the cell being typed, then goes on to a new line
+    // below, as it does when no cell is being typed
+    if (e->key() == Qt::Key_Down && !(e->modifiers() & ~Qt::KeypadModifier) && ds && state() == QAbstractItemView::EditingState &&
+        entryAllowed() && currentIndex().row() >= model_->rowCount() - 1) {
+        if (QWidget *editor = openEditor()) {
+            model_->refused = false;
+            commitData(editor);
+            if (model_->refused) {
+                // the refused text stays in the cell, to be put right
+                e->accept();
+                return;
+            }
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    if (ds && ds->active() && entryAllowed() && state() != QAbstractItemView::EditingState) {
         try {
             // Down past the last row, or Insert, starts a new row, as lines are entered;
             // an empty grid offers its first row the same way
@@ -725,8 +882,7 @@ void DbGrid::keyPressEvent(QKeyEvent *e)
                 e->accept();
                 return;
             }
-            // typing into an empty grid asks for an edit, which starts the first row
-            // where the owner allows editing (and is refused silently elsewhere)
+            // typing into an empty grid starts its first row (edit on no row inserts)
             if (ds->displayRowCount() == 0 && changesText(e) && !e->text().isEmpty() && model_->columnCount() > 0) {
                 ds->edit();
                 if (ds->displayRowCount() == 0) return;

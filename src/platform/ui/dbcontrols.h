@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolButton>
 #include <functional>
 
 // The link of one control to one field.
@@ -198,6 +200,8 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
     void reset();
+    // Set when the last value handed in was refused (the field or the guard said no).
+    bool refused = false;
 
 signals:
     void currentRowMoved();
@@ -212,10 +216,33 @@ private:
     bool arriving_ = false;
 };
 
+// What opens a box's lookup: a double click, or the key that opens a grid column's
+// lookup (DbGrid::isLookupKey).
+bool IsLookupRequest(const QEvent *e);
+
+// The grid's cells: an editor in a column with a "…" button leaves the button its room.
+class DbGridDelegate : public QStyledItemDelegate {
+public:
+    explicit DbGridDelegate(QObject *owner = nullptr) : QStyledItemDelegate(owner) {}
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
 class DbGrid : public QTableView {
     Q_OBJECT
 public:
     explicit DbGrid(QWidget *parent = nullptr);
+    // The key that opens a column's lookup, as its "…" button does: F4, or Alt+Down.
+    static bool isLookupKey(int key, Qt::KeyboardModifiers mods);
+    // Rows may be entered now: the grid takes edits and the data set's owner lets it be edited.
+    bool entryAllowed() const;
+    // The "…" button shows in the current cell when its column opens a lookup and rows
+    // may be entered; windows ask again when their edit mode changes.
+    void refreshEllipsis();
+    QToolButton *ellipsisButton() const { return ellipsis_; }
+    bool ellipsisOffered() const;
+    // The lookup of the current cell's column, as the button, the key and a double click open it.
+    void openLookup();
+    using QTableView::edit;
     void setDataSource(DataSource *source);
     DataSource *dataSource() const { return model_->source(); }
     void setColumns(const QVector<DataSetModel::Column> &cols);
@@ -234,10 +261,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void followDataSet();
     int firstEditableColumn() const;
+    // The editor open in a cell, if any.
+    QWidget *openEditor() const;
+    QToolButton *ellipsis_ = nullptr;
     int clickedColumn_ = -1;  // the column clicked in the grid while it held no row
     DataSetModel *model_;
     bool following_ = false;

@@ -19,7 +19,15 @@ Form::~Form()
 {
     destroying_ = true;
     qApp->removeEventFilter(this);
+    disconnectControls();
     FormDestroy();
+}
+
+void Form::disconnectControls() { DisconnectChildren(this); }
+
+void DisconnectChildren(QObject *owner)
+{
+    for (QObject *child : owner->findChildren<QObject *>()) QObject::disconnect(child, nullptr, owner, nullptr);
 }
 
 void Form::create()

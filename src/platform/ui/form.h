@@ -52,6 +52,12 @@ protected:
     virtual void FormKeyPress(QChar &key) { Q_UNUSED(key); }
     // The control a previewed key is on its way to (while FormKeyDown/FormKeyPress run).
     QObject *keyTarget() const { return keyTarget_; }
+    // Disconnects every signal of the window's own controls from the window: what a
+    // control still signals while the window goes (its edit losing the focus as the
+    // tool bar around it goes) reaches no handler of a window that is half gone. The
+    // window's destruction does it before its controls go; a window that deletes a
+    // member its handlers use does it first, in its own destructor.
+    void disconnectControls();
 
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -66,6 +72,9 @@ private:
     bool reposting_ = false;
     QPointer<QObject> keyTarget_;
 };
+
+// Disconnects every signal of `owner`'s children (and theirs) from `owner`.
+void DisconnectChildren(QObject *owner);
 
 // Sends a typed key through a form's key preview and to its focused control, as a
 // user's typing would arrive. Used by tests and by controls that forward keys.

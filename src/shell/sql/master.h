@@ -5,14 +5,14 @@
 
 #include <QString>
 
-inline const QString sel_BOM = QStringLiteral("select * from BOM where bom_id ='%s'");
+inline const QString sel_BOM = QStringLiteral("select * from BOM where bom_id ='%s' order by row_key");
 inline const QString sel_BOM_D_by_bom_id = QStringLiteral("select * from BOM_D where bom_id = '%s'");
 inline const QString sel_BOM_D_by_pds_id_bom_id = QStringLiteral("select * from BOM_D where pds_id = '%s' and bom_id = '%s'");
 inline const QString sel_COM = QStringLiteral("select * from COM  where com_id ='%s'");
 inline const QString key_COM = QStringLiteral("select com_id from COM  where com_id ='%s'");
 inline const QString sel_CUR = QStringLiteral("select * from CUR where cur_id ='%s'");
 inline const QString key_CUR = QStringLiteral("select cur_id from CUR where cur_id ='%s'");
-inline const QString sel_CUR_D = QStringLiteral("select * from CUR_D where cur_id ='%s'");
+inline const QString sel_CUR_D = QStringLiteral("select * from CUR_D where cur_id ='%s' order by row_key");
 inline const QString sel_CUS = QStringLiteral("select * from CUS where cus_id ='%s'");
 inline const QString key_CUS = QStringLiteral("select cus_id from CUS where cus_id ='%s'");
 inline const QString sel_DEP = QStringLiteral("select * from DEP  where dep_id ='%s'");
@@ -27,7 +27,7 @@ inline const QString sel_MENU_by_glo_id = QStringLiteral("select * from MENU whe
 inline const QString sel_MOU = QStringLiteral("select * from MOU where mou_id ='%s'");
 inline const QString key_MOU = QStringLiteral("select mou_id from MOU where mou_id ='%s'");
 inline const QString sel_NUTRITION = QStringLiteral("select * from NUTRITION where nutrition_id = '%s'");
-inline const QString sel_NUTRITION_BOM = QStringLiteral("select * from NUTRITION_BOM where pds_id = '%s'");
+inline const QString sel_NUTRITION_BOM = QStringLiteral("select * from NUTRITION_BOM where pds_id = '%s' order by row_key");
 inline const QString sel_PDS = QStringLiteral("select * from PDS  where pds_id ='%s'");
 inline const QString key_PDS = QStringLiteral("select pds_id from PDS  where pds_id ='%s'");
 inline const QString sel_PROCESS = QStringLiteral("select * from PROCESS where process_id = '%s'");
@@ -47,4 +47,4 @@ inline const QString del_MENU_dish = QStringLiteral("delete from MENU where pds_
 inline const QString sel_NUTRITION_BOM_of_food = QStringLiteral("select * from nutrition_bom where pds_id = '%s'");
 // Every routing step of a product, of all its lines: the steps stay with the
 // product until it is saved, whichever line the grid shows.
-inline const QString sel_BOM_D_of_product = QStringLiteral("select * from BOM_D where pds_id = '%s'");
+inline const QString sel_BOM_D_of_product = QStringLiteral("select * from BOM_D where pds_id = '%s' order by row_key");

@@ -7,27 +7,27 @@
 
 inline const QString sel_FACT = QStringLiteral("select * from FACT where pai_m_id = '%s' and fact_date = '%s'");
 inline const QString sum_FACT_qty = QStringLiteral("select pai_m_id,fact_date,pds_id,sum(qty) as qty from FACT where pai_m_id = '%s' and fact_date = '%s' and pds_id = '%s' group by pai_m_id,fact_date,pds_id");
-inline const QString sel_NED_D = QStringLiteral("select * from NED_D  where ned_m_id ='%s'");
+inline const QString sel_NED_D = QStringLiteral("select * from NED_D  where ned_m_id ='%s' order by row_key");
 inline const QString sel_NED_M = QStringLiteral("select * from NED_M where ned_m_id ='%s'");
 inline const QString key_NED_M = QStringLiteral("select ned_m_id from NED_M where ned_m_id ='%s'");
 inline const QString like_NED_M = QStringLiteral("select ned_m_id from NED_M where ned_m_id like '%s'");
 inline const QString sel_NED_M_by_ord_m_id_ordered = QStringLiteral("select * from NED_M  where ord_m_id ='%s' order by ned_m_time asc");
-inline const QString sel_ORD_D = QStringLiteral("select * from ORD_D  where ord_m_id ='%s'");
+inline const QString sel_ORD_D = QStringLiteral("select * from ORD_D  where ord_m_id ='%s' order by row_key");
 inline const QString sel_ORD_D_by_pds_id = QStringLiteral("select * from ORD_D   where ord_m_id ='%s' and pds_id ='%s'");
 inline const QString sel_ORD_M = QStringLiteral("select * from ORD_M where ord_m_id ='%s'");
 inline const QString key_ORD_M = QStringLiteral("select ord_m_id from ORD_M where ord_m_id ='%s'");
 inline const QString like_ORD_M = QStringLiteral("select ord_m_id from ORD_M where ord_m_id like '%s'");
-inline const QString sel_PAIGONG_D = QStringLiteral("select * from PAIGONG_D where pur_m_id = '%s'");
+inline const QString sel_PAIGONG_D = QStringLiteral("select * from PAIGONG_D where pur_m_id = '%s' order by row_key");
 inline const QString sel_PAIGONG_INCLUDE = QStringLiteral("select * from PAIGONG_INCLUDE where bom_id = '%s' and pur_m_id = '%s'");
 inline const QString sel_PAIGONG_M = QStringLiteral("select * from PAIGONG_M where pur_m_id = '%s'");
 inline const QString key_PAIGONG_M = QStringLiteral("select pur_m_id from PAIGONG_M  where pur_m_id ='%s'");
 inline const QString like_PAIGONG_M = QStringLiteral("select pur_m_id from PAIGONG_M  where pur_m_id  like '%s'");
 inline const QString sel_PAIGONG_M_by_ord_m_id = QStringLiteral("select * from PAIGONG_M  where ord_m_id ='%s'");
-inline const QString sel_PLUS_D = QStringLiteral("select * from PLUS_D where plus_m_id ='%s'");
+inline const QString sel_PLUS_D = QStringLiteral("select * from PLUS_D where plus_m_id ='%s' order by row_key");
 inline const QString sel_PLUS_M = QStringLiteral("select * from PLUS_M where plus_m_id ='%s'");
 inline const QString key_PLUS_M = QStringLiteral("select plus_m_id from PLUS_M where plus_m_id ='%s'");
 inline const QString like_PLUS_M = QStringLiteral("select plus_m_id from PLUS_M where plus_m_id like '%s'");
-inline const QString sel_PRE_D = QStringLiteral("select * from PRE_D where pre_m_id ='%s'");
+inline const QString sel_PRE_D = QStringLiteral("select * from PRE_D where pre_m_id ='%s' order by row_key");
 // The issue's approval: the stock rows and standard locations of its products read once,
 // and the products' issued quantity moved in one statement (%d: 1 approval, -1 withdrawal).
 inline const QString stock_of_PRE_D = QStringLiteral("select * from STOCK where yy ='%s' and pds_id in (select pds_id from PRE_D where pre_m_id ='%s')");
@@ -40,14 +40,14 @@ inline const QString key_PRE_M = QStringLiteral("select pre_m_id from PRE_M wher
 inline const QString like_PRE_M = QStringLiteral("select pre_m_id from PRE_M where pre_m_id like '%s'");
 inline const QString open_PRE_M_by_ord_m_id = QStringLiteral("select * from PRE_M where ord_m_id = '%s' and (post is null or post = '0')");
 inline const QString sel_PRE_M_by_ord_m_id = QStringLiteral("select * from PRE_M  where ord_m_id ='%s'");
-inline const QString sel_PUR_D = QStringLiteral("select * from PUR_D  where pur_m_id ='%s'");
+inline const QString sel_PUR_D = QStringLiteral("select * from PUR_D  where pur_m_id ='%s' order by row_key");
 inline const QString sel_PUR_M = QStringLiteral("select * from PUR_M  where pur_m_id ='%s'");
 inline const QString key_PUR_M = QStringLiteral("select pur_m_id from PUR_M  where pur_m_id ='%s'");
 inline const QString like_PUR_M = QStringLiteral("select pur_m_id from PUR_M  where pur_m_id  like '%s'");
 inline const QString open_PUR_M_by_ord_m_id = QStringLiteral("select * from PUR_M where ord_m_id = '%s' and (post is null or post = '0')");
 inline const QString unreceived_PUR_M_by_ord_m_id = QStringLiteral("select * from PUR_M where ord_m_id = '%s' and prn is null");
 inline const QString sel_PUR_M_by_ord_m_id = QStringLiteral("select * from PUR_M  where ord_m_id ='%s'");
-inline const QString sel_QTO_D = QStringLiteral("select * from QTO_D  where qto_m_id ='%s'");
+inline const QString sel_QTO_D = QStringLiteral("select * from QTO_D  where qto_m_id ='%s' order by row_key");
 inline const QString sel_QTO_M = QStringLiteral("select * from QTO_M  where qto_m_id ='%s'");
 inline const QString key_QTO_M = QStringLiteral("select qto_m_id from QTO_M  where qto_m_id ='%s'");
 inline const QString like_QTO_M = QStringLiteral("select qto_m_id from QTO_M  where qto_m_id like '%s'");
@@ -161,7 +161,7 @@ inline QString sel_PAIGONG_INCLUDE_numbered_by_product(const QString &ordered)
 inline const QString del_PAIGONG_TEMP_of_run = QStringLiteral("delete from PAIGONG_TEMP where run_key = '%s'");
 inline const QString del_PAIGONG_TEMP = QStringLiteral("delete  from Paigong_temp");
 // Every include row of a dispatch (the window shows those of the current line).
-inline const QString sel_PAIGONG_INCLUDE_of_dispatch = QStringLiteral("select * from PAIGONG_INCLUDE where pur_m_id = '%s'");
+inline const QString sel_PAIGONG_INCLUDE_of_dispatch = QStringLiteral("select * from PAIGONG_INCLUDE where pur_m_id = '%s' order by row_key");
 // A deleted dispatch's include rows and production records.
 inline const QString del_PAIGONG_INCLUDE = QStringLiteral("delete from PAIGONG_INCLUDE where pur_m_id = '%s'");
 inline const QString del_FACT = QStringLiteral("delete from FACT where pai_m_id = '%s'");

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-inline const QString sel_PAS_D = QStringLiteral("select * from PAS_D  where pas_m_id ='%s'");
+inline const QString sel_PAS_D = QStringLiteral("select * from PAS_D  where pas_m_id ='%s' order by fun_id");
 inline const QString sel_PAS_M = QStringLiteral("select * from PAS_M  where pas_m_id ='%s'");
 // the user's rights for one function as the books hold them now (the rights window
 // removes a user's rights rows with the user)
@@ -47,7 +47,8 @@ inline const QString upd_CHAT_online = QStringLiteral("update chat set login='�
 inline const QString upd_CHAT_offline = QStringLiteral("update chat set login='下线' where computer ='%s'");
 
 // the login: the users who logged in from this computer, and the user's own row there
-inline const QString sel_LOGO_of_computer = QStringLiteral("select * from LOGO where  computer = '%s'");
-inline const QString sel_LOGO_of_user = QStringLiteral("select * from LOGO where user_name = '%s' and computer = '%s'");
+// the login's statements take what was typed (and the computer's name) as bound values
+inline const QString sel_LOGO_of_computer = QStringLiteral("select * from LOGO where  computer = ?");
+inline const QString sel_LOGO_of_user = QStringLiteral("select * from LOGO where user_name = ? and computer = ?");
 // the password is compared with its stored hash, never placed in SQL
-inline const QString sel_PAS_M_login = QStringLiteral("select pas_m_id,emp_id,pass from PAS_M\n  where pas_m_id='%s'");
+inline const QString sel_PAS_M_login = QStringLiteral("select pas_m_id,emp_id,pass from PAS_M\n  where pas_m_id=?");

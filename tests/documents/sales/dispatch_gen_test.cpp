@@ -65,27 +65,6 @@ protected:
         confirmNumber(QString());
         w->b3->click();
     }
-    // The rows of a statement, one text per row of its columns joined by "|".
-    QStringList rows(const QString &sql)
-    {
-        DataSet q(nullptr, conn());
-        q.setLockType(LockType::Optimistic);
-        q.setSql(sql);
-        q.open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (Field *f : q.fields()) {
-                if (f->isNull()) cells << QStringLiteral("-");
-                else if (f->dataType() == FieldType::DateTime) cells << f->asDateTime().toString(QStringLiteral("yyyy-MM-dd"));
-                else if (f->dataType() == FieldType::Float || f->dataType() == FieldType::Decimal)
-                    cells << QString::number(f->asFloat(), 'g', 12);
-                else cells << f->asString();
-            }
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
     Tord *w = nullptr;
 };
 
@@ -152,6 +131,32 @@ TEST_F(DispatchGenTest, AComponentOfTwoProductsIsOneLineOfTheSummedQuantityWithA
     EXPECT_EQ(rows(QStringLiteral("SELECT pds_id, qty FROM PAIGONG_D WHERE pds_id = 'C1' ORDER BY row_key")),
               QStringList({QStringLiteral("C1|5"), QStringLiteral("C1|1")}));
     EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pds_id = 'C10' AND qty = 10")), 1);
+}
+
+// Every usage above a part multiplies its quantity: R uses 2 of the made part M and S
+// uses 5 of it, M is made of 3 N. Each work row shows the ordered quantity times the
+// usages on its way down; the dispatch line of a step adds them over the products
+// that need it; each include row keeps its own product's ordered quantity.
+TEST_F(DispatchGenTest, EveryUsageOnTheWayDownMultipliesTheQuantity)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, pur_mak) VALUES "
+                        "('R', '汤锅', 'PCS', '制'), ('S', '炒锅', 'PCS', '制'), ('M', '锅耳', 'PCS', '制'), ('N', '铆钉', 'PCS', '购')"));
+    exec(QStringLiteral("INSERT INTO BOM (bom_id, pds_id, qty, uni_id) VALUES ('R', 'M', 2, 'PCS'), ('S', 'M', 5, 'PCS'), ('M', 'N', 3, 'PCS')"));
+    exec(QStringLiteral("INSERT INTO BOM_D (pds_id, bom_id, sort, process_id, process_name, dep_id, memo, price) VALUES "
+                        "('R', 'M', 1, 'PR3', '成型', 'D2', '装耳', 0.5), ('S', 'M', 1, 'PR3', '成型', 'D2', '装耳', 0.5), "
+                        "('M', 'N', 1, 'PR1', '冲压', 'D1', '铆接', 0.25)"));
+    approvedOrder({{"R", 10, "2024-04-01"}, {"S", 7, "2024-04-01"}});
+    dispatch();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT pds_id, bom_id, dep_id, qty FROM PAIGONG_TEMP ORDER BY row_key")),
+              QStringList({QStringLiteral("R|N|D1|60"), QStringLiteral("R|M|D2|20"), QStringLiteral("S|N|D1|105"),
+                           QStringLiteral("S|M|D2|35")}));
+    // N: 10 x 2 x 3 + 7 x 5 x 3; M: 10 x 2 + 7 x 5
+    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, pds_id, qty, shengyu_qty FROM PAIGONG_D ORDER BY pur_m_id, row_key")),
+              QStringList({QStringLiteral("202403150001|N|165|165"), QStringLiteral("202403150002|M|55|55")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, bom_id, pds_id, qty FROM PAIGONG_INCLUDE ORDER BY pur_m_id, row_key")),
+              QStringList({QStringLiteral("202403150001|N|R|10"), QStringLiteral("202403150001|N|S|7"),
+                           QStringLiteral("202403150002|M|R|10"), QStringLiteral("202403150002|M|S|7")}));
 }
 
 TEST_F(DispatchGenTest, AStepTextNamesTheEarlierStepsAndKeepsFiftyBytesWithoutCuttingACharacter)
@@ -270,7 +275,7 @@ TEST_F(DispatchGenTest, ARunThatFailsOnItsWayWritesNothingAndLeavesTheCounter)
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
         // the dispatches are written in the conversion's own transaction: its failure box
-        EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转派工失败 !!"));
+        EXPECT_EQ(boxes.lastText(), QStringLiteral("主机转派工失败 !!\nno room for D2"));
         // no half set: not D1's dispatch either, nor the work rows
         EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
         EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 0);
@@ -400,6 +405,31 @@ TEST_F(MergeDispatchTest, OneLevelOfBillsWithTheMergeNumberStepsAndDepartmentsBu
                            QStringLiteral("202403150001|A|Q|6|PR1|1|茶壶"), QStringLiteral("202403150002|B|P|10|PR3|1|水壶")}));
     EXPECT_EQ(rows(QStringLiteral("SELECT ord_m_id, bom_id, sort, price, pro_memo FROM PAIGONG_TEMP ORDER BY row_key")).first(),
               QStringLiteral("M1|A|1|-|冲出壶身"));
+}
+
+// A merge reads one level: the made part M is dispatched by the usage of each merged
+// product (R 2, S 5) times its quantity, and each include row keeps that component
+// quantity; M's own part is not reached.
+TEST_F(MergeDispatchTest, EachUsageOfAComponentMultipliesItsMergedQuantity)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, pur_mak) VALUES "
+                        "('R', '汤锅', 'PCS', '制'), ('S', '炒锅', 'PCS', '制'), ('M', '锅耳', 'PCS', '制'), ('N', '铆钉', 'PCS', '购')"));
+    exec(QStringLiteral("INSERT INTO BOM (bom_id, pds_id, qty, uni_id) VALUES ('R', 'M', 2, 'PCS'), ('S', 'M', 5, 'PCS'), ('M', 'N', 3, 'PCS')"));
+    exec(QStringLiteral("INSERT INTO BOM_D (pds_id, bom_id, sort, process_id, process_name, dep_id, memo) VALUES "
+                        "('R', 'M', 1, 'PR3', '成型', 'D2', '装耳'), ('S', 'M', 1, 'PR3', '成型', 'D2', '装耳'), "
+                        "('M', 'N', 1, 'PR1', '冲压', 'D1', '铆接')"));
+    exec(QStringLiteral("INSERT INTO PLUS_M (plus_m_id, plus_m_time, emp_id, post) VALUES ('M2', '2024-03-14 00:00:00', 'E2', '1')"));
+    exec(QStringLiteral("INSERT INTO PLUS_D (plus_m_id, ord_m_id, pds_id, qty, plus_d_time) VALUES "
+                        "('M2', 'O1', 'R', 10, '2024-04-01 00:00:00'), ('M2', 'O2', 'S', 7, '2024-04-01 00:00:00')"));
+    OpenSQL(head, Format(sel_PLUS_M, {QStringLiteral("M2")}));
+    OpenSQL(lines, Format(sel_PLUS_D, {QStringLiteral("M2")}));
+    generate();
+    EXPECT_EQ(rows(QStringLiteral("SELECT pds_id, bom_id, qty FROM PAIGONG_TEMP ORDER BY row_key")),
+              QStringList({QStringLiteral("R|M|20"), QStringLiteral("S|M|35")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, ord_m_id, pds_id, qty FROM PAIGONG_D ORDER BY row_key")),
+              QStringList{QStringLiteral("202403150001|M2|M|55")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, bom_id, pds_id, qty FROM PAIGONG_INCLUDE ORDER BY row_key")),
+              QStringList({QStringLiteral("202403150001|M|R|20"), QStringLiteral("202403150001|M|S|35")}));
 }
 
 TEST_F(MergeDispatchTest, TheMergesRequirementIssuesFromTheFirstStepOfItsDispatches)

@@ -4,11 +4,13 @@
 
 #include "sales_fixture.h"
 
+#include <bar_unit.h>
 #include <ned_unit.h>
 #include <prnp_unit.h>
 #include <print_support.h>
 #include <report/preview.h>
 
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QStatusBar>
 
@@ -104,6 +106,38 @@ TEST_F(NedTest, ReachingARequirementWritesEachLinesAvailableStock)
     // and the window shows what was written
     ASSERT_TRUE(w->ned_d->locate(QStringLiteral("pds_id"), QStringLiteral("A")));
     EXPECT_DOUBLE_EQ(l("can_qty")->asFloat(), 25);
+}
+
+TEST_F(NedTest, TheLinesReloadBehindAProgressWindowOfFiveInTwoSteps)
+{
+    // what the progress window shows each time the lines are read
+    struct Seen {
+        bool shown;
+        int maximum, position;
+    };
+    QVector<Seen> seen;
+    QVector<int> laterSteps;
+    w->ned_d->beforeOpen = [&](DataSet *) {
+        if (!bar) {
+            seen.append({false, 0, 0});
+            return;
+        }
+        seen.append({bar->isVisible(), bar->ProgressBar->maximum(), bar->ProgressBar->value()});
+        QObject::connect(bar->ProgressBar, &QProgressBar::valueChanged, bar, [&](int v) { laterSteps << v; });
+    };
+    storedRequirement({{"A", 10}, {"C", 4}});
+    // the search reaches the requirement: its lines come behind the window, one step
+    // taken before they are read and one after; the stock refresh after it reads them
+    // again under its own please-wait window
+    ASSERT_GE(seen.size(), 1);
+    EXPECT_TRUE(seen.first().shown);
+    EXPECT_EQ(seen.first().maximum, 5);
+    EXPECT_EQ(seen.first().position, 1);
+    EXPECT_EQ(laterSteps.value(0), 2);
+    EXPECT_FALSE(seen.last().shown);
+    // and it is closed once the lines are in
+    EXPECT_TRUE(bar.isNull());
+    EXPECT_EQ(w->ned_d->recordCount(), 2);
 }
 
 TEST_F(NedTest, ACopyTakesTheHeaderAndTheLinesQuantitiesButNothingIssuedOrAvailable)
@@ -298,6 +332,70 @@ TEST_F(NedPurchaseTest, NoToTheMissingSupplierQuestionWritesNothing)
     EXPECT_TRUE(scalar(QStringLiteral("SELECT prn FROM NED_M")).isNull());
 }
 
+// The purchase conversion at its edges. Each case is a requirement whose lines give
+// their material, supplier, quantity, remaining quantity (null: left empty) and the
+// material's available stock; the result is every purchase order in number order,
+// written "supplier:" followed by its lines' material, quantity and remaining
+// quantity (nothing after the colon for an order without lines).
+struct ShortfallEdge {
+    const char *name;
+    struct Line { const char *pds, *mak; double qty; const char *remaining; double available; };
+    std::vector<Line> lines;
+    QStringList orders;
+};
+
+void PrintTo(const ShortfallEdge &c, std::ostream *os) { *os << c.name; }
+
+class NedShortfallEdgeTest : public NedTest, public ::testing::WithParamInterface<ShortfallEdge> {};
+
+TEST_P(NedShortfallEdgeTest, EachSupplierGetsTheOrderAndTheLinesItsShortfallCallsFor)
+{
+    const ShortfallEdge &c = GetParam();
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id) VALUES ('O1')"));
+    exec(QStringLiteral("INSERT INTO NED_M (ned_m_id, ord_m_id, cur_id, emp_id, post, ned_m_time) VALUES "
+                        "('N1', 'O1', 'RMB', 'E1', '1', '2024-03-15 00:00:00')"));
+    for (const ShortfallEdge::Line &ln : c.lines) {
+        const QString pds = QLatin1String(ln.pds);
+        // the available stock: on hand this year, or a safety stock above nothing on hand
+        exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, pur_mak, save_qty, ord_qty) VALUES ('%1', '物料%1', 'PCS', '购', %2, 0)")
+                 .arg(pds).arg(ln.available < 0 ? -ln.available : 0));
+        if (ln.available > 0)
+            exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('%1', 'S1', '2024', %2)").arg(pds).arg(ln.available));
+        exec(QStringLiteral("INSERT INTO NED_D (ned_m_id, pds_id, mak_id, uni_id, ned_d_time, qty_st, qty, iou_qty, shengyu_qty, remark) "
+                            "VALUES ('N1', '%1', '%2', 'PCS', '2024-04-01 00:00:00', %3, %3, 0, %4, 'r-%1')")
+                 .arg(pds, QLatin1String(ln.mak)).arg(ln.qty).arg(ln.remaining ? QLatin1String(ln.remaining) : QLatin1String("NULL")));
+    }
+    searchFor(w->Search, QStringLiteral("N1"));
+    boxes.clear();
+    confirmNumber(QString());
+    w->b2->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    QStringList orders;
+    for (const QString &order : rows(QStringLiteral("SELECT pur_m_id, mak_id FROM PUR_M ORDER BY pur_m_id"))) {
+        const QStringList lines = rows(QStringLiteral("SELECT pds_id, qty, shengyu_qty FROM PUR_D WHERE pur_m_id = '%1' ORDER BY row_key")
+                                           .arg(order.section(QLatin1Char('|'), 0, 0)));
+        orders << order.section(QLatin1Char('|'), 1) + QLatin1Char(':') + lines.join(QLatin1Char(','));
+    }
+    EXPECT_EQ(orders, c.orders);
+    EXPECT_EQ(text(QStringLiteral("SELECT prn FROM NED_M")), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, NedShortfallEdgeTest,
+    ::testing::Values(
+        // a line short of stock beside each edge; its order takes 100 - 30
+        ShortfallEdge{"NothingRemaining", {{"X1", "M1", 100, "100", 30}, {"X2", "M1", 40, "0", -5}}, {"M1:X1|70|70"}},
+        ShortfallEdge{"QuantityZero", {{"X1", "M1", 100, "100", 30}, {"X2", "M1", 0, "40", 0}}, {"M1:X1|70|70"}},
+        ShortfallEdge{"QuantityZeroAloneForItsSupplier", {{"X1", "M1", 100, "100", 30}, {"X2", "M2", 0, "40", 0}}, {"M1:X1|70|70"}},
+        ShortfallEdge{"AvailableBelowZero", {{"X1", "M1", 100, "100", 30}, {"X2", "M2", 10, "10", -5}},
+                      {"M1:X1|70|70", "M2:X2|15|15"}},
+        ShortfallEdge{"OnlyShortLineHasNothingRemaining", {{"X1", "M1", 100, "100", 30}, {"X2", "M2", 10, "0", -5}},
+                      {"M1:X1|70|70", "M2:"}},
+        ShortfallEdge{"RemainingLeftEmpty", {{"X1", "M1", 100, "100", 30}, {"X2", "M2", 10, nullptr, -5}},
+                      {"M1:X1|70|70", "M2:"}},
+        ShortfallEdge{"RemainingLeftEmptyWithNoStock", {{"X1", "M1", 100, "100", 30}, {"X2", "M2", 10, nullptr, 0}}, {"M1:X1|70|70"}}),
+    [](const ::testing::TestParamInfo<ShortfallEdge> &i) { return std::string(i.param.name); });
+
 TEST_F(NedTest, ThePrintListsTheMaterialsWithTheirSuppliersAndTheirSum)
 {
     storedRequirement({{"A", 100}, {"C", 10.5}});
@@ -393,6 +491,25 @@ TEST_F(NedIssueTest, AnUnlistedMaterialOnTheFirstDispatchWritesAndCountsNothing)
     EXPECT_EQ(count(QStringLiteral("PRE_M")), 0);
     EXPECT_EQ(count(QStringLiteral("PRE_D")), 0);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT pre FROM NED_M")).isNull());
+}
+
+// Each issue line takes the requirement line's unit, quantities and remark as they
+// stand, and the material's name.
+TEST_F(NedIssueTest, TheIssueTakesEveryColumnFromTheRequirementLine)
+{
+    storedRequirement({{"A", 50}, {"B", 10}});
+    exec(QStringLiteral("UPDATE NED_D SET uni_id = 'KG', qty_st = 48, remark = '先发' WHERE pds_id = 'A'"));
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT pre_m_id, pre_m_time, dep_id, ned_m_id, ord_m_id, remark, style, emp_id, key_man, post "
+                                  "FROM PRE_M ORDER BY pre_m_id")),
+              QStringList({QStringLiteral("202403150001|2024-03-15|D1|N1|O1|急料|转发|-|-|-"),
+                           QStringLiteral("202403150002|2024-03-15|D2|N1|O1|急料|转发|-|-|-")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT pre_m_id, pds_id, pds_name, uni_id, pre_d_time, qty_st, qty, show_qty, iou_qty, out_qty, pre_qty, "
+                                  "remark, lost FROM PRE_D ORDER BY pre_m_id, row_key")),
+              QStringList({QStringLiteral("202403150001|A|物料A|KG|2024-03-15|48|50|50|30|0|20|先发|-"),
+                           QStringLiteral("202403150002|A|物料A|KG|2024-03-15|48|50|50|30|0|20|先发|-")}));
 }
 
 // Two workstations convert one requirement at once: the clerk here is in the number

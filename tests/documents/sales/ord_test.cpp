@@ -185,6 +185,54 @@ TEST_F(OrdTest, ApproveAndWithdrawMoveTheOrderedQuantityAndTheLineFlags)
     EXPECT_EQ(buttons(), QStringLiteral("11100100"));
 }
 
+// An order shipped in part, then withdrawn: the shipping approvals already took what
+// they shipped off the ordered quantity; the withdrawal takes every line's whole
+// quantity off all the same, and the next approval puts it back, so the products end
+// where the still open quantities put them.
+TEST_F(OrdTest, WithdrawingAPartlyShippedOrderTakesEveryLinesWholeQuantityOff)
+{
+    exec(QStringLiteral("UPDATE PDS SET ord_qty = 100 WHERE pds_id = 'P1'"));  // other orders' share
+    const QString key = saveOrder({{"P1", "10", "1"}, {"P2", "4", "1"}, {"P1", "6", "1"}, {"P3", "2.5", "1"}});
+    w->post_b->click();
+    ASSERT_DOUBLE_EQ(ordered("P1"), 116);
+    ASSERT_DOUBLE_EQ(ordered("P2"), 4);
+    ASSERT_DOUBLE_EQ(ordered("P3"), 2.5);
+    // as the shipping approvals post it: 4 of the first P1 line and all of P2 shipped
+    struct Shipped { const char *pds; double qty; } shipped[] = {{"P1", 4}, {"P2", 4}};
+    for (const Shipped &s : shipped) {
+        exec(QStringLiteral("UPDATE ORD_D SET i_o_qty = %2, shengyu_qty = qty - %2 WHERE row_key = "
+                            "(SELECT min(row_key) FROM ORD_D WHERE pds_id = '%1')").arg(QLatin1String(s.pds)).arg(s.qty));
+        exec(QStringLiteral("UPDATE PDS SET ord_qty = ord_qty - %2 WHERE pds_id = '%1'").arg(QLatin1String(s.pds)).arg(s.qty));
+    }
+    OpenSQL(w->ord_m, Format(sel_ORD_M, {key}));
+    w->post_o->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(ordered("P1"), 96);   // 116 - 4 shipped - 16 ordered
+    EXPECT_DOUBLE_EQ(ordered("P2"), -4);   // 4 - 4 shipped - 4 ordered
+    EXPECT_DOUBLE_EQ(ordered("P3"), 0);
+    // the lines keep what was shipped and what remains
+    EXPECT_EQ(rows(QStringLiteral("SELECT pds_id, qty, i_o_qty, shengyu_qty, post FROM ORD_D ORDER BY row_key")),
+              QStringList({QStringLiteral("P1|10|4|6|0"), QStringLiteral("P2|4|4|0|0"), QStringLiteral("P1|6|-|6|0"),
+                           QStringLiteral("P3|2.5|-|2.5|0")}));
+    w->post_b->click();
+    EXPECT_DOUBLE_EQ(ordered("P1"), 112);  // 100 and the 12 still to ship
+    EXPECT_DOUBLE_EQ(ordered("P2"), 0);
+    EXPECT_DOUBLE_EQ(ordered("P3"), 2.5);
+}
+
+TEST_F(OrdTest, ItsLinesShowInTheOrderTheyWereEnteredAfterTheyWereChanged)
+{
+    const QString key = saveOrder({{"P3", "1", "1"}, {"P1", "2", "1"}, {"P2", "3", "1"}});
+    // the approval rewrites every line, and the first two are moved to another order and back
+    w->post_b->click();
+    exec(QStringLiteral("UPDATE ORD_D SET ord_m_id = 'X' WHERE pds_id IN ('P3', 'P1')"));
+    exec(QStringLiteral("UPDATE ORD_D SET ord_m_id = '%1' WHERE ord_m_id = 'X'").arg(key));
+    searchFor(w->Search, key);
+    QStringList shown;
+    for (int row = 0; row < w->ord_d->displayRowCount(); ++row) shown << w->ord_d->displayText(row, l("pds_id"));
+    EXPECT_EQ(shown, (QStringList{"P3", "P1", "P2"}));
+}
+
 TEST_F(OrdTest, ApprovalOfAProductGoneFromFileWarnsAndCreatesNoRow)
 {
     saveOrder({{"P1", "2", "1"}, {"P2", "3", "1"}});
@@ -229,7 +277,9 @@ TEST_F(OrdTest, ASaveThatFailsInsideItsTransactionKeepsTheDocumentAndItsNumber)
     other->execute(QStringLiteral("ALTER TABLE ORD_D RENAME TO ORD_D_AWAY"));
     w->Post->click();
     other->execute(QStringLiteral("ALTER TABLE ORD_D_AWAY RENAME TO ORD_D"));
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!"));
+    // the engine's own words on the second line: the table it could not find
+    EXPECT_EQ(boxes.lastText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("主机存档失败 !!"));
+    EXPECT_TRUE(boxes.lastText().section(QLatin1Char('\n'), 1).contains(QLatin1String("ord_d"), Qt::CaseInsensitive)) << boxes.lastText().toStdString();
     EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("ORD_M")), 0);
     EXPECT_EQ(count(QStringLiteral("ORD_D")), 0);
@@ -406,6 +456,27 @@ TEST_F(OrdShipmentTest, OpenLinesWithStockBecomeAShipmentCappedAtStock)
     EXPECT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("pds_id = 'P1' AND i_o_qty IS NULL OR pds_id = 'P1' AND i_o_qty = 0")), 1);
     EXPECT_DOUBLE_EQ(ordered("P1"), 100);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT sum(first_qty) FROM STOCK")), 310);
+}
+
+// The shipment takes every column from the order as it stands: a product renamed and
+// given another unit since counts for nothing, the order's other charges stay out of
+// the amount, and the order's remark is not the shipment's.
+TEST_F(OrdShipmentTest, TheShipmentTakesEveryColumnFromTheOrder)
+{
+    exec(QStringLiteral("UPDATE ORD_M SET glo_id = 'G1', term = 'FOB 上海', remark = '只在订单'"));
+    exec(QStringLiteral("UPDATE ORD_D SET remark = 'r-' || pds_id, other_outlay = 7"));
+    exec(QStringLiteral("UPDATE PDS SET pds_name = '改名', uni_id = 'KG'"));
+    OpenSQL(w->ord_m, Format(sel_ORD_M, {key}));
+    confirmNumber(QString());
+    w->b4->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT i_o_m_id, i_o_m_time, ord_m_id, emp_id, cus_id, glo_id, term, cur_id, style, key_man, remark, post, "
+                                  "inv FROM I_O_M")),
+              QStringList{QStringLiteral("202403150001|2024-03-15|%1|E1|C1|G1|FOB 上海|RMB|转发|CLERK|-|-|-").arg(key)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT i_o_m_id, ord_m_id, ord_d_time, pds_id, pds_name, uni_id, remark, cus_id, price, amount, i_o_m_time, "
+                                  "ord_d_qty, show_qty, qty, already_qty, shengyu_qty, post FROM I_O_D ORDER BY row_key")),
+              QStringList({QStringLiteral("202403150001|%1|2024-04-01|P1|产品P1|PCS|r-P1|C1|2.5|250|2024-03-15|100|100|60|0|100|-").arg(key),
+                           QStringLiteral("202403150001|%1|2024-04-01|P2|产品P2|PCS|r-P2|C1|10|50|2024-03-15|5|2|5|0|2|-").arg(key)}));
 }
 
 TEST_F(OrdShipmentTest, ASecondShipmentWaitsForTheFirstAndForOpenLines)

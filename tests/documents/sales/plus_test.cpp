@@ -123,6 +123,45 @@ TEST_F(PlusTest, PullingAnOrderTakesEachOfItsProductsOnceAndAgainOnlyWhatIsNew)
                   "AND plus_d_time = '2024-04-01 08:30:00' AND remark = '晚'")), 1);
 }
 
+TEST_F(PlusTest, APullPutsTheOrdersLinesAtTheCursorInTheOrdersOwnOrder)
+{
+    // the merge's lines as the grid shows them, top to bottom
+    auto shown = [this] {
+        QStringList out;
+        for (int r = 0; r < w->plus_d->displayRowCount(); ++r)
+            out << w->plus_d->displayText(r, l("ord_m_id")) + QLatin1Char('/') + w->plus_d->displayText(r, l("pds_id"));
+        return out;
+    };
+    w->Add->click();
+    h("emp_id")->setAsString(QStringLiteral("E1"));
+    pull(QStringLiteral("O2"));
+    EXPECT_EQ(shown(), (QStringList{"O2/P1", "O2/P3"}));
+    // a blank row entered above the first line: the next order's lines take its place
+    w->plus_d->first();
+    w->plus_d->insert();
+    chooseInLookup(QStringLiteral("O1"));
+    button("ord_m_id");
+    EXPECT_EQ(shown(), (QStringList{"O1/P1", "O1/P2", "O2/P1", "O2/P3"}));
+    // on a line typed without an order, between two others: before that line, which stays
+    ASSERT_TRUE(w->plus_d->locate(QStringLiteral("ord_m_id;pds_id"), QVariantList{"O2", "P3"}));
+    w->plus_d->insert();
+    l("pds_id")->setAsString(QStringLiteral("P2"));
+    l("qty")->setAsFloat(1);
+    w->plus_d->post();
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, cus_id) VALUES ('O5', 'C1')"));
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, uni_id, qty, ord_d_time) VALUES "
+                        "('O5', 'P3', 'PCS', 1, '2024-04-01 00:00:00'), ('O5', 'P2', 'PCS', 2, '2024-04-02 00:00:00')"));
+    ASSERT_EQ(l("ord_m_id")->asString(), QString());
+    chooseInLookup(QStringLiteral("O5"));
+    button("ord_m_id");
+    EXPECT_EQ(shown(), (QStringList{"O1/P1", "O1/P2", "O2/P1", "O5/P3", "O5/P2", "/P2", "O2/P3"}));
+    boxes.clear();
+    w->plus_d->last();
+    w->Post->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral("PLUS_D")), 7);
+}
+
 TEST_F(PlusTest, APullStopsAtACodeNoLongerOnFileKeepingTheLinesBefore)
 {
     // O3's second line has no unit

@@ -148,7 +148,9 @@ TEST_F(PreTest, AProductGoneFromFileGetsNoProductRow)
         EXPECT_EQ(count(QStringLiteral("NED_D"), QStringLiteral("pds_id = 'A' AND iou_qty = 0")), 1);
     };
     w->post_b->click();
-    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机核准失败 !!"));
+    // the engine refused the stock row without a location: its words on the second line
+    EXPECT_EQ(boxes.lastText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("主机核准失败 !!"));
+    EXPECT_TRUE(boxes.lastText().section(QLatin1Char('\n'), 1).contains(QLatin1String("stk_id"), Qt::CaseInsensitive)) << boxes.lastText().toStdString();
     nothingIssued();
     EXPECT_EQ(count(QStringLiteral("PRE_M"), QStringLiteral("post IS NULL")), 1);
 

@@ -168,6 +168,29 @@ TEST_F(PurTest, ApproveAndWithdrawMoveTheOnOrderQuantity)
     EXPECT_EQ(count(QStringLiteral("PUR_D"), QStringLiteral("post = '0'")), 3);
 }
 
+// The receipt takes every column from the purchase order as it stands when it is
+// converted (header and lines changed since the approval, the products renamed and
+// given other units since); only the location is the product's own, read then.
+TEST_F(PurTest, TheReceiptTakesEveryColumnFromThePurchaseOrder)
+{
+    const QString key = saveOrder({{"P1", "5", "2.5"}, {"P2", "4", "1.25"}});
+    w->post_b->click();
+    exec(QStringLiteral("UPDATE PUR_M SET ord_m_id = 'O9', remark = '月底前', emp_id = 'E1', name1 = '另议'"));
+    exec(QStringLiteral("UPDATE PUR_D SET remark = 'r-' || pds_id, memo_ch = '说明' || pds_id"));
+    exec(QStringLiteral("UPDATE PDS SET pds_name = '改名', uni_id = 'KG', stk_id = 'S7'"));
+    boxes.clear();
+    acceptNumber();
+    w->b1->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT i_i_m_id, i_i_m_time, key_man, mak_id, emp_id, pur_m_id, ord_m_id, sen_id, name1, remark, cur_id, "
+                                  "style, post, pai_m_id FROM I_I_M")),
+              QStringList{QStringLiteral("%1|2024-03-15|CLERK|M1|E1|%1|O9|T1|另议|月底前|RMB|转发|-|-").arg(key)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT i_i_m_id, pds_id, pds_name, pur_m_id, pur_d_time, uni_id, price, remark, memo_ch, pur_d_qty, qty, "
+                                  "show_qty, already_qty, amount, shengyu_qty, was_qty, back_qty, stk_id FROM I_I_D ORDER BY row_key")),
+              QStringList({QStringLiteral("%1|P1|产品P1|%1|2024-04-01|PCS|2.5|r-P1|说明P1|5|5|5|5|12.5|0|0|0|S7").arg(key),
+                           QStringLiteral("%1|P2|产品P2|%1|2024-04-01|PCS|1.25|r-P2|说明P2|4|4|4|4|5|0|0|0|S7").arg(key)}));
+}
+
 TEST_F(PurTest, LinesStillToReceiveBecomeAGoodsReceipt)
 {
     exec(QStringLiteral("UPDATE PDS SET stk_id = 'S9' WHERE pds_id = 'P2'"));

@@ -156,7 +156,9 @@ TEST_F(QtoTest, ApprovalTouchesTheHeaderOnly)
     w->post_b->click();
     other->execute(QStringLiteral("ALTER TABLE QTO_M_AWAY RENAME TO QTO_M"));
     ASSERT_FALSE(boxes.shown().isEmpty());
-    EXPECT_EQ(boxes.shown().first().text, QStringLiteral("主机复核失败 !!"));
+    EXPECT_EQ(boxes.shown().first().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("主机复核失败 !!"));
+    EXPECT_TRUE(boxes.shown().first().text.section(QLatin1Char('\n'), 1).contains(QLatin1String("qto_m"), Qt::CaseInsensitive))
+        << boxes.shown().first().text.toStdString();
     EXPECT_EQ(boxes.shown().first().type, MsgType::Error);
     EXPECT_EQ(count(QStringLiteral("QTO_M"), QStringLiteral("post = '1'")), 0);
     EXPECT_FALSE(w->qto_m->updatesPending());
@@ -206,6 +208,24 @@ TEST_F(QtoTest, ConversionBuildsTheOrderAndAsksBeforeARepeat)
     EXPECT_EQ(text(QStringLiteral("SELECT ord FROM QTO_M")), QStringLiteral("2"));
     EXPECT_FALSE(w->qto_m->updatesPending());
     EXPECT_FALSE(m1->ord_d->updatesPending());
+}
+
+// The order takes every column from the quotation as it stands: a product renamed
+// and given another unit since counts for nothing.
+TEST_F(QtoTest, TheOrderTakesEveryColumnFromTheQuotation)
+{
+    const QString key = approvedQuotation(QDate(2024, 3, 1), {{"P1", "100", "10", "50", "200"}, {"P2", "12", "2.5", "0", "0.5"}});
+    exec(QStringLiteral("UPDATE PDS SET pds_name = '改名', uni_id = 'KG'"));
+    acceptNumber();
+    w->b2->click();
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("转 单 成 功 !!")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ord_m_id, ord_m_time, cus_id, emp_id, qto_m_id, remark, cur_id, key_man, post, pln, pai, i_o, "
+                                  "glo_id, term FROM ORD_M")),
+              QStringList{QStringLiteral("%1|2024-03-15|C1|E1|%1|含税|RMB|CLERK|-|-|-|-|-|-").arg(key)});
+    EXPECT_EQ(rows(QStringLiteral("SELECT ord_m_id, pds_id, pds_name, uni_id, price, qty, remark, shengyu_qty, ord_d_time, i_o_qty, "
+                                  "other_outlay, amount, post FROM ORD_D ORDER BY row_key")),
+              QStringList({QStringLiteral("%1|P1|产品P1|PCS|10|100|r-P1|100|2024-03-22|0|250|1250|-").arg(key),
+                           QStringLiteral("%1|P2|产品P2|PCS|2.5|12|r-P2|12|2024-03-22|0|0.5|30.5|-").arg(key)}));
 }
 
 TEST_F(QtoTest, ProductsNotOnFileStopTheConversion)

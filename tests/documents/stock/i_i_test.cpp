@@ -122,6 +122,51 @@ TEST_F(ReceivingTest, AnAdditionalReceiptMarksThePurchaseLineAndAWithdrawalClear
     EXPECT_EQ(cleared.toString(), QString());
 }
 
+// Purchase order PO1 wants P1 on two dates: 100 on 20 March (50 of it received) and
+// 40 on 25 March. A receipt with a line for each date, the later one first, puts each
+// received quantity on its own date's purchase line on approval and takes it off that
+// line again on withdrawal; a forwarded receipt keeps the remaining quantities, any
+// other marks the lines it named.
+TEST_F(ReceivingTest, OneProductDueOnTwoDatesIsReceivedOnTheLineOfEachDate)
+{
+    struct Case {
+        const char *style;
+        QStringList approved;  // date, received, remaining, remark of each purchase line
+    } cases[] = {
+        {"转发", {"2024-03-20|80|20|-", "2024-03-25|12|28|-"}},
+        {"附加", {"2024-03-20|80|50|有附加数量!", "2024-03-25|12|40|有附加数量!"}},
+    };
+    const QStringList before{QStringLiteral("2024-03-20|50|50|-"), QStringLiteral("2024-03-25|0|40|-")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style);
+        exec(QStringLiteral("DELETE FROM PUR_D"));
+        exec(QStringLiteral("DELETE FROM PUR_M"));
+        exec(QStringLiteral("DELETE FROM I_I_D"));
+        exec(QStringLiteral("DELETE FROM I_I_M"));
+        purchaseLine();
+        exec(QStringLiteral("INSERT INTO PUR_D (pur_m_id, pds_id, pur_d_time, qty, i_i_qty, shengyu_qty) VALUES ('PO1', 'P1', '%1', 40, 0, 40)")
+                 .arg(date(2024, 3, 25)));
+        exec(QStringLiteral("INSERT INTO I_I_M (i_i_m_id, i_i_m_time, mak_id, emp_id, pur_m_id, style) VALUES ('R1', '%1', 'M1', 'E1', 'PO1', '%2')")
+                 .arg(date(2024, 3, 15), QString::fromUtf8(c.style)));
+        for (const auto &[due, qty] : {std::pair{date(2024, 3, 25), 12}, std::pair{date(2024, 3, 20), 30}})
+            exec(QStringLiteral("INSERT INTO I_I_D (i_i_m_id, pds_id, uni_id, stk_id, pur_m_id, pur_d_time, show_qty, qty, already_qty, "
+                                "shengyu_qty, was_qty, back_qty, price) VALUES ('R1', 'P1', 'PCS', 'L1', 'PO1', '%1', %2, %2, %2, 0, 0, 0, 1)")
+                     .arg(due).arg(qty));
+        find(w, QStringLiteral("R1"));
+        const QString lines = QStringLiteral("SELECT pur_d_time, i_i_qty, shengyu_qty, remark FROM PUR_D ORDER BY pur_d_time");
+        w->post_b->click();
+        EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+        EXPECT_EQ(rows(lines), c.approved);
+        w->post_o->click();
+        EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+        QStringList withdrawn = before;
+        // the mark stays where the line is not back to its ordered quantity
+        if (QLatin1String(c.style) != QLatin1String("转发")) withdrawn = {QStringLiteral("2024-03-20|50|50|有附加数量!"), QStringLiteral("2024-03-25|0|40|有附加数量!")};
+        EXPECT_EQ(rows(lines), withdrawn);
+        EXPECT_EQ(num(QStringLiteral("SELECT pur_qty FROM PDS WHERE pds_id = 'P1'")), 40);
+    }
+}
+
 TEST_F(ReceivingTest, ALostPurchaseLineIsReportedAndTheApprovalGoesOn)
 {
     receipt(QStringLiteral("转发"));
@@ -196,6 +241,34 @@ TEST_F(ReceivingTest, TheReturnAndWasteConversionsRunOnceEach)
     EXPECT_EQ(str(QStringLiteral("SELECT i_o FROM I_I_M")), QStringLiteral("1"));
 }
 
+// The return and the waste rows take every column from the receipt as it stands (the
+// product renamed, given another unit and location since counts for nothing); only
+// the waste rows' class is the product's own, read at the conversion.
+TEST_F(ReceivingTest, TheReturnAndTheWasteRowsTakeEveryColumnFromTheReceipt)
+{
+    purchaseLine();
+    receipt(QStringLiteral("转发"));
+    exec(QStringLiteral("UPDATE I_I_D SET memo_ch = 'm-' || remark WHERE pds_id = 'P1'"));
+    find(w, QStringLiteral("R1"));
+    w->post_b->click();
+    exec(QStringLiteral("UPDATE PDS SET pds_name = '改名', uni_id = 'BOX', stk_id = 'L2', glo_id = 'G2'"));
+    confirmNumber(QString());
+    w->b4->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT o_i_m_id, o_i_m_time, ord_m_id, pur_m_id, i_i_m_id, mak_id, emp_id, remark, cur_id, key_man, "
+                                  "post, post_man FROM O_I_M")),
+              QStringList{QStringLiteral("202403150001|2024-03-15|O1|PO1|R1|M1|E1|破损|RMB|CLERK|-|-")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT o_i_m_id, pds_id, pds_name, uni_id, stk_id, price, amount, remark, memo_ch, i_i_d_qty, qty, "
+                                  "alredy_qty FROM O_I_D ORDER BY row_key")),
+              QStringList({QStringLiteral("202403150001|P1|螺丝|PCS|L1|2.5|21.9136|缺角|m-缺角|40|8.76544|30"),
+                           QStringLiteral("202403150001|P1|螺丝|PCS|L1|2.5|1.25|少|m-少|2|0.5|1.5")}));
+    confirmNumber(QString());
+    w->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT p_i_m_id, i_i_m_id, was_time, pds_id, pds_name, stk_id, uni_id, glo_id, qty, remark FROM WAS")),
+              QStringList{QStringLiteral("/|R1|2024-03-15|P1|螺丝|L1|PCS|G2|1.2346|缺角")});
+}
+
 TEST_F(ReceivingTest, NothingToConvertIsSaidBeforeTheDialog)
 {
     receipt(QStringLiteral("附加"));
@@ -211,6 +284,19 @@ TEST_F(ReceivingTest, NothingToConvertIsSaidBeforeTheDialog)
     EXPECT_EQ(boxes.lastText(), QStringLiteral("此次验收中没有废品可转！！"));
     EXPECT_EQ(count(QStringLiteral("O_I_M")), 0);
     EXPECT_TRUE(scalar(QStringLiteral("SELECT i_o FROM I_I_M")).isNull());
+    // quantities left empty count as nothing too: the once-only conversions are not used up
+    exec(QStringLiteral("UPDATE I_I_D SET back_qty = NULL, was_qty = NULL"));
+    w->i_i_d->requery();
+    boxes.clear();
+    w->b4->click();
+    w->b3->click();
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("此次验收单中没有退回的产品！！"));
+    EXPECT_EQ(boxes.shown().at(1).text, QStringLiteral("此次验收中没有废品可转！！"));
+    EXPECT_EQ(count(QStringLiteral("O_I_M")), 0);
+    EXPECT_EQ(count(QStringLiteral("WAS")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT i_o FROM I_I_M")).isNull());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT was FROM I_I_M")).isNull());
     // the dialog left with exit: nothing either
     exec(QStringLiteral("UPDATE I_I_D SET back_qty = 2"));
     w->i_i_d->requery();

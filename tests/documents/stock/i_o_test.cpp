@@ -287,6 +287,30 @@ TEST_F(ShippingTest, TheInvoiceConversionBuildsLinesAndCountsConversions)
     EXPECT_EQ(str(QStringLiteral("SELECT inv FROM I_O_M")), QStringLiteral("2"));
 }
 
+// The invoice takes its lines' product, name, unit, quantity, price and remark from
+// the shipment lines as they stand (the product renamed and given another unit since
+// counts for nothing), computes the amount itself, and sets nothing else.
+TEST_F(ShippingTest, TheInvoiceTakesEveryColumnOfItsLinesFromTheShipment)
+{
+    shipmentFromOrder(8, 2.5);
+    exec(QStringLiteral("UPDATE I_O_M SET remark = '急件', glo_id = 'G1', term = 'FOB'"));
+    exec(QStringLiteral("UPDATE I_O_D SET remark = '先发一半', amount = 99"));
+    exec(QStringLiteral("INSERT INTO I_O_D (i_o_m_id, pds_id, pds_name, uni_id, qty, price, amount, remark) VALUES "
+                        "('S1', 'P2', '六角螺母', 'PCS', 4, 1.5, 6, '另包装')"));
+    find(w, QStringLiteral("S1"));
+    w->post_b->click();
+    exec(QStringLiteral("UPDATE PDS SET pds_name = '改名', uni_id = 'BOX'"));
+    confirmNumber(QString());
+    w->b4->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT inv_m_id, inv_m_time, i_o_m_id, ord_m_id, cus_id, emp_id, cur_id, remark, style, key_man, "
+                                  "post, post_man, contact_1, sgn_id, sen_id FROM INV_M")),
+              QStringList{QStringLiteral("202403150001|2024-03-15|S1|O1|C1|E1|RMB|急件|转发|CLERK|-|-|-|-|-")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT inv_m_id, pds_id, pds_name, uni_id, qty, price, amount, remark FROM INV_D ORDER BY row_key")),
+              QStringList({QStringLiteral("202403150001|P1|螺丝|PCS|2.5|3.3333|8.3332|先发一半"),
+                           QStringLiteral("202403150001|P2|六角螺母|PCS|4|1.5|6|另包装")}));
+}
+
 TEST_F(ShippingTest, RightsAndTheFrameOfTheSubsystem)
 {
     // no approval right: the button stays off on an unapproved shipment

@@ -312,6 +312,46 @@ TEST_F(ProductionTest, TheReturnAndWasteConversionsRunOnceEach)
     EXPECT_EQ(count(QStringLiteral("WAS")), 1);
 }
 
+// Report to inspection, inspection to return and to waste: each written row takes
+// every column from its source document as it stands (the products renamed and given
+// other units and locations since count for nothing); only the waste rows' class is
+// the product's own, read at the conversion.
+TEST_F(ProductionTest, EachConversionTakesEveryColumnFromItsSource)
+{
+    report();
+    exec(QStringLiteral("UPDATE PDS SET pds_name = '改名', uni_id = 'BOX', stk_id = 'L1', glo_id = 'G2'"));
+    convertReport(QString());
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT p_i_m_id, p_i_m_time, sta_m_id, emp_id, dep_id, remark, glo, pai_m_id, cur_id, post, p_o, was, "
+                                  "key_man FROM P_I_M")),
+              QStringList{QStringLiteral("202403150001|2024-03-15|S1|E1|D1|夜班|成品检验|-|-|-|-|-|CLERK")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT p_i_m_id, ord_m_id, pds_id, pds_name, uni_id, stk_id, memo_ch, qty, p_i_qty, already_qty, "
+                                  "shengyu_qty, was_qty, back_qty, pro_id, sort, remark FROM P_I_D ORDER BY row_key")),
+              QStringList({QStringLiteral("202403150001|O1|P1|螺丝|PCS|L2|十字|6|6|6|0|0|0|-|-|-"),
+                           QStringLiteral("202403150001|O1|P2|螺母|BOX|L1|六角|6|6|6|0|0|0|-|-|-")}));
+
+    // the inspector passes 3 of P1, scraps 1 and sends 2 back; the inspection approved
+    exec(QStringLiteral("UPDATE P_I_D SET p_i_qty = 3, already_qty = 3, shengyu_qty = 3, was_qty = 1, back_qty = 2, remark = '毛刺', "
+                        "pro_id = 'S10' WHERE pds_id = 'P1'"));
+    exec(QStringLiteral("UPDATE P_I_M SET post = '1', cur_id = 'RMB', pai_m_id = 'W1'"));
+    Tp_i *i = inspectionWindow();
+    find(i, QStringLiteral("202403150001"));
+    confirmNumber(QString());
+    i->b4->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT p_o_m_id, p_o_m_time, style, sta_m_id, p_i_m_id, pai_m_id, cur_id, emp_id, dep_id, remark, post, "
+                                  "key_man FROM P_O_M")),
+              QStringList{QStringLiteral("202403150001|2024-03-15|成品退回|S1|202403150001|W1|RMB|E1|D1|夜班|-|CLERK")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT p_o_m_id, ord_m_id, pds_id, pds_name, uni_id, pro_id, p_i_qty, already_qty, p_o_qty, rempark, sort "
+                                  "FROM P_O_D")),
+              QStringList{QStringLiteral("202403150001|O1|P1|螺丝|PCS|S10|6|3|2|毛刺|-")});
+    confirmNumber(QString());
+    i->b3->click();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("转 单 成 功 !!"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT p_i_m_id, i_i_m_id, was_time, pds_id, pds_name, stk_id, uni_id, glo_id, qty, remark FROM WAS")),
+              QStringList{QStringLiteral("202403150001|/|2024-03-15|P1|螺丝|L2|PCS|G2|1|毛刺")});
+}
+
 TEST_F(ProductionTest, NothingToReturnOrWasteAndTheKindsOfReturn)
 {
     processInspection();

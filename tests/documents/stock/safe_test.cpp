@@ -56,7 +56,7 @@ TEST_F(SafeTest, FiguresOfThisYearAndTheRedRows)
 {
     w->BitBtn1->click();
     // the products' columns and their stock this year, added up by the server
-    EXPECT_EQ(w->pds->sql().trimmed(), Format(sel_PDS_with_stock, {QStringLiteral("2024")}) + QStringLiteral("where post = '1'"));
+    EXPECT_EQ(w->pds->sql().trimmed(), Format(sel_PDS_with_stock, {QStringLiteral("2024")}) + QStringLiteral("where post = '1' order by pds_id"));
     // the products' columns keep their table's types beside the added-up stock
     EXPECT_EQ(w->pds->fieldByName(QStringLiteral("save_qty"))->dataType(), FieldType::Float);
     EXPECT_EQ(w->pds->fieldByName(QStringLiteral("pds_name"))->size(), 60);
@@ -68,6 +68,26 @@ TEST_F(SafeTest, FiguresOfThisYearAndTheRedRows)
     exec(QStringLiteral("UPDATE STOCK SET qty_02 = 10 WHERE pds_id = 'P1' AND stk_id = 'L2'"));
     w->BitBtn1->click();
     EXPECT_EQ(shown(), QStringLiteral("P1:110:30:- P2:0:0:-"));
+}
+
+TEST_F(SafeTest, ProductsComeInCodeOrderHoweverTheyWereWrittenAndChanged)
+{
+    // written out of code order, and the first ones changed afterwards
+    for (const char *p : {"Q3", "Q1", "Q2"})
+        exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, stk_id, pur_mak, post) VALUES ('%1', '垫圈', 'PCS', 'L1', '购', '1')")
+                 .arg(QLatin1String(p)));
+    exec(QStringLiteral("UPDATE PDS SET save_qty = 1 WHERE pds_id IN ('P1', 'Q3', 'Q1')"));
+    auto codes = [this] {
+        QStringList out;
+        for (int row = 0; row < w->pds->displayRowCount(); ++row) out << w->pds->displayText(row, w->pds->fieldByName(QStringLiteral("pds_id")));
+        return out;
+    };
+    w->BitBtn1->click();
+    EXPECT_EQ(codes(), (QStringList{"P1", "P2", "Q1", "Q2", "Q3"}));
+    w->radio2->setChecked(true);
+    w->pds_name->setText(QStringLiteral("垫圈"));
+    w->BitBtn1->click();
+    EXPECT_EQ(codes(), (QStringList{"Q1", "Q2", "Q3"}));
 }
 
 TEST_F(SafeTest, FiltersExactAndFuzzyAndAQuote)

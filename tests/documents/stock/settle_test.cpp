@@ -475,6 +475,67 @@ TEST_P(SettleTest, ADeleteThatFailsHalfwayChangesNothing)
     EXPECT_EQ(open(where), 800);
 }
 
+// A partial row corrected (or entered) and written by either save brings its line to
+// the open amount it leaves, in the same write; so the next correction starts from
+// what the books hold: the open amount before a stored row is the line's plus that
+// row's own stored amount, never a stale line.
+TEST_P(SettleTest, EitherSaveOfAPartialRowBringsItsLineToTheSameFigure)
+{
+    const Side &s = GetParam();
+    const QString where = source() + QStringLiteral(" = '") + QLatin1String(s.sourceNo) + QStringLiteral("'");
+    const QString pay = pre() + QStringLiteral("_d1_pay");
+    settlement();
+    w->Modify->click();
+    partialRow(300);
+    w->save->click();
+    ASSERT_EQ(open(where), 500);
+    // the tool bar's save (存档) or the page's own (保存), one correction after another
+    struct Step { bool toolBar; double amount, left; } steps[] = {
+        {true, 250, 550}, {true, 200, 600}, {false, 300, 500}, {true, 280, 520}, {false, 150, 650},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE((st.toolBar ? "tool-bar save of " : "page save of ") + std::to_string(st.amount));
+        if (w->mode == QStringLiteral("n")) w->Modify->click();
+        ASSERT_EQ(w->partial->recordCount(), 1);
+        w->partial->edit();
+        p(pay)->setAsFloat(st.amount);
+        EXPECT_EQ(p(QStringLiteral("no_pay"))->asFloat(), st.left);
+        boxes.clear();
+        if (st.toolBar) w->Post->click();
+        else w->save->click();
+        EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+        EXPECT_EQ(open(where), st.left);
+        EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 = %2 AND no_pay = %3").arg(pay).arg(st.amount).arg(st.left)), 1);
+        EXPECT_EQ(l(QStringLiteral("shengyu_pay"))->asFloat(), st.left);
+    }
+    // a new partial row written by the tool bar's save
+    w->Modify->click();
+    partialRow(100);
+    EXPECT_EQ(p(QStringLiteral("no_pay"))->asFloat(), 550);
+    w->Post->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(open(where), 550);
+    EXPECT_EQ(count(table(s.partial)), 2);
+    // a row corrected and left for another in the grid: its figure still reaches the line
+    w->Modify->click();
+    ASSERT_TRUE(w->partial->locate(pay, 150));
+    w->partial->edit();
+    p(pay)->setAsFloat(50);
+    EXPECT_EQ(p(QStringLiteral("no_pay"))->asFloat(), 650);
+    ASSERT_TRUE(w->partial->locate(pay, 100));
+    w->Post->click();
+    EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
+    EXPECT_EQ(open(where), 650);
+    // browsing the stored rows (to one whose own figure is older) and saving again
+    // changes nothing
+    w->Modify->click();
+    ASSERT_TRUE(w->partial->locate(pay, 100));
+    w->Post->click();
+    EXPECT_EQ(open(where), 650);
+    EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 = 50 AND no_pay = 650").arg(pay)), 1);
+    EXPECT_EQ(count(table(s.partial), QStringLiteral("%1 = 100 AND no_pay = 550").arg(pay)), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSides, SettleTest, ::testing::ValuesIn(sides),
                          [](const ::testing::TestParamInfo<Side> &i) { return std::string(i.param.cls); });
 

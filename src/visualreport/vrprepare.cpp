@@ -1,0 +1,531 @@
+// Background preparation: a sheet lays its pages out on a thread of its own while
+// the window shows the pages finished so far.
+//
+// The two threads share nothing unguarded. The prepare thread owns the sheet's
+// layout state for the run (pages, page buffer, counters, the data sets it reads);
+// the window thread keeps off it and reads only what the run hands over under the
+// share's lock: each finished page, the count so far, the page label. The page on
+// view goes the other way. Every handler the run calls runs on the window thread
+// while the run waits for it, so the two never run user code side by side. The
+// window is woken by a queued call per batch of news; the lock, not the call,
+// carries the news.
+
+#include "vrprepare.h"
+#include "pageform.h"
+
+#include <db/datasource.h>
+#include <report/preview.h>
+#include <ui/application.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+#include <set>
+
+namespace {
+// The sheet whose background run this thread is preparing (none on the window thread).
+thread_local TVisualReport *preparing = nullptr;
+} // namespace
+
+// ---------------------------------------------------------------- the prepare thread
+
+TVisrepPrepareThread::TVisrepPrepareThread(TVisualReport *sheet) : sheet_(sheet), thread_([this] { Execute(); }) {}
+
+TVisrepPrepareThread::~TVisrepPrepareThread() { WaitFor(); }
+
+void TVisrepPrepareThread::WaitFor()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
+void TVisrepPrepareThread::Execute()
+{
+    preparing = sheet_;
+    std::exception_ptr error;
+    try {
+        sheet_->GeneratePages();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    preparing = nullptr;
+    sheet_->prepareThreadDone(error);
+}
+
+void RunReportHandler(const std::function<void()> &handler)
+{
+    if (preparing) preparing->callOnWindowThread(handler);
+    else handler();
+}
+
+bool TVisualReport::onPrepareThread() const { return preparing == this; }
+
+// The window thread, while a prepare thread runs, outside the handlers it waits for.
+bool TVisualReport::windowSideOfRun() const { return !onPrepareThread() && runActive_ && !servingRun_; }
+
+QWidget *TVisualReport::ownerForm() const
+{
+    for (QObject *o = parent(); o; o = o->parent())
+        if (auto *w = qobject_cast<QWidget *>(o)) return w;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- what both threads read
+
+bool TVisualReport::BackgroundRunning() const
+{
+    if (windowSideOfRun()) return true;
+    return backgroundRunning_;
+}
+
+int TVisualReport::PagesSoFar() const
+{
+    if (windowSideOfRun()) {
+        std::lock_guard<std::mutex> lock(share_->lock);
+        return share_->pagesSoFar;
+    }
+    return pagesSoFar_;
+}
+
+int TVisualReport::TotalPages() const
+{
+    if (windowSideOfRun()) return PagesSoFar();
+    return backgroundRunning_ ? pagesSoFar_ : TotalPageCount;
+}
+
+int TVisualReport::PageNumber() const
+{
+    if (windowSideOfRun()) {
+        std::lock_guard<std::mutex> lock(share_->lock);
+        return share_->shownPage;
+    }
+    // the layout's handlers number the page they print, also in a background run
+    if (InLayout) return CurrentPage;
+    if (backgroundRunning_) return ShownPage;
+    return TargetPage;
+}
+
+void TVisualReport::setPageNumber(int p)
+{
+    if (windowSideOfRun()) {
+        // only pages that exist can be shown; the rest come with the run
+        {
+            std::lock_guard<std::mutex> lock(share_->lock);
+            if (p == share_->shownPage || p < 1 || p > share_->pagesSoFar) return;
+            share_->shownPage = p;
+        }
+        Paint();
+        return;
+    }
+    // a handler of a background run pages the window, not the run
+    if (backgroundRunning_) {
+        if (p == ShownPage) return;
+        ShownPage = p;
+        if (runActive_) {
+            std::lock_guard<std::mutex> lock(share_->lock);
+            share_->shownPage = p;
+        }
+        if (!onPrepareThread()) Paint();
+        return;
+    }
+    if (p == TargetPage) return;
+    TargetPage = p;
+    if (Viewer && !Dirty) Paint();
+}
+
+void TVisualReport::AbortGeneration() { Aborted = true; }
+
+void TVisualReport::CloseDuringPreparation(QObject *, bool &closeAccepted)
+{
+    closeAccepted = false;
+    closeRefused_ = true;
+    AbortGeneration();
+}
+
+// ---------------------------------------------------------------- starting a run
+
+void TVisualReport::holdDataSets()
+{
+    std::set<DataSet *> read, looked;
+    auto add = [&](DataSource *src) {
+        DataSet *ds = src ? src->dataSet() : nullptr;
+        if (!ds || !read.insert(ds).second) return;
+        if (DataSource *master = MasterSourceOf(ds); master && master->dataSet()) read.insert(master->dataSet());
+    };
+    add(DataSource_);
+    for (TRptItem *item : findChildren<TRptItem *>()) {
+        if (auto *g = qobject_cast<TRptGroup *>(item)) add(g->DataSource_);
+        else if (auto *sp = qobject_cast<TRptSubPanel *>(item)) add(sp->DataSource_);
+        else if (auto *f = qobject_cast<TRptField *>(item)) add(f->DataSource_);
+        else if (auto *s = qobject_cast<TRptSum *>(item)) add(s->DataSource_);
+        else if (auto *q = qobject_cast<TRptQbeControl *>(item)) add(q->DataSource_);
+        else if (auto *di = qobject_cast<TRptDbImage *>(item)) add(di->DataSource_);
+        else if (auto *dm = qobject_cast<TRptDbMemo *>(item)) add(dm->DataSource_);
+        else if (auto *c = qobject_cast<TRptCheck *>(item)) add(c->DataSource_);
+    }
+    // a row still being edited is posted here, not by the run's first move
+    for (DataSet *ds : read)
+        if (ds->active() && ds->isEditing()) ds->checkBrowseMode();
+    for (DataSet *ds : read)
+        for (Field *f : ds->fields())
+            if (f->fieldKind() == FieldKind::Lookup && f->lookupDataSet && !read.count(f->lookupDataSet)) looked.insert(f->lookupDataSet);
+    // The lookups of the run only read: each index the run will search is built here.
+    for (DataSet *ds : read)
+        for (Field *f : ds->fields()) {
+            if (f->fieldKind() != FieldKind::Lookup || !f->lookupDataSet || !f->lookupDataSet->active()) continue;
+            const int keys = int(f->lookupKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts).size());
+            QVariantList probe;
+            for (int k = 0; k < keys; ++k) probe << QVariant(QString());
+            f->lookupDataSet->lookup(f->lookupKeyFields, keys == 1 ? probe.first() : QVariant(probe), f->lookupResultField);
+        }
+    auto hold = [this](DataSet *ds, bool rows) {
+        THeldDataSet h;
+        h.dataSet = ds;
+        h.read = rows;
+        ds->disableControls();
+        if (rows) {
+            h.beforeScroll = ds->beforeScroll;
+            h.afterScroll = ds->afterScroll;
+            if (h.beforeScroll) ds->beforeScroll = [e = h.beforeScroll](DataSet *d) { RunReportHandler([&] { e(d); }); };
+            if (h.afterScroll) ds->afterScroll = [e = h.afterScroll](DataSet *d) { RunReportHandler([&] { e(d); }); };
+        }
+        held_.push_back(std::move(h));
+    };
+    for (DataSet *ds : read) hold(ds, true);
+    for (DataSet *ds : looked) hold(ds, false);
+}
+
+void TVisualReport::releaseDataSets()
+{
+    for (THeldDataSet &h : held_) {
+        if (!h.dataSet) continue;
+        if (h.read) {
+            h.dataSet->beforeScroll = h.beforeScroll;
+            h.dataSet->afterScroll = h.afterScroll;
+        }
+        h.dataSet->enableControls();
+    }
+    held_.clear();
+}
+
+// CalcPages has made the run ready (TargetPage 1, no pages): the thread starts now.
+void TVisualReport::startBackground()
+{
+    holdDataSets();
+    share_ = std::make_unique<TPrepareShare>();
+    ShownPage = 0;
+    pagesSoFar_ = 0;
+    viewPages_.clear();
+    ViewMetafile = PreparedPage();
+    closeRefused_ = deleteRefused_ = false;
+    if (Viewer) {
+        feedingViewer_ = true;
+        Viewer->setPages(viewPages_);
+        feedingViewer_ = false;
+    }
+    // the owner's close and Esc are the sheet's while the run goes
+    if (auto *app = QCoreApplication::instance()) app->installEventFilter(this);
+    runActive_ = true;
+    prepareThread_ = std::make_unique<TVisrepPrepareThread>(this);
+}
+
+// The sheet goes during a run: the run is stopped, the handlers it would still call
+// are skipped, and the thread is joined before anything of the sheet is freed.
+void TVisualReport::stopBackgroundForGood()
+{
+    if (!runActive_) return;
+    AbortGeneration();
+    {
+        std::lock_guard<std::mutex> lock(share_->lock);
+        share_->cancelled = true;
+        share_->changed.notify_all();
+    }
+    prepareThread_->WaitFor();
+    prepareThread_.reset();
+    runActive_ = false;
+    if (auto *app = QCoreApplication::instance()) app->removeEventFilter(this);
+    releaseDataSets();
+}
+
+// ---------------------------------------------------------------- the prepare thread's side
+
+void TVisualReport::postWake()
+{
+    // called under the share's lock
+    share_->changed.notify_all();
+    if (share_->wakePosted) return;
+    share_->wakePosted = true;
+    // the call carries nothing: the news is read under the share's lock
+    QMetaObject::invokeMethod(this, "backgroundWake", Qt::QueuedConnection);
+}
+
+void TVisualReport::callOnWindowThread(const std::function<void()> &handler)
+{
+    std::unique_lock<std::mutex> lock(share_->lock);
+    if (share_->cancelled) return;
+    share_->task = &handler;
+    share_->taskTaken = false;
+    share_->taskDone = false;
+    share_->taskError = nullptr;
+    postWake();
+    share_->changed.wait(lock, [this] { return share_->taskDone || (share_->cancelled && !share_->taskTaken); });
+    share_->task = nullptr;
+    std::exception_ptr error = share_->taskDone ? share_->taskError : nullptr;
+    share_->taskError = nullptr;
+    lock.unlock();
+    if (error) std::rethrow_exception(error);
+}
+
+// A page stored by a background run: a new page is counted, the first is put on view
+// and OnPrepare fires; a page stored again replaces what the window has of it.
+void TVisualReport::backgroundPageFinished(int page)
+{
+    const bool fresh = page > pagesSoFar_;
+    if (fresh) {
+        pagesSoFar_ = page;
+        if (page == 1) ShownPage = 1;
+    }
+    if (onPrepareThread()) {
+        std::lock_guard<std::mutex> lock(share_->lock);
+        share_->pages[page] = PageMetafile;
+        if (fresh) {
+            share_->pagesSoFar = page;
+            if (page == 1 && share_->shownPage == 0) share_->shownPage = 1;
+        }
+        postWake();
+    } else if (fresh && page == 1) {
+        ProcessPending();
+    }
+    if (fresh && OnPrepare) RunReportHandler([this] { OnPrepare(this); });
+}
+
+// The page the window shows becomes the run's (the run resets TargetPage to it).
+void TVisualReport::takeShownPage()
+{
+    if (!onPrepareThread()) return;
+    std::lock_guard<std::mutex> lock(share_->lock);
+    if (share_->shownPage > 0) ShownPage = share_->shownPage;
+}
+
+void TVisualReport::prepareThreadDone(std::exception_ptr error)
+{
+    std::lock_guard<std::mutex> lock(share_->lock);
+    share_->finished = true;
+    share_->runError = error;
+    postWake();
+}
+
+// ---------------------------------------------------------------- the window thread's side
+
+// Takes what the run handed over since the last time; true when the view changed.
+bool TVisualReport::pullBackground()
+{
+    std::map<int, PreparedPage> pages;
+    QString label;
+    bool labelChanged;
+    {
+        std::lock_guard<std::mutex> lock(share_->lock);
+        pages.swap(share_->pages);
+        label = share_->progress;
+        labelChanged = share_->progressChanged;
+        share_->progressChanged = false;
+    }
+    if (labelChanged) {
+        pageForm_->setPageText(label);
+        emit progressChanged(label);
+    }
+    for (auto &[page, content] : pages) {
+        while (viewPages_.count() < page) viewPages_.append(PreparedPage());
+        viewPages_.page(page - 1) = content;
+    }
+    return !pages.empty();
+}
+
+// The pages so far in the viewer, on the page the window shows.
+void TVisualReport::showRunPages()
+{
+    int shown;
+    {
+        std::lock_guard<std::mutex> lock(share_->lock);
+        shown = share_->shownPage;
+    }
+    if (shown >= 1 && shown <= viewPages_.count()) ViewMetafile = viewPages_.page(shown - 1);
+    if (!Viewer) return;
+    feedingViewer_ = true;
+    if (Viewer->pageCount() != viewPages_.count() || Viewer->pages() != viewPages_) Viewer->setPages(viewPages_);
+    if (shown >= 1 && Viewer->pageNumber() != shown) Viewer->setPageNumber(shown);
+    feedingViewer_ = false;
+}
+
+void TVisualReport::runTask(const std::function<void()> *task)
+{
+    // the handler sees the window as it is: every page the run finished is on view
+    pullBackground();
+    showRunPages();
+    const bool outer = servingRun_;
+    servingRun_ = true;
+    std::exception_ptr error;
+    try {
+        (*task)();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    servingRun_ = outer;
+    std::lock_guard<std::mutex> lock(share_->lock);
+    share_->taskError = error;
+    share_->taskDone = true;
+    share_->changed.notify_all();
+}
+
+// The window is woken: the news of the run on view, the handler it waits for run,
+// and its end taken in.
+void TVisualReport::serviceBackground()
+{
+    if (!runActive_) return;
+    const std::function<void()> *task = nullptr;
+    bool finished;
+    {
+        std::lock_guard<std::mutex> lock(share_->lock);
+        share_->wakePosted = false;
+        if (share_->task && !share_->taskTaken) {
+            task = share_->task;
+            share_->taskTaken = true;
+        }
+        finished = share_->finished;
+    }
+    pullBackground();
+    showRunPages();
+    if (task) runTask(task);
+    if (finished && runActive_) {
+        if (std::exception_ptr error = endBackground()) ShowException(error);
+    }
+}
+
+void TVisualReport::backgroundWake() { serviceBackground(); }
+
+// The window thread waits for the run to end (stopping it first when asked), running
+// the handlers it waits for meanwhile. A handler of the run cannot wait for its own
+// run: there the run is only told to stop.
+void TVisualReport::waitForBackground(bool abort)
+{
+    if (!runActive_ || onPrepareThread()) return;
+    if (abort) AbortGeneration();
+    if (servingRun_) return;
+    for (;;) {
+        const std::function<void()> *task = nullptr;
+        bool finished;
+        {
+            std::unique_lock<std::mutex> lock(share_->lock);
+            share_->changed.wait(lock, [this] { return (share_->task && !share_->taskTaken) || share_->finished; });
+            if (share_->task && !share_->taskTaken) {
+                task = share_->task;
+                share_->taskTaken = true;
+            }
+            finished = share_->finished;
+        }
+        if (task) runTask(task);
+        else if (finished) break;
+    }
+    if (std::exception_ptr error = endBackground()) std::rethrow_exception(error);
+}
+
+// The run has ended: the thread is joined and the window takes the sheet back.
+// Returns the run's failure, if any, for the caller to report.
+std::exception_ptr TVisualReport::endBackground()
+{
+    prepareThread_->WaitFor();
+    prepareThread_.reset();
+    runActive_ = false;
+    if (auto *app = QCoreApplication::instance()) app->removeEventFilter(this);
+    releaseDataSets();
+    pullBackground();
+    std::exception_ptr error;
+    {
+        std::lock_guard<std::mutex> lock(share_->lock);
+        error = share_->runError;
+        if (share_->shownPage > 0) ShownPage = share_->shownPage;
+    }
+    // after any run the page asked for is the page on view
+    if (ShownPage > 0) TargetPage = ShownPage;
+    pageForm_->hide();
+    if (zoomPending_) {
+        zoomPending_ = false;
+        ApplyZoom();
+    }
+    QWidget *owner = ownerForm();
+    if (owner && deleteRefused_) {
+        owner->deleteLater();
+        return error;
+    }
+    if (owner && closeRefused_) {
+        // the close refused during the run, once the handler that took the news is done
+        QTimer::singleShot(0, owner, [owner] { owner->close(); });
+        return error;
+    }
+    if (!error && !Aborted) {
+        try {
+            showOnViewer();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    } else if (Viewer) {
+        showRunPages();
+    }
+    return error;
+}
+
+// During a background run the owner's close is refused (and stops the run), its
+// deletion is put off until the run has ended, and Esc in it stops the run.
+bool TVisualReport::eventFilter(QObject *watched, QEvent *e)
+{
+    if (!runActive_) return false;
+    QWidget *owner = ownerForm();
+    if (!owner) return false;
+    switch (e->type()) {
+    case QEvent::Close:
+        if (watched == owner) {
+            bool accept = true;
+            CloseDuringPreparation(watched, accept);
+            e->setAccepted(accept);
+            return !accept;
+        }
+        break;
+    case QEvent::DeferredDelete:
+        if (watched == owner) {
+            deleteRefused_ = true;
+            AbortGeneration();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && (w == owner || owner->isAncestorOf(w))) {
+                AbortGeneration();
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- misplaced bands and groups
+
+// A band stands on a sheet (or is a sub-panel on a band) and a group on a sheet; a
+// sheet built otherwise is told once, when it is first prepared. The layout goes on.
+void TVisualReport::WarnMisplacedParts()
+{
+    if (misplacedWarned_) return;
+    misplacedWarned_ = true;
+    QObject *root = parent() ? parent() : this;
+    bool band = false, group = false;
+    for (TRptPanel *b : root->findChildren<TRptPanel *>())
+        band = band || (!qobject_cast<TVisualReport *>(b->parent()) && !b->isSubPanel());
+    for (TRptGroup *g : root->findChildren<TRptGroup *>()) group = group || !qobject_cast<TVisualReport *>(g->parent());
+    if (band) ShowRptMessage(QStringLiteral("Parent of Report Panel must be TVisualReport!"));
+    if (group) ShowRptMessage(QString::fromUtf8("Group 一定要放在 VisualReport 底稿上 !"));
+}

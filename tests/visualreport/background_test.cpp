@@ -1,0 +1,534 @@
+// A sheet laid out on a thread of its own while its window shows the pages so far:
+// page 1 on view before the last page exists, the count growing to its total, the
+// window paging and zooming meanwhile, the owner's close and Esc during the run, the
+// run's handlers on the window thread (with the books and the window's widgets), a
+// new preparation and the sheet's end during a run, and a run printed afterwards,
+// which gives the pages of a run without background.
+//
+// scripts/tsan.sh runs these tests under ThreadSanitizer.
+
+#include "books_fixture.h"
+
+#include <db/dataset.h>
+#include <db/datasource.h>
+#include <report/preview.h>
+#include <ui/messages.h>
+#include <visrep.h>
+#include <pageform.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QDir>
+
+using namespace testing_support;
+
+namespace {
+
+QStringList words(const PreparedPage &page, const QString &name)
+{
+    QStringList l;
+    for (const PageItem &it : page.items)
+        if (it.kind == PageItem::Text && it.tag == name) l << it.text;
+    return l;
+}
+
+bool onWindowThread() { return QThread::currentThread() == qApp->thread(); }
+
+// A PDF file as text, without the moment it was made.
+QString pdfWithoutDate(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QString text = QString::fromLatin1(f.readAll());
+    static const QRegularExpression made(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+    return text.remove(made);
+}
+int pdfPageCount(const QString &pdf)
+{
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(pdf.count(page));
+}
+
+class VisualReportBackground : public BooksTest {
+protected:
+    void TearDown() override
+    {
+        sources.clear();
+        sets.clear();
+        BooksTest::TearDown();
+    }
+    // n lines of orders of 40 lines each, products P0001... in order
+    void addLines(int n)
+    {
+        QStringList rows;
+        for (int i = 1; i <= n; ++i) {
+            rows << QStringLiteral("('O%1', 'P%2', %3, 1, 0)").arg((i - 1) / 40 + 1, 3, 10, QLatin1Char('0')).arg(i, 4, 10, QLatin1Char('0')).arg(i % 7 + 1);
+            if (rows.size() == 500 || i == n) {
+                exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty, price, other_outlay) VALUES ") + rows.join(QLatin1Char(',')));
+                rows.clear();
+            }
+        }
+    }
+    DataSet *lines()
+    {
+        sets.push_back(std::make_unique<DataSet>(nullptr, conn()));
+        DataSet *ds = sets.back().get();
+        ds->setSql(QStringLiteral("select ord_m_id, pds_id, qty from ORD_D order by pds_id"));
+        ds->open();
+        return ds;
+    }
+    DataSource *source(DataSet *ds)
+    {
+        sources.push_back(std::make_unique<DataSource>(nullptr, ds));
+        return sources.back().get();
+    }
+    template <class T>
+    T *put(QObject *parent, const char *name, int left, int top, int width, int height)
+    {
+        auto *c = new T(parent);
+        c->setName(QString::fromLatin1(name));
+        c->setBounds(left, top, width, height);
+        return c;
+    }
+    TRptPanel *band(TVisualReport *s, const char *name, int height)
+    {
+        auto *b = new TRptPanel(s);
+        b->setName(QString::fromLatin1(name));
+        b->Height = height;
+        return b;
+    }
+    TRptField *field(TRptPanel *b, const char *name, DataSource *src, const char *f, int left)
+    {
+        auto *c = put<TRptField>(b, name, left, 0, 120, 17);
+        c->setDataSource(src);
+        c->setDataField(QString::fromLatin1(f));
+        return c;
+    }
+    TRptSum *sum(TRptPanel *b, const char *name, DataSource *src, int left)
+    {
+        auto *c = put<TRptSum>(b, name, left, 0, 120, 17);
+        c->DataSource_ = src;
+        c->DataField = QStringLiteral("qty");
+        c->setPrintMask(QStringLiteral("0"));
+        return c;
+    }
+    // Ten lines a page; the page footer numbers the page three ways: the page variable,
+    // a variable whose handler asks the sheet for its page number, and the total.
+    TVisualReport *listSheet(QObject *owner, DataSource *src)
+    {
+        auto *s = new TVisualReport(owner);
+        s->DataSource_ = src;
+        s->Detail = band(s, "detail", 20);
+        field(s->Detail, "pds", src, "pds_id", 0);
+        s->MaxDetails = 10;
+        s->PageFooter = band(s, "pf", 20);
+        put<TRptVariable>(s->PageFooter, "pageNo", 0, 0, 40, 17);
+        auto *asked = put<TRptVariable>(s->PageFooter, "asked", 100, 0, 40, 17);
+        asked->setVariable(vOther);
+        asked->OnGetVariable = [s](QString &v) { v = QString::number(s->PageNumber()); };
+        put<TRptVariable>(s->PageFooter, "total", 200, 0, 40, 17)->setVariable(vTotalPages);
+        return s;
+    }
+    // Lets the window take the run's news until the run has ended.
+    static void waitForRun(TVisualReport *s)
+    {
+        QDeadlineTimer deadline(300000);
+        while (s->BackgroundRunning() && !deadline.hasExpired()) QTest::qWait(1);
+        ASSERT_FALSE(s->BackgroundRunning()) << "the run did not end";
+    }
+    // The products of a page, first and last.
+    static QStringList ends(const PreparedPage &p)
+    {
+        const QStringList w = words(p, QStringLiteral("pds"));
+        return w.isEmpty() ? QStringList() : QStringList{w.first(), w.last()};
+    }
+
+    std::vector<std::unique_ptr<DataSource>> sources;
+    std::vector<std::unique_ptr<DataSet>> sets;
+};
+
+} // namespace
+
+// 3000 lines, 300 pages: the window has page 1 on view while the run is still on
+// page 1 (the data set far from its end), and the count the window reads grows
+// page by page to 300.
+TEST_F(VisualReportBackground, PageOneIsOnViewBeforeTheLastPageExistsAndTheTotalGrowsToItsFinalFigure)
+{
+    addLines(3000);
+    DataSet *ds = lines();
+    DataSource *src = source(ds);
+    QWidget owner;
+    auto *pv = new ReportPreview(&owner);
+    owner.resize(700, 800);
+    TVisualReport *s = listSheet(&owner, src);
+    s->setViewer(pv);
+
+    struct Seen { int total, viewerPages, viewerPage; QStringList onView; bool atEnd, quiet, window; };
+    QVector<Seen> seen;
+    s->OnPrepare = [&](TVisualReport *sheet) {
+        const PreparedPage onView = pv->pageCount() > 0 ? pv->pages().page(pv->pageNumber() - 1) : PreparedPage();
+        seen.push_back({sheet->TotalPages(), pv->pageCount(), pv->pageNumber(), ends(onView), ds->eof(), ds->controlsDisabled(),
+                        onWindowThread()});
+    };
+    QVector<int> calcTotals;
+    s->AfterCalcPages = [&](TVisualReport *sheet) { calcTotals << sheet->TotalPages(); };
+
+    s->Prepare();
+    EXPECT_TRUE(owner.isVisible());   // the run shows its owner
+    EXPECT_TRUE(s->BackgroundRunning());
+    waitForRun(s);
+
+    ASSERT_EQ(seen.size(), 300);
+    // page 1 finished: on view in the window, the run far from the last row
+    EXPECT_EQ(seen[0].total, 1);
+    EXPECT_EQ(seen[0].viewerPages, 1);
+    EXPECT_EQ(seen[0].viewerPage, 1);
+    EXPECT_EQ(seen[0].onView, (QStringList{"P0001", "P0010"}));
+    EXPECT_FALSE(seen[0].atEnd);
+    for (int i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].total, i + 1) << i;
+        EXPECT_EQ(seen[i].viewerPages, i + 1) << i;
+        EXPECT_EQ(seen[i].viewerPage, 1) << i;   // nobody paged: page 1 stays on view
+        EXPECT_TRUE(seen[i].quiet) << i;          // no control followed the run's rows
+        EXPECT_TRUE(seen[i].window) << i;
+    }
+    EXPECT_EQ(calcTotals, QVector<int>{300});
+    EXPECT_EQ(s->TotalPages(), 300);
+    EXPECT_EQ(s->TotalPageCount, 300);
+    EXPECT_EQ(s->PageNumber(), 1);
+    EXPECT_FALSE(ds->controlsDisabled());
+    // the window has every page, each with its number and the total
+    ASSERT_EQ(pv->pageCount(), 300);
+    for (int p : {1, 2, 150, 300}) {
+        const PreparedPage &page = pv->pages().page(p - 1);
+        EXPECT_EQ(words(page, QStringLiteral("pageNo")), QStringList{QString::number(p)}) << p;
+        EXPECT_EQ(words(page, QStringLiteral("asked")), QStringList{QString::number(p)}) << p;
+        EXPECT_EQ(words(page, QStringLiteral("total")), QStringList{QStringLiteral("300")}) << p;
+        EXPECT_EQ(ends(page), (QStringList{QStringLiteral("P%1").arg(p * 10 - 9, 4, 10, QLatin1Char('0')),
+                                           QStringLiteral("P%1").arg(p * 10, 4, 10, QLatin1Char('0'))}))
+            << p;
+    }
+    EXPECT_EQ(s->layoutRuns, 1);
+}
+
+// While the run goes the window pages forward through the pages so far, zooms and
+// paints; it never gets ahead of the run, and keeps its page and zoom when the run ends.
+TEST_F(VisualReportBackground, TheWindowPagesAndZoomsThroughThePagesSoFarWhileTheRunGoes)
+{
+    addLines(3000);
+    DataSource *src = source(lines());
+    QWidget owner;
+    auto *pv = new ReportPreview(&owner);
+    owner.resize(700, 800);
+    TVisualReport *s = listSheet(&owner, src);
+    s->setViewer(pv);
+    s->Prepare();
+    int lastTotal = 0, page = 0, zoom = 100, turns = 0;
+    QDeadlineTimer deadline(300000);
+    while (s->BackgroundRunning() && !deadline.hasExpired()) {
+        const int total = s->TotalPages();
+        EXPECT_GE(total, lastTotal);
+        lastTotal = total;
+        if (total > 0 && ++turns % 3 == 0) {
+            const int before = s->PageNumber();
+            const bool moved = s->NextPage();
+            if (before < total) {
+                EXPECT_TRUE(moved);   // the count only grows meanwhile
+            }
+            page = s->PageNumber();
+            EXPECT_LE(page, s->TotalPages());
+            EXPECT_EQ(pv->pageNumber(), page);
+            EXPECT_EQ(s->viewMetafile(), pv->pages().page(page - 1));
+            zoom = 60 + turns % 5 * 10;
+            s->setDispPercent(zoom);
+            EXPECT_EQ(pv->zoom(), zoom);
+        }
+        s->Paint();
+        QTest::qWait(1);
+    }
+    ASSERT_FALSE(s->BackgroundRunning());
+    ASSERT_GT(page, 1);   // the window did page during the run
+    EXPECT_EQ(s->TotalPages(), 300);
+    EXPECT_EQ(s->PageNumber(), page);
+    EXPECT_EQ(pv->pageNumber(), page);
+    EXPECT_EQ(words(s->pageMetafile(), QStringLiteral("pageNo")), QStringList{QString::number(page)});
+    EXPECT_EQ(words(pv->pages().page(page - 1), QStringLiteral("total")), QStringList{QStringLiteral("300")});
+    // the zoom chosen during the run sizes the sheet once the run is over
+    EXPECT_EQ(s->DispPercent(), zoom);
+    EXPECT_EQ(s->Height, s->PageHeightPx * zoom / 100);
+    // the page asked for next comes from the buffer
+    s->GotoPage(300);
+    EXPECT_EQ(ends(s->pageMetafile()), (QStringList{"P2991", "P3000"}));
+    EXPECT_EQ(s->layoutRuns, 1);
+}
+
+// Closing the owner during the run is refused and stops the run after the page in
+// hand; once the run has ended the owner closes (and goes, with the sheet).
+TEST_F(VisualReportBackground, ClosingTheOwnerStopsTheRunAfterThePageInHandAndThenCloses)
+{
+    addLines(3000);
+    DataSet *ds = lines();
+    DataSource *src = source(ds);
+    int scrolls = 0;
+    ds->afterScroll = [&](DataSet *) { ++scrolls; };
+    QPointer<QWidget> owner = new QWidget;
+    owner->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TVisualReport> s = listSheet(owner, src);
+    QStringList files;
+    int lastPrepared = 0;
+    bool closed = true, stillOpen = false;
+    s->OnPrepare = [&](TVisualReport *sheet) {
+        lastPrepared = sheet->PageNumber();
+        if (lastPrepared == 5) {
+            closed = owner->close();
+            stillOpen = owner->isVisible();
+        }
+        files = sheet->pageFiles();
+    };
+    s->Prepare();
+    QDeadlineTimer deadline(300000);
+    while (owner && !deadline.hasExpired()) QTest::qWait(1);
+    ASSERT_TRUE(owner.isNull()) << "the owner did not close";
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(lastPrepared, 5);   // the page in hand was not finished
+    EXPECT_TRUE(s.isNull());
+    ASSERT_EQ(files.size(), 5);
+    TVisualReport::WaitForRemovedPageFiles();
+    for (const QString &f : files) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    // the data set is the window's again, with its own scroll handler
+    EXPECT_FALSE(ds->controlsDisabled());
+    const int before = scrolls;
+    ds->first();
+    EXPECT_EQ(scrolls, before + 1);
+}
+
+// Esc in the owner form (or in the progress window) stops the run after the page in
+// hand; the owner stays open with the pages finished so far.
+TEST_F(VisualReportBackground, EscStopsTheRunAndTheOwnerKeepsThePagesSoFar)
+{
+    addLines(3000);
+    DataSource *src = source(lines());
+    for (const bool inProgressWindow : {false, true}) {
+        QWidget owner;
+        auto *pv = new ReportPreview(&owner);
+        TVisualReport *s = listSheet(&owner, src);
+        s->setViewer(pv);
+        int lastPrepared = 0;
+        s->OnPrepare = [&](TVisualReport *sheet) {
+            lastPrepared = sheet->PageNumber();
+            if (lastPrepared == 3) QTest::keyClick(inProgressWindow ? static_cast<QWidget *>(sheet->progressWindow()) : pv, Qt::Key_Escape);
+        };
+        s->Prepare();
+        waitForRun(s);
+        QTest::qWait(20);   // a close would come now
+        EXPECT_TRUE(owner.isVisible()) << inProgressWindow;
+        EXPECT_TRUE(s->Aborted) << inProgressWindow;
+        EXPECT_EQ(lastPrepared, 3) << inProgressWindow;
+        EXPECT_EQ(s->pageFiles().size(), 3) << inProgressWindow;
+        EXPECT_EQ(s->TotalPageCount, 0) << inProgressWindow;   // the end of the data was not reached
+        ASSERT_EQ(pv->pageCount(), 3) << inProgressWindow;
+        EXPECT_EQ(ends(pv->pages().page(2)), (QStringList{"P0021", "P0030"})) << inProgressWindow;
+        EXPECT_EQ(s->layoutRuns, 1) << inProgressWindow;
+    }
+}
+
+// The run's handlers (bands, controls, the data set's scroll event) run on the window
+// thread while the run waits: they read the window's widgets and ask the books.
+TEST_F(VisualReportBackground, TheRunsHandlersRunOnTheWindowThreadWithTheWidgetsAndTheBooks)
+{
+    addLines(200);
+    exec(QStringLiteral("INSERT INTO ORD_M (ord_m_id, ord_m_time, cur_id, remark) VALUES ('O001', '2024-03-05 00:00:00', 'RMB', '首单')"));
+    DataSet *ds = lines();
+    DataSource *src = source(ds);
+    QWidget owner;
+    auto *edit = new QLineEdit(QStringLiteral("FILTER-A"), &owner);
+    TVisualReport *s = listSheet(&owner, src);
+    s->PageHeader = band(s, "ph", 40);
+    auto *filter = put<TRptLabel>(s->PageHeader, "filter", 0, 0, 200, 17);
+    auto *remark = put<TRptLabel>(s->PageHeader, "remark", 300, 0, 200, 17);
+    int off = 0, handlers = 0, scrolls = 0;
+    auto note = [&] {
+        ++handlers;
+        if (!onWindowThread()) ++off;
+    };
+    s->PageHeader->BeforePrint = [&](TRptCanvas *, const TRect &, double, bool &) {
+        note();
+        filter->setText(edit->text());
+        // the books are asked on the window's connection
+        remark->setText(scalar(QStringLiteral("select remark from ORD_M where ord_m_id = '%1'").arg(ds->fieldByName("ord_m_id")->asString())).toString());
+    };
+    s->Detail->AfterPrint = [&](TRptCanvas *, const TRect &, double) { note(); };
+    ds->afterScroll = [&](DataSet *) {
+        ++scrolls;
+        if (!onWindowThread()) ++off;
+    };
+    s->Prepare();
+    waitForRun(s);
+    EXPECT_EQ(off, 0);
+    EXPECT_GE(handlers, 200);
+    EXPECT_GE(scrolls, 200);
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 20);
+    EXPECT_EQ(words(pages.page(0), QStringLiteral("filter")), QStringList{QStringLiteral("FILTER-A")});
+    EXPECT_EQ(words(pages.page(0), QStringLiteral("remark")), QStringList{QString::fromUtf8("首单")});
+    EXPECT_NE(words(pages.page(4), QStringLiteral("remark")), QStringList{QString::fromUtf8("首单")});   // a page of O002
+}
+
+// A new preparation during a run stops the run and lays the report out anew; a print
+// asked for during a run waits for it and prints its pages.
+TEST_F(VisualReportBackground, ANewPreparationStopsTheRunAndAPrintWaitsForIt)
+{
+    addLines(3000);
+    DataSource *src = source(lines());
+    QWidget owner;
+    TVisualReport *s = listSheet(&owner, src);
+    int calcs = 0;
+    s->AfterCalcPages = [&](TVisualReport *) { ++calcs; };
+    s->Prepare();
+    QDeadlineTimer deadline(300000);
+    while (s->BackgroundRunning() && s->TotalPages() < 2 && !deadline.hasExpired()) QTest::qWait(1);
+    ASSERT_TRUE(s->BackgroundRunning());
+    s->Prepare();   // anew, while the first run goes
+    EXPECT_TRUE(s->BackgroundRunning());
+    QTemporaryDir dir;
+    s->printerDevice()->setOutputFormat(QPrinter::PdfFormat);
+    s->printerDevice()->setOutputFileName(dir.filePath(QStringLiteral("all.pdf")));
+    s->JobPages = 0;
+    s->PrintRange();
+    EXPECT_FALSE(s->BackgroundRunning());
+    EXPECT_EQ(s->layoutRuns, 2);
+    EXPECT_EQ(calcs, 1);
+    ASSERT_EQ(s->printJobs.size(), 1);
+    EXPECT_EQ(s->printJobs[0].pages.size(), 300);
+    EXPECT_EQ(s->printJobs[0].pages.last(), 300);
+}
+
+// The sheet destroyed during a run: the run stops, its files go, the data set is the
+// window's again.
+TEST_F(VisualReportBackground, DestroyingTheSheetDuringTheRunStopsItAndLeavesNoFiles)
+{
+    addLines(3000);
+    DataSet *ds = lines();
+    DataSource *src = source(ds);
+    QWidget owner;
+    auto *pv = new ReportPreview(&owner);
+    TVisualReport *s = listSheet(&owner, src);
+    s->setViewer(pv);
+    int prepared = 0, after = -1;
+    bool running = false;
+    QString folder;
+    // the run needs the window for every page, so it is still going when the window
+    // gets to the deletion
+    s->OnPrepare = [&](TVisualReport *sheet) {
+        ++prepared;
+        if (sheet->PageNumber() != 3) return;
+        QTimer::singleShot(0, &owner, [&] {
+            running = s->BackgroundRunning();
+            folder = s->pageFolder();
+            delete s;
+            s = nullptr;
+            after = prepared;
+        });
+    };
+    s->Prepare();
+    QDeadlineTimer deadline(300000);
+    while (s && !deadline.hasExpired()) QTest::qWait(1);
+    ASSERT_EQ(s, nullptr);
+    EXPECT_TRUE(running);
+    QTest::qWait(20);
+    EXPECT_EQ(prepared, after);   // nothing of the run comes after the sheet's end
+    EXPECT_LT(prepared, 300);
+    EXPECT_FALSE(ds->controlsDisabled());
+    TVisualReport::WaitForRemovedPageFiles();
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
+// A run that fails (a group names a field the rows lack) ends, and the window shows
+// the failure in the error box when it takes the run's end in.
+TEST_F(VisualReportBackground, AFailedRunIsReportedInTheErrorBox)
+{
+    addLines(100);
+    DataSource *src = source(lines());
+    QWidget owner;
+    TVisualReport *s = listSheet(&owner, src);
+    auto *g = new TRptGroup(s);
+    g->setName(QStringLiteral("byOrder"));
+    g->DataSource_ = src;
+    g->DataField = QStringLiteral("nosuch");
+    g->HeaderPanel = band(s, "gh", 20);
+    ScriptedMessages boxes;
+    s->Prepare();
+    waitForRun(s);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().type, MsgType::Error);
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("Group byOrder Field not Found :nosuch"));
+    EXPECT_EQ(s->TotalPages(), 0);
+}
+
+// A run in the background and printed afterwards gives exactly the pages of a run on
+// the calling thread: groups with their sums, page numbers, totals, report footer.
+TEST_F(VisualReportBackground, ABackgroundRunPrintsThePagesOfARunWithoutBackground)
+{
+    addLines(1000);
+    QTemporaryDir dir;
+    // each sheet reads a data set of its own: a run owns the rows it reads
+    auto build = [&](QObject *owner) {
+        DataSource *src = source(lines());
+        TVisualReport *s = listSheet(owner, src);
+        s->PageHeader = band(s, "ph", 30);
+        put<TRptVariable>(s->PageHeader, "headNo", 0, 0, 40, 17);
+        auto *gh = band(s, "gh", 25);
+        field(gh, "order", src, "ord_m_id", 0);
+        auto *gf = band(s, "gf", 25);
+        sum(gf, "orderSum", src, 200);
+        s->ReportFooter = band(s, "rf", 40);
+        sum(s->ReportFooter, "grandSum", src, 200);
+        auto *g = new TRptGroup(s);
+        g->DataSource_ = src;
+        g->DataField = QStringLiteral("ord_m_id");
+        g->HeaderPanel = gh;
+        g->FooterPanel = gf;
+        g->PaintNewPage = true;
+        s->JobPages = 0;
+        return s;
+    };
+    QWidget owner;
+    TVisualReport *background = build(&owner);
+    TVisualReport *calling = build(&owner);
+    calling->BackgroundEnabled = false;
+    background->Prepare();
+    waitForRun(background);
+    calling->Prepare();
+    EXPECT_EQ(background->layoutRuns, 1);
+    QStringList pdf;
+    for (TVisualReport *s : {background, calling}) {
+        pdf << dir.filePath(s == background ? QStringLiteral("background.pdf") : QStringLiteral("calling.pdf"));
+        s->printerDevice()->setOutputFormat(QPrinter::PdfFormat);
+        s->printerDevice()->setOutputFileName(pdf.last());
+        s->PrintRange();
+    }
+    EXPECT_EQ(background->layoutRuns, 1);   // printed from the run's pages
+    ASSERT_GE(calling->TotalPages(), 100);
+    EXPECT_EQ(background->TotalPages(), calling->TotalPages());
+    ASSERT_EQ(background->printJobs.size(), 1);
+    EXPECT_EQ(background->printJobs[0].pages, calling->printJobs[0].pages);
+    const PreparedPages a = background->Pages(), b = calling->Pages();
+    ASSERT_EQ(a.count(), b.count());
+    for (int p = 0; p < a.count(); ++p) EXPECT_TRUE(a.page(p) == b.page(p)) << "page " << p + 1;
+    EXPECT_EQ(words(a.page(a.count() - 1), QStringLiteral("grandSum")), words(b.page(b.count() - 1), QStringLiteral("grandSum")));
+    EXPECT_FALSE(words(a.page(a.count() - 1), QStringLiteral("grandSum")).isEmpty());
+    // the two prints are the same file but for the moment each was made
+    const QString printedA = pdfWithoutDate(pdf[0]), printedB = pdfWithoutDate(pdf[1]);
+    EXPECT_EQ(pdfPageCount(printedA), a.count());
+    EXPECT_TRUE(printedA == printedB);
+}
