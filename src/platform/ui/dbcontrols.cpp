@@ -499,12 +499,28 @@ void DataSetModel::setColumns(const QVector<Column> &cols)
 QVector<DataSetModel::Column> DataSetModel::effectiveColumns() const
 {
     if (!columns_.isEmpty()) return columns_;
-    QVector<Column> out;
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
-    if (!ds || !ds->active()) return out;
-    for (Field *f : ds->fields())
-        if (f->visible()) out.append({f->fieldName(), QString(), 0, false, false});
-    return out;
+    if (!ds || !ds->active()) return {};
+    // every cell and every title asks for the columns: they are made again only when
+    // the set's visible fields are no longer those they were made from (a field
+    // hidden or shown, the set opened on other columns)
+    const QVector<Field *> &fields = ds->fields();
+    int at = 0;
+    bool same = true;
+    for (Field *f : fields) {
+        if (!f->visible()) continue;
+        if (at >= shownFields_.size() || shownFields_[at] != f || autoColumns_[at].field != f->fieldName()) { same = false; break; }
+        ++at;
+    }
+    if (same && at == shownFields_.size()) return autoColumns_;
+    shownFields_.clear();
+    autoColumns_.clear();
+    for (Field *f : fields)
+        if (f->visible()) {
+            shownFields_.append(f);
+            autoColumns_.append({f->fieldName(), QString(), 0, false, false, QColor(), QColor()});
+        }
+    return autoColumns_;
 }
 
 Field *DataSetModel::fieldAt(int column) const

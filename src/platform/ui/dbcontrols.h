@@ -210,6 +210,9 @@ private:
     QVector<Column> effectiveColumns() const;
     QPointer<DataSource> source_;
     QVector<Column> columns_;
+    // the columns of a grid given none: the set's visible fields, and which they were
+    mutable QVector<Column> autoColumns_;
+    mutable QVector<Field *> shownFields_;
     QStringList titles() const;
     int shownRows_ = -1, shownCols_ = -1;
     QStringList shownTitles_;
