@@ -341,6 +341,8 @@ struct ReportState {
     std::unique_ptr<DataSet> rows;
     std::unique_ptr<ReportDataLink> link;
     std::unique_ptr<Report> report;
+    // the pages of the last run: the table is written after a later row freed the report
+    int pages = 0;
     QString pdf = QDir::tempPath() + QStringLiteral("/qx_bench.pdf");
 };
 ReportState &rs()
@@ -365,9 +367,12 @@ void prepareReport()
 
 void addReportOperations()
 {
-    auto pages = [] { return rs().report ? double(rs().report->preparedPages().count()) : 0.0; };
+    auto pages = [] { return double(rs().pages); };
     AddOperation({"report prepare, 10,000 rows to pages", ">= 1000 pages/s", 0, 1000, pages, 0, 5, [] { prepareReport(); },
-                  [] { check(rs().report->prepare(), "report not prepared"); }, nullptr, [] {
+                  [] {
+                      check(rs().report->prepare(), "report not prepared");
+                      rs().pages = rs().report->preparedPages().count();
+                  }, nullptr, [] {
                       // the floor: the same rows read and their texts placed on pages
                       QSqlQuery q(benchDb());
                       q.setForwardOnly(true);
@@ -394,7 +399,10 @@ void addReportOperations()
                       benchmark::DoNotOptimize(out.count());
                   }});
     AddOperation({"report to PDF, 10,000 rows", ">= 300 pages/s", 0, 300, pages, 0, 3, [] { prepareReport(); },
-                  [] { check(rs().report->printToPdf(rs().pdf), "no PDF"); }, [] { prepareReport(); }, [] {
+                  [] {
+                      check(rs().report->printToPdf(rs().pdf), "no PDF");
+                      rs().pages = rs().report->preparedPages().count();
+                  }, [] { prepareReport(); }, [] {
                       // the floor: the prepared texts drawn straight onto a PDF writer
                       QPdfWriter pdf(rs().pdf);
                       pdf.setPageSize(QPageSize(QPageSize::A4));
