@@ -549,6 +549,10 @@ public:
         q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
         // a backslash in a literal is a backslash, as the statements are written
         q.exec(QStringLiteral("SET standard_conforming_strings TO on"));
+        // the server would compile a statement over every product (a cost past its
+        // threshold) to machine code before giving its first row: seconds spent for a
+        // screen the plain plan shows in less than half the time
+        q.exec(QStringLiteral("SET jit TO off"));
         applyLockTimeout(db, s.lockTimeoutMs);
     }
     void applyLockTimeout(QSqlDatabase &db, int ms) const override
