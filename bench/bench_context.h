@@ -6,11 +6,14 @@
 #include <db/connection.h>
 #include <ui/messages.h>
 
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
+class Tmdi;
+class Form;
 
 namespace bench {
 
@@ -19,8 +22,27 @@ struct Context {
     ScriptedModals *modals = nullptr;
     int products = 0;
     QString year;   // this year, as STOCK.yy holds it
+    QPointer<Tmdi> mdi;   // the skinned main window the menu opens windows in
 };
 Context &ctx();
+
+// What the program's event loop does after each action: the posted calls delivered
+// and the objects deleted later deleted. Every timed run ends with it.
+void deliverPosted();
+// Opens a window the way its menu item does (a child of the main window), and
+// returns it; throws when no menu item opens that class.
+Form *openFromMenu(const char *windowClass);
+// Closes a window opened from the menu, as its close button does, and lets the event
+// loop delete it.
+void closeWindow(QWidget *window);
+// The main window and every window in it painted, as the screen shows them.
+void paintScreen();
+
+// The process's resident memory now and its peak since the start (or since the last
+// resetPeakMemory), in MB.
+struct MemoryUse { double currentMb = 0, peakMb = 0; };
+MemoryUse memoryUse();
+void resetPeakMemory();
 
 QSqlDatabase benchDb();
 // Runs the statement and reads every value of every row; returns the rows read.

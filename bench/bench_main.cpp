@@ -10,16 +10,33 @@
 #include "operations.h"
 
 #include <datamodules.h>
+#include <globals.h>
+#include <logo_unit.h>
+#include <mdi_unit.h>
 #include <pub_unit.h>
+#include <start_unit.h>
+#include <windows.h>
 #include <books.h>
 #include <db/errors.h>
+#include <db/server.h>
 #include <sys/env.h>
+#include <sys/password.h>
+#include <sys/runtime.h>
+#include <ui/application.h>
 #include <visrep.h>
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,6 +46,8 @@
 #include <cstdio>
 #include <map>
 #include <unistd.h>
+
+void RegisterWindows();
 
 namespace bench {
 
@@ -85,6 +104,59 @@ QStringList cacheStatements()
             QStringLiteral("select * from process "), QStringLiteral("select * from mou ")};
 }
 
+void deliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+Form *openFromMenu(const char *windowClass)
+{
+    for (const MenuEntry &e : MainMenuEntries()) {
+        if (qstrcmp(e.window, windowClass) != 0) continue;
+        QAction *item = ctx().mdi->item(QLatin1String(e.name));
+        if (!item || !item->isEnabled()) throw DbError(QStringLiteral("the menu item of %1 is off").arg(QLatin1String(windowClass)));
+        item->trigger();
+        Form *f = FindOpenForm(windowClass);
+        if (!f) throw DbError(QStringLiteral("the menu opened no %1").arg(QLatin1String(windowClass)));
+        return f;
+    }
+    throw DbError(QStringLiteral("no menu item opens %1").arg(QLatin1String(windowClass)));
+}
+
+void closeWindow(QWidget *window)
+{
+    if (!window) return;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) sub->close();
+    else window->close();
+    deliverPosted();
+}
+
+void paintScreen()
+{
+    if (ctx().mdi) ctx().mdi->repaint();
+}
+
+namespace {
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+} // namespace
+
+MemoryUse memoryUse() { return {statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0}; }
+
+void resetPeakMemory()
+{
+    // the kernel starts the peak again from what is resident now
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
 void Login()
 {
     QString emp;
@@ -97,13 +169,168 @@ void Login()
 
 namespace {
 
-double residentMb()
+// ---- a cold start: the program started afresh, logged in up to its main window
+
+// The program folder: the settings naming the benchmark's server, the skin and pictures.
+bool writeProgramFolder(const QString &dir)
 {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    if (parts.size() < 2) return 0;
-    return parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    QFile ini(dir + QStringLiteral("/velta.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    const ConnectionSettings s = benchServer();
+    if (s.driver == Driver::SQLite)
+        ini.write(QStringLiteral("[connection]\ndriver=sqlite\nsource=%1\n").arg(QFileInfo(s.dataFolder).absoluteFilePath()).toUtf8());
+    else
+        ini.write(QStringLiteral("[connection]\ndriver=postgres\nveltaname=%1\nsource=%2:%3\n").arg(s.user, s.host).arg(s.port).toUtf8());
+    ini.close();
+    const QDir assets(QString::fromUtf8(QX_ASSETS_DIR));
+    for (const QString &sub : {QStringLiteral("bmp"), QStringLiteral("mosphere")}) {
+        QDir().mkpath(dir + QLatin1Char('/') + sub);
+        for (const QString &file : QDir(assets.filePath(sub)).entryList(QDir::Files))
+            QFile::copy(assets.filePath(sub + QLatin1Char('/') + file), dir + QLatin1Char('/') + sub + QLatin1Char('/') + file);
+    }
+    return true;
+}
+
+void tellShown()
+{
+    const MemoryUse m = memoryUse();
+    std::printf("shown %.1f %.1f\n", m.currentMb, m.peakMb);
+    std::fflush(stdout);
+}
+
+// What the program does from its start to its main window, the login dialog answered
+// at once: the start picture, the data modules, the dialog with its sets of books and
+// users, the password check and the cache load, the main window shown and painted.
+int coldLogin(int argc, char **argv, const QString &dir)
+{
+    Runtime::SettleTimeZone();
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("QuorvexERP"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    InstallQtTranslations();
+    ReadSettings(dir);
+    Env::setClock([] { return QDateTime(benchToday(), QTime(10, 0)); });
+    auto *start = new Tstart(nullptr);
+    start->create();
+    start->show();
+    start->repaint();
+    CreateDataModules(&app);
+    OtherMsg.Starting = false;
+    RegisterWindows();
+    ScriptedMessages boxes;
+    ScriptedModals modals;
+    modals.onNext([](QWidget *w) {
+        auto *d = qobject_cast<Tlogo *>(w);
+        if (!d) return int(mrCancel);
+        d->show();
+        d->repaint();
+        d->ComboBox->setCurrentIndex(d->ComboBox->findText(benchBooks()));
+        d->USER_E->setEditText(benchUser());
+        d->pass_e->setText(benchPassword());
+        d->ok->click();
+        return int(mrOk);
+    });
+    logo = new Tlogo(nullptr);
+    logo->create();
+    start->hide();
+    delete start;
+    const int result = logo->showModal();
+    delete logo.data();
+    if (result != mrOk || AppMsg.UserId.isEmpty()) {
+        std::fprintf(stderr, "login refused: %s\n", qPrintable(boxes.lastText()));
+        return 1;
+    }
+    auto *main = new Tmdi(nullptr);
+    main->create();
+    main->showMaximized();
+    main->Activate();
+    main->repaint();
+    deliverPosted();
+    tellShown();
+    delete main;
+    DestroyDataModules();
+    return 0;
+}
+
+// Its floor in a fresh process: the connection, the password checked and the rows of
+// the cache read with plain queries.
+int coldBound(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Connection conn;
+    auto server = BooksServer::create(benchServer());
+    conn.setSettings(server->settingsFor(benchBooks()));
+    QSqlQuery q(conn.database());
+    q.prepare(QStringLiteral("select pass from PAS_M where pas_m_id = ?"));
+    q.addBindValue(benchUser());
+    if (!q.exec() || !q.next() || !verifyPassword(q.value(0).toString(), benchPassword())) return 1;
+    for (const QString &sql : cacheStatements()) {
+        QSqlQuery r(conn.database());
+        r.setForwardOnly(true);
+        r.exec(sql);
+        const int cols = r.record().count();
+        while (r.next())
+            for (int i = 0; i < cols; ++i) benchmark::DoNotOptimize(r.value(i));
+    }
+    tellShown();
+    return 0;
+}
+
+struct ColdStart {
+    QString program;               // the program folder the fresh processes read
+    std::unique_ptr<QProcess> running;
+    MemoryUse shown;               // the last login's memory at its main window
+    void finish()
+    {
+        if (running) running->waitForFinished(60000);
+        running.reset();
+    }
+    // Starts the benchmark again as a fresh process in `mode` and waits for its main
+    // window (or its floor) to be shown.
+    void run(const char *mode)
+    {
+        finish();
+        running = std::make_unique<QProcess>();
+        running->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        running->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), program});
+        QByteArray out;
+        while (!out.contains('\n')) {
+            if (!running->waitForReadyRead(60000)) throw DbError(QStringLiteral("the fresh program ended before its main window"));
+            out += running->readAll();
+        }
+        const QList<QByteArray> w = out.trimmed().split(' ');
+        if (w.value(0) != "shown") throw DbError(QString::fromUtf8(out));
+        shown = {w.value(1).toDouble(), w.value(2).toDouble()};
+    }
+};
+ColdStart &cold()
+{
+    static ColdStart c;
+    return c;
+}
+
+QString mb(double v) { return QString::number(v, 'f', 0) + QStringLiteral(" MB"); }
+
+void addSessionOperations()
+{
+    Operation login{"cold login in a fresh process, up to the main window shown", "< 1000 ms", 1000, 0, nullptr, 1, 5};
+    login.run = [] { cold().run("--cold-login"); };
+    login.bound = [] { cold().run("--cold-bound"); };
+    login.teardown = [] { cold().finish(); };
+    AddOperation(login);
+    // the memory of the last of those logins, at its main window
+    static MemoryUse atMain;
+    Operation memory{"memory at the main window after a cold login (now, peak)", "< 200 MB", 0, 0, nullptr, 1, 1};
+    memory.run = [] {
+        cold().run("--cold-login");
+        atMain = cold().shown;
+        cold().finish();
+    };
+    memory.cells = [] {
+        return Cells{(mb(atMain.currentMb) + QStringLiteral(", peak ") + mb(atMain.peakMb)).toStdString(), "-", "-",
+                     atMain.peakMb > 0 && atMain.peakMb < 200 && atMain.currentMb < 200};
+    };
+    AddOperation(memory);
 }
 
 // Keeps each benchmark's median (or its one run) in milliseconds.
@@ -130,6 +357,8 @@ public:
     }
 };
 
+// Each run ends as the program's event loop ends an action: what the action posted is
+// delivered, and counts in its time.
 void timed(benchmark::State &state, const std::function<void()> &setup, const std::function<void()> &run)
 {
     try {
@@ -137,11 +366,14 @@ void timed(benchmark::State &state, const std::function<void()> &setup, const st
             if (setup) {
                 state.PauseTiming();
                 setup();
+                deliverPosted();
                 state.ResumeTiming();
             }
             run();
+            deliverPosted();
         }
     } catch (const std::exception &e) {
+        deliverPosted();
         state.SkipWithError(e.what());
     }
 }
@@ -172,7 +404,12 @@ using namespace bench;
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // a fresh process of the cold start, as the parent asked for
+    if (argc >= 3 && qstrcmp(argv[1], "--cold-login") == 0) return coldLogin(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && qstrcmp(argv[1], "--cold-bound") == 0) return coldBound(argc, argv);
+    Runtime::SettleTimeZone();
+    Application app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // what report runs of a killed or crashed run left on the disk
     TVisualReport::RemoveAbandonedPageFolders();
     QString engine = benchOnPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite");
@@ -186,40 +423,39 @@ int main(int argc, char **argv)
     int restc = int(rest.size());
     benchmark::Initialize(&restc, rest.data());
 
-    // the program folder's settings name the benchmark's server
+    // the program folder: the settings naming the benchmark's server, the skin, the pictures
     QTemporaryDir program;
-    {
-        QFile ini(program.path() + QStringLiteral("/velta.ini"));
-        if (!ini.open(QIODevice::WriteOnly)) return 1;
-        const ConnectionSettings s = benchServer();
-        if (s.driver == Driver::SQLite)
-            ini.write(QStringLiteral("[connection]\ndriver=sqlite\nsource=%1\n").arg(QFileInfo(s.dataFolder).absoluteFilePath()).toUtf8());
-        else
-            ini.write(QStringLiteral("[connection]\ndriver=postgres\nveltaname=%1\nsource=%2:%3\n").arg(s.user, s.host).arg(s.port).toUtf8());
-    }
+    if (!writeProgramFolder(program.path())) return 1;
+    cold().program = program.path();
     ReadSettings(program.path());
     OtherMsg.Starting = false;
     Env::setClock([] { return QDateTime(benchToday(), QTime(10, 0)); });
     CreateDataModules(&app);
+    RegisterWindows();
     ScriptedMessages boxes;
     ScriptedModals modals;
     ctx().boxes = &boxes;
     ctx().modals = &modals;
     ctx().year = QString::number(benchToday().year());
 
-    double rssBefore = 0, rssAfter = 0;
     try {
-        rssBefore = residentMb();
         Login();
-        rssAfter = residentMb();
         QSqlQuery q(benchDb());
         if (!q.exec(QStringLiteral("SELECT count(*) FROM PDS")) || !q.next()) throw DbError(q.lastError().text());
         ctx().products = q.value(0).toInt();
+        // the skinned main window the menu opens the windows in, as after a login
+        ctx().mdi = new Tmdi(nullptr);
+        ctx().mdi->create();
+        ctx().mdi->showMaximized();
+        ctx().mdi->Activate();
+        paintScreen();
+        deliverPosted();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "cannot log in to %s: %s\n", qPrintable(benchBooks()), e.what());
         return 1;
     }
 
+    addSessionOperations();
     AddMasterOperations();
     AddVisualReportOperations();
     AddStockDocumentOperations();
@@ -236,15 +472,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: cannot clean up: %s\n", op.name.c_str(), e.what());
         }
     }
+    deliverPosted();
 
     // the table: every operation beside its bound and its goal
     QStringList lines;
     auto row = [&](const QString &op, const QString &median, const QString &bound, const QString &ratio, const QString &target, const QString &verdict) {
         lines << QStringList{op, engine, median, bound, ratio, target, verdict}.join(QLatin1Char('\t'));
     };
-    row(QStringLiteral("resident memory after login"), cell(rssAfter, 0) + QStringLiteral(" MB"),
-        cell(rssBefore, 0) + QStringLiteral(" MB before login"), cell(rssAfter / std::max(1.0, rssBefore), 1),
-        QStringLiteral("< 200 MB"), rssAfter < 200 ? QStringLiteral("ok") : QStringLiteral("MISSED"));
     for (const Operation &op : Operations()) {
         const std::string boundName = op.name + " [bound]";
         const QString name = QString::fromStdString(op.name);
@@ -254,6 +488,12 @@ int main(int argc, char **argv)
             continue;
         }
         if (!collector.ms.count(op.name)) continue;   // filtered out
+        if (op.cells) {
+            const Cells c = op.cells();
+            row(name, QString::fromStdString(c.median), QString::fromStdString(c.bound), QString::fromStdString(c.ratio),
+                QString::fromStdString(op.target), c.ok ? QStringLiteral("ok") : QStringLiteral("MISSED"));
+            continue;
+        }
         const double t = collector.ms[op.name];
         const bool hasBound = collector.ms.count(boundName) > 0;
         const double b = hasBound ? collector.ms[boundName] : 0;
@@ -271,6 +511,7 @@ int main(int argc, char **argv)
         } else {
             hasTarget = false;
         }
+        if (op.maxRatio > 0) ok = ok && hasBound && b > 0 && t / b <= op.maxRatio;
         row(name, median, bound, hasBound && b > 0 ? cell(t / b, 1) : QStringLiteral("-"), QString::fromStdString(op.target),
             !hasTarget ? QString() : ok ? QStringLiteral("ok") : QStringLiteral("MISSED"));
     }
@@ -284,6 +525,7 @@ int main(int argc, char **argv)
         QFile f(tableFile);
         if (f.open(QIODevice::Append)) f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     }
+    delete ctx().mdi.data();
     DestroyDataModules();
     return 0;
 }

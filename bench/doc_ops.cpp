@@ -14,6 +14,7 @@
 
 #include <datamodules.h>
 #include <doc_form.h>
+#include <windows.h>
 #include <number_unit.h>
 #include <pub_unit.h>
 #include <db/errors.h>
@@ -44,7 +45,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QSignalBlocker>
 #include <QPointer>
 #include <QSet>
@@ -86,6 +89,7 @@ struct Kind {
     std::function<TdocForm *()> make;
     QStringList prepare;   // run once on the copied document (%1: its key): what its conversions need
     const char *lineFilter = nullptr;  // which generated lines may be copied (a condition on them)
+    const char *ownKey = nullptr;      // the copied document's key, when not the kind's usual one
 };
 
 const std::vector<Kind> &kinds()
@@ -136,7 +140,23 @@ const Kind &kind(const char *window)
 }
 
 // The key of a window's hundred-line document: "BK" and the lines table's letters.
-QString docKey(const Kind &k) { return QStringLiteral("BK") + QString::fromLatin1(k.lines).remove(QLatin1Char('_')) + QStringLiteral("0001"); }
+QString docKey(const Kind &k)
+{
+    if (k.ownKey) return QLatin1String(k.ownKey);
+    return QStringLiteral("BK") + QString::fromLatin1(k.lines).remove(QLatin1Char('_')) + QStringLiteral("0001");
+}
+
+// An order of a hundred products of one level (their bills name bought materials
+// only): its requirement lists every material its dispatches' first steps name, so
+// the requirement can be issued.
+const Kind &oneLevelOrder()
+{
+    static const Kind k{"Tord", "ORD_M", "ORD_D", "ord_m_id", [] { return new Tord(nullptr); },
+                        {QStringLiteral("UPDATE ORD_D SET i_o_qty = 0, shengyu_qty = qty WHERE ord_m_id = '%1'")},
+                        "pds_id IN (SELECT bom_id FROM BOM) AND pds_id NOT IN (SELECT bom_id FROM BOM WHERE pur_mak = '制')",
+                        "BKORDONE01"};
+    return k;
+}
 
 QSqlRecord columnsOf(const QString &table)
 {
@@ -185,7 +205,7 @@ void copyRows(const QString &table, const QString &select, const QString &keyCol
 void documentOnFile(const Kind &k)
 {
     static QSet<QString> made;
-    if (made.contains(QLatin1String(k.window))) return;
+    if (made.contains(docKey(k))) return;
     const QString key = docKey(k), head = QLatin1String(k.head), lines = QLatin1String(k.lines), kc = QLatin1String(k.key);
     run(QStringLiteral("DELETE FROM %1 WHERE %2 = '%3'").arg(lines, kc, key));
     run(QStringLiteral("DELETE FROM %1 WHERE %2 = '%3'").arg(head, kc, key));
@@ -195,7 +215,7 @@ void documentOnFile(const Kind &k)
         if (columnsOf(head).contains(QStringLiteral("post"))) unapproved = {{QStringLiteral("post"), QStringLiteral("0")}};
         copyRows(head, QStringLiteral("select * from %1 where %2 = (select min(%2) from %1 where %2 not like 'B%')").arg(head, kc), kc, key,
                  unapproved);
-        const QString filter = k.lineFilter ? QStringLiteral(" and ") + QLatin1String(k.lineFilter) : QString();
+        const QString filter = k.lineFilter ? QStringLiteral(" and ") + QString::fromUtf8(k.lineFilter) : QString();
         const QString pick = columnsOf(lines).contains(QStringLiteral("pds_id"))
                                  ? QStringLiteral("select * from %1 where row_key in (select min(row_key) from %1 where %2 not like 'B%'%3 "
                                                   "group by pds_id) order by row_key")
@@ -213,16 +233,18 @@ void documentOnFile(const Kind &k)
     c.exec(QStringLiteral("select count(*) from %1 where %2 = '%3'").arg(lines, kc, key));
     const bool counted = c.next();
     check(counted && c.value(0).toInt() == Lines, QStringLiteral("%1: no document of 100 lines (%2 %3)").arg(lines, counted ? c.value(0).toString() : c.lastError().text(), c.lastQuery()));
-    made.insert(QLatin1String(k.window));
+    made.insert(docKey(k));
 }
 
 void removeDocuments()
 {
     cache->conn->execute(QStringLiteral("DELETE FROM FACT WHERE pai_m_id = '%1'").arg(docKey(kind("Tpaigong"))));
-    for (const Kind &k : kinds()) {
-        const QString key = docKey(k);
-        cache->conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = '%3'").arg(QLatin1String(k.lines), QLatin1String(k.key), key));
-        cache->conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = '%3'").arg(QLatin1String(k.head), QLatin1String(k.key), key));
+    std::vector<const Kind *> all{&oneLevelOrder()};
+    for (const Kind &k : kinds()) all.push_back(&k);
+    for (const Kind *k : all) {
+        const QString key = docKey(*k);
+        cache->conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = '%3'").arg(QLatin1String(k->lines), QLatin1String(k->key), key));
+        cache->conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = '%3'").arg(QLatin1String(k->head), QLatin1String(k->key), key));
     }
 }
 
@@ -241,24 +263,88 @@ void reach(TdocForm *w, const Kind &k)
 
 // ------------------------------------------------------------------ opening
 
+// No window of the class is open any more (the menu opens a new one), whoever opened it.
+void dropOpen(const char *windowClass)
+{
+    while (Form *f = FindOpenForm(windowClass)) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget())) delete sub;
+        else delete f;
+    }
+    deliverPosted();
+}
+
+// The window opened by its menu item in the main window, searched to the document
+// and painted, as the clerk sees it; the lines the window shows are all there.
+void openOnDocument(const Kind &k)
+{
+    auto *w = qobject_cast<TdocForm *>(openFromMenu(k.window));
+    check(w != nullptr, QStringLiteral("%1: no document window").arg(QLatin1String(k.window)));
+    reach(w, k);
+    // the piece-work window reads its own lines
+    DataSet *l = w->doc.lines;
+    check(!l || !l->active() || l->recordCount() == Lines, QStringLiteral("%1: not every line shown").arg(QLatin1String(k.window)));
+    paintScreen();
+}
+
 void addOpening(const Kind &k)
 {
-    AddOperation({std::string("open ") + k.window + " on a document of 100 lines", "< 50 ms", 50, 0, nullptr, 0, 5,
-                  [&k] { documentOnFile(k); },
-                  [&k] {
-                      std::unique_ptr<TdocForm> w(k.make());
-                      w->create();
-                      w->show();
-                      reach(w.get(), k);
-                      // the lines the window shows (the piece-work window reads its own)
-                      DataSet *l = w->doc.lines;
-                      check(!l || !l->active() || l->recordCount() == Lines, QStringLiteral("%1: not every line shown").arg(QLatin1String(k.window)));
-                  },
-                  [&k] { documentOnFile(k); },
-                  [&k] {
-                      readAll(QStringLiteral("select * from %1 where %2 like '%3%' order by %2").arg(QLatin1String(k.head), QLatin1String(k.key), docKey(k)));
-                      readAll(QStringLiteral("select * from %1 where %2 = '%3'").arg(QLatin1String(k.lines), QLatin1String(k.key), docKey(k)));
-                  }});
+    Operation op{std::string("open ") + k.window + " on a document of 100 lines", "< 50 ms", 50, 0, nullptr, 0, 5};
+    op.setup = [&k] {
+        documentOnFile(k);
+        dropOpen(k.window);
+    };
+    op.run = [&k] { openOnDocument(k); };
+    op.boundSetup = [&k] { documentOnFile(k); };
+    op.bound = [&k] {
+        readAll(QStringLiteral("select * from %1 where %2 like '%3%' order by %2").arg(QLatin1String(k.head), QLatin1String(k.key), docKey(k)));
+        readAll(QStringLiteral("select * from %1 where %2 = '%3'").arg(QLatin1String(k.lines), QLatin1String(k.key), docKey(k)));
+    };
+    op.teardown = [&k] { dropOpen(k.window); };
+    AddOperation(op);
+}
+
+// The order window opened on its document and closed again a thousand times: its
+// opening time and the program's memory at the end against the first fifty.
+void addRepeatedOpening()
+{
+    constexpr int Times = 1000, Sample = 50;
+    static double firstMs = 0, lastMs = 0;
+    static MemoryUse firstMemory, lastMemory;
+    Operation op{"open and close Tord 1,000 times: last 50 against first 50", "<= 1.2x time, <= +10 MB", 0, 0, nullptr, 1, 1};
+    op.setup = [] {
+        documentOnFile(kind("Tord"));
+        dropOpen("Tord");
+    };
+    op.run = [] {
+        const Kind &k = kind("Tord");
+        std::vector<double> times;
+        times.reserve(Times);
+        for (int i = 0; i < Times; ++i) {
+            QElapsedTimer t;
+            t.start();
+            openOnDocument(k);
+            deliverPosted();
+            times.push_back(double(t.nsecsElapsed()) / 1e6);
+            dropOpen(k.window);
+            if (i == Sample - 1) firstMemory = memoryUse();
+        }
+        lastMemory = memoryUse();
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        firstMs = median(std::vector<double>(times.begin(), times.begin() + Sample));
+        lastMs = median(std::vector<double>(times.end() - Sample, times.end()));
+    };
+    op.cells = [] {
+        const double grown = lastMemory.currentMb - firstMemory.currentMb;
+        return Cells{QStringLiteral("%1 ms, %2 MB").arg(lastMs, 0, 'f', 2).arg(lastMemory.currentMb, 0, 'f', 0).toStdString(),
+                     QStringLiteral("%1 ms, %2 MB").arg(firstMs, 0, 'f', 2).arg(firstMemory.currentMb, 0, 'f', 0).toStdString(),
+                     QString::number(firstMs > 0 ? lastMs / firstMs : 0, 'f', 2).toStdString(),
+                     firstMs > 0 && lastMs <= 1.2 * firstMs && grown <= 10};
+    };
+    op.teardown = [] { dropOpen("Tord"); };
+    AddOperation(op);
 }
 
 // ------------------------------------------------------------------ save, approval, withdrawal
@@ -305,16 +391,17 @@ void addProductionRecords()
                   }});
 }
 
-std::map<std::string, QPointer<TdocForm>> &open()
+// The windows kept open on the copied documents, by the document's key.
+std::map<QString, QPointer<TdocForm>> &open()
 {
-    static std::map<std::string, QPointer<TdocForm>> w;
+    static std::map<QString, QPointer<TdocForm>> w;
     return w;
 }
 
 // The window kept open on the kind's document, approved or not as asked.
 TdocForm *standing(const Kind &k, int approved)
 {
-    QPointer<TdocForm> &w = open()[k.window];
+    QPointer<TdocForm> &w = open()[docKey(k)];
     documentOnFile(k);
     if (!w) {
         w = k.make();
@@ -353,7 +440,7 @@ void addSave(const Kind &k, bool pg)
         expectNoMessage("line change");
     };
     op.run = [&k] {
-        TdocForm *w = open()[k.window];
+        TdocForm *w = open()[docKey(k)];
         w->Post->click();
         expectNoMessage("save");
         check(w->mode == QLatin1String("n"), QStringLiteral("%1: not saved").arg(QLatin1String(k.window)));
@@ -418,7 +505,7 @@ void addPosting(const Kind &k, bool pg, bool approve)
                  pg ? 150.0 : 50.0, 0, nullptr, 0, 5};
     op.setup = [&k, approve] { standing(k, approve ? 0 : 1); };
     op.run = [&k, approve] {
-        TdocForm *w = open()[k.window];
+        TdocForm *w = open()[docKey(k)];
         (approve ? w->post_b : w->post_o)->click();
         expectNoMessage(approve ? "approval" : "withdrawal");
         check((w->doc.header->fieldByName(QStringLiteral("post"))->asString() == QLatin1String("1")) == approve,
@@ -511,7 +598,7 @@ void addConversion(const Convert &c, bool pg)
         ctx().boxes->clear();
     };
     op.run = [&c] {
-        TdocForm *w = open()[c.window];
+        TdocForm *w = open()[docKey(kind(c.window))];
         button(w, c.button)->click();
         ctx().modals->clearPending();
         // a conversion may name what it met on the way (a line's stock): only its last word counts
@@ -551,28 +638,32 @@ void addConversion(const Convert &c, bool pg)
     AddOperation(op);
 }
 
-// The issue is made from a requirement whose order has its dispatches: the hundred-line
-// order is exploded and dispatched first (not timed), as the clerk does, and the
-// requirement it made is issued.
+// The issue is made from a requirement whose order has its dispatches: an order of a
+// hundred products of one level is dispatched and exploded first (not timed), as the
+// clerk does, and the requirement it made is issued.
 void addIssueConversion(bool pg)
 {
     static const QString need = QStringLiteral("BXNEED0001");
     static QPointer<Tned> w;
     Operation op{"requirement to issue, 100 lines of order (Tned)", pg ? "< 150 ms" : "< 50 ms", pg ? 150.0 : 50.0, 0, nullptr, 0, 5};
-    auto clean = [] {
-        const QString order = docKey(kind("Tord"));
-        for (const QString &sql : {QStringLiteral("DELETE FROM PRE_D WHERE pre_m_id LIKE '20261215%'"), QStringLiteral("DELETE FROM PRE_M WHERE pre_m_id LIKE '20261215%'"),
-                                   QStringLiteral("DELETE FROM NED_D WHERE ned_m_id = '%1'").arg(need), QStringLiteral("DELETE FROM NED_M WHERE ned_m_id = '%1'").arg(need)})
-            cache->conn->execute(sql);
-        for (const Convert &c : conversions())
-            if (qstrcmp(c.window, "Tord") == 0) removeTargets(c);
-        Q_UNUSED(order);
+    auto issues = [] {
+        cache->conn->execute(QStringLiteral("DELETE FROM PRE_D WHERE pre_m_id IN (SELECT pre_m_id FROM PRE_M WHERE ned_m_id = '%1')").arg(need));
+        cache->conn->execute(QStringLiteral("DELETE FROM PRE_M WHERE ned_m_id = '%1'").arg(need));
     };
-    op.setup = [clean] {
+    auto clean = [issues] {
+        const QString order = docKey(oneLevelOrder());
+        issues();
+        for (const QString &sql : {QStringLiteral("DELETE FROM NED_D WHERE ned_m_id = '%1'").arg(need), QStringLiteral("DELETE FROM NED_M WHERE ned_m_id = '%1'").arg(need),
+                                   QStringLiteral("DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id = '%1')").arg(order),
+                                   QStringLiteral("DELETE FROM PAIGONG_D WHERE ord_m_id = '%1'").arg(order), QStringLiteral("DELETE FROM PAIGONG_M WHERE ord_m_id = '%1'").arg(order),
+                                   QStringLiteral("DELETE FROM PAIGONG_TEMP WHERE ord_m_id = '%1'").arg(order)})
+            cache->conn->execute(sql);
+    };
+    op.setup = [clean, issues] {
         static bool made = false;
         if (!made) {
             clean();
-            const Kind &k = kind("Tord");
+            const Kind &k = oneLevelOrder();
             TdocForm *o = standing(k, 1);
             run(QStringLiteral("UPDATE ORD_M SET pln = NULL, pai = NULL WHERE ord_m_id = '%1'").arg(docKey(k)));
             o->ReadAgain();
@@ -592,8 +683,7 @@ void addIssueConversion(bool pg)
             }
             made = true;
         }
-        cache->conn->execute(QStringLiteral("DELETE FROM PRE_D WHERE pre_m_id LIKE '20261215%'"));
-        cache->conn->execute(QStringLiteral("DELETE FROM PRE_M WHERE pre_m_id LIKE '20261215%'"));
+        issues();
         cache->conn->execute(QStringLiteral("UPDATE NED_M SET pre = NULL WHERE ned_m_id = '%1'").arg(need));
         if (!w) {
             w = new Tned(nullptr);
@@ -617,18 +707,27 @@ void addIssueConversion(bool pg)
         ctx().modals->clearPending();
         const QString said = ctx().boxes->lastText();
         ctx().boxes->clear();
-        if (said != QStringLiteral("转 单 成 功 !!")) throw DbError(QStringLiteral("no issue made: ") + said);
+        if (said == QStringLiteral("转 单 成 功 !!")) return;
+        // what the dispatches name that the requirement lacks
+        QSqlQuery q(benchDb());
+        q.exec(QStringLiteral("select distinct pds_id from PAIGONG_D where sort = 1 and ord_m_id = '%1' and pds_id not in "
+                              "(select pds_id from NED_D where ned_m_id = '%2')").arg(docKey(oneLevelOrder()), need));
+        QStringList lacking;
+        while (q.next() && lacking.size() < 5) lacking << q.value(0).toString();
+        throw DbError(QStringLiteral("no issue made: ") + said + QStringLiteral(" (not in the requirement: ") + lacking.join(QLatin1Char(',')) +
+                      QStringLiteral(")"));
     };
     op.bound = [] {
         // the requirement's lines and the dispatches' first steps read; an issue header and a line per material written
+        const QString order = docKey(oneLevelOrder());
         readAll(QStringLiteral("select * from NED_D where ned_m_id = '%1'").arg(need));
-        readAll(QStringLiteral("select * from PAIGONG_D where sort = 1 and ord_m_id = '%1'").arg(docKey(kind("Tord"))));
+        readAll(QStringLiteral("select * from PAIGONG_D where sort = 1 and ord_m_id = '%1'").arg(order));
         QSqlQuery l(benchDb());
         l.exec(QStringLiteral("select pds_id from NED_D where ned_m_id = '%1'").arg(need));
         QStringList materials;
         while (l.next()) materials << l.value(0).toString();
         cache->conn->beginTrans();
-        run(QStringLiteral("INSERT INTO PRE_M (pre_m_id, ord_m_id) VALUES ('BXBOUND', '%1')").arg(docKey(kind("Tord"))));
+        run(QStringLiteral("INSERT INTO PRE_M (pre_m_id, ord_m_id) VALUES ('BXBOUND', '%1')").arg(order));
         QSqlQuery d(benchDb());
         d.prepare(QStringLiteral("INSERT INTO PRE_D (pre_m_id, pds_id, qty) VALUES ('BXBOUND', ?, 1)"));
         for (const QString &m : materials) {
@@ -649,26 +748,51 @@ void addIssueConversion(bool pg)
 
 // ------------------------------------------------------------------ query windows
 
+// A query window as its menu item opens it: maximised in the main window. Each is
+// timed twice: its first screen of rows shown, and its whole result read.
+template <class W>
+W *queryWindow(QPointer<W> &keep)
+{
+    if (!keep) keep = qobject_cast<W *>(openFromMenu(W::staticMetaObject.className()));
+    if (!keep) throw DbError(QStringLiteral("no query window"));
+    return keep.data();
+}
+
 template <class W>
 void addQuery(const char *name, QPointer<W> &keep)
 {
     auto window = [&keep] {
-        if (!keep) {
-            keep = new W(nullptr);
-            keep->create();
-            keep->show();
+        const bool fresh = !keep;
+        W *w = queryWindow(keep);
+        if (fresh) {
             // this year's lines: the first date range from the first to the last day
-            const QueryDateRange &r = keep->settings().ranges.first();
-            keep->picker(r.from)->setDateValue(QDate(benchToday().year(), 1, 1));
-            keep->picker(r.to)->setDateValue(QDate(benchToday().year(), 12, 31));
+            const QueryDateRange &r = w->settings().ranges.first();
+            w->picker(r.from)->setDateValue(QDate(benchToday().year(), 1, 1));
+            w->picker(r.to)->setDateValue(QDate(benchToday().year(), 12, 31));
         }
-        return keep.data();
+        return w;
     };
-    AddOperation({std::string("query window ") + name + " over a year of lines", "< 500 ms", 500, 0, nullptr, 0, 5, [window] { window(); },
+    AddOperation({std::string("query window ") + name + " over a year of lines, first screen shown", "< 300 ms", 300, 0, nullptr, 0, 5,
+                  [window] { window()->result->close(); },
                   [window] {
-                      window()->BitBtn1Click();
+                      W *w = window();
+                      w->BitBtn1Click();
                       expectNoMessage("query");
-                      check(window()->result->active() && window()->result->recordCount() > 0, QStringLiteral("the query found nothing"));
+                      deliverPosted();
+                      paintScreen();
+                      check(w->result->active() && w->result->displayRowCount() > 0, QStringLiteral("the query found nothing"));
+                  },
+                  [window] { window(); }, [window] { readAll(window()->BuildStatement()); }});
+    AddOperation({std::string("query window ") + name + " over a year of lines, whole result", "< 500 ms", 500, 0, nullptr, 0, 5,
+                  [window] { window()->result->close(); },
+                  [window] {
+                      W *w = window();
+                      w->BitBtn1Click();
+                      expectNoMessage("query");
+                      w->result->fetchAll();
+                      deliverPosted();
+                      paintScreen();
+                      check(w->result->active() && w->result->recordCount() > 0, QStringLiteral("the query found nothing"));
                   },
                   [window] { window(); }, [window] { readAll(window()->BuildStatement()); }});
 }
@@ -681,29 +805,38 @@ QPointer<Tsafe> stockQuery;
 
 void addStockQuery()
 {
-    auto window = [] {
-        if (!stockQuery) {
-            stockQuery = new Tsafe(nullptr);
-            stockQuery->create();
-            stockQuery->show();
-        }
-        return stockQuery.data();
+    auto window = [] { return queryWindow(stockQuery); };
+    // the floor: the products and this year's stock summed per product, each read once
+    auto bound = [window] {
+        QString sum = QStringLiteral("first_qty");
+        for (int m = 1; m <= 12; ++m) sum += QStringLiteral(" + qty_%1 - qty_%1o").arg(m, 2, 10, QLatin1Char('0'));
+        readAll(QStringLiteral("select pds_id, sum(") + sum + QStringLiteral(") from STOCK where yy = '") + ctx().year +
+                QStringLiteral("' group by pds_id"));
+        readAll(QStringLiteral("select pds_id, pds_name, uni_id, stk_id, emp_id, save_qty, ord_qty, pur_mak from PDS where post = '1'"));
     };
-    AddOperation({"stock query (Tsafe), every product", "< 500 ms", 500, 0, nullptr, 0, 5, [window] { window(); },
+    AddOperation({"stock query (Tsafe), every product, first screen shown", "< 300 ms", 300, 0, nullptr, 0, 5,
+                  [window] { window()->pds->close(); },
                   [window] {
-                      window()->BitBtn1Click();
+                      Tsafe *w = window();
+                      w->BitBtn1Click();
                       expectNoMessage("stock query");
-                      check(window()->pds->active() && window()->pds->recordCount() > 0, QStringLiteral("the stock query found nothing"));
+                      deliverPosted();
+                      paintScreen();
+                      check(w->pds->active() && w->pds->displayRowCount() > 0, QStringLiteral("the stock query found nothing"));
                   },
-                  [window] { window(); },
+                  [window] { window(); }, bound});
+    AddOperation({"stock query (Tsafe), every product, whole result", "< 500 ms", 500, 0, nullptr, 0, 5,
+                  [window] { window()->pds->close(); },
                   [window] {
-                      // the products and this year's stock summed per product, each read once
-                      QString sum = QStringLiteral("first_qty");
-                      for (int m = 1; m <= 12; ++m) sum += QStringLiteral(" + qty_%1 - qty_%1o").arg(m, 2, 10, QLatin1Char('0'));
-                      readAll(QStringLiteral("select pds_id, sum(") + sum + QStringLiteral(") from STOCK where yy = '") + ctx().year +
-                              QStringLiteral("' group by pds_id"));
-                      readAll(window()->Statement());
-                  }});
+                      Tsafe *w = window();
+                      w->BitBtn1Click();
+                      expectNoMessage("stock query");
+                      w->pds->fetchAll();
+                      deliverPosted();
+                      paintScreen();
+                      check(w->pds->active() && w->pds->recordCount() > 0, QStringLiteral("the stock query found nothing"));
+                  },
+                  [window] { window(); }, bound});
 }
 
 } // namespace
@@ -712,6 +845,7 @@ void AddDocumentOperations()
 {
     const bool pg = cache->conn->driver() == Driver::PostgreSQL;
     for (const Kind &k : kinds()) addOpening(k);
+    addRepeatedOpening();
     addProductionRecords();
     // save, approval and withdrawal where no operation of their own times them already
     for (const char *w : {"Tned", "Tpur", "Tpre", "Ti_i", "Tinv", "Tp_i"}) addSave(kind(w), pg);
@@ -726,6 +860,7 @@ void AddDocumentOperations()
     addStockQuery();
     // the copied documents go with the last operation
     Operations().back().teardown = [] {
+        for (QWidget *w : std::initializer_list<QWidget *>{queryOrd, queryShipments, queryPurchases, queryWaste, stockQuery}) closeWindow(w);
         for (auto &w : open())
             if (w.second) {
                 if (w.second->mode == QLatin1String("a") || w.second->mode == QLatin1String("m")) w.second->Cancel->click();

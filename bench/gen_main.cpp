@@ -79,7 +79,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the scale must be above 0\n");
         return 2;
     }
-    const QString stamp = QStringLiteral("scale=%1 seed=%2").arg(opts.scale).arg(opts.seed);
+    // the generator's own version: books made before a change of what it makes are made again
+    const QString stamp = QStringLiteral("scale=%1 seed=%2 rows=%3").arg(opts.scale).arg(opts.seed).arg(GeneratorVersion);
     const QString marker = qEnvironmentVariable("QX_BENCH_MARKER");
     try {
         ConnectionSettings server = benchServer();

@@ -123,6 +123,7 @@ private:
 
     // products: finished goods first, then semi-finished parts, then bought materials
     bool made(int p) const { return p < nFinished_ + nSemi_; }
+    static bool oneLevel(int finished) { return finished % 3 == 2; }
     int anyProduct() { return rnd(0, nP_ - 1); }
     int madeProduct() { return rnd(0, nFinished_ + nSemi_ - 1); }
     int boughtProduct() { return rnd(nFinished_ + nSemi_, nP_ - 1); }
@@ -358,14 +359,17 @@ void Gen::users()
 void Gen::boms()
 {
     // two levels: a finished product takes semi-finished parts and materials, a
-    // semi-finished part takes materials; each line has one to three routing steps
+    // semi-finished part takes materials; every third finished product takes materials
+    // only (one level), so its order runs from requirement through dispatch to issue;
+    // each line has one to three routing steps
     auto bom = bulk("BOM", "bom_id,pds_id,qty,lost,remark,uni_id,pur_mak,mak_id");
     auto bomd = bulk("BOM_D", "pds_id,bom_id,process_id,process_name,dep_id,memo,sort,price");
     for (int p = 0; p < nFinished_ + nSemi_; ++p) {
         const int lines = rnd(3, 8);
         QSet<int> taken;   // a component appears once in its parent's bill
+        const bool twoLevels = p < nFinished_ && !oneLevel(p);
         for (int l = 0; l < lines; ++l) {
-            const int c = p < nFinished_ && rnd(0, 2) == 0 ? rnd(nFinished_, nFinished_ + nSemi_ - 1) : boughtProduct();
+            const int c = twoLevels && rnd(0, 2) == 0 ? rnd(nFinished_, nFinished_ + nSemi_ - 1) : boughtProduct();
             if (taken.contains(c)) continue;
             taken.insert(c);
             bom.add({productCode(p), productCode(c), double(rnd(1, 20)), places4(rndD(0, 0.05)), QString(), unit(puni_[c]),

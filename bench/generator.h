@@ -1,6 +1,7 @@
 #pragma once
 // Fills an empty set of books with the records of a firm that has used the system for
-// years: codes, partners, products with two-level bills of materials and routings,
+// years: codes, partners, products with bills of materials of two levels (and, beside
+// them, finished products of one level: materials only) and routings,
 // two years of stock per product and location, and approved documents in every
 // document table. The same scale and seed always give the same rows.
 //
@@ -13,6 +14,9 @@
 #include <QString>
 
 namespace bench {
+
+// Raised whenever the rows the generator makes change, so kept books are made again.
+constexpr int GeneratorVersion = 2;
 
 struct GenOptions {
     double scale = 0.1;

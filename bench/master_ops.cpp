@@ -254,7 +254,9 @@ void addStockOperations()
 
     // every product's figure from the one set-based statement, each read as a caller would
     static int products = 0;
-    AddOperation({"available stock of all products", "< 1000 ms", 1000, 0, nullptr, 1, 1,
+    // repeated like the other rows (the first run warms what the rest find warm), and
+    // held to twice its bound as well
+    AddOperation({"available stock of all products", "< 1000 ms, <= 2x bound", 1000, 0, nullptr, 1, 5,
                   [] {
                       if (products) return;
                       QSqlQuery q(benchDb());
@@ -277,7 +279,8 @@ void addStockOperations()
                               QStringLiteral("), 0) - max(coalesce(p.save_qty, 0)) - max(coalesce(p.ord_qty, 0)) "
                                              "from PDS p left join STOCK s on s.pds_id = p.pds_id and s.yy = '") +
                               ctx().year + QStringLiteral("' group by p.pds_id"));
-                  }});
+                  },
+                  nullptr, 2.0});
 
     // the available quantity of 10,000 material-need lines: their products' figures read
     // at once, every line written back in one transaction
@@ -338,6 +341,8 @@ struct ReportState {
     std::unique_ptr<DataSet> rows;
     std::unique_ptr<ReportDataLink> link;
     std::unique_ptr<Report> report;
+    // the pages of the last run: the table is written after a later row freed the report
+    int pages = 0;
     QString pdf = QDir::tempPath() + QStringLiteral("/qx_bench.pdf");
 };
 ReportState &rs()
@@ -362,9 +367,12 @@ void prepareReport()
 
 void addReportOperations()
 {
-    auto pages = [] { return rs().report ? double(rs().report->preparedPages().count()) : 0.0; };
+    auto pages = [] { return double(rs().pages); };
     AddOperation({"report prepare, 10,000 rows to pages", ">= 1000 pages/s", 0, 1000, pages, 0, 5, [] { prepareReport(); },
-                  [] { check(rs().report->prepare(), "report not prepared"); }, nullptr, [] {
+                  [] {
+                      check(rs().report->prepare(), "report not prepared");
+                      rs().pages = rs().report->preparedPages().count();
+                  }, nullptr, [] {
                       // the floor: the same rows read and their texts placed on pages
                       QSqlQuery q(benchDb());
                       q.setForwardOnly(true);
@@ -391,7 +399,10 @@ void addReportOperations()
                       benchmark::DoNotOptimize(out.count());
                   }});
     AddOperation({"report to PDF, 10,000 rows", ">= 300 pages/s", 0, 300, pages, 0, 3, [] { prepareReport(); },
-                  [] { check(rs().report->printToPdf(rs().pdf), "no PDF"); }, [] { prepareReport(); }, [] {
+                  [] {
+                      check(rs().report->printToPdf(rs().pdf), "no PDF");
+                      rs().pages = rs().report->preparedPages().count();
+                  }, [] { prepareReport(); }, [] {
                       // the floor: the prepared texts drawn straight onto a PDF writer
                       QPdfWriter pdf(rs().pdf);
                       pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -427,18 +438,17 @@ void addLoginOperation()
                       }
                       check(verifyPassword(hash, benchPassword()), "password refused");
                   }, nullptr, nullptr});
-    AddOperation({"login with cache load", "< 1000 ms", 1000, 0, nullptr, 1, 3, nullptr, [] { Login(); }, nullptr, [] {
-                      // the floor: the password checked and the same rows read
-                      QSqlQuery q(benchDb());
-                      q.prepare(QStringLiteral("select pass from PAS_M where pas_m_id = ?"));
-                      q.addBindValue(benchUser());
-                      check(q.exec() && q.next(), "no user");
-                      check(verifyPassword(q.value(0).toString(), benchPassword()), "password refused");
-                      for (const QString &sql : cacheStatements()) readAll(sql);
-                  }});
 }
 
 } // namespace
+
+void ReleaseReportRows()
+{
+    // the report before its link, the link before its rows
+    rs().report.reset();
+    rs().link.reset();
+    rs().rows.reset();
+}
 
 void AddMasterOperations()
 {

@@ -12,6 +12,12 @@
 
 namespace bench {
 
+// The cells of a row that an operation fills itself.
+struct Cells {
+    std::string median, bound, ratio;
+    bool ok = true;
+};
+
 struct Operation {
     std::string name;            // what the table shows
     std::string target;          // the goal as the table shows it ("< 50 ms", ">= 1000 pages/s")
@@ -25,7 +31,12 @@ struct Operation {
     std::function<void()> boundSetup;
     std::function<void()> bound;
     std::function<void()> teardown;  // once, after all runs: takes away what the operation added to the books
+    double maxRatio = 0;         // also a goal: at most this many times its bound (0: none)
+    // A row that is no timing of its own (memory, a window opened a thousand times):
+    // its cells, read after the runs. Unset: median, bound and ratio of the timings.
+    std::function<Cells()> cells;
 };
+
 
 void AddOperation(Operation op);
 std::vector<Operation> &Operations();
@@ -36,5 +47,8 @@ void AddVisualReportOperations();
 void AddStockDocumentOperations();
 void AddSalesOperations();
 void AddDocumentOperations();
+
+// The report rows and pages the master operations keep between their runs, let go.
+void ReleaseReportRows();
 
 } // namespace bench

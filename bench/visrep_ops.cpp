@@ -129,6 +129,31 @@ void AddVisualReportOperations()
                   }});
     AddOperation({"order list report, 10,000 rows through its viewer", ">= 1000 pages/s", 0, 1000, [] { return double(listPages); }, 0, 5,
                   [] { openOrderQuery(); }, [] { showOrderList(); }, nullptr, [] { benchmark::DoNotOptimize(readAll(kListSql)); }});
+
+    // the memory of the program once that report is closed again, the query window
+    // still holding its rows: what is resident now and the peak while it was shown
+    static MemoryUse afterReport;
+    Operation memory{"memory after a 10,000-row list report is closed (now, peak)", "< 200 MB", 0, 0, nullptr, 1, 1};
+    memory.setup = [] {
+        // what the benchmark itself held for the earlier report rows goes first
+        ReleaseReportRows();
+        vs().sheet.reset();
+        vs().source.reset();
+        vs().rows.reset();
+        openOrderQuery();
+        deliverPosted();
+    };
+    memory.run = [] {
+        resetPeakMemory();
+        showOrderList();
+        deliverPosted();
+        afterReport = memoryUse();
+    };
+    memory.cells = [] {
+        return Cells{QStringLiteral("%1 MB, peak %2 MB").arg(afterReport.currentMb, 0, 'f', 0).arg(afterReport.peakMb, 0, 'f', 0).toStdString(),
+                     "-", "-", afterReport.peakMb > 0 && afterReport.peakMb < 200 && afterReport.currentMb < 200};
+    };
+    AddOperation(memory);
 }
 
 } // namespace bench

@@ -14,6 +14,7 @@
 #include <db/errors.h>
 #include <db/server.h>
 #include <sys/env.h>
+#include <sys/runtime.h>
 #include <ui/application.h>
 #include <ui/messages.h>
 #include <QDir>
@@ -63,6 +64,8 @@ int initDemo()
 
 int main(int argc, char **argv)
 {
+    // before anything converts a local time (the database driver reads every date so)
+    Runtime::SettleTimeZone();
     Application app(argc, argv);
     Application::setApplicationName(QStringLiteral("QuorvexERP"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

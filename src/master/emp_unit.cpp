@@ -4,6 +4,7 @@
 #include <pub_unit.h>
 
 #include <QHBoxLayout>
+#include <ui/application.h>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -110,9 +111,9 @@ Temp::Temp(QWidget *owner) : TmasterForm(owner, QStringLiteral("emp"), QStringLi
     grade = Edit(p2, QStringLiteral("grade"));
     duty = Edit(p2, QStringLiteral("duty"));
     rest = Edit(p2, QStringLiteral("rest"));
-    rest_up = new QPushButton(QWidget::style()->standardIcon(QStyle::SP_ArrowUp), QString(), p2);
+    rest_up = new QPushButton(StandardIcon(QStyle::SP_ArrowUp), QString(), p2);
     rest_up->setObjectName(QStringLiteral("rest_up"));
-    rest_down = new QPushButton(QWidget::style()->standardIcon(QStyle::SP_ArrowDown), QString(), p2);
+    rest_down = new QPushButton(StandardIcon(QStyle::SP_ArrowDown), QString(), p2);
     rest_down->setObjectName(QStringLiteral("rest_down"));
     for (QPushButton *b : {rest_up, rest_down}) {
         b->setFixedWidth(30);

@@ -69,14 +69,26 @@ void TDatePicker::focusOutEvent(QFocusEvent *e)
     emit exited();
 }
 
+namespace {
+// The rows a query window reads before its first screen; the grid asks for more as it scrolls.
+constexpr int FirstRows = 200;
+}
+
 TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt::Window), settings_(s)
 {
+    if (!s.shownFrom.isEmpty()) {
+        QStringList columns;
+        for (const QueryField &f : s.fields) columns << f.name;
+        settings_.start = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") + s.shownFrom +
+                          QLatin1Char(' ');
+    }
     setObjectName(s.objectName);
     setCaption(s.caption);
     resize(900, 560);
 
     result = new DataSet(this, cache->conn);
     result->setObjectName(s.resultName);
+    if (!s.shownFrom.isEmpty()) result->setFetchOnDemand(FirstRows);
     for (const QueryField &f : s.fields) {
         Field *field = result->declareField(f.name, f.label);
         if (!f.format.isEmpty()) field->setDisplayFormat(f.format);

@@ -83,6 +83,9 @@ struct QuerySettings {
     QString objectName, caption;
     QString resultName;            // the result set's name: "ord_d"
     QString start;                 // "select * from ORD_D "
+    // Set: the statement reads the fields below (what the window holds, shows and
+    // prints) from this table instead, and the rows come as the grid needs them.
+    QString shownFrom;             // "ORD_D"
     QString whenEmpty;             // appended when no filter is filled
     QString ending;                // " and post = '1' order by pds_id, row_key"
     QVector<QueryDateRange> ranges;

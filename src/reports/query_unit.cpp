@@ -41,6 +41,7 @@ QuerySettings orderQuery()
     s.caption = QStringLiteral("订单查询");
     s.resultName = QStringLiteral("ord_d");
     s.start = QStringLiteral("select * from ORD_D ");
+    s.shownFrom = QStringLiteral("ORD_D");
     s.whenEmpty = QStringLiteral("where post = '1' order by row_key");
     s.ending = QStringLiteral(" and post = '1' order by pds_id, row_key");
     s.ranges = {{QStringLiteral("下单期从"), QStringLiteral("ord_m_time1"), QStringLiteral("ord_m_time2"), QStringLiteral("ord_m_time"),
@@ -78,6 +79,7 @@ QuerySettings shipmentQuery()
     s.caption = QStringLiteral("出货查询");
     s.resultName = QStringLiteral("i_o_d");
     s.start = QStringLiteral("select * from I_O_D ");
+    s.shownFrom = QStringLiteral("I_O_D");
     s.whenEmpty = QStringLiteral("where post = '1' order by row_key");
     s.ending = QStringLiteral(" and post = '1' order by pds_id, row_key");
     s.ranges = {{QStringLiteral("出货期从"), QStringLiteral("i_o_m_time1"), QStringLiteral("i_o_m_time2"), QStringLiteral("i_o_m_time"),
@@ -115,6 +117,7 @@ QuerySettings purchaseQuery()
     s.caption = QStringLiteral("采购查询");
     s.resultName = QStringLiteral("pur_d");
     s.start = QStringLiteral("select * from PUR_D ");
+    s.shownFrom = QStringLiteral("PUR_D");
     s.whenEmpty = QStringLiteral("where post = '1' order by row_key");
     s.ending = QStringLiteral(" and post = '1' order by pds_id, row_key");
     s.ranges = {{QStringLiteral("下单期从"), QStringLiteral("pur_m_time1"), QStringLiteral("pur_m_time2"), QStringLiteral("pur_m_time"),

@@ -4,6 +4,7 @@
 #include <db/errors.h>
 #include <report/preview.h>
 #include <ui/application.h>
+#include <sys/runtime.h>
 #include <ui/messages.h>
 #include <visrep.h>
 
@@ -80,15 +81,14 @@ Treport::Treport(QWidget *owner) : Form(owner, Qt::Window | Qt::CustomizeWindowH
     ToolBar1->setStatusTip(QStringLiteral("工具列"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setAutoFillBackground(true);
-    QStyle *st = style();
-    auto button = [this, st](const char *name, const QString &caption, const QString &hint, QStyle::StandardPixmap icon,
+    auto button = [this](const char *name, const QString &caption, const QString &hint, QStyle::StandardPixmap icon,
                              void (Treport::*handler)()) {
         auto *b = new QToolButton(ToolBar1);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
         b->setToolTip(hint);
         b->setStatusTip(hint);
-        b->setIcon(st->standardIcon(icon));
+        b->setIcon(StandardIcon(icon));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setMinimumSize(49, 35);
         b->setAutoRaise(true);
@@ -199,6 +199,9 @@ Treport::~Treport()
     // the sheet goes before the view it shows on
     delete VisualReport1;
     VisualReport1 = nullptr;
+    // the pages of a long report leave the heap free but resident: once the window is
+    // gone, its memory goes back to the system
+    QMetaObject::invokeMethod(qApp, [] { Runtime::ReturnFreedMemory(); }, Qt::QueuedConnection);
 }
 
 void Treport::FormShow()

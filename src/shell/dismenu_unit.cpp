@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <ui/application.h>
 #include <QMenuBar>
 #include <QPushButton>
 #include <sys/inifile.h>
@@ -50,7 +51,7 @@ bool TDisMenu::marked(QTreeWidgetItem *node) { return node->data(0, Qt::UserRole
 void TDisMenu::setMarked(QTreeWidgetItem *node, bool on)
 {
     node->setData(0, Qt::UserRole + 1, on);
-    node->setIcon(0, on ? node->treeWidget()->style()->standardIcon(QStyle::SP_DialogCancelButton) : QIcon());
+    node->setIcon(0, on ? StandardIcon(QStyle::SP_DialogCancelButton) : QIcon());
     node->setForeground(0, on ? QBrush(Qt::red) : QBrush());
 }
 

@@ -123,7 +123,7 @@ QToolButton *Tone::toolButton(const char *name, const QString &caption, int icon
     auto *b = new QToolButton(TB);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
-    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setIcon(StandardIcon(QStyle::StandardPixmap(icon)));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     b->setMinimumSize(43, 35);

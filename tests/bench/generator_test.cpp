@@ -16,9 +16,10 @@ protected:
     {
         BooksTest::SetUp();
         GenOptions o;
-        o.scale = 0.001;
+        o.scale = scale();
         summary = GenerateBooks(conn(), o);
     }
+    virtual double scale() const { return 0.001; }
     qint64 count(const QString &sql) { return scalar(sql).toLongLong(); }
     GenSummary summary;
 };
@@ -39,6 +40,35 @@ TEST_F(GeneratorTest, MakesTheRecordsTheScaleAsksFor)
     // the benchmark's user holds every right
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PAS_D WHERE pas_m_id = 'BENCH' AND enable = 'Y'")),
               count(QStringLiteral("SELECT count(*) FROM FUN")));
+}
+
+// Enough finished products that a share of them is no matter of the draw.
+class FiftyFinishedProducts : public GeneratorTest {
+protected:
+    double scale() const override { return 0.01; }
+};
+
+// Finished products of one level (their bills name bought materials only) beside the
+// two-level ones: an order of them is exploded, dispatched and issued without a made
+// part on its dispatches' first steps.
+TEST_F(FiftyFinishedProducts, FinishedProductsOfOneLevelBesideTwoLevelOnes)
+{
+    // the finished products: products of customers (the first ones), with a bill
+    const QString finished = QStringLiteral("SELECT pds_id FROM PDS WHERE cus_id IS NOT NULL AND pds_id IN (SELECT bom_id FROM BOM)");
+    const QString made = QStringLiteral("SELECT bom_id FROM BOM WHERE pur_mak = '制'");
+    const qint64 all = count(QStringLiteral("SELECT count(*) FROM (%1) f").arg(finished));
+    const qint64 oneLevel = count(QStringLiteral("SELECT count(*) FROM (%1) f WHERE f.pds_id NOT IN (%2)").arg(finished, made));
+    ASSERT_GE(all, 40);
+    // every third one at least, whatever the draw (a two-level bill lacks a made part
+    // only by chance, seldom)
+    EXPECT_GE(oneLevel, all / 3);
+    EXPECT_GT(all - oneLevel, 0);
+    // their bills name only bought products that are on file
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM BOM b JOIN PDS p ON p.pds_id = b.pds_id WHERE b.bom_id IN (%1) "
+                                   "AND b.bom_id NOT IN (%2) AND p.pur_mak <> '购'").arg(finished, made)),
+              0);
+    // and the orders name them
+    EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM ORD_D WHERE pds_id IN (%1) AND pds_id NOT IN (%2)").arg(finished, made)), 0);
 }
 
 TEST_F(GeneratorTest, EveryCodeNamesARecordAndEveryLineItsHeader)

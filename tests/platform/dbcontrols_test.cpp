@@ -212,6 +212,54 @@ TEST_F(ControlsTest, AnEmptyGridOffersItsFirstRow)
     owner->allow = true;
 }
 
+// A grid given no columns shows the set's visible fields as they are at each moment:
+// a field hidden or shown again, and the set opened on other columns, change the
+// columns, their titles and the cells under them.
+TEST_F(ControlsTest, AGridGivenNoColumnsFollowsTheVisibleFields)
+{
+    DataSetModel model;
+    model.setSource(source);
+    auto fieldsShown = [&model] {
+        QStringList out;
+        for (int c = 0; c < model.columnCount(); ++c) out << model.fieldAt(c)->fieldName();
+        return out;
+    };
+    auto cells = [&model](int row) {
+        QStringList out;
+        for (int c = 0; c < model.columnCount(); ++c) out << model.data(model.index(row, c), Qt::DisplayRole).toString();
+        return out;
+    };
+    const QStringList all = fieldsShown();
+    ASSERT_TRUE(all.contains(QStringLiteral("name1")));
+    const int name1 = int(all.indexOf(QStringLiteral("name1")));
+    ASSERT_LT(name1 + 1, all.size());
+    EXPECT_EQ(cells(0)[name1], QStringLiteral("箱"));
+    EXPECT_EQ(model.headerData(name1, Qt::Horizontal, Qt::DisplayRole).toString(), ds->fieldByName(QStringLiteral("name1"))->displayLabel());
+
+    // hidden: the next field moves into its place, title and cells
+    ds->fieldByName(QStringLiteral("name1"))->setVisible(false);
+    model.reset();
+    EXPECT_EQ(model.columnCount(), all.size() - 1);
+    EXPECT_FALSE(fieldsShown().contains(QStringLiteral("name1")));
+    EXPECT_EQ(model.fieldAt(name1)->fieldName(), all[name1 + 1]);
+    EXPECT_EQ(model.headerData(name1, Qt::Horizontal, Qt::DisplayRole).toString(),
+              ds->fieldByName(all[name1 + 1])->displayLabel());
+    EXPECT_NE(cells(0)[name1], QStringLiteral("箱"));
+
+    // shown again: as at first
+    ds->fieldByName(QStringLiteral("name1"))->setVisible(true);
+    model.reset();
+    EXPECT_EQ(fieldsShown(), all);
+    EXPECT_EQ(cells(0)[name1], QStringLiteral("箱"));
+
+    // the set opened on two columns: those two
+    ds->close();
+    ds->setSql(QStringLiteral("select name1, uni_id from UNI order by uni_id"));
+    ds->open();
+    EXPECT_EQ(fieldsShown(), (QStringList{QStringLiteral("name1"), QStringLiteral("uni_id")}));
+    EXPECT_EQ(cells(2), (QStringList{QStringLiteral("个"), QStringLiteral("PCS")}));
+}
+
 } // namespace
 
 namespace {

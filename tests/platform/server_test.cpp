@@ -130,6 +130,14 @@ TEST(Server, PrefixIndexIsTheEnginesOwn)
 
 class SchemaTest : public BooksTest {};
 
+// The program's sessions on the server compile no statement to machine code: a
+// statement over every product would wait for the compiler before its first row.
+TEST_F(SchemaTest, ServerSessionsRunStatementsWithoutCompilingThem)
+{
+    if (!onPostgres()) GTEST_SKIP() << "a setting of the server's sessions";
+    EXPECT_EQ(scalar(QStringLiteral("SHOW jit")).toString(), QStringLiteral("off"));
+}
+
 TEST_F(SchemaTest, EveryTableIsThereWithAKey)
 {
     const QStringList tables = tablesOfScript();

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -273,6 +274,70 @@ TEST_F(ListReportTest, EveryPageCarriesItsNumberTheTotalAndTheHeadingAndTheRowsF
     EXPECT_EQ(sorted, expected);
     // the query window's rows and grid are its own again
     EXPECT_FALSE(w->ord_d->controlsDisabled());
+}
+
+// A result longer than the grid's first screen: the grid reads rows as it needs them,
+// but sorting by a title and printing see every row, in the query window as in the
+// stock query.
+TEST_F(ListReportTest, SortingAndPrintingSeeEveryRowOfALongResult)
+{
+    const int n = 450;
+    conn()->beginTrans();
+    for (int i = 2; i <= n; ++i) {
+        exec(QStringLiteral("insert into ORD_D (ord_m_id, pds_id, cus_id, qty, post) values ('O%1', 'A%1', 'C01', %2, '1')")
+                 .arg(i, 3, 10, QLatin1Char('0')).arg(i));
+        exec(QStringLiteral("insert into PDS (pds_id, pds_name, uni_id, stk_id, pur_mak, post, save_qty) values ('B%1', '垫圈%1', 'PCS', 'L1', '购', '1', %2)")
+                 .arg(i, 3, 10, QLatin1Char('0')).arg(i));
+        exec(QStringLiteral("insert into STOCK (pds_id, stk_id, yy, first_qty, qty_02) values ('B%1', 'L1', '2024', %2, 1)")
+                 .arg(i, 3, 10, QLatin1Char('0')).arg(i * 2));
+    }
+    conn()->commitTrans();
+    auto ordersOn = [](const PreparedPages &pages, const char *field) {
+        QStringList out;
+        for (int i = 0; i < pages.count(); ++i) out << textsOf(pages.page(i), QLatin1String(field));
+        return out;
+    };
+    Tquery_ord *w = open(query_ord);
+    // printed: every line once, with the grid showing only its first screen
+    w->BitBtn1Click();
+    EXPECT_LT(w->ord_d->displayRowCount(), n);
+    QStringList printed = ordersOn(print(w->BitBtn2), "fld_ord_m_id");
+    EXPECT_EQ(printed.size(), n);
+    EXPECT_EQ(QSet<QString>(printed.begin(), printed.end()).size(), n);
+    EXPECT_TRUE(printed.contains(QStringLiteral("O450")));
+    // sorted by a title: every line again
+    w->BitBtn1Click();
+    ASSERT_TRUE(w->ord_d->active());
+    // sorted by quantity, descending then ascending: the largest and the smallest of all
+    Field *qty = w->ord_d->fieldByName(QStringLiteral("qty"));
+    w->DBGrid1TitleClick(qty);
+    w->DBGrid1TitleClick(qty);
+    w->ord_d->first();
+    const QString firstOrder = w->ord_d->fieldByName(QStringLiteral("ord_m_id"))->asString();
+    EXPECT_TRUE(firstOrder == QStringLiteral("O450") || firstOrder == QStringLiteral("O002")) << firstOrder.toStdString();
+    w->DBGrid1TitleClick(qty);
+    w->ord_d->first();
+    const QString otherEnd = w->ord_d->fieldByName(QStringLiteral("ord_m_id"))->asString();
+    EXPECT_EQ(QSet<QString>({firstOrder, otherEnd}), QSet<QString>({QStringLiteral("O450"), QStringLiteral("O002")}));
+    EXPECT_EQ(w->ord_d->recordCount(), n);
+    // the stock query: every product printed with its stock, and a sort that sees them all
+    Tsafe *s = open(safe);
+    s->BitBtn1Click();
+    EXPECT_LT(s->pds->displayRowCount(), n);
+    const PreparedPages pages = print(s->BitBtn2);
+    const QStringList products = ordersOn(pages, "fld_pds_id");
+    EXPECT_EQ(products.size(), n);  // 449 new products and A01
+    const QStringList stock = ordersOn(pages, "fld_qty");
+    ASSERT_EQ(stock.size(), products.size());
+    const int last = int(products.indexOf(QStringLiteral("B450")));
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(stock[last], QStringLiteral("901.00000000"));
+    s->BitBtn1Click();
+    s->DBGrid1->titleClicked(s->pds->fieldByName(QStringLiteral("save_qty")));
+    s->pds->first();
+    const QString saveFirst = s->pds->fieldByName(QStringLiteral("pds_id"))->asString();
+    EXPECT_TRUE(saveFirst == QStringLiteral("B450") || saveFirst == QStringLiteral("B002")) << saveFirst.toStdString();
+    EXPECT_EQ(s->pds->recordCount(), n);
 }
 
 // Every item of the pages of the order, purchase and stock lists, pinned: rows of

@@ -117,18 +117,30 @@ TEST_F(QueryTest, OrderLinesByFiltersInBothModes)
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
-TEST_F(QueryTest, StatementsReadAsTheyAlwaysHave)
+// The statements read the columns the window holds (shows, sorts by and prints),
+// with the conditions as they have always been written.
+TEST_F(QueryTest, StatementsReadTheColumnsTheWindowHolds)
 {
     Tquery_ord *w = open(query_ord);
-    EXPECT_EQ(w->BuildStatement(), "select * from ORD_D where post = '1' order by row_key");
+    const QString columns = QStringLiteral(
+        "select ord_m_id, pds_id, pds_name, uni_id, qty, price, remark, ord_d_time, i_o_qty, cus_id, ord_m_time, post, glo_id from ORD_D ");
+    EXPECT_EQ(w->BuildStatement(), columns + "where post = '1' order by row_key");
     w->edit("pds_id")->setText("A01");
     w->edit("cus_id")->setText("C01");
-    EXPECT_EQ(w->BuildStatement(), "select * from ORD_D  where pds_id = 'A01' and cus_id = 'C01'  and post = '1' order by pds_id, row_key");
+    EXPECT_EQ(w->BuildStatement(), columns + " where pds_id = 'A01' and cus_id = 'C01'  and post = '1' order by pds_id, row_key");
     w->radio2->setChecked(true);
     w->edit("pds_id")->clear();
     w->edit("cus_id")->clear();
     w->edit("pds_name")->setText("螺丝");
-    EXPECT_EQ(w->BuildStatement(), "select * from ORD_D  where pds_name LIKE '%螺丝%'  and post = '1' order by pds_id, row_key");
+    EXPECT_EQ(w->BuildStatement(), columns + " where pds_name LIKE '%螺丝%'  and post = '1' order by pds_id, row_key");
+    EXPECT_EQ(open(query_i_o)->BuildStatement(),
+              "select i_o_m_id, pds_id, ord_m_id, ord_d_time, uni_id, qty, price, remark, ord_d_qty, amount, i_o_m_time, cus_id, post "
+              "from I_O_D where post = '1' order by row_key");
+    EXPECT_EQ(open(query_pur)->BuildStatement(),
+              "select pur_m_id, pds_id, pds_name, pur_d_time, uni_id, qty, i_i_qty, price, remark, amount, mak_id, post, pur_m_time "
+              "from PUR_D where post = '1' order by row_key");
+    // the waste window writes its rows back: it reads them whole
+    EXPECT_EQ(open(query_was)->BuildStatement(), "select * from WAS order by row_key");
 }
 
 TEST_F(QueryTest, DateRangesTakeTodayForAMissingEndAndRefuseAMissingStart)

@@ -159,6 +159,18 @@ TEST_F(BaseFormsTest, RightsAreExactCapitalY)
     for (QPushButton *b : {unit->b1, unit->b2, unit->b3, unit->b4}) EXPECT_TRUE(b->isHidden());  // no caption: hidden
 }
 
+// The tool bar's pictures are made once for every window: a window asking the style
+// for its own copies would decode each picture again.
+TEST_F(BaseFormsTest, WindowsShareTheirToolBarPictures)
+{
+    openUnits();
+    openDocs();
+    EXPECT_FALSE(unit->Add->icon().isNull());
+    EXPECT_EQ(unit->Add->icon().cacheKey(), docw->Add->icon().cacheKey());
+    EXPECT_EQ(unit->Post->icon().cacheKey(), docw->Post->icon().cacheKey());
+    EXPECT_NE(unit->Add->icon().cacheKey(), unit->Post->icon().cacheKey());
+}
+
 TEST_F(BaseFormsTest, OnlyConversionButtonsWithACaptionAreShown)
 {
     rights(QStringLiteral("303"), QStringLiteral("YYYYYYYY"));

@@ -6,6 +6,7 @@
 #include <query_controls.h>
 #include <stock_unit.h>
 #include <windows.h>
+#include <sys/env.h>
 #include <ui/application.h>
 #include <ui/dbcontrols.h>
 #include <ui/messages.h>
@@ -37,11 +38,17 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     pds = new DataSet(this, cache->conn);
     pds->setObjectName(QStringLiteral("pds"));
     pds->setLockType(LockType::BatchOptimistic);
+    // the products' columns are PDS's (its statement reads STOCK first, in the stock column)
+    pds->setUpdateTable(QStringLiteral("PDS"));
     const struct { const char *name, *label; } columns[] = {
         {"pds_id", "产品编号"}, {"pds_name", "产品名称"}, {"uni_id", "单位代号"}, {"stk_id", "库位代号"}, {"emp_id", "员工号"},
         {"save_qty", "安全库存"}};
     for (const auto &c : columns) pds->declareField(QLatin1String(c.name), QString::fromUtf8(c.label));
     pds->fieldByName(QStringLiteral("save_qty"))->setDisplayFormat(QLatin1String(Figures));
+    // the stock on hand comes with each product, added up by the server
+    pds->declareField(QStringLiteral("on_hand"), FieldType::Float)->setVisible(false);
+    // the first screen of products shows while the rest are still with the server
+    pds->setFetchOnDemand(200);
     pds->addLookupField(QStringLiteral("uni_name"), QStringLiteral("uni_id"), cache->uni, QStringLiteral("uni_id"), QStringLiteral("name1"))
         ->setDisplayLabel(QStringLiteral("单位名称"));
     pds->addLookupField(QStringLiteral("stk_name"), QStringLiteral("stk_id"), cache->stk, QStringLiteral("stk_id"), QStringLiteral("stk_name"))
@@ -52,8 +59,8 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     Field *can = pds->addCalculatedField(QStringLiteral("can_qty"), FieldType::Float);
     can->setDisplayLabel(QStringLiteral("可用库存"));
     can->setDisplayFormat(QLatin1String(Figures));
-    pds->onCalcFields = [this](DataSet *ds) {
-        const double onHand = onHand_.value(ds->fieldByName(QStringLiteral("pds_id"))->asString());
+    pds->onCalcFields = [](DataSet *ds) {
+        const double onHand = ds->fieldByName(QStringLiteral("on_hand"))->asFloat();   // null (no stock this year): 0
         Field *ordered = ds->fieldByName(QStringLiteral("ord_qty"));
         const double order = ordered->isNull() ? 0 : ordered->asDecimal().rounded(4).toDouble();
         ds->fieldByName(QStringLiteral("qty"))->setAsFloat(onHand);
@@ -173,7 +180,7 @@ QString Tsafe::Statement() const
         {"产品编号", pds_id->text()}, {"产品名称", pds_name->text()}, {"购制区分", pur_mak->currentText()},
         {"单位", uni_id->text()}, {"标准库位", stk_id->text()}, {"产品经理", emp_id->text()}};
     for (const auto &t : typed) CheckFilterText(QString::fromUtf8(t.caption), t.text);
-    QString sql = QStringLiteral("select * from PDS ");
+    QString sql = Format(sel_PDS_with_stock, {QString::number(Env::today().year()).rightJustified(4, QLatin1Char('0'))});
     if (IsFilterEmpty()) return sql + QStringLiteral("where post = '1' order by pds_id");
     const bool exact = radio1->isChecked();
     const QString op = exact ? QStringLiteral("=") : QStringLiteral("LIKE");
@@ -197,10 +204,7 @@ void Tsafe::BitBtn1Click()
     const QString statement = Statement();
     pds->close();
     pds->setSql(QString());
-    // every product's figures in one statement, not one read per row
-    onHand_.clear();
-    const QHash<QString, StockFigure> figures = AllStockFigures();
-    for (auto it = figures.begin(); it != figures.end(); ++it) onHand_.insert(it.key(), it.value().onHand);
+    // every product's figures in the one statement, not one read per row
     OpenSQL(pds, statement);
 }
 

@@ -46,8 +46,6 @@ protected:
 
 private:
     void lookup(QLineEdit *box);
-    // this year's on-hand of every product, read once per query
-    QHash<QString, double> onHand_;
 };
 
 extern QPointer<Tsafe> safe;

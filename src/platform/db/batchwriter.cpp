@@ -5,6 +5,9 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
@@ -66,9 +69,105 @@ void BatchWriter::write(const QVector<BatchChange> &changes)
 {
     if (changes.isEmpty()) return;
     Connection::Savepoint sp(conn_, true);
-    for (const BatchChange &c : changes) writeOne(c);
+    // new rows that follow each other go together, in their order, between the other changes
+    QVector<const BatchChange *> inserts;
+    auto writeInserted = [&] {
+        if (inserts.size() > 1 && writeInserts(inserts)) inserts.clear();
+        for (const BatchChange *c : inserts) writeOne(*c);
+        inserts.clear();
+    };
+    for (const BatchChange &c : changes) {
+        if (c.kind == BatchChange::Insert) {
+            inserts.append(&c);
+            continue;
+        }
+        writeInserted();
+        writeOne(c);
+    }
+    writeInserted();
     for (auto &q : prepared_) q.finish();
     sp.release();
+}
+
+namespace {
+
+// A value in the text a statement of many rows carries for it, as parameter() binds
+// it (a null string: NULL; empty text stays empty text); false when it has none.
+bool bulkText(FieldType type, const QVariant &v, int scale, QString &out)
+{
+    if (isNull(v)) {
+        out = QString();
+        return true;
+    }
+    switch (type) {
+    case FieldType::Blob:
+        return false;
+    case FieldType::Decimal:
+        out = Decimal::fromVariant(v).toFixed(Decimal::Scale);
+        return true;
+    case FieldType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return false;
+        out = scale > 0 ? QString::number(d, 'f', scale) : QString::number(d, 'g', 17);
+        return true;
+    }
+    case FieldType::Integer: case FieldType::SmallInt:
+        out = QString::number(v.toLongLong());
+        return true;
+    case FieldType::Boolean:
+        out = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
+    case FieldType::DateTime:
+        out = Dialect::dateText(v.toDateTime());
+        return true;
+    default:
+        out = v.toString();
+        if (out.isNull()) out = QLatin1String("");
+        return true;
+    }
+}
+
+} // namespace
+
+bool BatchWriter::writeInserts(const QVector<const BatchChange *> &rows)
+{
+    // the columns every row writes: the identity only where no row brings its own value
+    QVector<const BatchColumn *> cols;
+    const BatchColumn *identity = nullptr;
+    for (const BatchColumn &col : columns_) {
+        if (col.identity) {
+            for (const BatchChange *c : rows)
+                if (!isNull(c->cur->value(col.index))) return false;
+            identity = &col;
+            continue;
+        }
+        cols.append(&col);
+    }
+    QStringList names;
+    QVector<FieldType> types;
+    for (const BatchColumn *col : cols) {
+        names << col->name;
+        types << col->type;
+    }
+    // every text first: a value without one leaves the rows to go one by one
+    QVector<QStringList> texts(cols.size());
+    for (QStringList &t : texts) t.reserve(rows.size());
+    for (const BatchChange *c : rows) {
+        for (int i = 0; i < cols.size(); ++i) {
+            QString text;
+            if (!bulkText(cols[i]->type, c->cur->value(cols[i]->index), cols[i]->scale, text)) return false;
+            texts[i] << text;
+        }
+    }
+    const bool numbered = identity && !table_->identityColumn.isEmpty();
+    QVector<qint64> ids;
+    QSqlDatabase db = conn_->database();
+    const QSqlError e = conn_->dialect().insertRows(db, table_->name, names, types, texts, numbered ? identity->name : QString(),
+                                                    numbered ? &ids : nullptr, [this](const QString &text) { conn_->aboutToSend(text); });
+    if (e.isValid()) throw conn_->error(e);
+    if (numbered)
+        for (int r = 0; r < rows.size(); ++r) rows[r]->cur->set(identity->index, ids.value(r));
+    return true;
 }
 
 void BatchWriter::writeOne(const BatchChange &c)

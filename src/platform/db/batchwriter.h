@@ -50,6 +50,9 @@ public:
 
 private:
     void writeOne(const BatchChange &c);
+    // New rows written many to a statement, their identity values read back; false
+    // when a value has no text form (a picture, a number that is none): they go one by one.
+    bool writeInserts(const QVector<const BatchChange *> &rows);
     QSqlQuery &statement(const QString &text);
 
     Connection *conn_;

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <utility>
 
 BulkInsert::BulkInsert(Connection *conn, const QString &table, const QStringList &columns) : conn_(conn)
 {
@@ -78,12 +79,12 @@ void BulkInsert::addTexts(const QStringList &row)
 void BulkInsert::flush()
 {
     if (pending_ == 0) return;
-    const QString statement = conn_->dialect().insertRowsStatement(table_, names_, types_, values_);
     const int rows = pending_;
-    for (QStringList &column : values_) column.clear();
+    const QVector<QStringList> values = std::exchange(values_, QVector<QStringList>(names_.size()));
     pending_ = 0;
-    QSqlQuery q(conn_->database());
-    conn_->aboutToSend(statement);
-    if (!q.exec(statement)) throw conn_->error(q.lastError());
+    QSqlDatabase db = conn_->database();
+    const QSqlError e = conn_->dialect().insertRows(db, table_, names_, types_, values, QString(), nullptr,
+                                                    [this](const QString &text) { conn_->aboutToSend(text); });
+    if (e.isValid()) throw conn_->error(e);
     written_ += rows;
 }

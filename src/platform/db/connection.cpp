@@ -76,8 +76,30 @@ void Connection::throwLinkDown() const
     throw DbError(QStringLiteral("与服务器的连接已中断 (server closed the connection unexpectedly)"), DbFailure::Unreachable);
 }
 
+void Connection::holdResult(QObject *owner, std::function<void()> readRest)
+{
+    releaseResult(owner);
+    held_.append({QPointer<QObject>(owner), std::move(readRest)});
+}
+
+void Connection::releaseResult(QObject *owner)
+{
+    for (qsizetype i = held_.size() - 1; i >= 0; --i)
+        if (held_[i].first == owner || !held_[i].first) held_.removeAt(i);
+}
+
+void Connection::readHeldResults()
+{
+    // each reader lets go of its result when it reaches the end (or fails)
+    while (!held_.isEmpty()) {
+        const auto next = held_.takeFirst();
+        if (next.first) next.second();
+    }
+}
+
 void Connection::aboutToSend(const QString &statement)
 {
+    readHeldResults();
     if (linkDown_) throwLinkDown();
     if (beforeStatement) beforeStatement(statement);
     if (!dropLink) return;
@@ -110,6 +132,15 @@ void Connection::open()
 
 void Connection::close()
 {
+    // the held results are read before the link ends (a set that cannot keeps the rows it has)
+    const auto held = std::exchange(held_, {});
+    for (const auto &h : held) {
+        if (!h.first) continue;
+        try {
+            h.second();
+        } catch (...) {
+        }
+    }
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) db.close();
@@ -121,6 +152,7 @@ void Connection::close()
 
 QSqlDatabase Connection::database()
 {
+    readHeldResults();
     open();
     return QSqlDatabase::database(name_, false);
 }
@@ -139,6 +171,7 @@ void Connection::run(const QString &statement, const QString &failure)
 
 void Connection::runQuietly(const QString &statement, const QString &failure)
 {
+    readHeldResults();
     if (linkDown_) throwLinkDown();
     QSqlQuery q(database());
     if (!q.exec(statement)) throw error(q.lastError(), failure);

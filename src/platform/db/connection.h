@@ -77,6 +77,12 @@ public:
     void aboutToSend(const QString &statement);
     bool linkDown() const { return linkDown_; }
 
+    // A data set reading its rows on demand keeps its result open here. A link carries
+    // one result at a time: before any other statement, and whenever the database is
+    // asked for, every held result is read to its end first.
+    void holdResult(QObject *owner, std::function<void()> readRest);
+    void releaseResult(QObject *owner);
+
     // How long a write waits for a record another workstation holds; at once when open.
     void setLockTimeout(int ms);
 
@@ -162,6 +168,8 @@ private:
     // a table's layout keeps its address while others are read after it
     QHash<QString, std::shared_ptr<const TableInfo>> tables_;
     QHash<quint32, const TableInfo *> tableIds_;
+    QVector<QPair<QPointer<QObject>, std::function<void()>>> held_;
+    void readHeldResults();
 };
 
 // Maps a declared column type ("varchar(20)", "numeric(18,4)", "vc_20", "timestamp")

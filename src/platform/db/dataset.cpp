@@ -6,6 +6,7 @@
 #include "filterexpr.h"
 #include "resulttypes.h"
 
+#include <QPointer>
 #include <QSqlError>
 #include <QRegularExpression>
 #include <QSqlField>
@@ -94,10 +95,14 @@ void packFetched(RowCellsBuilder &b, const ColumnStorage &c, const QVariant &v, 
     case FieldType::DateTime: {
         // the date's own fields, as they were written: no time zone comes into it
         if (v.metaType().id() == QMetaType::QDateTime) {
-            QDateTime dt = v.toDateTime();
-            if (dt.isValid()) { b.addDateTime(packDateTime(dt.date(), dt.time())); return; }
-            dt.setTimeSpec(Qt::LocalTime);
-            b.addVariant(dt);
+            // its fields as the driver read them: asking a local time whether it is
+            // valid would look the time zone up again for every value
+            const QDateTime *dt = static_cast<const QDateTime *>(v.constData());
+            const QDate d = dt->date();
+            if (d.isValid()) { b.addDateTime(packDateTime(d, dt->time())); return; }
+            QDateTime local = *dt;
+            local.setTimeSpec(Qt::LocalTime);
+            b.addVariant(local);
             return;
         }
         const QString text = v.toString();
@@ -133,9 +138,19 @@ void packFetched(RowCellsBuilder &b, const ColumnStorage &c, const QVariant &v, 
 
 } // namespace
 
+// The query of a result read on demand, kept open until its last row is read.
+struct DataSet::Stream {
+    explicit Stream(Connection *c) : conn(c), query(c->database()) {}
+    QPointer<Connection> conn;
+    QSqlQuery query;
+    std::vector<ColumnStorage> storage;
+    QStringList names;
+    bool trimText = false;
+};
+
 DataSet::DataSet(QObject *owner, Connection *conn) : QObject(owner), conn_(conn) {}
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet() { dropStream(); }
 
 QString DataSet::updateTable() const { return updateTable_.isEmpty() ? tableFromSql(sql_) : updateTable_; }
 
@@ -146,13 +161,19 @@ void DataSet::open()
     if (active()) return;
     if (!conn_) throw DbError(QStringLiteral("数据集 %1 没有连接").arg(objectName()));
     fire(beforeOpen);
+    // a closed lookup source opens with its stored SQL, before this set's rows are
+    // read: a set read on demand keeps the rest of them with the server meanwhile
+    for (Field *f : fieldList_)
+        if (f->kind_ == FieldKind::Lookup && f->lookupDataSet && !f->lookupDataSet->active() && f->lookupDataSet != this)
+            f->lookupDataSet->open();
     // the layouts of the tables the statement reads first: a second statement would cut
     // a streaming result short. Its text types its computed columns from them alike on
     // every engine, so most of them are packed as they come too.
     const TableInfo *info = conn_->tableInfo(updateTable());
     const ResultTypes computed(sql_, [this](const QString &table) { return conn_->knownTableInfo(table); });
     for (const QString &table : computed.tables()) conn_->tableInfo(table);
-    QSqlQuery q(conn_->database());
+    auto stream = std::make_unique<Stream>(conn_);
+    QSqlQuery &q = stream->query;
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const QString text = conn_->adaptStatement(sql_);
@@ -169,11 +190,11 @@ void DataSet::open()
     if (!done)
         throw q.lastError().text().isEmpty() ? DbError(QStringLiteral("无法打开查询: ") + sql_) : conn_->error(q.lastError());
     // A column with a table column behind it (the engine names it, or the first
-    // table has a column of its name), or one the statement's text types, is converted
-    // as it is read, each row packed at once, so the rows never exist as variants. Any
-    // other column is kept as fetched until every row is in, then typed once and
-    // converted; so is a whole number, which a loosely typed engine may have let hold
-    // a fraction.
+    // table has a column of its name), one declared with its type, or one the
+    // statement's text types, is converted as it is read, each row packed at once, so
+    // the rows never exist as variants. Any other column is kept as fetched until every
+    // row is in, then typed once and converted; so is a whole number, which a loosely
+    // typed engine may have let hold a fraction.
     const QSqlRecord rec = q.record();
     const int columnCount = rec.count();
     const bool trimText = conn_->dialect().trimsFetchedText();
@@ -192,6 +213,10 @@ void DataSet::open()
             c.setType(c.column->type, c.column->size, c.column->scale);
             continue;
         }
+        if (const Field *declared = findField(names[i]); declared && declared->kind_ == FieldKind::Data && declared->typeDeclared_) {
+            c.setType(declared->type_, declared->size_, declared->scale_);
+            continue;
+        }
         if (origins[size_t(i)].isEmpty()) {
             const ColumnType t = computed.column(i, names[i], columnCount);
             if (t.state == ColumnType::Null) {
@@ -205,8 +230,12 @@ void DataSet::open()
         }
         anyLate = true;
     }
+    // on demand only where every column can be packed as it comes and the rows stay in
+    // the order read; inside a transaction every row is read at once
+    const bool onDemand = fetchRows_ > 0 && !anyLate && !conn_->inTransaction() && sort_.trimmed().isEmpty() && !filtered_;
     std::vector<RowCells> packed;
     RowCellsBuilder builder;
+    bool more = false;
     while (q.next()) {
         for (int i = 0; i < columnCount; ++i) {
             const FetchedColumn &c = columns[size_t(i)];
@@ -214,8 +243,15 @@ void DataSet::open()
             else builder.addVariant(q.value(i));
         }
         packed.push_back(builder.finish());
+        if (onDemand && int(packed.size()) >= fetchRows_) {
+            more = true;
+            break;
+        }
     }
-    q.finish();
+    if (!more) {
+        if (q.lastError().isValid()) throw conn_->error(q.lastError());
+        q.finish();
+    }
     sp.release();
     if (anyLate) {
         typeLateColumns(rec, info, origins, columns, [&packed](int column) {
@@ -248,11 +284,18 @@ void DataSet::open()
         rows_.push_back(std::move(r));
     }
     packed = {};
-    // a closed lookup source opens with its stored SQL; a looked-up value declared
-    // without a label is titled as the column it shows
+    if (more) {
+        stream->storage.reserve(columns.size());
+        for (const FetchedColumn &c : columns) stream->storage.push_back(c.storage);
+        stream->names = names;
+        stream->trimText = trimText;
+        stream_ = std::move(stream);
+        conn_->holdResult(this, [this] { fetchAll(); });
+    }
+    // a looked-up value declared without a label is titled as the column it shows
+    // (its source was opened before this set's statement)
     for (Field *f : fieldList_) {
         if (f->kind_ != FieldKind::Lookup || !f->lookupDataSet) continue;
-        if (!f->lookupDataSet->active() && f->lookupDataSet != this) f->lookupDataSet->open();
         if (f->label_.isEmpty()) {
             QString label = Connection::columnLabel(f->lookupDataSet->updateTable(), f->lookupResultField);
             while (label.endsWith(QLatin1Char('*'))) label.chop(1);
@@ -271,6 +314,69 @@ void DataSet::open()
     notifyChanged();
     fire(afterOpen);
     if (!isEmpty()) fire(afterScroll);
+}
+
+void DataSet::fetchMore() { readMore(fetchRows_ > 0 ? fetchRows_ : -1); }
+
+void DataSet::fetchAll() { readMore(-1); }
+
+void DataSet::readMore(int count)
+{
+    if (!stream_ || fetching_) return;
+    fetching_ = true;
+    std::vector<RowCells> packed;
+    RowCellsBuilder builder;
+    bool done = false;
+    try {
+        QSqlQuery &q = stream_->query;
+        const int columns = int(stream_->storage.size());
+        while (count < 0 || int(packed.size()) < count) {
+            if (!q.next()) {
+                if (q.lastError().isValid()) throw conn_->error(q.lastError());
+                done = true;
+                break;
+            }
+            for (int i = 0; i < columns; ++i)
+                packFetched(builder, stream_->storage[size_t(i)], q.value(i), stream_->trimText, stream_->names[i]);
+            packed.push_back(builder.finish());
+        }
+    } catch (...) {
+        fetching_ = false;
+        dropStream();
+        throw;
+    }
+    if (done) dropStream();
+    fetching_ = false;
+    if (packed.empty()) return;
+    const int first = int(view_.size());
+    const bool tell = !controlsDisabled();
+    if (tell) emit rowsAboutToArrive(first, first + int(packed.size()) - 1);
+    const int calcCount = int(std::count_if(fieldList_.begin(), fieldList_.end(),
+                                            [](Field *f) { return f->kind_ == FieldKind::Calculated; }));
+    rows_.reserve(rows_.size() + packed.size());
+    view_.reserve(view_.size() + qsizetype(packed.size()));
+    for (RowCells &cells : packed) {
+        auto r = std::make_unique<Row>();
+        r->id = nextId_++;
+        r->cur = std::move(cells);
+        r->orig = r->cur;
+        if (calcCount > 0) r->calc.resize(calcCount);
+        calcRow(r.get());
+        view_.append(r.get());
+        rows_.push_back(std::move(r));
+    }
+    // the cursor stays on its row; a set that had none reads its first
+    ++dataVersion_;
+    if (eof_ && cursor_ >= 0 && cursor_ + 1 < view_.size()) eof_ = false;
+    if (tell) emit rowsArrived();
+}
+
+void DataSet::dropStream()
+{
+    if (!stream_) return;
+    const std::unique_ptr<Stream> gone = std::move(stream_);
+    gone->query.finish();
+    if (gone->conn) gone->conn->releaseResult(this);
 }
 
 void DataSet::typeLateColumns(const QSqlRecord &rec, const TableInfo *info, const std::vector<ResultOrigin> &origins,
@@ -376,6 +482,7 @@ void DataSet::close()
 {
     if (!active()) return;
     fire(beforeClose);
+    dropStream();
     state_ = DataSetState::Inactive;
     rows_.clear();
     view_.clear();
@@ -438,6 +545,14 @@ Field *DataSet::addLookupField(const QString &name, const QString &keyFields, Da
     f->lookupKeyFields = lookupKeys;
     f->lookupResultField = result;
     fieldList_.append(f);
+    return f;
+}
+
+Field *DataSet::declareField(const QString &name, FieldType type, const QString &label)
+{
+    Field *f = declareField(name, label);
+    f->type_ = type;
+    f->typeDeclared_ = true;
     return f;
 }
 
@@ -648,7 +763,11 @@ bool DataSet::isEmpty() const
     return view_.isEmpty();
 }
 
-int DataSet::recordCount() const { return active() ? view_.size() : 0; }
+int DataSet::recordCount() const
+{
+    needAll();
+    return active() ? view_.size() : 0;
+}
 
 int DataSet::recNo() const
 {
@@ -677,6 +796,7 @@ void DataSet::first()
 
 void DataSet::last()
 {
+    needAll();
     doScroll([this] {
         cursor_ = view_.size() - 1;
         eof_ = true;
@@ -686,6 +806,7 @@ void DataSet::last()
 
 void DataSet::next()
 {
+    if (stream_ && cursor_ + 1 >= view_.size()) fetchMore();
     doScroll([this] {
         if (cursor_ + 1 < view_.size()) { ++cursor_; bof_ = eof_ = false; }
         else eof_ = true;
@@ -702,6 +823,7 @@ void DataSet::prior()
 
 void DataSet::moveBy(int n)
 {
+    while (stream_ && cursor_ + n >= view_.size()) fetchMore();
     doScroll([this, n] {
         int target = cursor_ + n;
         bof_ = eof_ = false;
@@ -714,6 +836,7 @@ void DataSet::moveBy(int n)
 
 void DataSet::setRecNo(int n)
 {
+    while (stream_ && n > view_.size()) fetchMore();
     doScroll([this, n] {
         if (view_.isEmpty()) return;
         cursor_ = std::clamp(n - 1, 0, int(view_.size()) - 1);
@@ -740,6 +863,7 @@ void DataSet::edit()
         if (!g->editAllowed(this)) throw SilentAbort();
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
     if (isEditing()) return;
+    needAll();
     if (view_.isEmpty()) { insert(); return; }
     fire(beforeEdit);
     buf_ = *currentRow();
@@ -752,6 +876,7 @@ void DataSet::edit()
 void DataSet::startInsert(bool atEnd)
 {
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    needAll();
     checkBrowseMode();
     fire(beforeInsert);
     fire(beforeScroll);
@@ -846,6 +971,7 @@ void DataSet::deleteRecord()
 {
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
     if (state_ == DataSetState::Insert) { cancel(); return; }
+    needAll();
     if (view_.isEmpty()) throw DbError(QStringLiteral("无法对空数据集执行此操作"));
     if (state_ == DataSetState::Edit) cancel();
     fire(beforeDelete);
@@ -998,6 +1124,7 @@ void DataSet::undoJournal()
 void DataSet::updateBatch()
 {
     if (!active()) throw DbError(QStringLiteral("数据集 %1 没有打开").arg(objectName()));
+    needAll();
     checkBrowseMode();
     if (!updatesPending()) return;
     const TableInfo *info = tableForUpdate();
@@ -1106,6 +1233,7 @@ static bool matches(const QVariant &have, const QVariant &want, LocateOptions op
 bool DataSet::locate(const QString &names, const QVariant &values, LocateOptions opts)
 {
     if (!active()) return false;
+    needAll();
     checkBrowseMode();
     QVector<Field *> fs = fieldsOf(names);
     QVariantList want = splitValues(values, fs.size());
@@ -1123,6 +1251,7 @@ bool DataSet::locate(const QString &names, const QVariant &values, LocateOptions
 QVariant DataSet::lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
 {
     if (!active()) return QVariant();
+    needAll();
     QVector<Field *> fs = fieldsOf(keyFields);
     QVariantList want = splitValues(keyValues, fs.size());
     QVector<Field *> rs = fieldsOf(resultFields);
@@ -1201,6 +1330,7 @@ void DataSet::setSort(const QString &s)
     }
     sort_ = s;
     if (active()) {
+        needAll();
         checkBrowseMode();
         rebuildView(bookmark());
         notifyChanged();
@@ -1212,6 +1342,7 @@ void DataSet::setFilter(const QString &expr)
     filterExpr_ = expr.trimmed().isEmpty() ? nullptr : compileFilter(expr);
     filterText_ = expr;
     if (active() && filtered_) {
+        needAll();
         checkBrowseMode();
         rebuildView(bookmark());
         first();
@@ -1222,6 +1353,7 @@ void DataSet::setFiltered(bool f)
 {
     filtered_ = f;
     if (active()) {
+        needAll();
         checkBrowseMode();
         rebuildView(bookmark());
         first();

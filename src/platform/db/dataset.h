@@ -120,6 +120,24 @@ public:
     // A column field declared before the set opens, so its label, visibility and
     // events are in place from the first open on (it takes its type from the column).
     Field *declareField(const QString &name, const QString &label = QString(), bool visible = true);
+    // A computed column (no column of a table stands behind it) declared with the type
+    // its values are read as, whatever the engine reports for it.
+    Field *declareField(const QString &name, FieldType type, const QString &label = QString());
+
+    // Rows read as they are needed: opening reads the first `rows` rows and leaves the
+    // rest with the server until a grid scrolls to them, the cursor moves past them, or
+    // anything needs them all (the count, the last row, a sort, a filter, a search, an
+    // edit) - or any other statement is about to run on the connection, which reads the
+    // rest first. 0 (the default) reads every row on opening. Only a set whose columns
+    // all have a known type reads on demand, and never inside a transaction; its
+    // calculated fields must not read the database.
+    void setFetchOnDemand(int rows) { fetchRows_ = rows; }
+    int fetchOnDemand() const { return fetchRows_; }
+    // Whether rows are still to be read, and reading the next of them (as many again
+    // as the first read took) or all of them.
+    bool canFetchMore() const { return stream_ != nullptr; }
+    void fetchMore();
+    void fetchAll();
 
     // Searching
     bool locate(const QString &fields, const QVariant &values, LocateOptions opts = 0);
@@ -169,6 +187,10 @@ public:
 signals:
     void stateChanged();
     void dataSetChanged();                 // rows or position changed
+    // Rows read on demand come after the shown ones, between these two (not while the
+    // controls are quiet: they see the rows when they listen again).
+    void rowsAboutToArrive(int first, int last);
+    void rowsArrived();
     void recordChanged(Field *field);      // a field of the current record changed
     void updateRecordRequested();
 
@@ -224,6 +246,17 @@ private:
     void startInsert(bool atEnd);
     QVariantList splitValues(const QVariant &values, int count) const;
     QVector<Field *> fieldsOf(const QString &names) const;
+
+    // The rest of a result read on demand: the open query and how its columns are packed.
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
+    int fetchRows_ = 0;
+    bool fetching_ = false;
+    // Reads up to `rows` more rows (all when negative) onto the end of the set.
+    void readMore(int rows);
+    void dropStream();
+    // Every operation that needs the whole result reads the rest first.
+    void needAll() const { if (stream_) const_cast<DataSet *>(this)->fetchAll(); }
 
     Connection *conn_ = nullptr;
     QString sql_;

@@ -22,6 +22,8 @@ public:
             connect(ds_, &DataSet::stateChanged, this, &DataSource::stateChanged);
             connect(ds_, &DataSet::dataSetChanged, this, &DataSource::dataChanged);
             connect(ds_, &DataSet::recordChanged, this, &DataSource::fieldChanged);
+            connect(ds_, &DataSet::rowsAboutToArrive, this, &DataSource::rowsAboutToArrive);
+            connect(ds_, &DataSet::rowsArrived, this, &DataSource::rowsArrived);
             connect(ds_, &QObject::destroyed, this, [this] { ds_ = nullptr; emit dataChanged(); });
         }
         emit dataChanged();
@@ -33,6 +35,8 @@ signals:
     void stateChanged();
     void dataChanged();
     void fieldChanged(Field *field);
+    void rowsAboutToArrive(int first, int last);
+    void rowsArrived();
 
 private:
     QPointer<DataSet> ds_;

@@ -14,6 +14,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 QString likePattern(const QString &searched)
@@ -397,6 +399,67 @@ public:
         return text;
     }
     int rowsPerInsert() const override { return 500; }
+    // One prepared statement of one row, run for every row with its values bound: SQLite
+    // parses a long list of values more slowly than it inserts the rows.
+    QSqlError insertRows(QSqlDatabase &db, const QString &table, const QStringList &columns, const QVector<FieldType> &types,
+                         const QVector<QStringList> &values, const QString &identityColumn, QVector<qint64> *ids,
+                         const std::function<void(const QString &)> &sending) const override
+    {
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        sqlite3 *handle = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
+        if (!handle) return Dialect::insertRows(db, table, columns, types, values, identityColumn, ids, sending);
+        const int rows = values.isEmpty() ? 0 : int(values.first().size());
+        if (ids) ids->clear();
+        if (rows == 0) return QSqlError();
+        QStringList marks;
+        for (int c = 0; c < columns.size(); ++c) marks << QStringLiteral("?");
+        const QString text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                             QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (sending) sending(text);
+        auto failure = [handle] {
+            return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                             QString::number(sqlite3_extended_errcode(handle)));
+        };
+        // all the rows or none, as one statement of many rows would write them
+        if (sqlite3_exec(handle, "SAVEPOINT qx_rows", nullptr, nullptr, nullptr) != SQLITE_OK) return failure();
+        sqlite3_stmt *stmt = nullptr;
+        struct Undo {
+            sqlite3 *h;
+            sqlite3_stmt *&s;
+            bool done = false;
+            ~Undo()
+            {
+                sqlite3_finalize(s);
+                if (!done) sqlite3_exec(h, "ROLLBACK TO qx_rows", nullptr, nullptr, nullptr);
+                sqlite3_exec(h, "RELEASE qx_rows", nullptr, nullptr, nullptr);
+            }
+        } undo{handle, stmt};
+        const QByteArray sql = text.toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) return failure();
+        QByteArray utf8;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < values.size(); ++c) {
+                const QString &v = values[c][r];
+                int rc;
+                if (v.isNull()) {
+                    rc = sqlite3_bind_null(stmt, c + 1);
+                } else if (types[c] == FieldType::Integer || types[c] == FieldType::SmallInt || types[c] == FieldType::Boolean) {
+                    rc = sqlite3_bind_int64(stmt, c + 1, v.toLongLong());
+                } else if (types[c] == FieldType::Float || types[c] == FieldType::Decimal) {
+                    rc = sqlite3_bind_double(stmt, c + 1, v.toDouble());
+                } else {
+                    utf8 = v.toUtf8();
+                    rc = sqlite3_bind_text(stmt, c + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                }
+                if (rc != SQLITE_OK) return failure();
+            }
+            if (sqlite3_step(stmt) != SQLITE_DONE) return failure();
+            if (ids && !identityColumn.isEmpty()) ids->append(sqlite3_last_insert_rowid(handle));
+            sqlite3_reset(stmt);
+        }
+        undo.done = true;
+        return QSqlError();
+    }
     QVariant newIdentity(QSqlQuery &q) const override { return q.lastInsertId(); }
     QString schemaType(const QString &type, QSet<QString> *) const override
     {
@@ -515,6 +578,10 @@ public:
         q.exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
         // a backslash in a literal is a backslash, as the statements are written
         q.exec(QStringLiteral("SET standard_conforming_strings TO on"));
+        // the server would compile a statement over every product (a cost past its
+        // threshold) to machine code before giving its first row: seconds spent for a
+        // screen the plain plan shows in less than half the time
+        q.exec(QStringLiteral("SET jit TO off"));
         applyLockTimeout(db, s.lockTimeoutMs);
     }
     void applyLockTimeout(QSqlDatabase &db, int ms) const override
@@ -754,6 +821,36 @@ QString Dialect::adaptStatement(const QString &sql) const
     });
 }
 
+
+QSqlError Dialect::insertRows(QSqlDatabase &db, const QString &table, const QStringList &columns, const QVector<FieldType> &types,
+                              const QVector<QStringList> &values, const QString &identityColumn, QVector<qint64> *ids,
+                              const std::function<void(const QString &)> &sending) const
+{
+    // statements of many rows each; the identity values come back with them
+    const int rows = values.isEmpty() ? 0 : int(values.first().size());
+    const int per = qMax(1, rowsPerInsert());
+    if (ids) ids->clear();
+    for (int from = 0; from < rows; from += per) {
+        const int n = qMin(per, rows - from);
+        QVector<QStringList> part(values.size());
+        for (int c = 0; c < values.size(); ++c) part[c] = from == 0 && n == rows ? values[c] : values[c].mid(from, n);
+        QString text = insertRowsStatement(table, columns, types, part);
+        if (ids && !identityColumn.isEmpty()) text += QStringLiteral(" RETURNING ") + identityColumn;
+        if (sending) sending(text);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(text)) return q.lastError();
+        if (!ids || identityColumn.isEmpty()) continue;
+        // each row is numbered after the one before it: in order, the numbers are the rows'
+        QVector<qint64> got;
+        got.reserve(n);
+        while (q.next()) got << q.value(0).toLongLong();
+        if (got.size() != n) return QSqlError(QString(), QStringLiteral("%1: 新行的编号没有全部读回").arg(table), QSqlError::StatementError);
+        std::sort(got.begin(), got.end());
+        *ids += got;
+    }
+    return QSqlError();
+}
 
 QString Dialect::likePrefix(const QString &column, const QString &searched) const
 {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 enum class Driver { SQLite, PostgreSQL };
@@ -129,6 +130,14 @@ public:
                                         const QVector<QStringList> &values) const = 0;
     // How many rows one such statement carries.
     virtual int rowsPerInsert() const = 0;
+    // Writes such rows (any number) into the table, in their order, the way this engine
+    // takes them fastest; `sending` sees each statement's text before it goes. With an
+    // identity column, `ids` receives each new row's value, in the rows' order. Returns
+    // the engine's error (an invalid one when every row is written).
+    virtual QSqlError insertRows(QSqlDatabase &db, const QString &table, const QStringList &columns,
+                                 const QVector<FieldType> &types, const QVector<QStringList> &values,
+                                 const QString &identityColumn, QVector<qint64> *ids,
+                                 const std::function<void(const QString &)> &sending) const;
 
     // ---- schema script
     // A column type of the schema script in this engine's words; domains it needs are added.

@@ -129,6 +129,7 @@ private:
     int scale_ = 0;
     FieldKind kind_;
     int dataIndex_ = -1;                    // slot in the row; -1 when not bound to a column
+    bool typeDeclared_ = false;             // a computed column read as the declared type
     QString table_;                         // the engine's name of the column's table, when it gave one
     QString label_, displayFormat_, editMask_;
     bool required_ = false, visible_ = true, readOnly_ = false, trimmed_ = false;

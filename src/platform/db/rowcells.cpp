@@ -280,7 +280,8 @@ QVariant RowCells::value(int i) const
 void RowCells::set(int i, const QVariant &v)
 {
     const int n = std::max(size(), i + 1);
-    RowCellsBuilder b;
+    // one builder for every assignment of the thread: its buffers keep their room
+    thread_local RowCellsBuilder b;
     for (int k = 0; k < n; ++k) {
         if (k == i) b.addVariant(v);
         else b.addCell(cell(k));
@@ -291,7 +292,7 @@ void RowCells::set(int i, const QVariant &v)
 void RowCells::resize(int count)
 {
     if (count == size()) return;
-    RowCellsBuilder b;
+    thread_local RowCellsBuilder b;
     for (int k = 0; k < count; ++k) b.addCell(cell(k));
     *this = b.finish();
 }

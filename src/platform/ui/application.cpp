@@ -1,4 +1,5 @@
 #include "application.h"
+#include <QHash>
 #include "messages.h"
 #include "../db/errors.h"
 
@@ -37,4 +38,12 @@ void Guarded(const std::function<void()> &handler)
     } catch (...) {
         ShowException(std::current_exception());
     }
+}
+
+QIcon StandardIcon(QStyle::StandardPixmap icon)
+{
+    static QHash<int, QIcon> made;
+    auto it = made.constFind(int(icon));
+    if (it == made.constEnd()) it = made.insert(int(icon), QApplication::style()->standardIcon(icon));
+    return *it;
 }

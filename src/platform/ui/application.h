@@ -3,6 +3,8 @@
 // text in the standard error box; the silent abort is swallowed.
 
 #include <QApplication>
+#include <QIcon>
+#include <QStyle>
 #include <exception>
 #include <functional>
 
@@ -19,3 +21,7 @@ bool ShowException(std::exception_ptr e);
 // Runs a handler the way the event loop would: a failure shows its own text, the
 // silent abort nothing.
 void Guarded(const std::function<void()> &handler);
+
+// A standard icon of the program's style, made once and shared by every window: each
+// window asking the style for its own copy would decode the picture again.
+QIcon StandardIcon(QStyle::StandardPixmap icon);

@@ -466,8 +466,37 @@ void DataSetModel::setSource(DataSource *source)
             const int row = ds->displayCurrentRow();
             if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
+        // rows read on demand come below the shown ones: the view keeps its place
+        connect(source, &DataSource::rowsAboutToArrive, this, [this](int first, int last) {
+            if (shownRows_ != first) return;  // the view holds another shape: the next reset mends it
+            arriving_ = true;
+            beginInsertRows(QModelIndex(), first, last);
+        });
+        connect(source, &DataSource::rowsArrived, this, [this] {
+            if (!arriving_) return;
+            arriving_ = false;
+            shownRows_ = rowCount();
+            endInsertRows();
+        });
     }
     reset();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    return !parent.isValid() && ds && ds->active() && ds->canFetchMore();
+}
+
+void DataSetModel::fetchMore(const QModelIndex &parent)
+{
+    DataSet *ds = source_ ? source_->dataSet() : nullptr;
+    if (parent.isValid() || !ds || !ds->canFetchMore()) return;
+    try {
+        ds->fetchMore();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
 }
 
 void DataSetModel::setColumns(const QVector<Column> &cols)
@@ -481,12 +510,28 @@ void DataSetModel::setColumns(const QVector<Column> &cols)
 QVector<DataSetModel::Column> DataSetModel::effectiveColumns() const
 {
     if (!columns_.isEmpty()) return columns_;
-    QVector<Column> out;
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
-    if (!ds || !ds->active()) return out;
-    for (Field *f : ds->fields())
-        if (f->visible()) out.append({f->fieldName(), QString(), 0, false, false});
-    return out;
+    if (!ds || !ds->active()) return {};
+    // every cell and every title asks for the columns: they are made again only when
+    // the set's visible fields are no longer those they were made from (a field
+    // hidden or shown, the set opened on other columns)
+    const QVector<Field *> &fields = ds->fields();
+    int at = 0;
+    bool same = true;
+    for (Field *f : fields) {
+        if (!f->visible()) continue;
+        if (at >= shownFields_.size() || shownFields_[at] != f || autoColumns_[at].field != f->fieldName()) { same = false; break; }
+        ++at;
+    }
+    if (same && at == shownFields_.size()) return autoColumns_;
+    shownFields_.clear();
+    autoColumns_.clear();
+    for (Field *f : fields)
+        if (f->visible()) {
+            shownFields_.append(f);
+            autoColumns_.append({f->fieldName(), QString(), 0, false, false, QColor(), QColor()});
+        }
+    return autoColumns_;
 }
 
 Field *DataSetModel::fieldAt(int column) const
@@ -595,14 +640,30 @@ void DataSetModel::reset()
     const int cols = columnCount();
     if (rows == shownRows_ && cols == shownCols_ && rows > 0 && cols > 0) {
         emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
-        emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        // the titles only when they changed: the header measures every title again
+        // after a change, and a cursor moving through the rows changes none
+        const QStringList now = titles();
+        if (now != shownTitles_) {
+            shownTitles_ = now;
+            emit headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        }
         emit currentRowMoved();
         return;
     }
     beginResetModel();
     shownRows_ = rows;
     shownCols_ = cols;
+    shownTitles_ = titles();
     endResetModel();
+}
+
+QStringList DataSetModel::titles() const
+{
+    QStringList out;
+    const int cols = columnCount();
+    out.reserve(cols);
+    for (int c = 0; c < cols; ++c) out << headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return out;
 }
 
 // ------------------------------------------------------------------ DbGridDelegate
@@ -827,8 +888,35 @@ void DbGrid::followDataSet()
     if (row < 0) return;
     following_ = true;
     const int col = currentIndex().isValid() ? currentIndex().column() : 0;
-    setCurrentIndex(model_->index(row, qMax(0, col)));
+    const QModelIndex current = model_->index(row, qMax(0, col));
+    if (!isVisible() || !selectionModel() || state() == QAbstractItemView::EditingState) {
+        // a hidden grid only notes the row, to show it when it is shown; a cell being
+        // edited is closed by the move as a clerk's own move closes it
+        setCurrentIndex(current);
+        following_ = false;
+        return;
+    }
+    // The row is current at once; painting it and bringing it into sight wait for the
+    // event loop, once however often the set moves meanwhile: the view would lay its
+    // rows out again for each move, and each layout posts a call of its own.
+    {
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->setCurrentIndex(current, selectionCommand(current, nullptr));
+    }
     following_ = false;
+    if (showPending_) return;
+    showPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            showPending_ = false;
+            if (!isVisible()) return;
+            // the rows laid out once for all the moves, then the current one shown
+            executeDelayedItemsLayout();
+            viewport()->update();
+            if (hasAutoScroll() && currentIndex().isValid()) scrollTo(currentIndex());
+        },
+        Qt::QueuedConnection);
 }
 
 void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

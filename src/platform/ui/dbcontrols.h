@@ -197,6 +197,9 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // A set that reads its rows on demand gives more as the view scrolls to its end.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     void reset();
     // Set when the last value handed in was refused (the field or the guard said no).
     bool refused = false;
@@ -208,7 +211,13 @@ private:
     QVector<Column> effectiveColumns() const;
     QPointer<DataSource> source_;
     QVector<Column> columns_;
+    // the columns of a grid given none: the set's visible fields, and which they were
+    mutable QVector<Column> autoColumns_;
+    mutable QVector<Field *> shownFields_;
+    QStringList titles() const;
     int shownRows_ = -1, shownCols_ = -1;
+    QStringList shownTitles_;
+    bool arriving_ = false;
 };
 
 // What opens a box's lookup: a double click, or the key that opens a grid column's
@@ -283,4 +292,5 @@ private:
     int clickedColumn_ = -1;  // the column clicked in the grid while it held no row
     DataSetModel *model_;
     bool following_ = false;
+    bool showPending_ = false;  // one call to paint and bring the current row into sight is on its way
 };

@@ -215,3 +215,17 @@ inline const QString lost_PAIGONG_D_of_P_I_D = QStringLiteral(
 inline const QString classes_of_P_I_D = QStringLiteral("select pds_id, glo_id from PDS where pds_id in (select pds_id from P_I_D where p_i_m_id ='%s')");
 // The order lines of an order, for picking a report line's product.
 inline const QString sel_ORD_D_of_order = QStringLiteral("select * from ORD_D  where ord_m_id ='%s' order by row_key");
+
+// The stock query's products: the columns it shows and prints, and each product's
+// stock on hand this year over every location, added up by the server ('%s': the year).
+inline const QString sel_PDS_with_stock = QStringLiteral(
+    "select pds_id, pds_name, uni_id, stk_id, emp_id, save_qty, ord_qty, pur_mak,"
+    " (select sum(coalesce(first_qty, 0)"
+    " + coalesce(qty_01, 0) - coalesce(qty_01o, 0) + coalesce(qty_02, 0) - coalesce(qty_02o, 0)"
+    " + coalesce(qty_03, 0) - coalesce(qty_03o, 0) + coalesce(qty_04, 0) - coalesce(qty_04o, 0)"
+    " + coalesce(qty_05, 0) - coalesce(qty_05o, 0) + coalesce(qty_06, 0) - coalesce(qty_06o, 0)"
+    " + coalesce(qty_07, 0) - coalesce(qty_07o, 0) + coalesce(qty_08, 0) - coalesce(qty_08o, 0)"
+    " + coalesce(qty_09, 0) - coalesce(qty_09o, 0) + coalesce(qty_10, 0) - coalesce(qty_10o, 0)"
+    " + coalesce(qty_11, 0) - coalesce(qty_11o, 0) + coalesce(qty_12, 0) - coalesce(qty_12o, 0))"
+    " from STOCK where STOCK.pds_id = PDS.pds_id and STOCK.yy ='%s') as on_hand"
+    " from PDS ");

@@ -55,7 +55,11 @@ protected:
 TEST_F(SafeTest, FiguresOfThisYearAndTheRedRows)
 {
     w->BitBtn1->click();
-    EXPECT_EQ(w->pds->sql().trimmed(), QStringLiteral("select * from PDS where post = '1' order by pds_id"));
+    // the products' columns and their stock this year, added up by the server
+    EXPECT_EQ(w->pds->sql().trimmed(), Format(sel_PDS_with_stock, {QStringLiteral("2024")}) + QStringLiteral("where post = '1' order by pds_id"));
+    // the products' columns keep their table's types beside the added-up stock
+    EXPECT_EQ(w->pds->fieldByName(QStringLiteral("save_qty"))->dataType(), FieldType::Float);
+    EXPECT_EQ(w->pds->fieldByName(QStringLiteral("pds_name"))->size(), 60);
     // on hand 100, safety 30, on order 50: 20 available, below 30
     EXPECT_EQ(shown(), QStringLiteral("P1:100:20:red P2:0:0:-"));
     EXPECT_EQ(w->DBGrid1->model()->data(w->DBGrid1->model()->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
@@ -95,7 +99,8 @@ TEST_F(SafeTest, FiltersExactAndFuzzyAndAQuote)
     w->pur_mak->setEditText(QStringLiteral("购"));
     w->pds_name->setText(QStringLiteral("螺"));
     w->BitBtn1->click();
-    EXPECT_EQ(w->pds->sql(), QStringLiteral("select * from PDS  where pds_name LIKE '%螺%' and pur_mak LIKE '%购%'  and post = '1' order by pds_id"));
+    EXPECT_EQ(w->pds->sql(), Format(sel_PDS_with_stock, {QStringLiteral("2024")}) +
+                                 QStringLiteral(" where pds_name LIKE '%螺%' and pur_mak LIKE '%购%'  and post = '1' order by pds_id"));
     EXPECT_EQ(shown(), QStringLiteral("P1:100:20:red"));
     // a quote stays inside the value
     w->radio1->setChecked(true);

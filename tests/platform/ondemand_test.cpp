@@ -1,0 +1,179 @@
+// A set that reads its rows on demand: the first rows at once, the rest as the cursor
+// or a grid reaches them, every row before anything that needs them all, and before
+// any other statement runs on the connection (a link carries one result at a time).
+
+#include "books_fixture.h"
+
+#include <db/dataset.h>
+#include <db/datasource.h>
+#include <ui/dbcontrols.h>
+
+#include <QSignalSpy>
+
+#include <functional>
+
+namespace {
+
+class OnDemandTest : public BooksTest {
+protected:
+    // Units U001.. with the rate of their number.
+    void units(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('U%1', '单位%1', %2)").arg(i, 3, 10, QLatin1Char('0')).arg(i));
+    }
+    std::unique_ptr<DataSet> onDemand(const QString &sql, int first)
+    {
+        auto ds = std::make_unique<DataSet>(nullptr, conn());
+        ds->setObjectName(QStringLiteral("uni"));
+        ds->setFetchOnDemand(first);
+        ds->setSql(sql);
+        ds->open();
+        return ds;
+    }
+    static QString key(DataSet *ds) { return ds->fieldByName(QStringLiteral("uni_id"))->asString(); }
+    static QString unit(int i) { return QStringLiteral("U%1").arg(i, 3, 10, QLatin1Char('0')); }
+};
+
+TEST_F(OnDemandTest, TheFirstRowsAtOnceTheRestAsTheCursorReachesThem)
+{
+    units(7);
+    auto ds = onDemand(QStringLiteral("select * from UNI order by uni_id"), 3);
+    EXPECT_EQ(ds->displayRowCount(), 3);
+    EXPECT_TRUE(ds->canFetchMore());
+    QStringList seen;
+    for (ds->first(); !ds->eof(); ds->next()) seen << key(ds.get());
+    QStringList all;
+    for (int i = 1; i <= 7; ++i) all << unit(i);
+    EXPECT_EQ(seen, all);
+    EXPECT_FALSE(ds->canFetchMore());
+    EXPECT_EQ(ds->recordCount(), 7);
+    // a jump past the rows read reads up to its row
+    auto jump = onDemand(QStringLiteral("select * from UNI order by uni_id"), 3);
+    jump->moveBy(4);
+    EXPECT_EQ(key(jump.get()), unit(5));
+    jump->moveBy(-4);
+    EXPECT_EQ(key(jump.get()), unit(1));
+    EXPECT_GE(jump->displayRowCount(), 5);
+    // a set read whole on opening (the default) holds every row from the start
+    auto whole = onDemand(QStringLiteral("select * from UNI order by uni_id"), 0);
+    EXPECT_EQ(whole->displayRowCount(), 7);
+    EXPECT_FALSE(whole->canFetchMore());
+}
+
+TEST_F(OnDemandTest, WhatNeedsEveryRowReadsTheRestFirst)
+{
+    units(7);
+    struct Case {
+        const char *what;
+        std::function<void(DataSet *)> act;
+    };
+    const Case cases[] = {
+        {"count", [](DataSet *d) { EXPECT_EQ(d->recordCount(), 7); }},
+        {"last", [](DataSet *d) { d->last(); EXPECT_EQ(key(d), unit(7)); }},
+        {"record number", [](DataSet *d) { d->setRecNo(7); EXPECT_EQ(key(d), unit(7)); }},
+        {"sort", [](DataSet *d) {
+             d->setSort(QStringLiteral("uni_id DESC"));
+             d->first();
+             EXPECT_EQ(key(d), unit(7));
+         }},
+        {"search", [](DataSet *d) { EXPECT_TRUE(d->locate(QStringLiteral("uni_id"), unit(6))); }},
+        {"lookup", [](DataSet *d) { EXPECT_EQ(d->lookup(QStringLiteral("uni_id"), unit(5), QStringLiteral("name1")).toString(), QStringLiteral("单位005")); }},
+        {"filter", [](DataSet *d) {
+             d->setFilter(QStringLiteral("rate > 5"));
+             d->setFiltered(true);
+             EXPECT_EQ(d->recordCount(), 2);
+         }},
+        {"edit", [](DataSet *d) {
+             d->edit();
+             d->cancel();
+             EXPECT_EQ(d->displayRowCount(), 7);
+         }},
+    };
+    for (const Case &c : cases) {
+        auto ds = onDemand(QStringLiteral("select * from UNI order by uni_id"), 3);
+        ASSERT_TRUE(ds->canFetchMore()) << c.what;
+        c.act(ds.get());
+        EXPECT_FALSE(ds->canFetchMore()) << c.what;
+        EXPECT_EQ(ds->recordCount(), c.what == std::string("filter") ? 2 : 7) << c.what;
+    }
+}
+
+TEST_F(OnDemandTest, AnyOtherStatementOnTheConnectionReadsTheRestFirst)
+{
+    units(7);
+    // a write
+    auto ds = onDemand(QStringLiteral("select * from UNI order by uni_id"), 3);
+    conn()->execute(QStringLiteral("UPDATE UNI SET name1 = '改' WHERE uni_id = 'U007'"));
+    EXPECT_FALSE(ds->canFetchMore());
+    ASSERT_EQ(ds->displayRowCount(), 7);
+    ds->last();
+    // read before the write went
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("name1"))->asString(), QStringLiteral("单位007"));
+    // another set's rows
+    auto held = onDemand(QStringLiteral("select * from UNI order by uni_id"), 2);
+    auto other = onDemand(QStringLiteral("select * from UNI where uni_id = 'U001'"), 0);
+    EXPECT_EQ(other->recordCount(), 1);
+    EXPECT_FALSE(held->canFetchMore());
+    EXPECT_EQ(held->displayRowCount(), 7);
+    // a statement sent by hand through the connection's database
+    auto third = onDemand(QStringLiteral("select * from UNI order by uni_id"), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM UNI")).toInt(), 7);
+    EXPECT_EQ(third->displayRowCount(), 7);
+    // and a transaction
+    auto fourth = onDemand(QStringLiteral("select * from UNI order by uni_id"), 2);
+    conn()->beginTrans();
+    conn()->rollbackTrans();
+    EXPECT_EQ(fourth->displayRowCount(), 7);
+}
+
+TEST_F(OnDemandTest, InsideATransactionOrWithAComputedColumnEveryRowAtOnce)
+{
+    units(7);
+    conn()->beginTrans();
+    auto inside = onDemand(QStringLiteral("select * from UNI order by uni_id"), 3);
+    EXPECT_EQ(inside->displayRowCount(), 7);
+    conn()->rollbackTrans();
+    // a computed column takes its type from all its values
+    auto computed = onDemand(QStringLiteral("select uni_id, rate * 2 as twice from UNI order by uni_id"), 3);
+    EXPECT_EQ(computed->displayRowCount(), 7);
+    EXPECT_FALSE(computed->canFetchMore());
+    // declared with its type, it is read on demand like any column
+    auto declared = std::make_unique<DataSet>(nullptr, conn());
+    declared->declareField(QStringLiteral("twice"), FieldType::Float);
+    declared->setFetchOnDemand(3);
+    declared->setSql(QStringLiteral("select uni_id, rate * 2 as twice from UNI order by uni_id"));
+    declared->open();
+    EXPECT_TRUE(declared->canFetchMore());
+    EXPECT_EQ(declared->fieldByName(QStringLiteral("twice"))->dataType(), FieldType::Float);
+    declared->last();
+    EXPECT_DOUBLE_EQ(declared->fieldByName(QStringLiteral("twice"))->asFloat(), 14.0);
+}
+
+TEST_F(OnDemandTest, AGridShowsTheFirstRowsAndAsksForMoreAsItScrolls)
+{
+    units(30);
+    auto ds = onDemand(QStringLiteral("select * from UNI order by uni_id"), 10);
+    DataSource source(nullptr, ds.get());
+    DbGrid grid;
+    grid.setDataSource(&source);
+    QAbstractItemModel *m = grid.model();
+    EXPECT_EQ(m->rowCount(), 10);
+    EXPECT_TRUE(m->canFetchMore(QModelIndex()));
+    QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(m, &QAbstractItemModel::modelReset);
+    m->fetchMore(QModelIndex());
+    EXPECT_EQ(m->rowCount(), 20);
+    // the rows come below the shown ones: the view keeps its place
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 10);
+    EXPECT_EQ(inserted.first().at(2).toInt(), 19);
+    EXPECT_EQ(reset.count(), 0);
+    // the cursor going to the end brings the rest, and the grid shows it
+    ds->last();
+    EXPECT_EQ(m->rowCount(), 30);
+    EXPECT_FALSE(m->canFetchMore(QModelIndex()));
+    EXPECT_EQ(m->data(m->index(29, 0), Qt::DisplayRole).toString(), unit(30));
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// What an action costs beyond its own rows: new lines written together, each with
+// the key the books gave it; a grid following its rows without posting a call for
+// every row the cursor passes.
+
+#include "books_fixture.h"
+
+#include <db/dataset.h>
+#include <db/datasource.h>
+#include <ui/dbcontrols.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSqlQuery>
+
+namespace {
+
+class RoundTripsTest : public BooksTest {
+protected:
+    std::unique_ptr<DataSet> lines(const QString &order)
+    {
+        auto ds = std::make_unique<DataSet>(nullptr, conn());
+        ds->setObjectName(QStringLiteral("ord_d"));
+        ds->setSql(QStringLiteral("select * from ORD_D where ord_m_id = '%1'").arg(order));
+        ds->open();
+        return ds;
+    }
+    static void set(DataSet *ds, const char *field, const QVariant &v) { ds->fieldByName(QLatin1String(field))->setValue(v); }
+};
+
+TEST_F(RoundTripsTest, NewLinesGoTogetherAndEachKeepsTheKeyTheBooksGaveIt)
+{
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty) VALUES ('O0', 'OTHER', 1)"));
+    auto ds = lines(QStringLiteral("O1"));
+    const QDateTime due(QDate(2024, 3, 15), QTime(8, 30));
+    for (int i = 0; i < 50; ++i) {
+        ds->append();
+        set(ds.get(), "ord_m_id", QStringLiteral("O1"));
+        set(ds.get(), "pds_id", QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')));
+        ds->fieldByName(QStringLiteral("qty"))->setAsDecimal(*Decimal::parse(QStringLiteral("%1.2345").arg(i)));
+        ds->fieldByName(QStringLiteral("ord_d_time"))->setAsDateTime(due.addDays(i));
+        // the remark left empty on every other line
+        if (i % 2) set(ds.get(), "remark", QStringLiteral("第%1行").arg(i));
+    }
+    ds->post();
+    int statements = 0;
+    conn()->beforeStatement = [&statements](const QString &) { ++statements; };
+    ds->updateBatch();
+    conn()->beforeStatement = nullptr;
+    // begin, the lines, commit: not one round trip per line
+    EXPECT_LE(statements, 3);
+    ASSERT_EQ(count(QStringLiteral("ORD_D"), QStringLiteral("ord_m_id = 'O1'")), 50);
+    // every line holds the key of its own row, with its values as written
+    for (ds->first(); !ds->eof(); ds->next()) {
+        const QString product = ds->fieldByName(QStringLiteral("pds_id"))->asString();
+        const qint64 key = ds->fieldByName(QStringLiteral("row_key"))->asLargeInt();
+        QSqlQuery q(conn()->database());
+        q.prepare(QStringLiteral("select pds_id, qty, ord_d_time, remark from ORD_D where row_key = ?"));
+        q.addBindValue(key);
+        ASSERT_TRUE(q.exec() && q.next()) << product.toStdString();
+        EXPECT_EQ(q.value(0).toString(), product);
+        const int i = product.mid(1).toInt();
+        EXPECT_EQ(Decimal::fromVariant(q.value(1)).rounded(4).toString(), QStringLiteral("%1.2345").arg(i)) << product.toStdString();
+        const QVariant when = q.value(2);
+        const QString whenText = when.metaType().id() == QMetaType::QDateTime ? Connection::dateText(when.toDateTime()) : when.toString();
+        EXPECT_EQ(whenText, Connection::dateText(due.addDays(i))) << product.toStdString();
+        EXPECT_EQ(q.value(3).isNull(), i % 2 == 0) << product.toStdString();
+    }
+    // so a line changed afterwards is written to its own row, and only there
+    ASSERT_TRUE(ds->locate(QStringLiteral("pds_id"), QStringLiteral("P17")));
+    ds->edit();
+    ds->fieldByName(QStringLiteral("qty"))->setAsFloat(999);
+    ds->post();
+    ds->updateBatch();
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT qty FROM ORD_D WHERE pds_id = 'P17'")).toDouble(), 999.0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT qty FROM ORD_D WHERE pds_id = 'P16'")).toDouble(), 16.2345);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT qty FROM ORD_D WHERE pds_id = 'P18'")).toDouble(), 18.2345);
+}
+
+TEST_F(RoundTripsTest, ALineThatFailsLeavesNoneOfItsBatchWritten)
+{
+    auto ds = std::make_unique<DataSet>(nullptr, conn());
+    ds->setSql(QStringLiteral("select * from UNI"));
+    ds->open();
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('U3', '已有')"));
+    for (int i = 1; i <= 5; ++i) {
+        ds->append();
+        set(ds.get(), "uni_id", QStringLiteral("U%1").arg(i));
+        set(ds.get(), "name1", QStringLiteral("新%1").arg(i));
+    }
+    ds->post();
+    EXPECT_ANY_THROW(ds->updateBatch());
+    // the unit already on file is the only one; every new one is still pending
+    EXPECT_EQ(count(QStringLiteral("UNI")), 1);
+    EXPECT_EQ(ds->pendingCount(), 5);
+}
+
+// Counts the calls posted to an object as they are delivered.
+class PostedCalls : public QObject {
+public:
+    int calls = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MetaCall) ++calls;
+        return false;
+    }
+};
+
+TEST_F(RoundTripsTest, AGridFollowingManyMovesPostsNoCallPerMove)
+{
+    auto ds = std::make_unique<DataSet>(nullptr, conn());
+    ds->setSql(QStringLiteral("select * from UNI where 1 = 2"));
+    ds->open();
+    DataSource source(nullptr, ds.get());
+    DbGrid grid;
+    grid.setDataSource(&source);
+    grid.resize(400, 200);
+    grid.show();
+    QCoreApplication::sendPostedEvents();
+    PostedCalls posted;
+    grid.installEventFilter(&posted);
+    // lines entered one after another: the grid grows and follows the new line each time
+    for (int i = 0; i < 100; ++i) {
+        ds->append();
+        set(ds.get(), "uni_id", QStringLiteral("U%1").arg(i, 3, 10, QLatin1Char('0')));
+        ds->post();
+        // the grid's current row is the set's at once
+        ASSERT_EQ(grid.currentIndex().row(), ds->displayCurrentRow()) << i;
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_LE(posted.calls, 3);
+    // and the event loop brings the current line into sight
+    const QRect shown = grid.visualRect(grid.currentIndex());
+    EXPECT_TRUE(grid.viewport()->rect().intersects(shown)) << shown.y();
+    EXPECT_EQ(grid.currentIndex().row(), 99);
+}
+
+} // namespace
