@@ -134,10 +134,17 @@ TEST_F(OnDemandTest, InsideATransactionOrWithAComputedColumnEveryRowAtOnce)
     auto inside = onDemand(QStringLiteral("select * from UNI order by uni_id"), 3);
     EXPECT_EQ(inside->displayRowCount(), 7);
     conn()->rollbackTrans();
-    // a computed column takes its type from all its values
-    auto computed = onDemand(QStringLiteral("select uni_id, rate * 2 as twice from UNI order by uni_id"), 3);
+    // a whole number computed takes its type from all its values (a loosely typed
+    // engine may have let it hold a fraction): every row at once
+    auto computed = onDemand(QStringLiteral("select uni_id, 2 as two from UNI order by uni_id"), 3);
     EXPECT_EQ(computed->displayRowCount(), 7);
     EXPECT_FALSE(computed->canFetchMore());
+    // one the statement's text types is read on demand like any column
+    auto typed = onDemand(QStringLiteral("select uni_id, rate * 2 as twice from UNI order by uni_id"), 3);
+    EXPECT_TRUE(typed->canFetchMore());
+    typed->last();
+    EXPECT_EQ(typed->displayRowCount(), 7);
+    EXPECT_DOUBLE_EQ(typed->fieldByName(QStringLiteral("twice"))->asFloat(), 14.0);
     // declared with its type, it is read on demand like any column
     auto declared = std::make_unique<DataSet>(nullptr, conn());
     declared->declareField(QStringLiteral("twice"), FieldType::Float);
