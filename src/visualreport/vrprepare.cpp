@@ -164,9 +164,12 @@ void TVisualReport::holdDataSets()
         else if (auto *dm = qobject_cast<TRptDbMemo *>(item)) add(dm->DataSource_);
         else if (auto *c = qobject_cast<TRptCheck *>(item)) add(c->DataSource_);
     }
-    // a row still being edited is posted here, not by the run's first move
-    for (DataSet *ds : read)
+    // a row still being edited is posted here, not by the run's first move; a set read
+    // on demand reads the rest of its rows here, so the run never speaks to the server
+    for (DataSet *ds : read) {
         if (ds->active() && ds->isEditing()) ds->checkBrowseMode();
+        if (ds->canFetchMore()) ds->fetchAll();
+    }
     for (DataSet *ds : read)
         for (Field *f : ds->fields())
             if (f->fieldKind() == FieldKind::Lookup && f->lookupDataSet && !read.count(f->lookupDataSet)) looked.insert(f->lookupDataSet);

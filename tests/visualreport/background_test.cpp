@@ -532,3 +532,37 @@ TEST_F(VisualReportBackground, ABackgroundRunPrintsThePagesOfARunWithoutBackgrou
     EXPECT_EQ(pdfPageCount(printedA), a.count());
     EXPECT_TRUE(printedA == printedB);
 }
+
+// A set that reads its rows as a grid needs them has the rest read before the run
+// starts: the run lays out every row, and no statement goes to the server from the
+// run's thread (a link to the server belongs to the window thread).
+TEST_F(VisualReportBackground, ASetReadOnDemandIsReadWholeBeforeTheRunAndTheRunSendsNothing)
+{
+    addLines(300);
+    sets.push_back(std::make_unique<DataSet>(nullptr, conn()));
+    DataSet *ds = sets.back().get();
+    ds->setFetchOnDemand(20);
+    ds->setSql(QStringLiteral("select ord_m_id, pds_id, qty from ORD_D order by pds_id"));
+    ds->open();
+    ASSERT_TRUE(ds->canFetchMore());
+    DataSource *src = source(ds);
+    QWidget owner;
+    auto *pv = new ReportPreview(&owner);
+    owner.resize(700, 800);
+    TVisualReport *s = listSheet(&owner, src);
+    s->setViewer(pv);
+    bool sentFromTheRun = false;
+    conn()->beforeStatement = [&](const QString &) {
+        if (!onWindowThread()) sentFromTheRun = true;
+    };
+    QVector<bool> moreToRead;   // as each page was finished
+    s->OnPrepare = [&](TVisualReport *) { moreToRead << ds->canFetchMore(); };
+    s->Prepare();
+    waitForRun(s);
+    conn()->beforeStatement = nullptr;
+    EXPECT_FALSE(sentFromTheRun);
+    ASSERT_FALSE(moreToRead.isEmpty());
+    EXPECT_FALSE(moreToRead.first()) << "rows were still with the server when the run laid out page 1";
+    ASSERT_EQ(pv->pageCount(), 30);
+    EXPECT_EQ(ends(pv->pages().page(29)), (QStringList{QStringLiteral("P0291"), QStringLiteral("P0300")}));
+}
