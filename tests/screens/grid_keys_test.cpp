@@ -5,7 +5,7 @@
 // line; a column with a lookup shows its "…" button in the current cell, which opens
 // the lookup by a click, by F4 or Alt+Down, and still by a double click.
 
-#include "../documents/sales/sales_fixture.h"
+#include "order_window_fixture.h"
 
 #include <ord_unit.h>
 
@@ -14,24 +14,8 @@
 
 namespace {
 
-class GridKeysTest : public SalesTest {
+class GridKeysTest : public OrderWindowTest {
 protected:
-    void SetUp() override
-    {
-        SalesTest::SetUp();
-        w = open<Tord>();
-        w->resize(1000, 700);
-        w->show();
-        QApplication::setActiveWindow(w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        grid = w->DBGridExt;
-    }
-    void TearDown() override
-    {
-        modals.clearPending();
-        delete w;
-        SalesTest::TearDown();
-    }
     // A key as the clerk presses it: to whatever has the focus.
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -100,8 +84,6 @@ protected:
         return w->ord_d->displayText(row, w->ord_d->fieldByName(QLatin1String(field)));
     }
 
-    Tord *w = nullptr;
-    DbGrid *grid = nullptr;
 };
 
 TEST_F(GridKeysTest, TypingIntoTheEmptyGridStartsTheFirstLineAndEnterStaysInTheGrid)

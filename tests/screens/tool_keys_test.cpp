@@ -3,7 +3,7 @@
 // a refused right refuses by key too, a key whose button is switched off goes on to
 // the control, and Esc in a cell being typed or a box being typed stays there.
 
-#include "../documents/sales/sales_fixture.h"
+#include "order_window_fixture.h"
 
 #include <ord_unit.h>
 
@@ -14,24 +14,8 @@
 
 namespace {
 
-class ToolKeysTest : public SalesTest {
+class ToolKeysTest : public OrderWindowTest {
 protected:
-    void SetUp() override
-    {
-        SalesTest::SetUp();
-        w = open<Tord>();
-        w->resize(1000, 700);
-        w->show();
-        QApplication::setActiveWindow(w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        grid = w->DBGridExt;
-    }
-    void TearDown() override
-    {
-        modals.clearPending();
-        delete w;
-        SalesTest::TearDown();
-    }
     void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QWidget *focus = QApplication::focusWidget();
@@ -89,8 +73,6 @@ protected:
         grid->setFocus(Qt::TabFocusReason);
     }
 
-    Tord *w = nullptr;
-    DbGrid *grid = nullptr;
 };
 
 TEST_F(ToolKeysTest, CtrlSSavesTheOrderWithTheCellStillBeingTyped)
