@@ -14,6 +14,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <sys/inifile.h>
 
 QTranslator *InstallQtTranslations()
@@ -129,8 +130,20 @@ bool CheckLogin(QString &empId, const QString &dbName, const QString &userId, co
     // the password is compared with its stored hash, never placed in SQL
     OpenSQL(cache->temp, sel_PAS_M_login, {userId});
     if (cache->temp->isEmpty()) return false;
-    if (!verifyPassword(cache->temp->fieldByName(QStringLiteral("pass"))->asString(), password)) return false;
+    const QString stored = cache->temp->fieldByName(QStringLiteral("pass"))->asString();
+    if (!verifyPassword(stored, password)) return false;
     empId = cache->temp->fieldByName(QStringLiteral("emp_id"))->asString();
+    if (passwordNeedsRehash(stored)) {
+        // the hash is made again at today's cost while the password is at hand; one that
+        // cannot be written now (or was changed meanwhile) keeps the stored hash, which
+        // still verifies
+        QSqlQuery q(cache->conn->database());
+        q.prepare(upd_PAS_M_pass);
+        q.addBindValue(hashPassword(password));
+        q.addBindValue(userId);
+        q.addBindValue(stored);
+        q.exec();
+    }
     return true;
 }
 
@@ -189,7 +202,17 @@ void LoadCache()
         }
         for (const Step &s : steps) {
             OtherMsg.SqlText = QString::fromUtf8(s.sql);
-            OpenSQL(s.c ? cache->*(s.c) : m0->*(s.m), OtherMsg.SqlText);
+            DataSet *target = s.c ? cache->*(s.c) : m0->*(s.m);
+            // a statement the load already ran hands its rows over instead of being run again
+            const DataSet *same = nullptr;
+            for (const Step *e = steps; e != &s && !same; ++e)
+                if (qstrcmp(e->sql, s.sql) == 0) same = e->c ? cache->*(e->c) : m0->*(e->m);
+            if (same) {
+                target->close();
+                target->openAsCopyOf(*same);
+            } else {
+                OpenSQL(target, OtherMsg.SqlText);
+            }
             bar->stepIt();
         }
     } catch (...) {

@@ -134,4 +134,79 @@ TEST_F(RoundTripsTest, AGridFollowingManyMovesPostsNoCallPerMove)
     EXPECT_EQ(grid.currentIndex().row(), 99);
 }
 
+// A second set of rows a first one already read: opened on them with no statement,
+// then a set of its own (its edits, its writes, its fields).
+TEST_F(RoundTripsTest, ASetOpenedOnAnothersRowsSendsNoStatementAndIsItsOwn)
+{
+    exec(QStringLiteral("DELETE FROM UNI"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate, key_date) VALUES ('KG', '公斤', 1.5, '2024-03-15 08:30:00')"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('G', '克', 0.001)"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('T', NULL)"));
+    DataSet first(nullptr, conn());
+    first.setSql(QStringLiteral("select * from UNI "));
+    first.setSort(QStringLiteral("uni_id DESC"));
+    first.open();
+    DataSet second(nullptr, conn());
+    int statements = 0;
+    conn()->beforeStatement = [&statements](const QString &) { ++statements; };
+    second.openAsCopyOf(first);
+    conn()->beforeStatement = nullptr;
+    EXPECT_EQ(statements, 0);
+    ASSERT_TRUE(second.active());
+    EXPECT_EQ(second.sql(), first.sql());
+    // the same columns, typed and titled as the statement's own open gives them
+    DataSet fresh(nullptr, conn());
+    fresh.setSql(first.sql());
+    fresh.open();
+    ASSERT_EQ(second.fieldCount(), fresh.fieldCount());
+    for (int i = 0; i < fresh.fieldCount(); ++i) {
+        EXPECT_EQ(second.field(i)->fieldName(), fresh.field(i)->fieldName());
+        EXPECT_EQ(second.field(i)->dataType(), fresh.field(i)->dataType()) << fresh.field(i)->fieldName().toStdString();
+        EXPECT_EQ(second.field(i)->displayLabel(), fresh.field(i)->displayLabel());
+    }
+    // every row as read, in the order read (not the first set's sort)
+    ASSERT_EQ(second.recordCount(), 3);
+    QStringList codes;
+    for (second.first(); !second.eof(); second.next()) codes << second.fieldByName(QStringLiteral("uni_id"))->asString();
+    QStringList freshCodes;
+    for (fresh.first(); !fresh.eof(); fresh.next()) freshCodes << fresh.fieldByName(QStringLiteral("uni_id"))->asString();
+    EXPECT_EQ(codes, freshCodes);
+    ASSERT_TRUE(second.locate(QStringLiteral("uni_id"), QStringLiteral("KG")));
+    EXPECT_EQ(second.fieldByName(QStringLiteral("name1"))->asString(), QStringLiteral("公斤"));
+    EXPECT_DOUBLE_EQ(second.fieldByName(QStringLiteral("rate"))->asFloat(), 1.5);
+    EXPECT_EQ(second.fieldByName(QStringLiteral("key_date"))->asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(8, 30)));
+    EXPECT_EQ(second.lookup(QStringLiteral("uni_id"), QStringLiteral("T"), QStringLiteral("name1")).isNull(), true);
+    // an edit of the copy is its own: the first set keeps its value until the copy writes
+    second.edit();
+    second.fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("千克"));
+    second.post();
+    EXPECT_EQ(first.lookup(QStringLiteral("uni_id"), QStringLiteral("KG"), QStringLiteral("name1")).toString(), QStringLiteral("公斤"));
+    second.updateBatch();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name1 FROM UNI WHERE uni_id = 'KG'")).toString(), QStringLiteral("千克"));
+    EXPECT_EQ(count(QStringLiteral("UNI")), 3);
+}
+
+// A set that is no copy of the server's rows (its changes still pending) hands over
+// nothing: the second set reads its statement.
+TEST_F(RoundTripsTest, ASetWithPendingChangesIsNoSourceOfRows)
+{
+    exec(QStringLiteral("DELETE FROM UNI"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('KG', '公斤')"));
+    DataSet first(nullptr, conn());
+    first.setSql(QStringLiteral("select * from UNI "));
+    first.open();
+    first.edit();
+    first.fieldByName(QStringLiteral("name1"))->setAsString(QStringLiteral("未保存"));
+    first.post();
+    DataSet second(nullptr, conn());
+    int statements = 0;
+    conn()->beforeStatement = [&statements](const QString &) { ++statements; };
+    second.openAsCopyOf(first);
+    conn()->beforeStatement = nullptr;
+    EXPECT_GE(statements, 1);
+    ASSERT_EQ(second.recordCount(), 1);
+    EXPECT_EQ(second.fieldByName(QStringLiteral("name1"))->asString(), QStringLiteral("公斤"));
+    first.cancelBatch();
+}
+
 } // namespace

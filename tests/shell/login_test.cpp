@@ -9,6 +9,7 @@
 #include <pub_unit.h>
 #include <db/errors.h>
 #include <sys/env.h>
+#include <sys/password.h>
 #include <ui/form.h>
 #include <ui/messages.h>
 
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <sodium.h>
 
 using namespace testing_support;
 
@@ -343,6 +346,83 @@ TEST_F(LoginTest, CacheLoadRunsItsStepsAndAFailureClosesTheProgressWindow)
     EXPECT_THROW(LoadCache(), DbError);
     EXPECT_TRUE(bar.isNull());
     exec(QStringLiteral("ALTER TABLE MOU_GONE RENAME TO MOU"));
+}
+
+// The program's second copies of the small tables come from the rows the load already
+// read: each statement runs once, and every set holds what its statement reads.
+TEST_F(LoginTest, CacheLoadRunsEachStatementOnceAndEverySetHoldsItsRows)
+{
+    conn()->open();
+    exec(QStringLiteral("INSERT INTO MAK (mak_id, mak_name, style) VALUES ('M1', '甲厂', '内'), ('M2', '乙厂', '外')"));
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1, rate) VALUES ('KG', '公斤', 1.5)"));
+    QStringList sent;
+    conn()->beforeStatement = [&sent](const QString &sql) { sent << sql.simplified().toLower(); };
+    LoadCache();
+    conn()->beforeStatement = nullptr;
+    for (const QString &sql : sent) EXPECT_EQ(sent.count(sql), 1) << sql.toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("select * from mak")));
+    const int makers = count(QStringLiteral("MAK"));
+    ASSERT_GE(makers, 2);
+    for (DataSet *ds : {cache->mak, m0->mak}) {
+        EXPECT_EQ(ds->recordCount(), makers) << ds->objectName().toStdString();
+        EXPECT_EQ(ds->lookup(QStringLiteral("mak_id"), QStringLiteral("M2"), QStringLiteral("mak_name")).toString(), QStringLiteral("乙厂"));
+    }
+    for (DataSet *ds : {cache->uni, m0->uni}) {
+        EXPECT_EQ(ds->recordCount(), count(QStringLiteral("UNI")));
+        EXPECT_DOUBLE_EQ(ds->lookup(QStringLiteral("uni_id"), QStringLiteral("KG"), QStringLiteral("rate")).toDouble(), 1.5);
+    }
+    // the second copy is a set of its own: what a window does to it leaves the first alone
+    ASSERT_TRUE(m0->mak->locate(QStringLiteral("mak_id"), QStringLiteral("M1")));
+    m0->mak->edit();
+    m0->mak->fieldByName(QStringLiteral("mak_name"))->setAsString(QStringLiteral("丙厂"));
+    m0->mak->post();
+    EXPECT_EQ(cache->mak->lookup(QStringLiteral("mak_id"), QStringLiteral("M1"), QStringLiteral("mak_name")).toString(), QStringLiteral("甲厂"));
+    m0->mak->cancelBatch();
+    exec(QStringLiteral("DELETE FROM MAK WHERE mak_id IN ('M1', 'M2')"));
+    exec(QStringLiteral("DELETE FROM UNI WHERE uni_id = 'KG'"));
+}
+
+// A hash stored at an older, dearer cost still lets its user in; that login writes it
+// again at today's cost, and a refused one writes nothing.
+TEST_F(LoginTest, AHashOfAnotherCostStillVerifiesAndTheLoginWritesItAgain)
+{
+    ASSERT_GE(sodium_init(), 0);
+    char old[crypto_pwhash_STRBYTES];
+    const QByteArray pw("old pass");
+    ASSERT_EQ(crypto_pwhash_str(old, pw.constData(), pw.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+    const QString oldHash = QString::fromLatin1(old);
+    exec(QStringLiteral("UPDATE PAS_M SET pass = '%1' WHERE pas_m_id = 'ADMIN'").arg(oldHash));
+    EXPECT_TRUE(passwordNeedsRehash(oldHash));
+    const QString fresh = hashPassword(QStringLiteral("a new one"));
+    EXPECT_FALSE(passwordNeedsRehash(fresh));
+    // at least OWASP's least for argon2id: 19 MiB, two passes
+    EXPECT_TRUE(fresh.startsWith(QStringLiteral("$argon2id$v=19$m=19456,t=2,p=1$"))) << fresh.toStdString();
+    EXPECT_TRUE(verifyPassword(fresh, QStringLiteral("a new one")));
+    EXPECT_FALSE(verifyPassword(fresh, QStringLiteral("a new on")));
+
+    open();
+    type(QStringLiteral("ADMIN"), QStringLiteral("wrong"));
+    dialog->okClick();
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("密码或使用者代号错误！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT pass FROM PAS_M WHERE pas_m_id = 'ADMIN'")).toString(), oldHash);
+    boxes.clear();
+    type(QStringLiteral("ADMIN"), QStringLiteral("old pass"));
+    dialog->okClick();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(dialog->modalResult(), mrOk);
+    const QString now = scalar(QStringLiteral("SELECT pass FROM PAS_M WHERE pas_m_id = 'ADMIN'")).toString();
+    EXPECT_NE(now, oldHash);
+    EXPECT_FALSE(passwordNeedsRehash(now));
+    EXPECT_TRUE(verifyPassword(now, QStringLiteral("old pass")));
+    EXPECT_FALSE(verifyPassword(now, QStringLiteral("right pass")));
+    // and the next login reads it as it stands
+    delete dialog;
+    dialog = nullptr;
+    open();
+    type(QStringLiteral("ADMIN"), QStringLiteral("old pass"));
+    dialog->okClick();
+    EXPECT_EQ(dialog->modalResult(), mrOk);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT pass FROM PAS_M WHERE pas_m_id = 'ADMIN'")).toString(), now);
 }
 
 } // namespace

@@ -75,6 +75,12 @@ struct FetchedColumn {
     }
 };
 
+struct DataSet::OpenShape {
+    QSqlRecord rec;
+    const TableInfo *info = nullptr;
+    std::vector<FetchedColumn> columns;
+};
+
 namespace {
 
 // A fetched value in the form the field holds, packed into the row being built.
@@ -161,11 +167,7 @@ void DataSet::open()
     if (active()) return;
     if (!conn_) throw DbError(QStringLiteral("数据集 %1 没有连接").arg(objectName()));
     fire(beforeOpen);
-    // a closed lookup source opens with its stored SQL, before this set's rows are
-    // read: a set read on demand keeps the rest of them with the server meanwhile
-    for (Field *f : fieldList_)
-        if (f->kind_ == FieldKind::Lookup && f->lookupDataSet && !f->lookupDataSet->active() && f->lookupDataSet != this)
-            f->lookupDataSet->open();
+    openLookupSources();
     // the layouts of the tables the statement reads first: a second statement would cut
     // a streaming result short. Its text types its computed columns from them alike on
     // every engine, so most of them are packed as they come too.
@@ -270,6 +272,30 @@ void DataSet::open()
         }
     }
     bindFields(rec, info, columns);
+    shape_ = std::make_shared<const OpenShape>(OpenShape{rec, info, columns});
+    takeRows(std::move(packed));
+    if (more) {
+        stream->storage.reserve(columns.size());
+        for (const FetchedColumn &c : columns) stream->storage.push_back(c.storage);
+        stream->names = names;
+        stream->trimText = trimText;
+        stream_ = std::move(stream);
+        conn_->holdResult(this, [this] { fetchAll(); });
+    }
+    finishOpen();
+}
+
+void DataSet::openLookupSources()
+{
+    // a closed lookup source opens with its stored SQL, before this set's rows are
+    // read: a set read on demand keeps the rest of them with the server meanwhile
+    for (Field *f : fieldList_)
+        if (f->kind_ == FieldKind::Lookup && f->lookupDataSet && !f->lookupDataSet->active() && f->lookupDataSet != this)
+            f->lookupDataSet->open();
+}
+
+void DataSet::takeRows(std::vector<RowCells> &&packed)
+{
     rows_.clear();
     deletedPending_.clear();
     const int calcCount = int(std::count_if(fieldList_.begin(), fieldList_.end(),
@@ -284,14 +310,36 @@ void DataSet::open()
         rows_.push_back(std::move(r));
     }
     packed = {};
-    if (more) {
-        stream->storage.reserve(columns.size());
-        for (const FetchedColumn &c : columns) stream->storage.push_back(c.storage);
-        stream->names = names;
-        stream->trimText = trimText;
-        stream_ = std::move(stream);
-        conn_->holdResult(this, [this] { fetchAll(); });
+}
+
+void DataSet::openAsCopyOf(const DataSet &source)
+{
+    if (active()) return;
+    const bool copyable = source.active() && !source.stream_ && !source.isEditing() && source.shape_ &&
+                          source.conn_ == conn_ && source.params_.isEmpty() && source.pendingCount() == 0;
+    sql_ = source.sql_;
+    params_ = source.params_;
+    if (!copyable) {
+        open();
+        return;
     }
+    if (!conn_) throw DbError(QStringLiteral("数据集 %1 没有连接").arg(objectName()));
+    fire(beforeOpen);
+    openLookupSources();
+    const std::shared_ptr<const OpenShape> shape = source.shape_;
+    bindFields(shape->rec, shape->info, shape->columns);
+    shape_ = shape;
+    std::vector<RowCells> rows;
+    rows.reserve(source.rows_.size());
+    // in the order the source read them, whatever order or filter it shows them in
+    for (const auto &r : source.rows_)
+        if (!r->deleted) rows.push_back(r->cur);
+    takeRows(std::move(rows));
+    finishOpen();
+}
+
+void DataSet::finishOpen()
+{
     // a looked-up value declared without a label is titled as the column it shows
     // (its source was opened before this set's statement)
     for (Field *f : fieldList_) {

@@ -66,6 +66,13 @@ public:
     void setActive(bool a) { a ? open() : close(); }
     bool active() const { return state_ != DataSetState::Inactive; }
     void requery() { close(); open(); }
+    // Opens on what `source` read with the same statement and connection: its columns
+    // as it typed them and its rows as read (the packed rows are shared, not copied),
+    // so a second set of the same rows costs no trip to the server. A source that is
+    // closed, still reading on demand, being edited, holding pending changes, on another
+    // connection or with values bound to its statement is no copy of the server's rows:
+    // this set then opens with the source's statement as open() does.
+    void openAsCopyOf(const DataSet &source);
     DataSetState state() const { return state_; }
     bool isEditing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
 
@@ -218,6 +225,14 @@ private:
                          std::vector<FetchedColumn> &columns, const std::function<QVector<QVariant>(int)> &columnValues);
     void bindFields(const class QSqlRecord &rec, const TableInfo *info, const std::vector<FetchedColumn> &columns);
     void rebuildView(Bookmark keep);
+    // What open() did after reading: the rows made into this set's rows, then the
+    // labels, state, cursor and events of an open set.
+    void takeRows(std::vector<RowCells> &&packed);
+    void finishOpen();
+    void openLookupSources();
+    // The columns of the last open as they were bound, for a set opened as its copy.
+    struct OpenShape;
+    std::shared_ptr<const OpenShape> shape_;
     QString originOf(const Field *f) const;
     // Asks the engine for the columns' tables once per open, where the rows did not name them.
     void readColumnTables() const;

@@ -52,3 +52,4 @@ inline const QString sel_LOGO_of_computer = QStringLiteral("select * from LOGO w
 inline const QString sel_LOGO_of_user = QStringLiteral("select * from LOGO where user_name = ? and computer = ?");
 // the password is compared with its stored hash, never placed in SQL
 inline const QString sel_PAS_M_login = QStringLiteral("select pas_m_id,emp_id,pass from PAS_M\n  where pas_m_id=?");
+inline const QString upd_PAS_M_pass = QStringLiteral("update PAS_M set pass=? where pas_m_id=? and pass=?");
