@@ -258,7 +258,10 @@ void reach(TdocForm *w, const Kind &k)
 {
     searchFor(w, docKey(k));
     expectNoMessage("search");
-    check(w->doc.header->active() && w->doc.header->locate(QLatin1String(k.key), docKey(k)), QStringLiteral("%1: document not reached").arg(QLatin1String(k.window)));
+    // the search leaves the window on the document; only when it does not is the
+    // document located (a locate scrolls, which reads the lines once more: no step of the clerk's)
+    check(reachedIn(w, k) || (w->doc.header->active() && w->doc.header->locate(QLatin1String(k.key), docKey(k))),
+          QStringLiteral("%1: document not reached").arg(QLatin1String(k.window)));
 }
 
 // ------------------------------------------------------------------ opening

@@ -52,6 +52,7 @@ void TdocForm::SetUpDocument()
         HeaderScrolled();
         AfterScrolled();
     };
+    scrollReadsLines = true;
     h->beforeDelete = [this](DataSet *) {
         if (doc.lines && doc.lines->active()) DeleteAll(doc.lines);
         for (DataSet *d : doc.moreLines)

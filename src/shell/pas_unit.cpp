@@ -184,6 +184,7 @@ Tpas::Tpas(QWidget *owner) : TentryForm(owner)
     pas_m->fieldByName(QStringLiteral("pas_m_id"))->onValidate = [this](Field *f) { pas_mpas_m_idValidate(f); };
     pas_m->fieldByName(QStringLiteral("pas_m_id"))->onChange = [this](Field *f) { pas_mpas_m_idChange(f); };
     pas_m->afterScroll = [this](DataSet *) { pas_mAfterScroll(); };
+    scrollReadsLines = true;
     doc.header = pas_m;
     doc.lines = pas_d;
     doc.keyField = QStringLiteral("pas_m_id");

@@ -505,10 +505,11 @@ bool Ttwo::DocDelete()
 
 void Ttwo::DocSearch()
 {
+    const bool readByScroll = scrollReadsLines && doc.header->afterScroll;
     WithoutScroll([&] {
         ShowFind(doc.header, doc.keyField, right_other, true);
         if (doc.header->active()) {
-            HeaderScrolled();
+            if (!readByScroll) HeaderScrolled();
             UpdateButtons();
             Ttwo::SearchClick();
         }

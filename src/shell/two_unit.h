@@ -63,6 +63,9 @@ public:
     DocumentFrame doc;
     // Lines follow the header (the header's after-scroll): ReloadLines, UpdateButtons.
     virtual void HeaderScrolled();
+    // Set by a window whose header's after-scroll runs HeaderScrolled: a search then
+    // leaves the lines to that one read instead of reading them twice.
+    bool scrollReadsLines = false;
     // The lines of the current header read again.
     void ReloadLines();
     // The frames; each calls the inherited handler where the document windows do.

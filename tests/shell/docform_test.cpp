@@ -650,6 +650,43 @@ TEST_F(DocFormTest, ARepeatedConversionAsksFirst)
     EXPECT_EQ(scalar(QStringLiteral("SELECT pln FROM ORD_M")).toString(), QStringLiteral("2"));
 }
 
+// A search reads the lines of the document it lands on once, and they are that
+// document's lines.
+TEST_F(DocFormTest, ASearchReadsTheLinesOfTheFoundDocumentOnce)
+{
+    saveOrder({{"P1", 2}, {"P2", 3}});
+    saveOrder({{"P1", 1}});
+    int linesRead = 0, headersRead = 0;
+    cache->conn->beforeStatement = [&](const QString &sql) {
+        if (!sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) return;
+        if (sql.contains(QLatin1String("ORD_D"), Qt::CaseInsensitive)) ++linesRead;
+        else if (sql.contains(QLatin1String("ORD_M"), Qt::CaseInsensitive)) ++headersRead;
+    };
+    modals.onNext([](QWidget *d) {
+        auto *f = static_cast<Tfind *>(d);
+        f->ComboBox->setCurrentIndex(0);
+        f->ComboBox1->setCurrentIndex(0);
+        f->Edit->setText(QStringLiteral("202403150001"));
+        f->goClick();
+        return int(mrCancel);
+    });
+    w->Search->click();
+    cache->conn->beforeStatement = nullptr;
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_GE(headersRead, 1);
+    EXPECT_EQ(linesRead, 1);
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    ASSERT_EQ(w->ord_m->recordCount(), 1);
+    EXPECT_EQ(h("ord_m_id")->asString(), QStringLiteral("202403150001"));
+    ASSERT_EQ(w->ord_d->recordCount(), 2);
+    QStringList products;
+    for (w->ord_d->first(); !w->ord_d->eof(); w->ord_d->next()) products << l("pds_id")->asString();
+    products.sort();
+    EXPECT_EQ(products, (QStringList{QStringLiteral("P1"), QStringLiteral("P2")}));
+    // the buttons of a found, unapproved document: no print, approve only
+    EXPECT_EQ(buttons(), QStringLiteral("1110100100"));
+}
+
 TEST_F(DocFormTest, DeleteCancelSearchCopyAndPrint)
 {
     saveOrder({{"P1", 2}, {"P2", 3}});
