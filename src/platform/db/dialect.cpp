@@ -264,6 +264,8 @@ public:
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
         q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // the pages a document's conversion reads (bills, routings, names) stay at hand
+        // for its next one: 64 MiB, not SQLite's 2 MiB
         q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
         q.finish();
     }
@@ -403,8 +405,9 @@ public:
     // Prepared statements of a few dozen rows each, run with their values bound: SQLite
     // parses a long list of literal values more slowly than it inserts the rows, and a
     // statement per row pays for every statement's own end (a table numbering its rows
-    // writes its counter once per statement). Where the caller wants each row's identity,
-    // a statement per row, so each one is read as it was given.
+    // writes its counter once per statement). The rows of one statement take the numbers
+    // after the highest so far, one by one in their order (the write lock is held): the
+    // last row's number gives every row's.
     QSqlError insertRows(QSqlDatabase &db, const QString &table, const QStringList &columns, const QVector<FieldType> &types,
                          const QVector<QStringList> &values, const QString &identityColumn, QVector<qint64> *ids,
                          const std::function<void(const QString &)> &sending) const override
@@ -418,7 +421,7 @@ public:
         const int cols = int(values.size());
         const bool eachIdentity = ids && !identityColumn.isEmpty();
         // well under the fewest bound values an SQLite build takes (999)
-        const int per = eachIdentity ? 1 : qMax(1, qMin(64, 900 / qMax(1, cols)));
+        const int per = qMax(1, qMin(64, 900 / qMax(1, cols)));
         QStringList marks;
         for (int c = 0; c < cols; ++c) marks << QStringLiteral("?");
         const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
@@ -481,7 +484,13 @@ public:
                 }
             }
             if (sqlite3_step(stmt) != SQLITE_DONE) return failure();
-            if (eachIdentity) ids->append(sqlite3_last_insert_rowid(handle));
+            if (eachIdentity) {
+                if (sqlite3_changes(handle) != n)
+                    return QSqlError(QString(), QStringLiteral("%1: 写入 %2 行，应为 %3 行").arg(table).arg(sqlite3_changes(handle)).arg(n),
+                                     QSqlError::StatementError);
+                const qint64 last = sqlite3_last_insert_rowid(handle);
+                for (int r = 0; r < n; ++r) ids->append(last - n + 1 + r);
+            }
             sqlite3_reset(stmt);
             first += n;
         }
