@@ -217,7 +217,9 @@ TEST_F(DispatchGenTest, DispatchesOfOneRunFollowTodaysHighestNumberInTurn)
 TEST_F(DispatchGenTest, OnlyAStoredIncludeRowNumberedWithTheProductsCodeStopsOneBeingAdded)
 {
     // the look-up for an existing include row asks for the product's code as the dispatch number
-    exec(QStringLiteral("INSERT INTO PAIGONG_INCLUDE (pur_m_id, bom_id, pds_id, qty) VALUES ('P', 'A', 'P', 1), ('X', 'C', 'P', 1)"));
+    // (numbered with the code but for another product, or for the product under another number: neither counts)
+    exec(QStringLiteral("INSERT INTO PAIGONG_INCLUDE (pur_m_id, bom_id, pds_id, qty) VALUES ('P', 'A', 'P', 1), ('X', 'C', 'P', 1), "
+                        "('P', 'C', 'Q', 1)"));
     approvedOrder({{"P", 10, "2024-04-01"}});
     dispatch();
     EXPECT_EQ(count(QStringLiteral("PAIGONG_INCLUDE"), QStringLiteral("pur_m_id LIKE '2024%'")), 2);
