@@ -2143,7 +2143,6 @@ CREATE INDEX ned_d_doc ON NED_D (ned_m_id);
 CREATE INDEX ord_d_doc ON ORD_D (ord_m_id);
 CREATE INDEX o_i_d_doc ON O_I_D (o_i_m_id);
 CREATE INDEX paigong_d_doc ON PAIGONG_D (pur_m_id);
-CREATE INDEX paigong_d_order ON PAIGONG_D (ord_m_id);
 CREATE INDEX paigong_include_doc ON PAIGONG_INCLUDE (pur_m_id);
 CREATE INDEX fact_doc ON FACT (pai_m_id);
 CREATE INDEX plus_d_doc ON PLUS_D (plus_m_id);
