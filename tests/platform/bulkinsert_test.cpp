@@ -61,6 +61,39 @@ TEST_F(BulkInsertTest, ManyRowsOverSeveralStatementsKeepTheirValuesAndGetTheirOw
     EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id = 'W1' AND sort IS NULL")), (n + 2) / 3);
 }
 
+// Rows go to the engine several to a statement: every row keeps its own values and
+// the order it was given in, across the statements of one flush and its remainder.
+TEST_F(BulkInsertTest, EveryRowKeepsItsValuesAndItsPlaceWhateverTheirNumber)
+{
+    for (const int n : {1, 63, 64, 65, 200, 613}) {
+        exec(QStringLiteral("DELETE FROM PAIGONG_D"));
+        BulkInsert rows(conn(), QStringLiteral("PAIGONG_D"),
+                        {QStringLiteral("pur_m_id"), QStringLiteral("pds_id"), QStringLiteral("qty"), QStringLiteral("sort")});
+        for (int i = 0; i < n; ++i)
+            rows.add({QStringLiteral("W%1").arg(i % 7), QStringLiteral("件%1").arg(i), 0.25 + i, i % 5 == 0 ? QVariant() : QVariant(i)});
+        rows.flush();
+        EXPECT_EQ(rows.written(), n);
+        auto ds = open(QStringLiteral("select pur_m_id, pds_id, qty, sort from PAIGONG_D order by row_key"));
+        ASSERT_EQ(ds->recordCount(), n) << n;
+        int bad = 0;
+        for (int i = 0; i < n; ++i, ds->next()) {
+            const bool same = ds->fieldByName(QStringLiteral("pur_m_id"))->asString() == QStringLiteral("W%1").arg(i % 7) &&
+                              ds->fieldByName(QStringLiteral("pds_id"))->asString() == QStringLiteral("件%1").arg(i) &&
+                              ds->fieldByName(QStringLiteral("qty"))->asFloat() == 0.25 + i &&
+                              (i % 5 == 0 ? ds->fieldByName(QStringLiteral("sort"))->isNull()
+                                          : ds->fieldByName(QStringLiteral("sort"))->asInteger() == i);
+            if (!same) ++bad;
+        }
+        EXPECT_EQ(bad, 0) << "rows " << n;
+    }
+    // a row refused in a later statement of the flush: none of the flush's rows stay
+    BulkInsert heads(conn(), QStringLiteral("PAIGONG_M"), {QStringLiteral("pur_m_id")});
+    for (int i = 0; i < 150; ++i) heads.add({QStringLiteral("N%1").arg(i)});
+    heads.add({QStringLiteral("N3")});
+    EXPECT_THROW(heads.flush(), DbError);
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
+}
+
 TEST_F(BulkInsertTest, AWrongRowOrColumnIsRefusedAndAFailedStatementSaysWhy)
 {
     EXPECT_THROW(BulkInsert(conn(), QStringLiteral("PAIGONG_D"), {QStringLiteral("no_such")}), DbError);

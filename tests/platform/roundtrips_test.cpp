@@ -9,6 +9,7 @@
 #include <ui/dbcontrols.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QEvent>
 #include <QSqlQuery>
 
@@ -74,6 +75,30 @@ TEST_F(RoundTripsTest, NewLinesGoTogetherAndEachKeepsTheKeyTheBooksGaveIt)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT qty FROM ORD_D WHERE pds_id = 'P17'")).toDouble(), 999.0);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT qty FROM ORD_D WHERE pds_id = 'P16'")).toDouble(), 16.2345);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT qty FROM ORD_D WHERE pds_id = 'P18'")).toDouble(), 18.2345);
+}
+
+// More new lines than one statement carries: each still holds the key of its own row.
+TEST_F(RoundTripsTest, ManyNewLinesEachKeepTheirOwnKey)
+{
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty) VALUES ('O0', 'OTHER', 1)"));
+    auto ds = lines(QStringLiteral("O1"));
+    for (int i = 0; i < 150; ++i) {
+        ds->append();
+        set(ds.get(), "ord_m_id", QStringLiteral("O1"));
+        set(ds.get(), "pds_id", QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    ds->post();
+    ds->updateBatch();
+    QHash<qint64, QString> stored;
+    QSqlQuery q(conn()->database());
+    ASSERT_TRUE(q.exec(QStringLiteral("select row_key, pds_id from ORD_D")));
+    while (q.next()) stored.insert(q.value(0).toLongLong(), q.value(1).toString());
+    ASSERT_EQ(stored.size(), 151);
+    int wrong = 0;
+    for (ds->first(); !ds->eof(); ds->next())
+        if (stored.value(ds->fieldByName(QStringLiteral("row_key"))->asLargeInt()) != ds->fieldByName(QStringLiteral("pds_id"))->asString()) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ds->recordCount(), 150);
 }
 
 TEST_F(RoundTripsTest, ALineThatFailsLeavesNoneOfItsBatchWritten)

@@ -7,6 +7,7 @@
 #include <pub_unit.h>
 #include <db/bulkinsert.h>
 #include <db/errors.h>
+#include <db/format.h>
 #include <sys/env.h>
 
 #include <QHash>
@@ -338,12 +339,13 @@ void writeDispatches(const Run &run, const Source &src, const QSet<QString> &num
                         {QStringLiteral("pur_m_id"), QStringLiteral("bom_id"), QStringLiteral("pds_id"), QStringLiteral("qty"),
                          QStringLiteral("pro_id"), QStringLiteral("sort"), QStringLiteral("pds_name")});
     const QString zero = QStringLiteral("0");
+    QString number;
     for (const Group &grp : groups) {
-        // each header is stored before the next draws its number, so one run's follow each other
-        const QString number = NextDocumentNumber(like_PAIGONG_M, Env::today());
+        // today's numbers read once, inside the transaction that writes them: each
+        // dispatch takes the one after the one before, as if it had read them again
+        number = number.isEmpty() ? NextDocumentNumber(like_PAIGONG_M, Env::today()) : floatText(number.toDouble() + 1);
         if (src.merge) heads.add({number, today, src.key, src.emp, grp.dep});
         else heads.add({number, AppMsg.UserId, Env::now(), today, src.key, src.emp, grp.dep, src.cur});
-        heads.flush();
         for (int li : grp.lines) {
             const Line &ln = lines[li];
             const Work &w = *ln.first;
@@ -357,6 +359,7 @@ void writeDispatches(const Run &run, const Source &src, const QSet<QString> &num
             includes.addTexts({number, w->bill->component, w->line->product, src.merge ? w->qtyText : w->line->ordered,
                                w->step->process, w->step->sortText, w->line->name});
     }
+    heads.flush();
     details.flush();
     includes.flush();
 }

@@ -264,6 +264,9 @@ public:
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
         q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // the pages a document's conversion reads (bills, routings, names) stay at hand
+        // for its next one: 64 MiB, not SQLite's 2 MiB
+        q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
         q.finish();
     }
     void applyLockTimeout(QSqlDatabase &db, int ms) const override
@@ -399,8 +402,12 @@ public:
         return text;
     }
     int rowsPerInsert() const override { return 500; }
-    // One prepared statement of one row, run for every row with its values bound: SQLite
-    // parses a long list of values more slowly than it inserts the rows.
+    // Prepared statements of a few dozen rows each, run with their values bound: SQLite
+    // parses a long list of literal values more slowly than it inserts the rows, and a
+    // statement per row pays for every statement's own end (a table numbering its rows
+    // writes its counter once per statement). The rows of one statement take the numbers
+    // after the highest so far, one by one in their order (the write lock is held): the
+    // last row's number gives every row's.
     QSqlError insertRows(QSqlDatabase &db, const QString &table, const QStringList &columns, const QVector<FieldType> &types,
                          const QVector<QStringList> &values, const QString &identityColumn, QVector<qint64> *ids,
                          const std::function<void(const QString &)> &sending) const override
@@ -411,11 +418,24 @@ public:
         const int rows = values.isEmpty() ? 0 : int(values.first().size());
         if (ids) ids->clear();
         if (rows == 0) return QSqlError();
+        const int cols = int(values.size());
+        const bool eachIdentity = ids && !identityColumn.isEmpty();
+        // well under the fewest bound values an SQLite build takes (999)
+        const int per = qMax(1, qMin(64, 900 / qMax(1, cols)));
         QStringList marks;
-        for (int c = 0; c < columns.size(); ++c) marks << QStringLiteral("?");
-        const QString text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
-                             QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        if (sending) sending(text);
+        for (int c = 0; c < cols; ++c) marks << QStringLiteral("?");
+        const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                             QStringLiteral(") VALUES ");
+        const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        auto statementOf = [&head, &one](int n) {
+            QString text = head;
+            for (int r = 0; r < n; ++r) {
+                if (r) text += QLatin1Char(',');
+                text += one;
+            }
+            return text;
+        };
+        if (sending) sending(head + one);
         auto failure = [handle] {
             return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
                              QString::number(sqlite3_extended_errcode(handle)));
@@ -434,28 +454,45 @@ public:
                 sqlite3_exec(h, "RELEASE qx_rows", nullptr, nullptr, nullptr);
             }
         } undo{handle, stmt};
-        const QByteArray sql = text.toUtf8();
-        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) return failure();
+        int prepared = 0;  // rows of the statement prepared
         QByteArray utf8;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < values.size(); ++c) {
-                const QString &v = values[c][r];
-                int rc;
-                if (v.isNull()) {
-                    rc = sqlite3_bind_null(stmt, c + 1);
-                } else if (types[c] == FieldType::Integer || types[c] == FieldType::SmallInt || types[c] == FieldType::Boolean) {
-                    rc = sqlite3_bind_int64(stmt, c + 1, v.toLongLong());
-                } else if (types[c] == FieldType::Float || types[c] == FieldType::Decimal) {
-                    rc = sqlite3_bind_double(stmt, c + 1, v.toDouble());
-                } else {
-                    utf8 = v.toUtf8();
-                    rc = sqlite3_bind_text(stmt, c + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        for (int first = 0; first < rows;) {
+            const int n = qMin(per, rows - first);
+            if (n != prepared) {
+                sqlite3_finalize(stmt);
+                stmt = nullptr;
+                const QByteArray sql = statementOf(n).toUtf8();
+                if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) return failure();
+                prepared = n;
+            }
+            for (int r = 0; r < n; ++r) {
+                for (int c = 0; c < cols; ++c) {
+                    const QString &v = values[c][first + r];
+                    const int at = r * cols + c + 1;
+                    int rc;
+                    if (v.isNull()) {
+                        rc = sqlite3_bind_null(stmt, at);
+                    } else if (types[c] == FieldType::Integer || types[c] == FieldType::SmallInt || types[c] == FieldType::Boolean) {
+                        rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
+                    } else if (types[c] == FieldType::Float || types[c] == FieldType::Decimal) {
+                        rc = sqlite3_bind_double(stmt, at, v.toDouble());
+                    } else {
+                        utf8 = v.toUtf8();
+                        rc = sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                    }
+                    if (rc != SQLITE_OK) return failure();
                 }
-                if (rc != SQLITE_OK) return failure();
             }
             if (sqlite3_step(stmt) != SQLITE_DONE) return failure();
-            if (ids && !identityColumn.isEmpty()) ids->append(sqlite3_last_insert_rowid(handle));
+            if (eachIdentity) {
+                if (sqlite3_changes(handle) != n)
+                    return QSqlError(QString(), QStringLiteral("%1: 写入 %2 行，应为 %3 行").arg(table).arg(sqlite3_changes(handle)).arg(n),
+                                     QSqlError::StatementError);
+                const qint64 last = sqlite3_last_insert_rowid(handle);
+                for (int r = 0; r < n; ++r) ids->append(last - n + 1 + r);
+            }
             sqlite3_reset(stmt);
+            first += n;
         }
         undo.done = true;
         return QSqlError();

@@ -151,10 +151,13 @@ inline QString sel_PDS_names_of(const QString &ordered)
     return QStringLiteral("select pds_id, pds_name from PDS where pds_id in (") + ordered + QLatin1Char(')');
 }
 // Stored include rows whose dispatch number is a product's own code: the only ones
-// a generation's look-up of a product's include row can find.
+// a generation's look-up of a product's include row can find. Sought product by product
+// through the indexed dispatch number (the products first, whatever a planner thinks of
+// how the numbers spread), so no engine reads the whole table.
 inline QString sel_PAIGONG_INCLUDE_numbered_by_product(const QString &ordered)
 {
-    return QStringLiteral("select bom_id, pds_id from PAIGONG_INCLUDE where pur_m_id = pds_id and pds_id in (") + ordered + QLatin1Char(')');
+    return QStringLiteral("select I.bom_id, I.pds_id from (") + ordered +
+           QStringLiteral(") O cross join PAIGONG_INCLUDE I where I.pur_m_id = O.pds_id and I.pds_id = I.pur_m_id");
 }
 // The work table of one workstation's runs, or (sets of books made before runs
 // were told apart) the whole table.

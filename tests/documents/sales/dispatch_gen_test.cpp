@@ -190,10 +190,36 @@ TEST_F(DispatchGenTest, DepartmentsDifferingInBlanksOrLetterCaseAreOneDispatch)
     EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("pur_m_id = '202403150001'")), 4);
 }
 
+TEST_F(DispatchGenTest, DispatchesOfOneRunFollowTodaysHighestNumberInTurn)
+{
+    // a third department, and numbers on file: today's highest (a number of another
+    // form or day does not count)
+    exec(QStringLiteral("INSERT INTO DEP (dep_id, dep_name) VALUES ('D3', '包装车间')"));
+    exec(QStringLiteral("INSERT INTO BOM_D (pds_id, bom_id, sort, process_id, process_name, dep_id, memo, price) VALUES "
+                        "('P', 'A', 3, 'PR3', '成型', 'D3', '修边', 1)"));
+    exec(QStringLiteral("INSERT INTO PAIGONG_M (pur_m_id, dep_id) VALUES ('202403150009', 'D1'), ('202403150002', 'D1'), "
+                        "('2024031500099', 'D1'), ('202403160050', 'D1'), ('20240315001X', 'D1')"));
+    const QString order = approvedOrder({{"P", 10, "2024-04-01"}});
+    dispatch();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, dep_id FROM PAIGONG_M WHERE ord_m_id = '%1' ORDER BY pur_m_id").arg(order)),
+              QStringList({QStringLiteral("202403150010|D1"), QStringLiteral("202403150011|D2"), QStringLiteral("202403150012|D3")}));
+    // every line and include row under its own department's number
+    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, dep_id, pds_id, sort FROM PAIGONG_D ORDER BY row_key")),
+              QStringList({QStringLiteral("202403150010|D1|A|1"), QStringLiteral("202403150010|D1|A|2"),
+                           QStringLiteral("202403150011|D2|C|1"), QStringLiteral("202403150011|D2|B|1"),
+                           QStringLiteral("202403150012|D3|A|3")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, bom_id, sort FROM PAIGONG_INCLUDE ORDER BY row_key")),
+              QStringList({QStringLiteral("202403150010|A|1"), QStringLiteral("202403150010|A|2"), QStringLiteral("202403150011|C|1"),
+                           QStringLiteral("202403150011|B|1"), QStringLiteral("202403150012|A|3")}));
+}
+
 TEST_F(DispatchGenTest, OnlyAStoredIncludeRowNumberedWithTheProductsCodeStopsOneBeingAdded)
 {
     // the look-up for an existing include row asks for the product's code as the dispatch number
-    exec(QStringLiteral("INSERT INTO PAIGONG_INCLUDE (pur_m_id, bom_id, pds_id, qty) VALUES ('P', 'A', 'P', 1), ('X', 'C', 'P', 1)"));
+    // (numbered with the code but for another product, or for the product under another number: neither counts)
+    exec(QStringLiteral("INSERT INTO PAIGONG_INCLUDE (pur_m_id, bom_id, pds_id, qty) VALUES ('P', 'A', 'P', 1), ('X', 'C', 'P', 1), "
+                        "('P', 'C', 'Q', 1)"));
     approvedOrder({{"P", 10, "2024-04-01"}});
     dispatch();
     EXPECT_EQ(count(QStringLiteral("PAIGONG_INCLUDE"), QStringLiteral("pur_m_id LIKE '2024%'")), 2);
