@@ -6,6 +6,7 @@
 #include <query_controls.h>
 #include <stock_unit.h>
 #include <windows.h>
+#include <db/plans.h>
 #include <sys/env.h>
 #include <ui/application.h>
 #include <ui/dbcontrols.h>
@@ -181,7 +182,9 @@ QString Tsafe::Statement() const
         {"单位", uni_id->text()}, {"标准库位", stk_id->text()}, {"产品经理", emp_id->text()}};
     for (const auto &t : typed) CheckFilterText(QString::fromUtf8(t.caption), t.text);
     const QString year = QString::number(Env::today().year()).rightJustified(4, QLatin1Char('0'));
-    if (IsFilterEmpty()) return Format(sel_all_PDS_with_stock, {year}) + QStringLiteral("where post = '1' order by pds_id");
+    if (IsFilterEmpty())
+        return Format(JoinsGroupedRowsAsTheyCome(cache->conn) ? sel_all_PDS_with_stock : sel_PDS_with_stock, {year}) +
+               QStringLiteral("where post = '1' order by pds_id");
     QString sql = Format(sel_PDS_with_stock, {year});
     const bool exact = radio1->isChecked();
     const QString op = exact ? QStringLiteral("=") : QStringLiteral("LIKE");

@@ -1,6 +1,7 @@
 #include "dialect.h"
 #include "connection.h"
 #include "errors.h"
+#include "plans.h"
 
 #include <QDir>
 #include <QFile>
@@ -813,6 +814,11 @@ public:
 };
 
 } // namespace
+
+bool JoinsGroupedRowsAsTheyCome(const Connection *conn)
+{
+    return conn && dynamic_cast<const PostgresDialect *>(&conn->dialect()) != nullptr;
+}
 
 std::unique_ptr<Dialect> Dialect::create(Driver driver)
 {

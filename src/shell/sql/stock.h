@@ -230,9 +230,10 @@ inline const QString sel_PDS_with_stock = QStringLiteral(
     " + coalesce(qty_11, 0) - coalesce(qty_11o, 0) + coalesce(qty_12, 0) - coalesce(qty_12o, 0))"
     " from STOCK where STOCK.pds_id = PDS.pds_id and STOCK.yy ='%s') as on_hand"
     " from PDS ");
-// The same for every product: the year's stock rows added up in one pass and joined
-// to the products, where looking each product's rows up by its code would search the
-// stock once per product. The year's total keeps a name of its own, so the products'
+// The same for every product on an engine that joins grouped rows as they come (see
+// db/plans.h): the year's stock rows added up in one pass and merged with the
+// products, where looking each product's rows up by its code would search the stock
+// once per product. The year's total keeps a name of its own, so the products'
 // filters and order name their columns as in the statement above.
 inline const QString sel_all_PDS_with_stock = QStringLiteral(
     "select pds_id, pds_name, uni_id, stk_id, emp_id, save_qty, ord_qty, pur_mak, on_hand from PDS left join"

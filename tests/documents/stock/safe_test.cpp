@@ -5,6 +5,7 @@
 #include "stock_fixture.h"
 
 #include <safe_unit.h>
+#include <db/plans.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,7 +57,9 @@ TEST_F(SafeTest, FiguresOfThisYearAndTheRedRows)
 {
     w->BitBtn1->click();
     // the products' columns and their stock this year, added up by the server
-    EXPECT_EQ(w->pds->sql().trimmed(), Format(sel_all_PDS_with_stock, {QStringLiteral("2024")}) + QStringLiteral("where post = '1' order by pds_id"));
+    EXPECT_EQ(w->pds->sql().trimmed(), Format(JoinsGroupedRowsAsTheyCome(cache->conn) ? sel_all_PDS_with_stock : sel_PDS_with_stock,
+                                              {QStringLiteral("2024")}) +
+                                           QStringLiteral("where post = '1' order by pds_id"));
     // the products' columns keep their table's types beside the added-up stock
     EXPECT_EQ(w->pds->fieldByName(QStringLiteral("save_qty"))->dataType(), FieldType::Float);
     EXPECT_EQ(w->pds->fieldByName(QStringLiteral("pds_name"))->size(), 60);
