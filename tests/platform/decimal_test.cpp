@@ -1,6 +1,7 @@
 #include <db/decimal.h>
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <climits>
 #include <functional>
 
@@ -31,6 +32,26 @@ TEST(Decimal, ArithmeticStaysExactAndRoundsHalfToEven)
     EXPECT_THROW(Decimal(1) / Decimal(0), std::domain_error);
     EXPECT_EQ(Decimal::fromDouble(2.345).toFixed(2), QStringLiteral("2.34"));
     EXPECT_EQ(Decimal::fromDouble(2.355).toFixed(2), QStringLiteral("2.36"));
+}
+
+TEST(Decimal, AReadBackNumberIsTheDecimalItsShortestTextSays)
+{
+    // stored decimals, ties and values with more places than the four kept
+    struct Case { double in; int64_t raw; } cases[] = {
+        {0.1, 1000}, {-0.0001, -1}, {2.00005, 20000}, {2.00015, 20002}, {0.00005, 0}, {-7.12345, -71234},
+        {123.45675, 1234568}, {12345678.1234, 123456781234}, {99999999.99995, 1000000000000}, {1e-9, 0},
+        {-0.0, 0}, {1234567.00004999, 12345670000}, {0.30000000000000004, 3000},
+    };
+    for (const auto &c : cases) EXPECT_EQ(Decimal::fromDouble(c.in).raw(), c.raw) << c.in;
+    // a sweep of stored values of up to four places, and of values with six, each as its text rounds
+    for (int64_t k = -2000000; k <= 2000000; k += 7) {
+        const double stored = double(k * 1013) / 10000.0;
+        ASSERT_EQ(Decimal::fromDouble(stored).raw(), k * 1013) << stored;
+        const double finer = double(k * 1013 + 1) / 1000000.0;
+        const auto text = Decimal::parse(QString::number(finer, 'g', QLocale::FloatingPointShortest));
+        ASSERT_TRUE(text.has_value());
+        ASSERT_EQ(Decimal::fromDouble(finer).raw(), text->raw()) << finer;
+    }
 }
 
 TEST(Decimal, ThousandsSeparatorsOnlyInGroupsOfThreeBeforeThePoint)

@@ -157,6 +157,47 @@ TEST_F(OnDemandTest, InsideATransactionOrWithAComputedColumnEveryRowAtOnce)
     EXPECT_DOUBLE_EQ(declared->fieldByName(QStringLiteral("twice"))->asFloat(), 14.0);
 }
 
+TEST_F(OnDemandTest, EveryKindOfValueComesAsWrittenWhetherReadOnDemandOrWhole)
+{
+    // text in and beyond ASCII, with a blank inside and an empty one, exact decimals, a
+    // fraction kept as a float, a date and time, whole numbers and NULLs; more rows than
+    // the first screen, so the rest come on demand
+    for (int i = 1; i <= 5; ++i)
+        exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, pds_name, qty, price, cost_nw, ord_d_time, remark) VALUES "
+                            "('O%1', 'P %1', '螺丝%1号 M3', %1.0005, 0.1, 1.25, '2024-03-0%1 10:20:30', %2)")
+                 .arg(i)
+                 .arg(i == 2 ? QStringLiteral("NULL") : i == 3 ? QStringLiteral("''") : QStringLiteral("'备注 ok'")));
+    const QString sql = QStringLiteral("select ord_m_id, pds_id, pds_name, qty, price, cost_nw, ord_d_time, remark, row_key from ORD_D order by ord_m_id");
+    for (int first : {2, 0}) {
+        auto ds = onDemand(sql, first);
+        QStringList rows;
+        QVector<qint64> keys;
+        for (ds->first(); !ds->eof(); ds->next()) {
+            auto f = [&ds](const char *name) { return ds->fieldByName(QLatin1String(name)); };
+            rows << QStringList{f("ord_m_id")->asString(), f("pds_id")->asString(), f("pds_name")->asString(),
+                                f("qty")->asDecimal().toString(), f("price")->asDecimal().toString(),
+                                QString::number(f("cost_nw")->asFloat()),
+                                f("ord_d_time")->asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                f("remark")->isNull() ? QStringLiteral("NULL") : QLatin1Char('[') + f("remark")->asString() + QLatin1Char(']')}
+                        .join(QLatin1Char('|'));
+            keys << f("row_key")->value().toLongLong();
+        }
+        EXPECT_EQ(rows, (QStringList{"O1|P 1|螺丝1号 M3|1.0005|0.1|1.25|2024-03-01 10:20:30|[备注 ok]",
+                                     "O2|P 2|螺丝2号 M3|2.0005|0.1|1.25|2024-03-02 10:20:30|NULL",
+                                     "O3|P 3|螺丝3号 M3|3.0005|0.1|1.25|2024-03-03 10:20:30|[]",
+                                     "O4|P 4|螺丝4号 M3|4.0005|0.1|1.25|2024-03-04 10:20:30|[备注 ok]",
+                                     "O5|P 5|螺丝5号 M3|5.0005|0.1|1.25|2024-03-05 10:20:30|[备注 ok]"}))
+            << "first " << first;
+        // the line keys as the engine numbered them, each row once
+        ASSERT_EQ(keys.size(), 5);
+        for (int i = 1; i < 5; ++i) EXPECT_GT(keys[i], keys[i - 1]) << "first " << first;
+    }
+    // nothing found: no row, and the set is usable
+    auto none = onDemand(QStringLiteral("select ord_m_id, qty from ORD_D where ord_m_id = 'none'"), 2);
+    EXPECT_TRUE(none->isEmpty());
+    EXPECT_FALSE(none->canFetchMore());
+}
+
 TEST_F(OnDemandTest, AGridShowsTheFirstRowsAndAsksForMoreAsItScrolls)
 {
     units(30);

@@ -2,6 +2,8 @@
 
 #include <datamodules.h>
 #include <find_unit.h>
+#include <db/connection.h>
+#include <db/dialect.h>
 #include <pub_unit.h>
 #include <query_controls.h>
 #include <stock_unit.h>
@@ -180,8 +182,11 @@ QString Tsafe::Statement() const
         {"产品编号", pds_id->text()}, {"产品名称", pds_name->text()}, {"购制区分", pur_mak->currentText()},
         {"单位", uni_id->text()}, {"标准库位", stk_id->text()}, {"产品经理", emp_id->text()}};
     for (const auto &t : typed) CheckFilterText(QString::fromUtf8(t.caption), t.text);
-    QString sql = Format(sel_PDS_with_stock, {QString::number(Env::today().year()).rightJustified(4, QLatin1Char('0'))});
-    if (IsFilterEmpty()) return sql + QStringLiteral("where post = '1' order by pds_id");
+    const QString year = QString::number(Env::today().year()).rightJustified(4, QLatin1Char('0'));
+    if (IsFilterEmpty())
+        return Format(cache->conn->dialect().joinsGroupedRowsAsTheyCome() ? sel_all_PDS_with_stock : sel_PDS_with_stock, {year}) +
+               QStringLiteral("where post = '1' order by pds_id");
+    QString sql = Format(sel_PDS_with_stock, {year});
     const bool exact = radio1->isChecked();
     const QString op = exact ? QStringLiteral("=") : QStringLiteral("LIKE");
     const QString wild = exact ? QString() : QStringLiteral("%");

@@ -142,6 +142,52 @@ void packFetched(RowCellsBuilder &b, const ColumnStorage &c, const QVariant &v, 
     }
 }
 
+// A value read straight from the engine, packed as packFetched packs the variant the
+// driver would have made of it; the common cases without making that variant.
+void packDirect(RowCellsBuilder &b, const ColumnStorage &c, const ResultRows &rows, int i, bool trimText, const QString &column)
+{
+    switch (rows.kind(i)) {
+    case ResultRows::Null:
+        b.addNull();
+        return;
+    case ResultRows::Integer:
+        if (c.type == FieldType::Integer || c.type == FieldType::SmallInt) { b.addInteger(rows.integer(i)); return; }
+        packFetched(b, c, QVariant(qlonglong(rows.integer(i))), trimText, column);
+        return;
+    case ResultRows::Real:
+        if (c.type == FieldType::Float) { b.addDouble(roundToScale(rows.real(i), c.scale)); return; }
+        if (c.type == FieldType::Decimal) { b.addDecimalRaw(Decimal::fromDouble(rows.real(i)).rounded(c.scale).raw()); return; }
+        packFetched(b, c, QVariant(rows.real(i)), trimText, column);
+        return;
+    case ResultRows::Text:
+        if (c.type == FieldType::String || c.type == FieldType::FixedString) {
+            QByteArrayView t = rows.bytes(i);
+            if (c.type == FieldType::FixedString || trimText)
+                while (t.endsWith(' ')) t.chop(1);
+            b.addUtf8(t);
+            return;
+        }
+        packFetched(b, c, QVariant(QString::fromUtf8(rows.bytes(i))), trimText, column);
+        return;
+    case ResultRows::Bytes:
+        packFetched(b, c, QVariant(rows.bytes(i).toByteArray()), trimText, column);
+        return;
+    }
+}
+
+// The value read straight from the engine, as the driver gives it.
+QVariant directValue(const ResultRows &rows, int i)
+{
+    switch (rows.kind(i)) {
+    case ResultRows::Null: return QVariant();
+    case ResultRows::Integer: return QVariant(qlonglong(rows.integer(i)));
+    case ResultRows::Real: return QVariant(rows.real(i));
+    case ResultRows::Text: return QVariant(QString::fromUtf8(rows.bytes(i)));
+    case ResultRows::Bytes: return QVariant(rows.bytes(i).toByteArray());
+    }
+    return QVariant();
+}
+
 } // namespace
 
 // The query of a result read on demand, kept open until its last row is read.
@@ -149,6 +195,7 @@ struct DataSet::Stream {
     explicit Stream(Connection *c) : conn(c), query(c->database()) {}
     QPointer<Connection> conn;
     QSqlQuery query;
+    std::unique_ptr<ResultRows> rows;     // its rows read without the driver, where the engine allows
     std::vector<ColumnStorage> storage;
     QStringList names;
     bool trimText = false;
@@ -238,11 +285,18 @@ void DataSet::open()
     std::vector<RowCells> packed;
     RowCellsBuilder builder;
     bool more = false;
-    while (q.next()) {
+    std::unique_ptr<ResultRows> direct = conn_->dialect().directRows(q);
+    while (direct ? direct->next() : q.next()) {
         for (int i = 0; i < columnCount; ++i) {
             const FetchedColumn &c = columns[size_t(i)];
-            if (c.typed) packFetched(builder, c.storage, q.value(i), trimText, names[i]);
-            else builder.addVariant(q.value(i));
+            if (direct) {
+                if (c.typed) packDirect(builder, c.storage, *direct, i, trimText, names[i]);
+                else builder.addVariant(directValue(*direct, i));
+            } else if (c.typed) {
+                packFetched(builder, c.storage, q.value(i), trimText, names[i]);
+            } else {
+                builder.addVariant(q.value(i));
+            }
         }
         packed.push_back(builder.finish());
         if (onDemand && int(packed.size()) >= fetchRows_) {
@@ -251,6 +305,7 @@ void DataSet::open()
         }
     }
     if (!more) {
+        if (direct && direct->failed()) throw conn_->error(direct->error());
         if (q.lastError().isValid()) throw conn_->error(q.lastError());
         q.finish();
     }
@@ -279,6 +334,7 @@ void DataSet::open()
         for (const FetchedColumn &c : columns) stream->storage.push_back(c.storage);
         stream->names = names;
         stream->trimText = trimText;
+        stream->rows = std::move(direct);
         stream_ = std::move(stream);
         conn_->holdResult(this, [this] { fetchAll(); });
     }
@@ -377,15 +433,19 @@ void DataSet::readMore(int count)
     bool done = false;
     try {
         QSqlQuery &q = stream_->query;
+        ResultRows *direct = stream_->rows.get();
         const int columns = int(stream_->storage.size());
         while (count < 0 || int(packed.size()) < count) {
-            if (!q.next()) {
+            if (!(direct ? direct->next() : q.next())) {
+                if (direct && direct->failed()) throw conn_->error(direct->error());
                 if (q.lastError().isValid()) throw conn_->error(q.lastError());
                 done = true;
                 break;
             }
-            for (int i = 0; i < columns; ++i)
-                packFetched(builder, stream_->storage[size_t(i)], q.value(i), stream_->trimText, stream_->names[i]);
+            for (int i = 0; i < columns; ++i) {
+                if (direct) packDirect(builder, stream_->storage[size_t(i)], *direct, i, stream_->trimText, stream_->names[i]);
+                else packFetched(builder, stream_->storage[size_t(i)], q.value(i), stream_->trimText, stream_->names[i]);
+            }
             packed.push_back(builder.finish());
         }
     } catch (...) {

@@ -35,6 +35,15 @@ int64_t roundDivHalfEven(__int128 num, __int128 den)
 Decimal Decimal::fromDouble(double v)
 {
     if (!std::isfinite(v)) return Decimal();
+    // Most values read back are a stored decimal: within a hundredth of a ten-thousandth of
+    // a whole number of them. Below 10^8 the product's own error and the distance from v to
+    // its shortest text are far smaller than that margin, so the text would round to that
+    // same number: it is taken at once. Any other value (a tie, more places) goes the long way.
+    if (std::fabs(v) < 1e8) {
+        const double scaled = v * double(Unit);
+        const double whole = std::nearbyint(scaled);
+        if (std::fabs(scaled - whole) <= 0.01) return fromRaw(int64_t(whole));
+    }
     // Go through the shortest decimal text so 0.1 becomes 1000 ten-thousandths, not 999.99...
     bool overflow = false;
     auto parsed = parse(QString::number(v, 'g', QLocale::FloatingPointShortest), &overflow);

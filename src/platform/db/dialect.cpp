@@ -211,6 +211,53 @@ int keyCollation(void *, int la, const void *a, int lb, const void *b)
     return compareKeyText(QString::fromUtf8(pa, la), QString::fromUtf8(pb, lb));
 }
 
+// The statement stands on its first row once the driver has executed it (the
+// driver reads one row to learn the columns): that row is the first given, and
+// every later one is stepped to here.
+class SqliteRows : public ResultRows {
+public:
+    explicit SqliteRows(sqlite3_stmt *stmt) : stmt_(stmt) {}
+    bool next() override
+    {
+        if (!started_) {
+            started_ = true;
+            if (sqlite3_stmt_busy(stmt_) && sqlite3_data_count(stmt_) > 0) return true;
+        }
+        rc_ = sqlite3_step(stmt_);
+        return rc_ == SQLITE_ROW;
+    }
+    bool failed() const override { return rc_ != SQLITE_ROW && rc_ != SQLITE_DONE && rc_ != SQLITE_OK; }
+    QSqlError error() const override
+    {
+        sqlite3 *db = sqlite3_db_handle(stmt_);
+        return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                         QString::number(sqlite3_extended_errcode(db)));
+    }
+    Kind kind(int column) const override
+    {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_NULL: return Null;
+        case SQLITE_INTEGER: return Integer;
+        case SQLITE_FLOAT: return Real;
+        case SQLITE_BLOB: return Bytes;
+        default: return Text;
+        }
+    }
+    qint64 integer(int column) const override { return sqlite3_column_int64(stmt_, column); }
+    double real(int column) const override { return sqlite3_column_double(stmt_, column); }
+    QByteArrayView bytes(int column) const override
+    {
+        const void *p = sqlite3_column_type(stmt_, column) == SQLITE_BLOB ? sqlite3_column_blob(stmt_, column)
+                                                                          : static_cast<const void *>(sqlite3_column_text(stmt_, column));
+        return QByteArrayView(static_cast<const char *>(p), sqlite3_column_bytes(stmt_, column));
+    }
+
+private:
+    sqlite3_stmt *stmt_;
+    bool started_ = false;
+    int rc_ = SQLITE_OK;
+};
+
 class SqliteDialect : public Dialect {
 public:
     Driver driver() const override { return Driver::SQLite; }
@@ -334,6 +381,14 @@ public:
         o.table = QString::fromUtf8(table);
         o.column = QString::fromUtf8(name);
         return o;
+    }
+    std::unique_ptr<ResultRows> directRows(const QSqlQuery &q) const override
+    {
+        const QVariant h = q.result() ? q.result()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+        sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+        if (!stmt) return nullptr;
+        return std::make_unique<SqliteRows>(stmt);
     }
     QString tableNameOfId(QSqlDatabase &, quint32) const override { return QString(); }
     FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &values) const override
@@ -543,6 +598,8 @@ class PostgresDialect : public Dialect {
 public:
     Driver driver() const override { return Driver::PostgreSQL; }
     QString qtDriverName() const override { return QStringLiteral("QPSQL"); }
+    // it merges the grouped rows with the other table's as both come in key order
+    bool joinsGroupedRowsAsTheyCome() const override { return true; }
     void prepare(QSqlDatabase &db, const ConnectionSettings &s) const override
     {
         db.setHostName(s.host);

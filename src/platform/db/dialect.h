@@ -6,7 +6,9 @@
 #include "errors.h"
 #include "field.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,23 @@ struct ResultOrigin {
     quint32 tableId = 0;
     int columnNo = 0;
     bool isEmpty() const { return table.isEmpty() && tableId == 0; }
+};
+
+// The rows of an executed statement read from the engine value by value, without
+// the variant per value the driver makes.
+class ResultRows {
+public:
+    enum Kind { Null, Integer, Real, Text, Bytes };
+    virtual ~ResultRows() = default;
+    // The next row; false at the end and on a failure (failed() tells which).
+    virtual bool next() = 0;
+    virtual bool failed() const = 0;
+    virtual QSqlError error() const = 0;
+    virtual Kind kind(int column) const = 0;
+    virtual qint64 integer(int column) const = 0;
+    virtual double real(int column) const = 0;
+    // A text's UTF-8 or a value's bytes, valid until the next row.
+    virtual QByteArrayView bytes(int column) const = 0;
 };
 
 class Dialect {
@@ -100,6 +119,15 @@ public:
     // Where result column i of an executed statement comes from; asks nothing of the
     // server, so it may be called while the statement's rows are still coming.
     virtual ResultOrigin resultOrigin(const QSqlResult *result, int column) const = 0;
+    // The rows of a statement the query has just executed, from its first, read without
+    // the driver; none where the engine's rows come only through the driver. The query
+    // reads no row itself afterwards; finishing it ends the rows.
+    virtual std::unique_ptr<ResultRows> directRows(const QSqlQuery &) const { return nullptr; }
+    // Whether the engine joins rows added up per key in a derived table to another
+    // table's rows as both come in key order, giving its first row at once (a merge);
+    // or adds every key's rows up and indexes them before its first row, where looking
+    // each key's rows up as its row comes shows the first rows at once and is as fast.
+    virtual bool joinsGroupedRowsAsTheyCome() const { return false; }
     // The name of the table of this set of books that the catalogue numbers so ("" when none).
     virtual QString tableNameOfId(QSqlDatabase &db, quint32 id) const = 0;
     // The field type of a result column that neither a table column nor the

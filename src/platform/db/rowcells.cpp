@@ -115,6 +115,19 @@ void RowCellsBuilder::addText(QStringView s)
     ends_.push_back(quint32(payload_.size()));
 }
 
+void RowCellsBuilder::addUtf8(QByteArrayView utf8)
+{
+    for (char c : utf8)
+        if (uchar(c) >= 0x80) {
+            addText(QString::fromUtf8(utf8));
+            return;
+        }
+    // ASCII is Latin-1 as it stands
+    payload_.push_back(TLatin1);
+    payload_.insert(payload_.end(), utf8.begin(), utf8.end());
+    ends_.push_back(quint32(payload_.size()));
+}
+
 void RowCellsBuilder::addInteger(qint64 v) { addMinimal(TInt64, v); }
 void RowCellsBuilder::addDouble(double v) { addTagged(TDouble, &v, 8); }
 void RowCellsBuilder::addDecimalRaw(qint64 raw) { addMinimal(TDecimal, raw); }

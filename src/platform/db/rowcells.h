@@ -42,6 +42,8 @@ public:
     void addNull() { ends_.push_back(quint32(payload_.size())); }
     void addVariant(const QVariant &v);
     void addText(QStringView s);
+    // Text given as UTF-8: kept as it comes when it is ASCII.
+    void addUtf8(QByteArrayView utf8);
     void addInteger(qint64 v);
     void addDouble(double v);
     void addDecimalRaw(qint64 raw);

@@ -5,6 +5,7 @@
 #include "stock_fixture.h"
 
 #include <safe_unit.h>
+#include <db/dialect.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,7 +57,9 @@ TEST_F(SafeTest, FiguresOfThisYearAndTheRedRows)
 {
     w->BitBtn1->click();
     // the products' columns and their stock this year, added up by the server
-    EXPECT_EQ(w->pds->sql().trimmed(), Format(sel_PDS_with_stock, {QStringLiteral("2024")}) + QStringLiteral("where post = '1' order by pds_id"));
+    EXPECT_EQ(w->pds->sql().trimmed(), Format(cache->conn->dialect().joinsGroupedRowsAsTheyCome() ? sel_all_PDS_with_stock : sel_PDS_with_stock,
+                                              {QStringLiteral("2024")}) +
+                                           QStringLiteral("where post = '1' order by pds_id"));
     // the products' columns keep their table's types beside the added-up stock
     EXPECT_EQ(w->pds->fieldByName(QStringLiteral("save_qty"))->dataType(), FieldType::Float);
     EXPECT_EQ(w->pds->fieldByName(QStringLiteral("pds_name"))->size(), 60);
@@ -68,6 +71,31 @@ TEST_F(SafeTest, FiguresOfThisYearAndTheRedRows)
     exec(QStringLiteral("UPDATE STOCK SET qty_02 = 10 WHERE pds_id = 'P1' AND stk_id = 'L2'"));
     w->BitBtn1->click();
     EXPECT_EQ(shown(), QStringLiteral("P1:110:30:- P2:0:0:-"));
+}
+
+TEST_F(SafeTest, EveryProductAndAChosenFewShowTheSameFigures)
+{
+    // a stock row written with the code in other letters counts for its product, as the
+    // code compares everywhere; one of another year does not, nor does a product's
+    // stock without a product of its own
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty, qty_05o) VALUES ('p1', 'L3', '2024', 8, 3)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P1', 'L3', '2023', 1000)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('Z9', 'L1', '2024', 5)"));
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, stk_id, post, save_qty) VALUES ('P4', '垫片', 'PCS', 'L1', '1', 2)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, qty_02, qty_02o) VALUES ('P4', 'L1', '2024', 1, 1)"));
+    // every product: 100 + 8 - 3 on hand for P1; P4's rows add up to nothing, below its safety stock
+    w->BitBtn1->click();
+    const QString every = QStringLiteral("P1:105:25:red P2:0:0:- P4:0:-2:red");
+    EXPECT_EQ(shown(), every);
+    // each chosen alone shows what the whole list showed for it
+    QStringList one;
+    for (const char *code : {"P1", "P2", "P4"}) {
+        w->pds_id->setText(QLatin1String(code));
+        w->BitBtn1->click();
+        EXPECT_EQ(w->pds->recordCount(), 1) << code;
+        one << shown();
+    }
+    EXPECT_EQ(one.join(QLatin1Char(' ')), every);
 }
 
 TEST_F(SafeTest, ProductsComeInCodeOrderHoweverTheyWereWrittenAndChanged)
