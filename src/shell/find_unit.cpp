@@ -9,6 +9,7 @@
 #include <db/dialect.h>
 #include <QComboBox>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QToolBar>
@@ -235,6 +236,11 @@ void Tfind::goClick()
         for (const QString &key : info->primaryKey)
             if (key.compare(F, Qt::CaseInsensitive) != 0) statement += QStringLiteral(", ") + key;
     const QString before = QuerySet->sql();
+    // the controls on the set (this list, the window's own boxes) see the rows found, not
+    // the closed set in between: the list keeps its columns and measures no title again
+    DataSet *searched = QuerySet;
+    searched->disableControls();
+    const auto quiet = qScopeGuard([searched] { searched->enableControls(); });
     QuerySet->close();
     QuerySet->setSql(statement);
     OtherMsg.FindFilter.clear();

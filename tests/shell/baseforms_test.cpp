@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -507,6 +508,43 @@ TEST_F(BaseFormsTest, ShowFindOnAClosedSetListsItsFieldsWithoutReadingRows)
     ASSERT_TRUE(ds->active());
     ASSERT_EQ(ds->recordCount(), 1);
     EXPECT_EQ(ds->fieldByName(QStringLiteral("pds_id"))->asString(), QStringLiteral("B1"));
+}
+
+// A search replaces the rows the list shows, not its columns: the list's titles stay as
+// they are (each time they go and come back every title is measured again), and the
+// controls on the set see the found row.
+TEST_F(BaseFormsTest, ShowFindKeepsTheListsColumnsThroughASearch)
+{
+    for (const char *u : {"A1", "B1", "B2"}) exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('%1')").arg(QLatin1String(u)));
+    DataSet *ds = m0->uni;
+    ds->close();
+    ds->setSql(QStringLiteral("select * from UNI"));
+    DataSource src;
+    src.setDataSet(ds);
+    DbEdit shown;
+    shown.bind(&src, QStringLiteral("uni_id"));
+    QStringList counts;
+    int listed = -1, titles = -1;
+    modals.onNext([&](QWidget *w) {
+        auto *f = static_cast<Tfind *>(w);
+        titles = f->DBGrid->horizontalHeader()->count();
+        QObject::connect(f->DBGrid->horizontalHeader(), &QHeaderView::sectionCountChanged, f,
+                         [&counts](int from, int to) { counts << QStringLiteral("%1>%2").arg(from).arg(to); });
+        f->ComboBox->setCurrentIndex(0);
+        f->ComboBox1->setCurrentIndex(1);
+        f->Edit->setText(QStringLiteral("B"));
+        f->goClick();
+        listed = f->DBGrid->model()->rowCount();
+        EXPECT_EQ(f->DBGrid->horizontalHeader()->count(), titles);
+        return int(mrCancel);
+    });
+    ShowFind(ds, QString(), true, false);
+    EXPECT_GT(titles, 0);
+    EXPECT_TRUE(counts.isEmpty()) << counts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(listed, 2);
+    ASSERT_TRUE(ds->active());
+    EXPECT_EQ(ds->recordCount(), 2);
+    EXPECT_EQ(shown.text(), QStringLiteral("B1"));
 }
 
 TEST_F(BaseFormsTest, OpenWindowCopiesTheChosenCode)

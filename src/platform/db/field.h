@@ -23,7 +23,7 @@ public:
     Field(DataSet *owner, const QString &name, FieldType type, int size, FieldKind kind);
 
     DataSet *dataSet() const { return owner_; }
-    QString fieldName() const { return name_; }
+    const QString &fieldName() const { return name_; }
     FieldType dataType() const { return type_; }
     FieldKind fieldKind() const { return kind_; }
     int size() const { return size_; }

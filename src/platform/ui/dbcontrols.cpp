@@ -526,11 +526,13 @@ QVector<DataSetModel::Column> DataSetModel::effectiveColumns() const
     if (same && at == shownFields_.size()) return autoColumns_;
     shownFields_.clear();
     autoColumns_.clear();
+    autoFound_.clear();
     for (Field *f : fields)
         if (f->visible()) {
             shownFields_.append(f);
             autoColumns_.append({f->fieldName(), QString(), 0, false, false, QColor(), QColor()});
         }
+    for (const Column &c : std::as_const(autoColumns_)) autoFound_.append(ds->findField(c.field));
     return autoColumns_;
 }
 
@@ -539,6 +541,9 @@ Field *DataSetModel::fieldAt(int column) const
     DataSet *ds = source_ ? source_->dataSet() : nullptr;
     const auto cols = effectiveColumns();
     if (!ds || !ds->active() || column < 0 || column >= cols.size()) return nullptr;
+    // every cell of every paint asks: the columns made from the set's fields found theirs
+    // when they were made, and are made again whenever those fields change
+    if (columns_.isEmpty() && column < autoFound_.size()) return autoFound_[column];
     return ds->findField(cols[column].field);
 }
 

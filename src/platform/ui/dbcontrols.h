@@ -214,6 +214,8 @@ private:
     // the columns of a grid given none: the set's visible fields, and which they were
     mutable QVector<Column> autoColumns_;
     mutable QVector<Field *> shownFields_;
+    // each shown column's field as found by its name, for the columns the set's fields made
+    mutable QVector<Field *> autoFound_;
     QStringList titles() const;
     int shownRows_ = -1, shownCols_ = -1;
     QStringList shownTitles_;
