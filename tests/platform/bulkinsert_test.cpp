@@ -94,6 +94,42 @@ TEST_F(BulkInsertTest, EveryRowKeepsItsValuesAndItsPlaceWhateverTheirNumber)
     EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
 }
 
+// Texts with the characters that end a value or a row in a stream of rows, or stand
+// for a missing value, come back as they were given; a missing value stays missing.
+TEST_F(BulkInsertTest, TextsWithTabsNewlinesAndBackslashesComeBackAsGiven)
+{
+    const QStringList texts{QStringLiteral("a\tb"), QStringLiteral("一\n二\r\n三"), QStringLiteral("\\N"), QStringLiteral("\\"),
+                            QStringLiteral("尾\\"), QStringLiteral("\\t\\n"), QStringLiteral("\t前\t"), QStringLiteral("它\"'s\"|,;"),
+                            QStringLiteral("N"), QStringLiteral("\\."), QStringLiteral("\n\\.\n"), QString()};
+    BulkInsert rows(conn(), QStringLiteral("PAIGONG_D"), {QStringLiteral("pur_m_id"), QStringLiteral("pds_id"), QStringLiteral("sort"),
+                                                          QStringLiteral("remark")});
+    for (int i = 0; i < texts.size(); ++i) rows.add({QStringLiteral("T1"), QStringLiteral("件%1").arg(i), i, texts[i]});
+    rows.flush();
+    EXPECT_EQ(rows.written(), texts.size());
+    auto ds = open(QStringLiteral("select sort, remark from PAIGONG_D where pur_m_id = 'T1' order by sort"));
+    ASSERT_EQ(ds->recordCount(), texts.size());
+    for (int i = 0; i < texts.size(); ++i, ds->next()) {
+        EXPECT_EQ(ds->fieldByName(QStringLiteral("sort"))->asInteger(), i);
+        if (texts[i].isNull()) EXPECT_TRUE(ds->fieldByName(QStringLiteral("remark"))->isNull()) << i;
+        else EXPECT_EQ(ds->fieldByName(QStringLiteral("remark"))->asString(), texts[i]) << i;
+    }
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_D"), QStringLiteral("remark IS NULL")), 1);
+    // a refused row is a duplicate, as the engine says, and leaves the connection usable
+    BulkInsert heads(conn(), QStringLiteral("PAIGONG_M"), {QStringLiteral("pur_m_id")});
+    heads.add({QStringLiteral("T1")});
+    heads.add({QStringLiteral("T1")});
+    try {
+        heads.flush();
+        ADD_FAILURE() << "a duplicate key was written";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.failure(), DbFailure::Duplicate) << e.text().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
+    heads.add({QStringLiteral("T2")});
+    heads.flush();
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 1);
+}
+
 TEST_F(BulkInsertTest, AWrongRowOrColumnIsRefusedAndAFailedStatementSaysWhy)
 {
     EXPECT_THROW(BulkInsert(conn(), QStringLiteral("PAIGONG_D"), {QStringLiteral("no_such")}), DbError);

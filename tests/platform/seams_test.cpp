@@ -44,7 +44,8 @@ TEST_F(SeamsTest, EveryKindOfStatementPassesTheHook)
     ASSERT_EQ(seen.size(), 6) << seen.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(seen[0].startsWith(QLatin1String("BEGIN")));
     EXPECT_TRUE(seen[1].startsWith(QLatin1String("INSERT INTO")));
-    EXPECT_TRUE(seen[2].startsWith(QLatin1String("INSERT INTO")));  // the three rows in one
+    // the three rows in one statement: an INSERT, or the server's stream of rows
+    EXPECT_TRUE(seen[2].startsWith(QLatin1String("INSERT INTO")) || seen[2].startsWith(QLatin1String("COPY UNI ("))) << seen[2].toStdString();
     EXPECT_TRUE(seen[3].startsWith(QLatin1String("SELECT")));
     EXPECT_TRUE(seen[4].startsWith(QLatin1String("UPDATE")));
     EXPECT_EQ(seen[5], QStringLiteral("COMMIT"));
@@ -54,7 +55,7 @@ TEST_F(SeamsTest, EveryKindOfStatementPassesTheHook)
 TEST_F(SeamsTest, AManyRowInsertThatTheHookFailsWritesNothing)
 {
     conn()->beforeStatement = [](const QString &s) {
-        if (s.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) throw DbError(QStringLiteral("refused"), DbFailure::Locked);
+        if (s.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("COPY"), Qt::CaseInsensitive)) throw DbError(QStringLiteral("refused"), DbFailure::Locked);
     };
     BulkInsert rows(conn(), QStringLiteral("UNI"), {QStringLiteral("uni_id"), QStringLiteral("name1")});
     rows.add({QStringLiteral("B1"), QStringLiteral("箱")});

@@ -798,6 +798,95 @@ public:
         return text + QLatin1Char(')');
     }
     int rowsPerInsert() const override { return 5000; }
+    // Rows whose numbers are not wanted back go by COPY: the server reads the lines
+    // straight into the table, without parsing a statement of arrays and unnesting it
+    // (a third of a dispatch run's writing). All of them or none, as one statement.
+    QSqlError insertRows(QSqlDatabase &db, const QString &table, const QStringList &columns, const QVector<FieldType> &types,
+                         const QVector<QStringList> &values, const QString &identityColumn, QVector<qint64> *ids,
+                         const std::function<void(const QString &)> &sending) const override
+    {
+        const int rows = values.isEmpty() ? 0 : int(values.first().size());
+        if ((ids && !identityColumn.isEmpty()) || rows == 0)
+            return Dialect::insertRows(db, table, columns, types, values, identityColumn, ids, sending);
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        const bool native = h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
+        PGconn *conn = native ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+        if (!conn) return Dialect::insertRows(db, table, columns, types, values, identityColumn, ids, sending);
+        if (ids) ids->clear();
+        const QString text = QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                             QStringLiteral(") FROM STDIN");
+        // held results are read before this: the connection is free for a command of its own
+        if (sending) sending(text);
+        if (PQtransactionStatus(conn) == PQTRANS_ACTIVE || PQisBusy(conn))
+            return Dialect::insertRows(db, table, columns, types, values, identityColumn, ids, nullptr);
+        auto failure = [conn](PGresult *r) {
+            const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+            const QString message = QString::fromUtf8(r && *PQresultErrorMessage(r) ? PQresultErrorMessage(r) : PQerrorMessage(conn));
+            return QSqlError(QStringLiteral("无法写入行"), message, QSqlError::StatementError,
+                             state ? QString::fromLatin1(state) : QString());
+        };
+        // every result read, so the connection is ready for the next statement
+        auto finish = [conn, &failure]() {
+            QSqlError e;
+            while (PGresult *r = PQgetResult(conn)) {
+                if (!e.isValid() && PQresultStatus(r) != PGRES_COMMAND_OK) e = failure(r);
+                PQclear(r);
+            }
+            return e;
+        };
+        PGresult *start = PQexec(conn, text.toUtf8().constData());
+        if (PQresultStatus(start) != PGRES_COPY_IN) {
+            const QSqlError e = failure(start);
+            PQclear(start);
+            return e;
+        }
+        PQclear(start);
+        // the text form: a tab between values, a line per row, NULL as \N and a
+        // backslash before the characters that would end a value or a row
+        const int cols = int(values.size());
+        QString line;
+        QByteArray chunk;
+        chunk.reserve(1 << 18);
+        bool sent = true;
+        for (int r = 0; r < rows && sent; ++r) {
+            line.clear();
+            for (int c = 0; c < cols; ++c) {
+                if (c) line += QLatin1Char('\t');
+                const QString &v = values[c][r];
+                if (v.isNull()) {
+                    line += QLatin1String("\\N");
+                    continue;
+                }
+                for (QChar ch : v) {
+                    switch (ch.unicode()) {
+                    case '\\': line += QLatin1String("\\\\"); break;
+                    case '\t': line += QLatin1String("\\t"); break;
+                    case '\n': line += QLatin1String("\\n"); break;
+                    case '\r': line += QLatin1String("\\r"); break;
+                    default: line += ch;
+                    }
+                }
+            }
+            line += QLatin1Char('\n');
+            chunk += line.toUtf8();
+            if (chunk.size() >= (1 << 18) || r == rows - 1) {
+                sent = PQputCopyData(conn, chunk.constData(), int(chunk.size())) == 1;
+                chunk.clear();
+            }
+        }
+        if (!sent) {
+            const QSqlError e = failure(nullptr);
+            PQputCopyEnd(conn, "rows not sent");
+            finish();
+            return e;
+        }
+        if (PQputCopyEnd(conn, nullptr) != 1) {
+            const QSqlError e = failure(nullptr);
+            finish();
+            return e;
+        }
+        return finish();
+    }
     static QString arrayType(FieldType t)
     {
         switch (t) {
