@@ -357,15 +357,18 @@ void DataSet::takeRows(std::vector<RowCells> &&packed)
     const int calcCount = int(std::count_if(fieldList_.begin(), fieldList_.end(),
                                             [](Field *f) { return f->kind_ == FieldKind::Calculated; }));
     rows_.reserve(packed.size());
-    for (RowCells &cells : packed) {
-        auto r = std::make_unique<Row>();
-        r->id = nextId_++;
-        r->cur = std::move(cells);
-        r->orig = r->cur;
-        if (calcCount > 0) r->calc.resize(calcCount);
-        rows_.push_back(std::move(r));
-    }
+    for (RowCells &cells : packed) rows_.push_back(newRow(std::move(cells), calcCount));
     packed = {};
+}
+
+std::unique_ptr<DataSet::Row> DataSet::newRow(RowCells &&cells, int calcCount)
+{
+    auto r = std::make_unique<Row>();
+    r->id = nextId_++;
+    r->cur = std::move(cells);
+    r->orig = r->cur;
+    if (calcCount > 0) r->calc.resize(calcCount);
+    return r;
 }
 
 void DataSet::openAsCopyOf(const DataSet &source)
@@ -464,11 +467,7 @@ void DataSet::readMore(int count)
     rows_.reserve(rows_.size() + packed.size());
     view_.reserve(view_.size() + qsizetype(packed.size()));
     for (RowCells &cells : packed) {
-        auto r = std::make_unique<Row>();
-        r->id = nextId_++;
-        r->cur = std::move(cells);
-        r->orig = r->cur;
-        if (calcCount > 0) r->calc.resize(calcCount);
+        auto r = newRow(std::move(cells), calcCount);
         calcRow(r.get());
         view_.append(r.get());
         rows_.push_back(std::move(r));

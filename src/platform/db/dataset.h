@@ -228,6 +228,8 @@ private:
     // What open() did after reading: the rows made into this set's rows, then the
     // labels, state, cursor and events of an open set.
     void takeRows(std::vector<RowCells> &&packed);
+    // A row as read, numbered, with room for its calculated fields.
+    std::unique_ptr<Row> newRow(RowCells &&cells, int calcCount);
     void finishOpen();
     void openLookupSources();
     // The columns of the last open as they were bound, for a set opened as its copy.
