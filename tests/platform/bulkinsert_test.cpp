@@ -143,4 +143,48 @@ TEST_F(BulkInsertTest, AWrongRowOrColumnIsRefusedAndAFailedStatementSaysWhy)
     EXPECT_EQ(count(QStringLiteral("PAIGONG_M")), 0);
 }
 
+// Numbers given as text in any form a number takes, and texts of one, two, three and
+// four bytes a character, side by side in one statement, come back as they were given.
+TEST_F(BulkInsertTest, NumbersInEveryWrittenFormAndTextsOfAnyCharactersComeBackAsGiven)
+{
+    struct Case { QString qty, price; double asQty; QString asPrice; QString remark; };
+    const std::vector<Case> cases{
+        {QStringLiteral("1e3"), QStringLiteral("12.3400"), 1000.0, QStringLiteral("12.34"), QStringLiteral("plain ascii text")},
+        {QStringLiteral("-0.5"), QStringLiteral("+3"), -0.5, QStringLiteral("3"), QStringLiteral("件é😀x")},
+        {QStringLiteral("0.1"), QStringLiteral("-7.0001"), 0.1, QStringLiteral("-7.0001"), QStringLiteral("ab中")},
+        {QStringLiteral("2.5E-2"), QStringLiteral("0"), 0.025, QStringLiteral("0"), QStringLiteral("😀")},
+        {QStringLiteral("123456789.25"), QStringLiteral("99999999.9999"), 123456789.25, QStringLiteral("99999999.9999"),
+         QStringLiteral("é")},
+    };
+    BulkInsert rows(conn(), QStringLiteral("PAIGONG_D"),
+                    {QStringLiteral("pur_m_id"), QStringLiteral("sort"), QStringLiteral("qty"), QStringLiteral("price"),
+                     QStringLiteral("remark")});
+    // more rows than one statement carries, so the texts of a later statement replace
+    // those of the one before
+    const int n = 200;
+    for (int i = 0; i < n; ++i) {
+        const Case &c = cases[size_t(i) % cases.size()];
+        rows.addTexts({QStringLiteral("F1"), QString::number(i), c.qty, c.price, c.remark});
+    }
+    rows.flush();
+    auto ds = open(QStringLiteral("select sort, qty, price, remark from PAIGONG_D where pur_m_id = 'F1' order by sort"));
+    ASSERT_EQ(ds->recordCount(), n);
+    int bad = 0;
+    for (int i = 0; i < n; ++i, ds->next()) {
+        const Case &c = cases[size_t(i) % cases.size()];
+        const bool same = ds->fieldByName(QStringLiteral("sort"))->asInteger() == i &&
+                          ds->fieldByName(QStringLiteral("qty"))->asFloat() == c.asQty &&
+                          ds->fieldByName(QStringLiteral("price"))->asDecimal().toString() == c.asPrice &&
+                          ds->fieldByName(QStringLiteral("remark"))->asString() == c.remark;
+        if (!same) {
+            ++bad;
+            ADD_FAILURE() << i << ": " << ds->fieldByName(QStringLiteral("qty"))->asString().toStdString() << " "
+                          << ds->fieldByName(QStringLiteral("price"))->asString().toStdString() << " "
+                          << ds->fieldByName(QStringLiteral("remark"))->asString().toStdString();
+            if (bad > 5) break;
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
 } // namespace

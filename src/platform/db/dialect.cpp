@@ -15,6 +15,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -185,6 +187,49 @@ QString rewriteLiterals(const QString &sql, Fn fn)
 }
 
 // ------------------------------------------------------------------ SQLite
+
+// The columns a many-row insert binds as numbers, not as text.
+bool numericColumn(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::Boolean || t == FieldType::Float ||
+           t == FieldType::Decimal;
+}
+
+// A number as a many-row insert is given it: the plain digits its own texts are made
+// of are read directly; any other form as the string class reads it.
+double numberOf(const QString &v)
+{
+    char digits[64];
+    const qsizetype n = v.size();
+    if (n > 0 && n < qsizetype(sizeof digits)) {
+        const QChar *in = v.constData();
+        bool plain = true;
+        for (qsizetype i = 0; i < n && plain; ++i) {
+            const char16_t ch = in[i].unicode();
+            plain = (ch >= u'0' && ch <= u'9') || ch == u'.' || ch == u'-' || ch == u'e' || ch == u'E' || ch == u'+';
+            digits[i] = char(ch);
+        }
+        double d = 0;
+        if (plain) {
+            const auto [end, ec] = std::from_chars(digits, digits + n, d);
+            if (ec == std::errc() && end == digits + n) return d;
+        }
+    }
+    return v.toDouble();
+}
+
+// Writes a text's UTF-8 at `out` (room for three bytes a character) and returns its end.
+char *utf8Into(char *out, const QString &v)
+{
+    const QChar *in = v.constData();
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+    for (; i < n && in[i].unicode() < 0x80; ++i) *out++ = char(in[i].unicode());
+    if (i == n) return out;
+    const QByteArray rest = QStringView(in + i, n - i).toUtf8();
+    std::memcpy(out, rest.constData(), size_t(rest.size()));
+    return out + rest.size();
+}
 
 // Keys compare as on the original server on SQLite too: Unicode letter case folded
 // and trailing blanks not counted (the built-in NOCASE folds ASCII only).
@@ -456,7 +501,9 @@ public:
         }
         return text;
     }
-    int rowsPerInsert() const override { return 500; }
+    // a flush is many statements of 64 rows: a whole number of them, so one prepared
+    // statement serves the whole flush and only the run's last rows need one of their own
+    int rowsPerInsert() const override { return 2048; }
     // Prepared statements of a few dozen rows each, run with their values bound: SQLite
     // parses a long list of literal values more slowly than it inserts the rows, and a
     // statement per row pays for every statement's own end (a table numbering its rows
@@ -510,7 +557,9 @@ public:
             }
         } undo{handle, stmt};
         int prepared = 0;  // rows of the statement prepared
-        QByteArray utf8;
+        // the texts of one statement in UTF-8, side by side in one buffer that outlives
+        // its step: the engine reads them where they are instead of copying each
+        QByteArray texts;
         for (int first = 0; first < rows;) {
             const int n = qMin(per, rows - first);
             if (n != prepared) {
@@ -520,6 +569,12 @@ public:
                 if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) return failure();
                 prepared = n;
             }
+            qsizetype room = 0;
+            for (int c = 0; c < cols; ++c)
+                if (!numericColumn(types[c]))
+                    for (int r = 0; r < n; ++r) room += 3 * values[c][first + r].size();
+            texts.resize(room);
+            char *out = texts.data();
             for (int r = 0; r < n; ++r) {
                 for (int c = 0; c < cols; ++c) {
                     const QString &v = values[c][first + r];
@@ -530,10 +585,11 @@ public:
                     } else if (types[c] == FieldType::Integer || types[c] == FieldType::SmallInt || types[c] == FieldType::Boolean) {
                         rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
                     } else if (types[c] == FieldType::Float || types[c] == FieldType::Decimal) {
-                        rc = sqlite3_bind_double(stmt, at, v.toDouble());
+                        rc = sqlite3_bind_double(stmt, at, numberOf(v));
                     } else {
-                        utf8 = v.toUtf8();
-                        rc = sqlite3_bind_text(stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                        char *const start = out;
+                        out = utf8Into(out, v);
+                        rc = sqlite3_bind_text(stmt, at, start, int(out - start), SQLITE_STATIC);
                     }
                     if (rc != SQLITE_OK) return failure();
                 }
