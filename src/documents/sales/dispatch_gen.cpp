@@ -108,39 +108,56 @@ struct Run {
 
 void readRouting(Run &run, const QString &sql)
 {
-    eachRow(sql, [&run](DataSet &q) {
-        auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
+    // the fields found by name once, on the first row: a routing has thousands of rows
+    Field *fSort = nullptr, *fName = nullptr, *fMemo = nullptr, *fProcess = nullptr, *fPrice = nullptr, *fDep = nullptr,
+          *fParent = nullptr, *fComponent = nullptr;
+    eachRow(sql, [&](DataSet &q) {
+        if (!fSort) {
+            auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
+            fSort = f("sort");
+            fName = f("process_name");
+            fMemo = f("memo");
+            fProcess = f("process_id");
+            fPrice = f("price");
+            fDep = f("dep_id");
+            fParent = f("pds_id");
+            fComponent = f("bom_id");
+        }
         Step s;
-        s.sort = f("sort")->value();
-        s.number = s.sort.isNull() ? 0 : f("sort")->asInteger();
-        s.processName = f("process_name")->value();
-        s.memo = f("memo")->value();
+        s.sort = fSort->value();
+        s.number = s.sort.isNull() ? 0 : fSort->asInteger();
+        s.processName = fName->value();
+        s.memo = fMemo->value();
         s.sortText = BulkInsert::textOf(FieldType::Integer, s.sort);
-        s.process = stringText(f("process_id")->value());
-        s.price = BulkInsert::textOf(FieldType::Decimal, f("price")->value());
-        s.dep = stringText(f("dep_id")->value());
+        s.process = stringText(fProcess->value());
+        s.price = BulkInsert::textOf(FieldType::Decimal, fPrice->value());
+        s.dep = stringText(fDep->value());
         s.processKey = keyOf(s.process);
         s.lineKey = s.processKey + QChar(0x1f) + (s.sort.isNull() ? QStringLiteral("-") : QString::number(s.number));
         s.depKey = s.dep.trimmed().toCaseFolded();
         run.steps.push_back(s);
-        run.routing[pairKey(f("pds_id")->asString(), f("bom_id")->asString())].append(&run.steps.back());
+        run.routing[pairKey(fParent->asString(), fComponent->asString())].append(&run.steps.back());
     });
 }
 
-QHash<QString, QVector<BillRow>> readBills(const QString &sql)
+// `parents`: each parent with bill rows once, as its first row spells it.
+QHash<QString, QVector<BillRow>> readBills(const QString &sql, QVariantList *parents = nullptr)
 {
     QHash<QString, QVector<BillRow>> bills;
-    eachRow(sql, [&bills](DataSet &q) {
+    eachRow(sql, [&bills, parents](DataSet &q) {
         auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
         BillRow b;
         b.component = f("pds_id")->asString();
         b.key = keyOf(b.component);
-        b.pair = pairKey(f("bom_id")->asString(), b.component);
+        const QString parent = f("bom_id")->asString();
+        b.pair = pairKey(parent, b.component);
         b.qty = f("qty")->asFloat();
         b.uni = stringText(f("uni_id")->value());
         b.name = stringText(f("pds_name")->value());
         b.made = f("pur_mak")->asString() == QStringLiteral("制");
-        bills[keyOf(f("bom_id")->asString())].append(b);
+        QVector<BillRow> &rows = bills[keyOf(parent)];
+        if (rows.isEmpty() && parents) parents->append(parent);
+        rows.append(b);
     });
     return bills;
 }
@@ -182,13 +199,26 @@ const QString &stepText(const QVector<Step *> &pairSteps, Step *step)
 
 void readSource(Run &run, const Source &src)
 {
-    run.bills = readBills(Format(sel_BOM_of(src.ordered), {src.key}));
+    QVariantList parents;
+    run.bills = readBills(Format(sel_BOM_of(src.ordered), {src.key}), &parents);
     if (src.merge) {
         readRouting(run, Format(sel_BOM_D_of(src.ordered), {src.key}));
         return;
     }
-    run.subBills = readBills(Format(sel_BOM_of(made_components_of(src.ordered)), {src.key}));
-    readRouting(run, Format(sel_BOM_D_of(src.ordered + QStringLiteral(" union ") + made_components_of(src.ordered)), {src.key, src.key}));
+    // the made components are known from the bills just read, with their make-or-buy
+    // flag: their bills and the routings are sought by their codes, not by joining the
+    // bills with the products again. Only a step of a component within a parent that
+    // has bill rows is ever dispatched, so only those parents' routings are read.
+    QVariantList made;
+    QSet<QString> seen;
+    for (const QVector<BillRow> &rows : std::as_const(run.bills))
+        for (const BillRow &c : rows)
+            if (c.made && !seen.contains(c.key)) {
+                seen.insert(c.key);
+                made.append(c.component);
+            }
+    if (!made.isEmpty()) run.subBills = readBills(Format(sel_BOM_of(codes_list(made.size())), made), &parents);
+    if (!parents.isEmpty()) readRouting(run, Format(sel_BOM_D_of(codes_list(parents.size())), parents));
 }
 
 void makeWork(Run &run, const Source &src, DataSet *lines)

@@ -125,12 +125,6 @@ inline const QString sel_COM_all = QStringLiteral("select * from COM");
 // document: the products it works for are the lines of an order or of a merge.
 inline const QString ordered_of_ORD_D = QStringLiteral("select pds_id from ORD_D where ord_m_id = '%s'");
 inline const QString ordered_of_PLUS_D = QStringLiteral("select pds_id from PLUS_D where plus_m_id = '%s'");
-// The made components of those products.
-inline QString made_components_of(const QString &ordered)
-{
-    return QStringLiteral("select B.pds_id from BOM B join PDS P on P.pds_id = B.pds_id where P.pur_mak = '制' and B.bom_id in (") +
-           ordered + QLatin1Char(')');
-}
 // The bills of the products (and, for an order, of their made components), each
 // component with its product's make-or-buy flag and name.
 inline QString sel_BOM_of(const QString &parents)
@@ -144,6 +138,14 @@ inline QString sel_BOM_D_of(const QString &parents)
 {
     return QStringLiteral("select pds_id, bom_id, sort, process_id, process_name, dep_id, memo, price from BOM_D where pds_id in (") +
            parents + QStringLiteral(") order by row_key");
+}
+// A list of n codes for an IN, each filled in by Format.
+inline QString codes_list(qsizetype n)
+{
+    QString list;
+    list.reserve(n * 5);
+    for (qsizetype i = 0; i < n; ++i) list += i ? QStringLiteral(",'%s'") : QStringLiteral("'%s'");
+    return list;
 }
 // The names of the products.
 inline QString sel_PDS_names_of(const QString &ordered)

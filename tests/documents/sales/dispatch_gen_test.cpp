@@ -159,6 +159,25 @@ TEST_F(DispatchGenTest, EveryUsageOnTheWayDownMultipliesTheQuantity)
                            QStringLiteral("202403150002|M|R|10"), QStringLiteral("202403150002|M|S|7")}));
 }
 
+// A made component is found by its code however its parent's bill spells it, a quote
+// in the code included; a product ordered directly and also made inside another is
+// routed once, not once for each way it was reached.
+TEST_F(DispatchGenTest, AMadeComponentIsFoundByItsCodeInAnySpellingAndRoutedOnce)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name, uni_id, pur_mak) VALUES "
+                        "('Q', '杯', 'PCS', '制'), ('M''X', '杯耳', 'PCS', '制'), ('N', '铆钉', 'PCS', '购')"));
+    exec(QStringLiteral("INSERT INTO BOM (bom_id, pds_id, qty, uni_id) VALUES ('Q', 'm''x', 2, 'PCS'), ('M''X', 'N', 3, 'PCS')"));
+    exec(QStringLiteral("INSERT INTO BOM_D (pds_id, bom_id, sort, process_id, process_name, dep_id, memo, price) VALUES "
+                        "('Q', 'm''x', 1, 'PR3', '成型', 'D2', '装耳', 0.5), ('M''X', 'N', 1, 'PR1', '冲压', 'D1', '铆接', 0.25)"));
+    approvedOrder({{"Q", 10, "2024-04-01"}, {"M'X", 4, "2024-04-01"}});
+    dispatch();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT pds_id, bom_id, dep_id, qty FROM PAIGONG_TEMP ORDER BY row_key")),
+              QStringList({QStringLiteral("Q|N|D1|60"), QStringLiteral("Q|m'x|D2|20"), QStringLiteral("M'X|N|D1|12")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT dep_id, pds_id, qty FROM PAIGONG_D ORDER BY dep_id, row_key")),
+              QStringList({QStringLiteral("D1|N|72"), QStringLiteral("D2|m'x|20")}));
+}
+
 TEST_F(DispatchGenTest, AStepTextNamesTheEarlierStepsAndKeepsFiftyBytesWithoutCuttingACharacter)
 {
     // two bytes short of the third name's first character
