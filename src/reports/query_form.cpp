@@ -7,7 +7,9 @@
 #include <query_controls.h>
 #include <windows.h>
 
+#include <db/connection.h>
 #include <db/dataset.h>
+#include <db/dialect.h>
 #include <db/field.h>
 #include <ui/dbcontrols.h>
 #include <sys/env.h>
@@ -254,7 +256,10 @@ QString TqueryForm::BuildStatement()
         else where += open + QStringLiteral("(") + c + QStringLiteral(" is null or ") + c + QStringLiteral(" = 0) ");
         written = true;
     }
-    return sql + where + settings_.ending;
+    sql += where + settings_.ending;
+    if (!settings_.codeOrder.isEmpty())
+        sql += QStringLiteral(" order by ") + cache->conn->dialect().caseFoldedOrder(settings_.codeOrder) + QStringLiteral(", row_key");
+    return sql;
 }
 
 void TqueryForm::BitBtn1Click()

@@ -87,7 +87,10 @@ struct QuerySettings {
     // prints) from this table instead, and the rows come as the grid needs them.
     QString shownFrom;             // "ORD_D"
     QString whenEmpty;             // appended when no filter is filled
-    QString ending;                // " and post = '1' order by pds_id, row_key"
+    QString ending;                // " and post = '1'", or with its own order: "  order by was_time, row_key"
+    // Set: the filtered rows come in this code's order, letter case aside, then as
+    // stored ("pds_id": ... order by pds_id, row_key).
+    QString codeOrder;
     QVector<QueryDateRange> ranges;
     QVector<QueryTextFilter> texts;  // in the window's order
     QStringList termOrder;         // the text filters in the order their terms are written

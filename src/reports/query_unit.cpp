@@ -43,7 +43,8 @@ QuerySettings orderQuery()
     s.start = QStringLiteral("select * from ORD_D ");
     s.shownFrom = QStringLiteral("ORD_D");
     s.whenEmpty = QStringLiteral("where post = '1' order by row_key");
-    s.ending = QStringLiteral(" and post = '1' order by pds_id, row_key");
+    s.ending = QStringLiteral(" and post = '1'");
+    s.codeOrder = QStringLiteral("pds_id");
     s.ranges = {{QStringLiteral("下单期从"), QStringLiteral("ord_m_time1"), QStringLiteral("ord_m_time2"), QStringLiteral("ord_m_time"),
                  QStringLiteral("请输入下单起始时间!!!"), true},
                 {QStringLiteral("交货期从"), QStringLiteral("ord_d_time1"), QStringLiteral("ord_d_time2"), QStringLiteral("ord_d_time"),
@@ -81,7 +82,8 @@ QuerySettings shipmentQuery()
     s.start = QStringLiteral("select * from I_O_D ");
     s.shownFrom = QStringLiteral("I_O_D");
     s.whenEmpty = QStringLiteral("where post = '1' order by row_key");
-    s.ending = QStringLiteral(" and post = '1' order by pds_id, row_key");
+    s.ending = QStringLiteral(" and post = '1'");
+    s.codeOrder = QStringLiteral("pds_id");
     s.ranges = {{QStringLiteral("出货期从"), QStringLiteral("i_o_m_time1"), QStringLiteral("i_o_m_time2"), QStringLiteral("i_o_m_time"),
                  QStringLiteral("请输入下单起始时间!!!")}};
     s.texts = {{QStringLiteral("pds_id"), QStringLiteral("产品编号"), QStringLiteral("pds"), LookupFollow::ProductName},
@@ -119,7 +121,8 @@ QuerySettings purchaseQuery()
     s.start = QStringLiteral("select * from PUR_D ");
     s.shownFrom = QStringLiteral("PUR_D");
     s.whenEmpty = QStringLiteral("where post = '1' order by row_key");
-    s.ending = QStringLiteral(" and post = '1' order by pds_id, row_key");
+    s.ending = QStringLiteral(" and post = '1'");
+    s.codeOrder = QStringLiteral("pds_id");
     s.ranges = {{QStringLiteral("下单期从"), QStringLiteral("pur_m_time1"), QStringLiteral("pur_m_time2"), QStringLiteral("pur_m_time"),
                  QStringLiteral("请输入下单起始时间!!!")}};
     s.texts = {{QStringLiteral("pds_id"), QStringLiteral("产品编号"), QStringLiteral("pds")},

@@ -9,7 +9,9 @@
 #include <query_unit.h>
 #include <windows.h>
 
+#include <db/connection.h>
 #include <db/dataset.h>
+#include <db/dialect.h>
 #include <db/field.h>
 #include <sys/env.h>
 #include <ui/messages.h>
@@ -124,15 +126,19 @@ TEST_F(QueryTest, StatementsReadTheColumnsTheWindowHolds)
     Tquery_ord *w = open(query_ord);
     const QString columns = QStringLiteral(
         "select ord_m_id, pds_id, pds_name, uni_id, qty, price, remark, ord_d_time, i_o_qty, cus_id, ord_m_time, post, glo_id from ORD_D ");
+    // the code's order, letter case aside: the column's own on SQLite, the lowered text
+    // (citext's own comparison, sorted faster) on PostgreSQL
+    const QString byCode = cache->conn->dialect().driver() == Driver::SQLite ? QStringLiteral("order by pds_id, row_key")
+                                                                            : QStringLiteral("order by lower(pds_id::text), row_key");
     EXPECT_EQ(w->BuildStatement(), columns + "where post = '1' order by row_key");
     w->edit("pds_id")->setText("A01");
     w->edit("cus_id")->setText("C01");
-    EXPECT_EQ(w->BuildStatement(), columns + " where pds_id = 'A01' and cus_id = 'C01'  and post = '1' order by pds_id, row_key");
+    EXPECT_EQ(w->BuildStatement(), columns + " where pds_id = 'A01' and cus_id = 'C01'  and post = '1' " + byCode);
     w->radio2->setChecked(true);
     w->edit("pds_id")->clear();
     w->edit("cus_id")->clear();
     w->edit("pds_name")->setText("螺丝");
-    EXPECT_EQ(w->BuildStatement(), columns + " where pds_name LIKE '%螺丝%'  and post = '1' order by pds_id, row_key");
+    EXPECT_EQ(w->BuildStatement(), columns + " where pds_name LIKE '%螺丝%'  and post = '1' " + byCode);
     EXPECT_EQ(open(query_i_o)->BuildStatement(),
               "select i_o_m_id, pds_id, ord_m_id, ord_d_time, uni_id, qty, price, remark, ord_d_qty, amount, i_o_m_time, cus_id, post "
               "from I_O_D where post = '1' order by row_key");
@@ -218,6 +224,48 @@ TEST_F(QueryTest, EachDateRangeFiltersItsOwnDateColumn)
         w->picker(QLatin1String(c.to))->setDateValue(QDate(2024, 3, 10));
         w->BitBtn1Click();
         EXPECT_EQ(column(w->result, c.key), c.keys);
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// A filtered result comes in product code order with letter case set aside, the
+// lines of one code (in any case) as they were stored; "_" sorts before the letters
+// only when they are compared in lower case.
+TEST_F(QueryTest, FilteredLinesComeInCodeOrderLetterCaseAside)
+{
+    const char *codes[] = {"b02", "A10", "a03", "B01", "A03", "_x"};
+    int n = 0;
+    for (const char *code : codes) {
+        const QString k = QString::number(++n), p = QLatin1String(code);
+        orderLine(QStringLiteral("O") + k, p, QStringLiteral("甲"), QStringLiteral("C01"), "2024-03-05 09:00", "2024-04-01 00:00", "1", "");
+        exec("insert into I_O_D (i_o_m_id, pds_id, cus_id, i_o_m_time, qty, post) values ('S" + k + "', '" + p + "', 'C01', " +
+             dateValue("2024-03-05 09:00") + ", 1, '1')");
+        exec("insert into PUR_D (pur_m_id, pds_id, pur_m_time, qty, post) values ('P" + k + "', '" + p + "', " +
+             dateValue("2024-03-05 09:00") + ", 1, '1')");
+    }
+    const QStringList codeOrder{"_x", "a03", "A03", "A10", "B01", "b02"};
+    const QStringList storedOrder{"6", "3", "5", "2", "4", "1"};
+    struct Case {
+        const char *what;
+        std::function<TqueryForm *()> window;
+        const char *from, *to, *key;
+    };
+    const Case cases[] = {
+        {"orders", [this] { return static_cast<TqueryForm *>(open(query_ord)); }, "ord_m_time1", "ord_m_time2", "ord_m_id"},
+        {"shipments", [this] { return static_cast<TqueryForm *>(open(query_i_o)); }, "i_o_m_time1", "i_o_m_time2", "i_o_m_id"},
+        {"purchases", [this] { return static_cast<TqueryForm *>(open(query_pur)); }, "pur_m_time1", "pur_m_time2", "pur_m_id"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TqueryForm *w = c.window();
+        ASSERT_TRUE(w);
+        w->picker(QLatin1String(c.from))->setDateValue(QDate(2024, 3, 1));
+        w->picker(QLatin1String(c.to))->setDateValue(QDate(2024, 3, 10));
+        w->BitBtn1Click();
+        EXPECT_EQ(column(w->result, "pds_id"), codeOrder);
+        QStringList stored;
+        for (const QString &key : column(w->result, c.key)) stored << key.mid(1);
+        EXPECT_EQ(stored, storedOrder);
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
 }

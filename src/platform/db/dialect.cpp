@@ -986,6 +986,11 @@ public:
     {
         return QStringLiteral("lower(") + column + QStringLiteral("::text) ") + likePattern(searched.toLower());
     }
+    QString caseFoldedOrder(const QString &column) const override
+    {
+        // citext compares the lowered texts in the database's collation: the same order
+        return QStringLiteral("lower(") + column + QStringLiteral("::text)");
+    }
     QStringList schemaPrologue(const QSet<QString> &domains) const override
     {
         QStringList pre{QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")};

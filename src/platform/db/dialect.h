@@ -85,6 +85,12 @@ public:
     // brackets, quotes) is taken literally. Written so that the code's index serves
     // it (prefixIndex below): "<column> LIKE '<pattern>' ESCAPE '<c>'" or its like.
     virtual QString likePrefix(const QString &column, const QString &searched) const;
+    // The expression that puts a code column's rows in the order its comparisons give,
+    // letter case aside, for ORDER BY: the column itself where its collation already
+    // folds the case (SQLite), the lowered text where the type folds both sides at
+    // every comparison (PostgreSQL's citext), which sorts the same rows in the same
+    // order in about half the time.
+    virtual QString caseFoldedOrder(const QString &column) const { return column; }
 
     // ---- dates
     // Every date placed in SQL text: yyyy-MM-dd HH:mm:ss, as SQLite stores it.
