@@ -2170,6 +2170,10 @@ CREATE INDEX paigong_m_order ON PAIGONG_M (ord_m_id);
 -- where a product is used as a material, and in which routing steps
 CREATE INDEX bom_material ON BOM (pds_id);
 CREATE INDEX bom_d_material ON BOM_D (bom_id);
+-- a year's stock of every product (the stock query, the available stock of many
+-- products) is added up from this index alone: the year's rows in product order,
+-- with the quantities they add, each row read without a search of the table
+CREATE INDEX stock_year ON STOCK (yy, pds_id, first_qty, qty_01, qty_01o, qty_02, qty_02o, qty_03, qty_03o, qty_04, qty_04o, qty_05, qty_05o, qty_06, qty_06o, qty_07, qty_07o, qty_08, qty_08o, qty_09, qty_09o, qty_10, qty_10o, qty_11, qty_11o, qty_12, qty_12o);
 
 -- A code is searched by what it begins with (the search and lookup windows):
 -- each engine gets the index that reads only the matching rows.

@@ -16,6 +16,16 @@ inline const QString sel_STOCK_year = QStringLiteral("select * from STOCK  where
 // Every location with its name: the ledger names a new stock row after its location.
 inline const QString all_STK = QStringLiteral("select stk_id, stk_name from STK");
 inline const QString sel_STOCK = QStringLiteral("select * from STOCK  where pds_id ='%s' and stk_id ='%s' and yy ='%s'");
+// A product's stock on hand in a year over its stock rows (of STOCK, unqualified):
+// first_qty, then each month in less out, a missing value counting 0. Every statement
+// that adds up the year's stock takes it from here, so their figures cannot part.
+#define QX_YEAR_ON_HAND "sum(coalesce(first_qty, 0)" \
+    " + coalesce(qty_01, 0) - coalesce(qty_01o, 0) + coalesce(qty_02, 0) - coalesce(qty_02o, 0)" \
+    " + coalesce(qty_03, 0) - coalesce(qty_03o, 0) + coalesce(qty_04, 0) - coalesce(qty_04o, 0)" \
+    " + coalesce(qty_05, 0) - coalesce(qty_05o, 0) + coalesce(qty_06, 0) - coalesce(qty_06o, 0)" \
+    " + coalesce(qty_07, 0) - coalesce(qty_07o, 0) + coalesce(qty_08, 0) - coalesce(qty_08o, 0)" \
+    " + coalesce(qty_09, 0) - coalesce(qty_09o, 0) + coalesce(qty_10, 0) - coalesce(qty_10o, 0)" \
+    " + coalesce(qty_11, 0) - coalesce(qty_11o, 0) + coalesce(qty_12, 0) - coalesce(qty_12o, 0))"
 // The stock figures of many products in one statement: this year's on-hand over every
 // location, each row added up as AvailableStock adds it (first_qty, then each month in
 // less out, a missing value counting 0), beside the product's safety stock and
@@ -23,13 +33,7 @@ inline const QString sel_STOCK = QStringLiteral("select * from STOCK  where pds_
 // year; %1 and %2, filled after, narrow the stock rows and the products to some codes
 // (" and pds_id in (...)", " where p.pds_id in (...)") or are empty.
 inline const QString sel_STOCK_figures = QStringLiteral(
-    "with s as (select pds_id, sum(coalesce(first_qty, 0)"
-    " + coalesce(qty_01, 0) - coalesce(qty_01o, 0) + coalesce(qty_02, 0) - coalesce(qty_02o, 0)"
-    " + coalesce(qty_03, 0) - coalesce(qty_03o, 0) + coalesce(qty_04, 0) - coalesce(qty_04o, 0)"
-    " + coalesce(qty_05, 0) - coalesce(qty_05o, 0) + coalesce(qty_06, 0) - coalesce(qty_06o, 0)"
-    " + coalesce(qty_07, 0) - coalesce(qty_07o, 0) + coalesce(qty_08, 0) - coalesce(qty_08o, 0)"
-    " + coalesce(qty_09, 0) - coalesce(qty_09o, 0) + coalesce(qty_10, 0) - coalesce(qty_10o, 0)"
-    " + coalesce(qty_11, 0) - coalesce(qty_11o, 0) + coalesce(qty_12, 0) - coalesce(qty_12o, 0)) as on_hand"
+    "with s as (select pds_id, " QX_YEAR_ON_HAND " as on_hand"
     " from STOCK where yy ='%s'%1 group by pds_id)"
     " select p.pds_id, s.on_hand, p.save_qty, p.ord_qty from PDS p left join s on s.pds_id = p.pds_id%2"
     " union all"

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "shell.h"
+
 inline const QString sel_AP_D = QStringLiteral("select * from AP_D where ap_m_id ='%s' order by row_key");
 inline const QString sel_AP_D1_by_i_i_m_id = QStringLiteral("select * from AP_D1 where ap_m_id ='%s' and i_i_m_id = '%s' order by row_key");
 inline const QString sel_AP_M = QStringLiteral("select * from AP_M where ap_m_id ='%s'");
@@ -221,13 +223,7 @@ inline const QString sel_ORD_D_of_order = QStringLiteral("select * from ORD_D  w
 // For a few chosen products: each one's stock rows found by its code.
 inline const QString sel_PDS_with_stock = QStringLiteral(
     "select pds_id, pds_name, uni_id, stk_id, emp_id, save_qty, ord_qty, pur_mak,"
-    " (select sum(coalesce(first_qty, 0)"
-    " + coalesce(qty_01, 0) - coalesce(qty_01o, 0) + coalesce(qty_02, 0) - coalesce(qty_02o, 0)"
-    " + coalesce(qty_03, 0) - coalesce(qty_03o, 0) + coalesce(qty_04, 0) - coalesce(qty_04o, 0)"
-    " + coalesce(qty_05, 0) - coalesce(qty_05o, 0) + coalesce(qty_06, 0) - coalesce(qty_06o, 0)"
-    " + coalesce(qty_07, 0) - coalesce(qty_07o, 0) + coalesce(qty_08, 0) - coalesce(qty_08o, 0)"
-    " + coalesce(qty_09, 0) - coalesce(qty_09o, 0) + coalesce(qty_10, 0) - coalesce(qty_10o, 0)"
-    " + coalesce(qty_11, 0) - coalesce(qty_11o, 0) + coalesce(qty_12, 0) - coalesce(qty_12o, 0))"
+    " (select " QX_YEAR_ON_HAND
     " from STOCK where STOCK.pds_id = PDS.pds_id and STOCK.yy ='%s') as on_hand"
     " from PDS ");
 // The same for every product on an engine that joins grouped rows as they come (the
@@ -237,11 +233,5 @@ inline const QString sel_PDS_with_stock = QStringLiteral(
 // filters and order name their columns as in the statement above.
 inline const QString sel_all_PDS_with_stock = QStringLiteral(
     "select pds_id, pds_name, uni_id, stk_id, emp_id, save_qty, ord_qty, pur_mak, on_hand from PDS left join"
-    " (select pds_id as stock_pds_id, sum(coalesce(first_qty, 0)"
-    " + coalesce(qty_01, 0) - coalesce(qty_01o, 0) + coalesce(qty_02, 0) - coalesce(qty_02o, 0)"
-    " + coalesce(qty_03, 0) - coalesce(qty_03o, 0) + coalesce(qty_04, 0) - coalesce(qty_04o, 0)"
-    " + coalesce(qty_05, 0) - coalesce(qty_05o, 0) + coalesce(qty_06, 0) - coalesce(qty_06o, 0)"
-    " + coalesce(qty_07, 0) - coalesce(qty_07o, 0) + coalesce(qty_08, 0) - coalesce(qty_08o, 0)"
-    " + coalesce(qty_09, 0) - coalesce(qty_09o, 0) + coalesce(qty_10, 0) - coalesce(qty_10o, 0)"
-    " + coalesce(qty_11, 0) - coalesce(qty_11o, 0) + coalesce(qty_12, 0) - coalesce(qty_12o, 0)) as on_hand"
+    " (select pds_id as stock_pds_id, " QX_YEAR_ON_HAND " as on_hand"
     " from STOCK where yy ='%s' group by pds_id) year_stock on year_stock.stock_pds_id = PDS.pds_id ");

@@ -5,6 +5,7 @@
 #include "stock_fixture.h"
 
 #include <safe_unit.h>
+#include <stock_unit.h>
 #include <db/dialect.h>
 
 #include <QComboBox>
@@ -96,6 +97,32 @@ TEST_F(SafeTest, EveryProductAndAChosenFewShowTheSameFigures)
         one << shown();
     }
     EXPECT_EQ(one.join(QLatin1Char(' ')), every);
+}
+
+TEST_F(SafeTest, OnHandIsTheYearsStockAsTheLedgerAddsItUp)
+{
+    // parts of units, months left empty, a row in the other letters of the code
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, qty_07, qty_11o, qty_12o) VALUES ('p1', 'L3', '2024', 0.25, 1.5, NULL)"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty, qty_04, qty_04o, qty_10) VALUES ('P2', 'L2', '2024', NULL, 2.5, 0.75, NULL)"));
+    auto onHand = [this](int row) { return w->pds->displayValue(row, w->pds->fieldByName(QStringLiteral("qty"))).toDouble(); };
+    const QHash<QString, StockFigure> ledger = AllStockFigures();
+    // every product, then each chosen alone: the same figure the ledger gives
+    w->BitBtn1->click();
+    ASSERT_EQ(w->pds->displayRowCount(), 2);
+    const double expected[] = {100 + 0.25 - 1.5, 2.5 - 0.75};
+    for (int row = 0; row < 2; ++row) {
+        const QString code = w->pds->displayText(row, w->pds->fieldByName(QStringLiteral("pds_id")));
+        EXPECT_DOUBLE_EQ(onHand(row), expected[row]) << code.toStdString();
+        EXPECT_DOUBLE_EQ(onHand(row), ledger.value(code).onHand) << code.toStdString();
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString code = QStringLiteral("P%1").arg(i + 1);
+        w->pds_id->setText(code);
+        w->BitBtn1->click();
+        ASSERT_EQ(w->pds->displayRowCount(), 1) << code.toStdString();
+        EXPECT_DOUBLE_EQ(onHand(0), expected[i]) << code.toStdString();
+        EXPECT_DOUBLE_EQ(onHand(0), ledger.value(code).onHand) << code.toStdString();
+    }
 }
 
 TEST_F(SafeTest, ProductsComeInCodeOrderHoweverTheyWereWrittenAndChanged)
