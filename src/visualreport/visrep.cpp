@@ -551,7 +551,12 @@ void TVisualReport::storePage(const QString &name)
 void TVisualReport::StartPageCanvas(int page)
 {
     if (page <= PageMarks.size() && !PageMarks[page - 1].isEmpty() && !PageHasContent) return;
-    if (!pageFileExists(page)) PageMetafile = PreparedPage();
+    if (!pageFileExists(page)) {
+        PageMetafile = PreparedPage();
+        // the pages of one sheet hold about as many items each: room for them at once,
+        // not grown item by item
+        PageMetafile.items.reserve(pageItems_);
+    }
     // the paper: the sheet's own size where it defines one, else the printer's paper
     const bool defined = ReSetPaperSize && paperSize_ == psDefined;
     if (defined || (columns_ > 1 && paperSize_ == psDefined)) {
@@ -589,6 +594,7 @@ void TVisualReport::FinishPage()
     }
     delete PageCanvas;
     PageCanvas = nullptr;
+    pageItems_ = qMax(pageItems_, PageMetafile.items.size() + 1);
     storePage(name);
     if (Background) backgroundPageFinished(P);
 }
@@ -618,6 +624,9 @@ void TVisualReport::OutputPage()
         return;
     CurrentPage = TargetPage;
     PatchedPages << QString::number(TargetPage);
+    // the page is stored again once its total is drawn: the copy kept so far is let go
+    // first, so the texts are added to the page itself rather than to a copy of it
+    if (OutputMode != 3 && OutputMode != 5) storedPages_.remove(PageFiles.value(TargetPage - 1));
     delete PageCanvas;
     PageCanvas = new TRptCanvas(&PageMetafile);
     CanvasPage = TargetPage;

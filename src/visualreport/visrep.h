@@ -428,6 +428,7 @@ private:
     int fileCounter_ = 0;
     QElapsedTimer pendingClock_;
     QHash<QString, PreparedPage> storedPages_;   // what each page file holds, by its name
+    qsizetype pageItems_ = 0;                     // the most items a page of this sheet held so far
     std::unique_ptr<PageFileWriter> writer_, deleter_;
     TPageForm *pageForm_ = nullptr;
 

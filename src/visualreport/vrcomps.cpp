@@ -659,14 +659,15 @@ void TRptCanvas::DrawText(const QString &text, const TRect &rect, int flags, con
     // an opaque brush fills behind the text; white is the paper itself
     if (Brush.Style == bsSolid && Brush.Color != QColor(Qt::white)) it.fill = Brush.Color;
     it.tag = tag;
-    page_->items.append(it);
+    // a page holds hundreds of these: the item is handed over, not copied
+    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::FillRect(const TRect &r)
 {
     PageItem it = PageItem::makeRect(mmRect(r), 0, Brush.Color, Brush.Color);
     it.penStyle = Qt::NoPen;
-    page_->items.append(it);
+    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::Rectangle(const TRect &r, const QString &tag)
@@ -675,7 +676,7 @@ void TRptCanvas::Rectangle(const TRect &r, const QString &tag)
                                      Brush.Style == bsSolid ? Brush.Color : QColor());
     it.penStyle = qtPen(Pen.Style);
     it.tag = tag;
-    page_->items.append(it);
+    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::Ellipse(const TRect &r)
@@ -683,7 +684,7 @@ void TRptCanvas::Ellipse(const TRect &r)
     PageItem it = PageItem::makeEllipse(mmRect(r), penMm(Pen.Width), Pen.Color,
                                         Brush.Style == bsSolid ? Brush.Color : QColor());
     it.penStyle = qtPen(Pen.Style);
-    page_->items.append(it);
+    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::Line(int x1, int y1, int x2, int y2, const QString &tag)
@@ -691,7 +692,7 @@ void TRptCanvas::Line(int x1, int y1, int x2, int y2, const QString &tag)
     if (Pen.Style == psClear) return;
     PageItem it = PageItem::makeLine(QLineF(mm(x1), mm(y1), mm(x2), mm(y2)), penMm(Pen.Width), Pen.Color, qtPen(Pen.Style));
     it.tag = tag;
-    page_->items.append(it);
+    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::StretchDraw(const TRect &r, const QImage &img, bool keepAspect)
