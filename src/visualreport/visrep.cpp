@@ -12,7 +12,6 @@
 #include <QPrinter>
 #include <QStyle>
 #include <QDir>
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QWidget>
@@ -134,14 +133,10 @@ private:
         }
         PreparedPages one;
         one.append(job.page);
-        QByteArray data;
-        {
-            QBuffer buf(&data);
-            buf.open(QIODevice::WriteOnly);
-            if (!one.save(&buf)) return one.errorText();
-        }
+        // the page is encoded whole and goes to the file in one write, not through a
+        // second buffer
         QFile f(job.name);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || !one.save(&f))
             return QStringLiteral("无法写入 %1：%2").arg(job.name, f.errorString());
         return QString();
     }
@@ -371,7 +366,16 @@ void TVisualReport::progress(const QString &text)
     }
     pageForm_->setPageText(text);
     emit progressChanged(text);
-    if (pageForm_->isVisible()) pageForm_->repaint();
+    if (!pageForm_->isVisible()) return;
+    // the count is painted at once a few dozen times a second, which the eye follows;
+    // painting it for every page of a long report would cost more than the page. In
+    // between, the paint waits for the next pass through the pending events.
+    if (!progressPainted_.isValid() || progressPainted_.elapsed() >= 30) {
+        pageForm_->repaint();
+        progressPainted_.start();
+    } else {
+        pageForm_->update();
+    }
 }
 
 // ---------------------------------------------------------------- preparing a run
