@@ -655,12 +655,17 @@ void TRptCanvas::DrawText(const QString &text, const TRect &rect, int flags, con
     if (flags & DT_EXPANDTABS) q |= Qt::TextExpandTabs;
     QString t = text;
     if (t.contains(QLatin1Char('\r'))) t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    PageItem it = PageItem::makeText(mmRect(rect), t, Font.pageFont(), q, Font.Color);
+    // a page holds hundreds of these: the item is made in its place on the page
+    PageItem &it = page_->items.emplaceBack();
+    it.kind = PageItem::Text;
+    it.rect = mmRect(rect);
+    it.text = std::move(t);
+    it.font = Font.pageFont();
+    it.flags = q;
+    it.color = Font.Color;
     // an opaque brush fills behind the text; white is the paper itself
     if (Brush.Style == bsSolid && Brush.Color != QColor(Qt::white)) it.fill = Brush.Color;
     it.tag = tag;
-    // a page holds hundreds of these: the item is handed over, not copied
-    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::FillRect(const TRect &r)
