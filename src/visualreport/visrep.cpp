@@ -12,7 +12,6 @@
 #include <QPrinter>
 #include <QStyle>
 #include <QDir>
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QWidget>
@@ -134,14 +133,10 @@ private:
         }
         PreparedPages one;
         one.append(job.page);
-        QByteArray data;
-        {
-            QBuffer buf(&data);
-            buf.open(QIODevice::WriteOnly);
-            if (!one.save(&buf)) return one.errorText();
-        }
+        // the page is encoded whole and goes to the file in one write, not through a
+        // second buffer
         QFile f(job.name);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || !one.save(&f))
             return QStringLiteral("无法写入 %1：%2").arg(job.name, f.errorString());
         return QString();
     }
@@ -371,7 +366,16 @@ void TVisualReport::progress(const QString &text)
     }
     pageForm_->setPageText(text);
     emit progressChanged(text);
-    if (pageForm_->isVisible()) pageForm_->repaint();
+    if (!pageForm_->isVisible()) return;
+    // the count is painted at once a few dozen times a second, which the eye follows;
+    // painting it for every page of a long report would cost more than the page. In
+    // between, the paint waits for the next pass through the pending events.
+    if (!progressPainted_.isValid() || progressPainted_.elapsed() >= 30) {
+        pageForm_->repaint();
+        progressPainted_.start();
+    } else {
+        pageForm_->update();
+    }
 }
 
 // ---------------------------------------------------------------- preparing a run
@@ -551,7 +555,12 @@ void TVisualReport::storePage(const QString &name)
 void TVisualReport::StartPageCanvas(int page)
 {
     if (page <= PageMarks.size() && !PageMarks[page - 1].isEmpty() && !PageHasContent) return;
-    if (!pageFileExists(page)) PageMetafile = PreparedPage();
+    if (!pageFileExists(page)) {
+        PageMetafile = PreparedPage();
+        // the pages of one sheet hold about as many items each: room for them at once,
+        // not grown item by item
+        PageMetafile.items.reserve(pageItems_);
+    }
     // the paper: the sheet's own size where it defines one, else the printer's paper
     const bool defined = ReSetPaperSize && paperSize_ == psDefined;
     if (defined || (columns_ > 1 && paperSize_ == psDefined)) {
@@ -589,6 +598,7 @@ void TVisualReport::FinishPage()
     }
     delete PageCanvas;
     PageCanvas = nullptr;
+    pageItems_ = qMax(pageItems_, PageMetafile.items.size() + 1);
     storePage(name);
     if (Background) backgroundPageFinished(P);
 }
@@ -618,6 +628,9 @@ void TVisualReport::OutputPage()
         return;
     CurrentPage = TargetPage;
     PatchedPages << QString::number(TargetPage);
+    // the page is stored again once its total is drawn: the copy kept so far is let go
+    // first, so the texts are added to the page itself rather than to a copy of it
+    if (OutputMode != 3 && OutputMode != 5) storedPages_.remove(PageFiles.value(TargetPage - 1));
     delete PageCanvas;
     PageCanvas = new TRptCanvas(&PageMetafile);
     CanvasPage = TargetPage;

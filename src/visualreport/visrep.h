@@ -427,7 +427,9 @@ private:
     std::unique_ptr<OwnedFolder> tempDir_;
     int fileCounter_ = 0;
     QElapsedTimer pendingClock_;
+    QElapsedTimer progressPainted_;
     QHash<QString, PreparedPage> storedPages_;   // what each page file holds, by its name
+    qsizetype pageItems_ = 0;                     // the most items a page of this sheet held so far
     std::unique_ptr<PageFileWriter> writer_, deleter_;
     TPageForm *pageForm_ = nullptr;
 

@@ -655,18 +655,24 @@ void TRptCanvas::DrawText(const QString &text, const TRect &rect, int flags, con
     if (flags & DT_EXPANDTABS) q |= Qt::TextExpandTabs;
     QString t = text;
     if (t.contains(QLatin1Char('\r'))) t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    PageItem it = PageItem::makeText(mmRect(rect), t, Font.pageFont(), q, Font.Color);
+    // a page holds hundreds of these: the item is made in its place on the page
+    PageItem &it = page_->items.emplaceBack();
+    it.kind = PageItem::Text;
+    it.rect = mmRect(rect);
+    it.text = std::move(t);
+    it.font = Font.pageFont();
+    it.flags = q;
+    it.color = Font.Color;
     // an opaque brush fills behind the text; white is the paper itself
     if (Brush.Style == bsSolid && Brush.Color != QColor(Qt::white)) it.fill = Brush.Color;
     it.tag = tag;
-    page_->items.append(it);
 }
 
 void TRptCanvas::FillRect(const TRect &r)
 {
     PageItem it = PageItem::makeRect(mmRect(r), 0, Brush.Color, Brush.Color);
     it.penStyle = Qt::NoPen;
-    page_->items.append(it);
+    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::Rectangle(const TRect &r, const QString &tag)
@@ -675,7 +681,7 @@ void TRptCanvas::Rectangle(const TRect &r, const QString &tag)
                                      Brush.Style == bsSolid ? Brush.Color : QColor());
     it.penStyle = qtPen(Pen.Style);
     it.tag = tag;
-    page_->items.append(it);
+    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::Ellipse(const TRect &r)
@@ -683,7 +689,7 @@ void TRptCanvas::Ellipse(const TRect &r)
     PageItem it = PageItem::makeEllipse(mmRect(r), penMm(Pen.Width), Pen.Color,
                                         Brush.Style == bsSolid ? Brush.Color : QColor());
     it.penStyle = qtPen(Pen.Style);
-    page_->items.append(it);
+    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::Line(int x1, int y1, int x2, int y2, const QString &tag)
@@ -691,7 +697,7 @@ void TRptCanvas::Line(int x1, int y1, int x2, int y2, const QString &tag)
     if (Pen.Style == psClear) return;
     PageItem it = PageItem::makeLine(QLineF(mm(x1), mm(y1), mm(x2), mm(y2)), penMm(Pen.Width), Pen.Color, qtPen(Pen.Style));
     it.tag = tag;
-    page_->items.append(it);
+    page_->items.append(std::move(it));
 }
 
 void TRptCanvas::StretchDraw(const TRect &r, const QImage &img, bool keepAspect)

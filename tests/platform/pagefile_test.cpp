@@ -90,6 +90,33 @@ TEST(PageFile, BytesAreTheStreamsEncodingOfEveryPageAndItem)
     for (qsizetype i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes.at(i), expected.at(i)) << "byte " << i;
 }
 
+// Texts far longer than an item's usual share, and many of them: the encoding
+// outgrows the room made for it ahead and must still hold every byte in order.
+TEST(PageFile, APageOutgrowingItsBufferIsEncodedWhole)
+{
+    PreparedPages pages;
+    PreparedPage page;
+    for (int i = 0; i < 300; ++i) {
+        const QString text = QString(i % 7 == 0 ? 3000 : 12, QChar(u'订' + i % 50)) + QString::number(i);
+        PageItem t = PageItem::makeText(QRectF(i, 2, 3, 4), text, PageFont{QString::fromUtf8("細明體"), 9, i % 2 == 0, false, false});
+        t.tag = QStringLiteral("fld_%1").arg(i);
+        page.items << t;
+    }
+    pages.append(page);
+    const QByteArray bytes = saved(pages);
+    const QByteArray expected = streamed(pages);
+    ASSERT_GT(bytes.size(), 200 * 300);
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+    QByteArray copy = bytes;
+    QBuffer in(&copy);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    PreparedPages back;
+    ASSERT_TRUE(back.load(&in)) << back.errorText().toStdString();
+    ASSERT_EQ(back.count(), 1);
+    EXPECT_EQ(back.page(0), page);
+}
+
 TEST(PageFile, WhatIsSavedReadsBackAsItWas)
 {
     const PreparedPages pages = samplePages();

@@ -1024,6 +1024,34 @@ TEST_F(VisualReportTest, EscInTheProgressWindowStopsTheRunAfterThePage)
     EXPECT_EQ(s.pageFiles().size(), 2);    // the pages finished so far stay
 }
 
+// The progress window's count is painted only now and then, but it reads the page
+// being laid out at every page, however fast the pages come.
+TEST_F(VisualReportTest, TheProgressWindowCountsEveryPageAsItIsLaidOut)
+{
+    for (int i = 1; i <= 60; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
+    DataSource *src = source(lines());
+    TVisualReport s;
+    s.DataSource_ = src;
+    s.Detail = band(&s, "detail", 20);
+    field(s.Detail, "pds", src, "pds_id", 0, 0);
+    s.MaxDetails = 2;
+    auto *count = s.progressWindow()->findChild<QLabel *>(QStringLiteral("_Label_2"));
+    ASSERT_NE(count, nullptr);
+    QStringList seen, shown;
+    QObject::connect(&s, &TVisualReport::progressChanged, [&](const QString &t) {
+        seen << t;
+        shown << count->text();
+        EXPECT_TRUE(s.progressWindow()->isVisible());
+    });
+    const PreparedPages pages = s.Pages();
+    ASSERT_EQ(pages.count(), 30);
+    QStringList all;
+    for (int p = 1; p <= 30; ++p) all << QString::number(p);
+    EXPECT_EQ(seen, all);
+    EXPECT_EQ(shown, all);
+    EXPECT_FALSE(s.progressWindow()->isVisible());
+}
+
 // ---------------------------------------------------------------- the preview
 
 TEST_F(VisualReportTest, PagesOfASheetShowInThePreview)

@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <bit>
+#include <cstring>
 
 #include <deque>
 
@@ -55,8 +56,15 @@ QImage normalised(const QImage &img)
 // through its device on its own.
 class PageEncoder {
 public:
-    QByteArray out;
-    void u8(quint8 v) { out.append(char(v)); }
+    // What was encoded: the buffer is grown ahead and cut to its length once, so a
+    // field is one copy into place, not an append of its own.
+    QByteArray &finish()
+    {
+        out_.truncate(len_);
+        return out_;
+    }
+    void reserve(qsizetype n) { out_.resize(n); }
+    void u8(quint8 v) { *room(1) = char(v); }
     void boolean(bool v) { u8(v ? 1 : 0); }
     void u16(quint16 v) { put(v); }
     void u32(quint32 v) { put(v); }
@@ -69,15 +77,18 @@ public:
     {
         if (t.isNull()) return u32(0xffffffffu);
         u32(quint32(t.size()) * 2);
-        const qsizetype at = out.size();
-        out.resize(at + t.size() * 2);
-        qToBigEndian<quint16>(t.utf16(), t.size(), out.data() + at);
+        char *to = room(t.size() * 2);
+        const ushort *from = t.utf16();
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            to[2 * i] = char(from[i] >> 8);
+            to[2 * i + 1] = char(from[i] & 0xff);
+        }
     }
     void bytes(const QByteArray &b)
     {
         if (b.isNull()) return u32(0xffffffffu);
         u32(quint32(b.size()));
-        out.append(b);
+        memcpy(room(b.size()), b.constData(), size_t(b.size()));
     }
     void color(const QColor &c)
     {
@@ -103,7 +114,7 @@ public:
         QDataStream s(&other, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_0);
         s << c;
-        out.append(other);
+        memcpy(room(other.size()), other.constData(), size_t(other.size()));
     }
     void item(const PageItem &it)
     {
@@ -138,10 +149,17 @@ private:
     template <class T>
     void put(T v)
     {
-        char b[sizeof(T)];
-        qToBigEndian(v, b);
-        out.append(b, sizeof(T));
+        qToBigEndian(v, room(sizeof(T)));
     }
+    char *room(qsizetype n)
+    {
+        if (len_ + n > out_.size()) out_.resize(qMax(2 * out_.size(), len_ + n + 4096));
+        char *at = out_.data() + len_;
+        len_ += n;
+        return at;
+    }
+    QByteArray out_;
+    qsizetype len_ = 0;
 };
 
 bool readItem(QDataStream &s, PageItem &it, quint16 version)
@@ -272,7 +290,7 @@ bool PreparedPages::save(QIODevice *device) const
     PageEncoder e;
     qsizetype items = 0;
     for (const PreparedPage &p : pages_) items += p.items.size();
-    e.out.reserve(16 + pages_.size() * 52 + items * 200);
+    e.reserve(16 + pages_.size() * 52 + items * 200);
     e.u32(Magic);
     e.u16(Version);
     e.i32(qint32(pages_.size()));
@@ -285,7 +303,8 @@ bool PreparedPages::save(QIODevice *device) const
         e.i32(qint32(p.items.size()));
         for (const PageItem &it : p.items) e.item(it);
     }
-    if (device->write(e.out) != e.out.size()) {
+    const QByteArray &out = e.finish();
+    if (device->write(out) != out.size()) {
         error_ = QStringLiteral("无法写入报表页面：%1").arg(device->errorString());
         return false;
     }
