@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <condition_variable>
@@ -86,6 +87,14 @@ public:
     void write(const QString &name, const PreparedPage &page) { push({name, page, false}); }
     // Files are deleted in turn with the writes, so a file written is never left behind.
     void remove(const QString &name) { push({name, PreparedPage(), true}); }
+    // The pages not yet written are not written at all (their files would only be
+    // removed again); each holds its items until the thread reaches it.
+    void dropPendingWrites()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const Job &j) { return !j.remove; }), queue_.end());
+        if (queue_.empty() && !busy_) idle_.notify_all();
+    }
     // Waits until every page handed over is in its file; the first failure since
     // the last wait is thrown.
     void flush()
@@ -259,8 +268,9 @@ TVisualReport::TVisualReport(QObject *owner) : TRptItem(owner)
 TVisualReport::~TVisualReport()
 {
     stopBackgroundForGood();
-    // the page files go after the sheet, its last pages written first; a page file that
-    // could not be written goes with them all the same
+    // the page files go after the sheet, with the pages still waiting for theirs; a page
+    // file that could not be written goes with them all the same
+    if (writer_) writer_->dropPendingWrites();
     PageFileRemover::instance().take({std::move(writer_), std::move(deleter_), PageFiles, std::move(tempDir_)});
     delete PageCanvas;
     delete pageForm_;

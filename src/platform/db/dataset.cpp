@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "filterexpr.h"
 #include "resulttypes.h"
+#include "sys/runtime.h"
 
 #include <QPointer>
 #include <QSqlError>
@@ -203,7 +204,17 @@ struct DataSet::Stream {
 
 DataSet::DataSet(QObject *owner, Connection *conn) : QObject(owner), conn_(conn) {}
 
-DataSet::~DataSet() { dropStream(); }
+namespace {
+// From this many rows a set's cells take megabytes; once they are let go, the heap
+// gives them back to the system rather than keep them resident.
+constexpr size_t kRowsWorthReturning = 2000;
+} // namespace
+
+DataSet::~DataSet()
+{
+    dropStream();
+    if (rows_.size() >= kRowsWorthReturning) Runtime::ReturnFreedMemorySoon();
+}
 
 QString DataSet::updateTable() const { return updateTable_.isEmpty() ? tableFromSql(sql_) : updateTable_; }
 
@@ -591,8 +602,10 @@ void DataSet::close()
     fire(beforeClose);
     dropStream();
     state_ = DataSetState::Inactive;
+    const bool large = rows_.size() >= kRowsWorthReturning;
     rows_.clear();
     view_.clear();
+    if (large) Runtime::ReturnFreedMemorySoon();
     deletedPending_.clear();
     buf_ = Row();
     cursor_ = -1;
