@@ -589,8 +589,9 @@ TEST_F(DataSetTest, AFreedFieldLeavesTheClosedSetAndAColumnOfItsNameGetsAFieldOf
     EXPECT_NE(ds->findField(QStringLiteral("rate")), nullptr);
 }
 
-// A set of thousands of rows let go gives its memory back to the system once the
-// event loop comes round, once however many went; a small set asks for nothing.
+// A set of thousands of rows destroyed gives its memory back to the system once the
+// event loop comes round, once however many went; a small set, or a set only closed
+// (to be opened again), asks for nothing.
 TEST_F(DataSetTest, ALargeSetLetGoGivesTheHeapBackOnce)
 {
     const auto numbers = [](int n) {
@@ -603,7 +604,7 @@ TEST_F(DataSetTest, ALargeSetLetGoGivesTheHeapBackOnce)
         int returns;
     };
     const Case cases[] = {
-        {"a large set closed", 3000, false, 1},
+        {"a large set closed", 3000, false, 0},
         {"a large set destroyed", 3000, true, 1},
         {"a small set closed", 20, false, 0},
         {"a small set destroyed", 20, true, 0},

@@ -205,8 +205,10 @@ struct DataSet::Stream {
 DataSet::DataSet(QObject *owner, Connection *conn) : QObject(owner), conn_(conn) {}
 
 namespace {
-// From this many rows a set's cells take megabytes; once they are let go, the heap
-// gives them back to the system rather than keep them resident.
+// From this many rows a set's cells take megabytes; once the set is gone (its window
+// closed), the heap gives them back to the system rather than keep them resident. A
+// set closed to be opened again is not: its rows' room is taken again at once, and the
+// trim costs a good part of a second on a large heap.
 constexpr size_t kRowsWorthReturning = 2000;
 } // namespace
 
@@ -602,10 +604,8 @@ void DataSet::close()
     fire(beforeClose);
     dropStream();
     state_ = DataSetState::Inactive;
-    const bool large = rows_.size() >= kRowsWorthReturning;
     rows_.clear();
     view_.clear();
-    if (large) Runtime::ReturnFreedMemorySoon();
     deletedPending_.clear();
     buf_ = Row();
     cursor_ = -1;
