@@ -240,6 +240,13 @@ void addSaveOperation()
     AddOperation(op);
 }
 
+// the lines of the last available-quantity run, kept until the next one
+std::unique_ptr<DataSet> &neededLines()
+{
+    static std::unique_ptr<DataSet> lines;
+    return lines;
+}
+
 void addStockOperations()
 {
     const QString pds = madeCode();
@@ -284,7 +291,7 @@ void addStockOperations()
 
     // the available quantity of 10,000 material-need lines: their products' figures read
     // at once, every line written back in one transaction
-    static std::unique_ptr<DataSet> lines;
+    static std::unique_ptr<DataSet> &lines = neededLines();
     const QString linesSql = QStringLiteral("select * from NED_D where row_key <= 10000");
     AddOperation({"available quantity of 10,000 lines", "-", 0, 0, nullptr, 1, 1,
                   [linesSql] {
@@ -448,6 +455,7 @@ void ReleaseReportRows()
     rs().report.reset();
     rs().link.reset();
     rs().rows.reset();
+    neededLines().reset();
 }
 
 void AddMasterOperations()

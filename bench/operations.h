@@ -48,7 +48,7 @@ void AddStockDocumentOperations();
 void AddSalesOperations();
 void AddDocumentOperations();
 
-// The report rows and pages the master operations keep between their runs, let go.
+// The rows and report pages the master operations keep between their runs, let go.
 void ReleaseReportRows();
 
 } // namespace bench

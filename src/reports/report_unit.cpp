@@ -201,7 +201,7 @@ Treport::~Treport()
     VisualReport1 = nullptr;
     // the pages of a long report leave the heap free but resident: once the window is
     // gone, its memory goes back to the system
-    QMetaObject::invokeMethod(qApp, [] { Runtime::ReturnFreedMemory(); }, Qt::QueuedConnection);
+    Runtime::ReturnFreedMemorySoon();
 }
 
 void Treport::FormShow()

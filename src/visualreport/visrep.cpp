@@ -13,8 +13,10 @@
 #include <QStyle>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryFile>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <condition_variable>
@@ -82,9 +84,33 @@ public:
         wake_.notify_all();
         thread_.join();
     }
-    void write(const QString &name, const PreparedPage &page) { push({name, page, false}); }
+    // A page stored again before its earlier content reached the file takes that
+    // content's place in the queue: the file ends the same, and the earlier items
+    // (a page before its total page count was filled in) are let go at once.
+    void write(const QString &name, const PreparedPage &page)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (auto it = waiting_.constFind(name); it != waiting_.cend()) {
+                (*it)->page = page;
+                return;
+            }
+            queue_.push_back({name, page, false});
+            waiting_.insert(name, &queue_.back());
+        }
+        wake_.notify_all();
+    }
     // Files are deleted in turn with the writes, so a file written is never left behind.
     void remove(const QString &name) { push({name, PreparedPage(), true}); }
+    // The pages not yet written are not written at all (their files would only be
+    // removed again); each holds its items until the thread reaches it.
+    void dropPendingWrites()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const Job &j) { return !j.remove; }), queue_.end());
+        waiting_.clear();
+        if (queue_.empty() && !busy_) idle_.notify_all();
+    }
     // Waits until every page handed over is in its file; the first failure since
     // the last wait is thrown.
     void flush()
@@ -104,6 +130,8 @@ private:
     {
         {
             std::lock_guard<std::mutex> lock(m_);
+            // a write after the removal of its file is a write of its own
+            waiting_.remove(job.name);
             queue_.push_back(std::move(job));
         }
         wake_.notify_all();
@@ -114,6 +142,7 @@ private:
         for (;;) {
             wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
             if (queue_.empty() && stop_) return;
+            if (auto it = waiting_.find(queue_.front().name); it != waiting_.end() && *it == &queue_.front()) waiting_.erase(it);
             Job job = std::move(queue_.front());
             queue_.pop_front();
             busy_ = true;
@@ -144,6 +173,9 @@ private:
     std::mutex m_;
     std::condition_variable wake_, idle_;
     std::deque<Job> queue_;
+    // the writes still queued, by file name (a deque keeps its elements in place
+    // when it grows or shrinks at its ends)
+    QHash<QString, Job *> waiting_;
     bool busy_ = false, stop_ = false;
     QString error_;
     std::thread thread_;
@@ -254,8 +286,9 @@ TVisualReport::TVisualReport(QObject *owner) : TRptItem(owner)
 TVisualReport::~TVisualReport()
 {
     stopBackgroundForGood();
-    // the page files go after the sheet, its last pages written first; a page file that
-    // could not be written goes with them all the same
+    // the page files go after the sheet, with the pages still waiting for theirs; a page
+    // file that could not be written goes with them all the same
+    if (writer_) writer_->dropPendingWrites();
     PageFileRemover::instance().take({std::move(writer_), std::move(deleter_), PageFiles, std::move(tempDir_)});
     delete PageCanvas;
     delete pageForm_;
@@ -548,6 +581,8 @@ void TVisualReport::loadPage(int page)
 void TVisualReport::storePage(const QString &name)
 {
     if (!writer_) writer_ = std::make_unique<PageFileWriter>();
+    // the items grew one by one; the page keeps them without the room to grow
+    if (PageMetafile.items.isDetached()) PageMetafile.items.squeeze();
     storedPages_.insert(name, PageMetafile);
     writer_->write(name, PageMetafile);
 }

@@ -5,6 +5,8 @@
 #include <datamodules.h>
 #include <db/dataset.h>
 #include <db/errors.h>
+#include <sys/runtime.h>
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -585,6 +587,47 @@ TEST_F(DataSetTest, AFreedFieldLeavesTheClosedSetAndAColumnOfItsNameGetsAFieldOf
     // an open set keeps its fields
     EXPECT_THROW(ds->freeField(ds->fieldByName(QStringLiteral("rate"))), DbError);
     EXPECT_NE(ds->findField(QStringLiteral("rate")), nullptr);
+}
+
+// A set of thousands of rows destroyed gives its memory back to the system once the
+// event loop comes round, once however many went; a small set, or a set only closed
+// (to be opened again), asks for nothing.
+TEST_F(DataSetTest, ALargeSetLetGoGivesTheHeapBackOnce)
+{
+    const auto numbers = [](int n) {
+        return QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) select i from n").arg(n);
+    };
+    struct Case {
+        const char *what;
+        int rows;
+        bool destroy;   // destroyed rather than closed
+        int returns;
+    };
+    const Case cases[] = {
+        {"a large set closed", 3000, false, 0},
+        {"a large set destroyed", 3000, true, 1},
+        {"a small set closed", 20, false, 0},
+        {"a small set destroyed", 20, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QCoreApplication::sendPostedEvents();
+        std::vector<std::unique_ptr<DataSet>> sets;
+        for (int i = 0; i < 2; ++i) {
+            sets.push_back(open(numbers(c.rows)));
+            sets.back()->last();
+            ASSERT_EQ(sets.back()->recordCount(), c.rows);
+        }
+        const int before = Runtime::FreedMemoryReturns();
+        for (auto &ds : sets) {
+            if (c.destroy) ds.reset();
+            else ds->close();
+        }
+        // nothing before the loop comes round: the heap is trimmed after all have gone
+        EXPECT_EQ(Runtime::FreedMemoryReturns(), before);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(Runtime::FreedMemoryReturns(), before + c.returns);
+    }
 }
 
 } // namespace

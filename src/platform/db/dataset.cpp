@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "filterexpr.h"
 #include "resulttypes.h"
+#include "sys/runtime.h"
 
 #include <QPointer>
 #include <QSqlError>
@@ -203,7 +204,19 @@ struct DataSet::Stream {
 
 DataSet::DataSet(QObject *owner, Connection *conn) : QObject(owner), conn_(conn) {}
 
-DataSet::~DataSet() { dropStream(); }
+namespace {
+// From this many rows a set's cells take megabytes; once the set is gone (its window
+// closed), the heap gives them back to the system rather than keep them resident. A
+// set closed to be opened again is not: its rows' room is taken again at once, and the
+// trim costs a good part of a second on a large heap.
+constexpr size_t kRowsWorthReturning = 2000;
+} // namespace
+
+DataSet::~DataSet()
+{
+    dropStream();
+    if (rows_.size() >= kRowsWorthReturning) Runtime::ReturnFreedMemorySoon();
+}
 
 QString DataSet::updateTable() const { return updateTable_.isEmpty() ? tableFromSql(sql_) : updateTable_; }
 

@@ -357,8 +357,9 @@ public:
         q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
         q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         // the pages a document's conversion reads (bills, routings, names) stay at hand
-        // for its next one: 64 MiB, not SQLite's 2 MiB
-        q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        // for its next one: 16 MiB, not SQLite's 2 MiB. More buys the conversions nothing
+        // measurable and stays resident for as long as the workstation runs.
+        q.exec(QStringLiteral("PRAGMA cache_size = -16384"));
         q.finish();
     }
     void applyLockTimeout(QSqlDatabase &db, int ms) const override

@@ -1,9 +1,11 @@
 #include "runtime.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <malloc.h>
@@ -44,5 +46,23 @@ QString SettleTimeZone()
 }
 
 void ReturnFreedMemory() { malloc_trim(0); }
+
+namespace {
+std::atomic<bool> trimAsked{false};
+std::atomic<int> trims{0};
+} // namespace
+
+void ReturnFreedMemorySoon()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || trimAsked.exchange(true)) return;
+    QMetaObject::invokeMethod(app, [] {
+        trimAsked = false;
+        ReturnFreedMemory();
+        ++trims;
+    }, Qt::QueuedConnection);
+}
+
+int FreedMemoryReturns() { return trims; }
 
 } // namespace Runtime

@@ -15,5 +15,12 @@ QString SettleTimeZone();
 // Gives the pages the heap has freed back to the system (a large report closed
 // leaves them resident otherwise).
 void ReturnFreedMemory();
+// The same, once the event loop has finished what it is doing: a window or a data set
+// that let a large part of the heap go asks for it, and however many ask before the
+// loop comes round, the heap is trimmed once, after all of them have gone. Without an
+// application object nothing is asked.
+void ReturnFreedMemorySoon();
+// How often the heap was given back through ReturnFreedMemorySoon.
+int FreedMemoryReturns();
 
 } // namespace Runtime
