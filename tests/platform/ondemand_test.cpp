@@ -198,6 +198,33 @@ TEST_F(OnDemandTest, EveryKindOfValueComesAsWrittenWhetherReadOnDemandOrWhole)
     EXPECT_FALSE(none->canFetchMore());
 }
 
+TEST_F(OnDemandTest, TimesBeyondWholeSecondsAndComputedValuesComeAsTheEngineHoldsThem)
+{
+    // stamps at a day's first and last second and one missing; a computed number and
+    // texts beside them, typed from the statement or by every row: values an engine may
+    // hand over in a form of its own
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty, ord_d_time) VALUES ('O1', 'P1', 1.5, '2024-03-01 00:00:00')"));
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty, ord_d_time) VALUES ('O2', 'P2', 2, '2024-12-31 23:59:59')"));
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, qty, ord_d_time) VALUES ('O3', 'P3', 3.25, NULL)"));
+    const QString sql = QStringLiteral("select ord_m_id, ord_d_time, qty * 2 as twice, ord_m_id || '-' || pds_id as pair, "
+                                       "case when qty > 2 then 'big' else 'small' end as size from ORD_D order by ord_m_id");
+    for (int first : {2, 0}) {
+        auto ds = onDemand(sql, first);
+        QStringList rows;
+        for (ds->first(); !ds->eof(); ds->next()) {
+            auto f = [&ds](const char *name) { return ds->fieldByName(QLatin1String(name)); };
+            rows << QStringList{f("ord_m_id")->asString(),
+                                f("ord_d_time")->isNull() ? QStringLiteral("NULL")
+                                                          : f("ord_d_time")->asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                                f("twice")->asDecimal().toString(), f("pair")->asString(), f("size")->asString()}
+                        .join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(rows, (QStringList{"O1|2024-03-01 00:00:00.000|3|O1-P1|small", "O2|2024-12-31 23:59:59.000|4|O2-P2|small",
+                                     "O3|NULL|6.5|O3-P3|big"}))
+            << "first " << first;
+    }
+}
+
 TEST_F(OnDemandTest, AGridShowsTheFirstRowsAndAsksForMoreAsItScrolls)
 {
     units(30);

@@ -173,20 +173,10 @@ void packDirect(RowCellsBuilder &b, const ColumnStorage &c, const ResultRows &ro
     case ResultRows::Bytes:
         packFetched(b, c, QVariant(rows.bytes(i).toByteArray()), trimText, column);
         return;
+    case ResultRows::Other:
+        packFetched(b, c, rows.value(i), trimText, column);
+        return;
     }
-}
-
-// The value read straight from the engine, as the driver gives it.
-QVariant directValue(const ResultRows &rows, int i)
-{
-    switch (rows.kind(i)) {
-    case ResultRows::Null: return QVariant();
-    case ResultRows::Integer: return QVariant(qlonglong(rows.integer(i)));
-    case ResultRows::Real: return QVariant(rows.real(i));
-    case ResultRows::Text: return QVariant(QString::fromUtf8(rows.bytes(i)));
-    case ResultRows::Bytes: return QVariant(rows.bytes(i).toByteArray());
-    }
-    return QVariant();
 }
 
 } // namespace
@@ -304,7 +294,7 @@ void DataSet::open()
             const FetchedColumn &c = columns[size_t(i)];
             if (direct) {
                 if (c.typed) packDirect(builder, c.storage, *direct, i, trimText, names[i]);
-                else builder.addVariant(directValue(*direct, i));
+                else builder.addVariant(direct->value(i));
             } else if (c.typed) {
                 packFetched(builder, c.storage, q.value(i), trimText, names[i]);
             } else {

@@ -256,6 +256,22 @@ int keyCollation(void *, int la, const void *a, int lb, const void *b)
     return compareKeyText(QString::fromUtf8(pa, la), QString::fromUtf8(pb, lb));
 }
 
+} // namespace
+
+QVariant ResultRows::value(int column) const
+{
+    switch (kind(column)) {
+    case Null: case Other: return QVariant();
+    case Integer: return QVariant(qlonglong(integer(column)));
+    case Real: return QVariant(real(column));
+    case Text: return QVariant(QString::fromUtf8(bytes(column)));
+    case Bytes: return QVariant(bytes(column).toByteArray());
+    }
+    return QVariant();
+}
+
+namespace {
+
 // The statement stands on its first row once the driver has executed it (the
 // driver reads one row to learn the columns): that row is the first given, and
 // every later one is stepped to here.
@@ -301,6 +317,77 @@ private:
     sqlite3_stmt *stmt_;
     bool started_ = false;
     int rc_ = SQLITE_OK;
+};
+
+// The rows of a PostgreSQL statement, read from the driver's current result in the
+// server's text: the common types without the driver's variant per value (a time
+// stamp would be parsed with the local time zone and dropped again by the caller).
+// The driver still steps the rows; a value of any other type is the driver's own.
+class PgRows : public ResultRows {
+public:
+    explicit PgRows(QSqlQuery &q) : q_(q), highPrecision_(q.numericalPrecisionPolicy() == QSql::HighPrecision) {}
+    bool next() override
+    {
+        res_ = nullptr;
+        if (!q_.next()) return false;
+        const QVariant h = q_.result() ? q_.result()->handle() : QVariant();
+        if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0)) return true;
+        const PGresult *res = *static_cast<PGresult *const *>(h.constData());
+        if (!res) return true;
+        // a row at a time the result holds that row alone; a whole result holds them all
+        const int n = PQntuples(res);
+        const int row = n == 1 ? 0 : q_.at();
+        if (row < 0 || row >= n || PQfformat(res, 0) != 0) return true;
+        res_ = res;
+        row_ = row;
+        return true;
+    }
+    bool failed() const override { return q_.lastError().isValid(); }
+    QSqlError error() const override { return q_.lastError(); }
+    Kind kind(int column) const override
+    {
+        if (!res_ || column < 0 || column >= PQnfields(res_)) return Other;
+        if (PQgetisnull(res_, row_, column)) return Null;
+        switch (PQftype(res_, column)) {
+        case 20: case 21: case 23:           // int8, int2, int4
+            return Integer;
+        case 700: case 701: {                // float4, float8: NaN and the infinities as the driver reads them
+            bool ok = false;
+            QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble(&ok);
+            return ok ? Real : Other;
+        }
+        case 1700:                           // numeric: its text, as the driver gives it when asked for precision
+            return highPrecision_ ? Text : Other;
+        case 1114: {                         // timestamp: whole seconds as the stored text; anything else through the driver
+            const QByteArrayView t = bytes(column);
+            return t.size() == 19 && t[4] == '-' && t[10] == ' ' ? Text : Other;
+        }
+        case 16: case 17: case 24: case 26: case 28: case 29:        // bool, bytea, regproc, oid, xid, cid
+        case 702: case 703: case 1082: case 1083: case 1184: case 1266: // dates and times the driver turns
+            return Other;
+        default:                             // text of every kind, citext and the other types the driver gives as text
+            return Text;
+        }
+    }
+    qint64 integer(int column) const override
+    {
+        return QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toLongLong();
+    }
+    double real(int column) const override
+    {
+        return QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble();
+    }
+    QByteArrayView bytes(int column) const override
+    {
+        return QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column));
+    }
+    QVariant value(int column) const override { return q_.value(column); }
+
+private:
+    QSqlQuery &q_;
+    const bool highPrecision_;
+    const PGresult *res_ = nullptr;
+    int row_ = 0;
 };
 
 class SqliteDialect : public Dialect {
@@ -428,7 +515,7 @@ public:
         o.column = QString::fromUtf8(name);
         return o;
     }
-    std::unique_ptr<ResultRows> directRows(const QSqlQuery &q) const override
+    std::unique_ptr<ResultRows> directRows(QSqlQuery &q) const override
     {
         const QVariant h = q.result() ? q.result()->handle() : QVariant();
         if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0) return nullptr;
@@ -792,6 +879,11 @@ public:
         o.tableId = quint32(table);
         o.columnNo = number;
         return o;
+    }
+    std::unique_ptr<ResultRows> directRows(QSqlQuery &q) const override
+    {
+        if (!q.isActive() || !q.isSelect()) return nullptr;
+        return std::make_unique<PgRows>(q);
     }
     QString tableNameOfId(QSqlDatabase &db, quint32 id) const override
     {

@@ -41,7 +41,9 @@ struct ResultOrigin {
 // the variant per value the driver makes.
 class ResultRows {
 public:
-    enum Kind { Null, Integer, Real, Text, Bytes };
+    // Other: a value read no faster than the driver reads it; value() gives it as the
+    // driver gives it
+    enum Kind { Null, Integer, Real, Text, Bytes, Other };
     virtual ~ResultRows() = default;
     // The next row; false at the end and on a failure (failed() tells which).
     virtual bool next() = 0;
@@ -52,6 +54,8 @@ public:
     virtual double real(int column) const = 0;
     // A text's UTF-8 or a value's bytes, valid until the next row.
     virtual QByteArrayView bytes(int column) const = 0;
+    // The value as the driver would have made it.
+    virtual QVariant value(int column) const;
 };
 
 class Dialect {
@@ -126,9 +130,9 @@ public:
     // server, so it may be called while the statement's rows are still coming.
     virtual ResultOrigin resultOrigin(const QSqlResult *result, int column) const = 0;
     // The rows of a statement the query has just executed, from its first, read without
-    // the driver; none where the engine's rows come only through the driver. The query
-    // reads no row itself afterwards; finishing it ends the rows.
-    virtual std::unique_ptr<ResultRows> directRows(const QSqlQuery &) const { return nullptr; }
+    // the driver; none where the engine's rows come only through the driver. The rows
+    // are read through it alone afterwards; finishing the query ends them.
+    virtual std::unique_ptr<ResultRows> directRows(QSqlQuery &) const { return nullptr; }
     // Whether the engine joins rows added up per key in a derived table to another
     // table's rows as both come in key order, giving its first row at once (a merge);
     // or adds every key's rows up and indexes them before its first row, where looking
