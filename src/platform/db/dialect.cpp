@@ -353,7 +353,7 @@ public:
             return Integer;
         case 700: case 701: {                // float4, float8: NaN and the infinities as the driver reads them
             bool ok = false;
-            QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble(&ok);
+            static_cast<void>(QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble(&ok));
             return ok ? Real : Other;
         }
         case 1700:                           // numeric: its text, as the driver gives it when asked for precision
