@@ -657,12 +657,7 @@ void TRptCanvas::DrawText(const QString &text, const TRect &rect, int flags, con
     if (t.contains(QLatin1Char('\r'))) t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // a page holds hundreds of these: the item is made in its place on the page
     PageItem &it = page_->items.emplaceBack();
-    it.kind = PageItem::Text;
-    it.rect = mmRect(rect);
-    it.text = std::move(t);
-    it.font = Font.pageFont();
-    it.flags = q;
-    it.color = Font.Color;
+    it.setText(mmRect(rect), std::move(t), Font.pageFont(), q, Font.Color);
     // an opaque brush fills behind the text; white is the paper itself
     if (Brush.Style == bsSolid && Brush.Color != QColor(Qt::white)) it.fill = Brush.Color;
     it.tag = tag;

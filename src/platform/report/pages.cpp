@@ -226,15 +226,20 @@ QFont PageFont::toFont(qreal unitsPerMm) const
     return f;
 }
 
+void PageItem::setText(const QRectF &box, QString t, const PageFont &f, int alignment, const QColor &c)
+{
+    kind = Text;
+    rect = box;
+    text = std::move(t);
+    font = f;
+    flags = alignment;
+    color = c;
+}
+
 PageItem PageItem::makeText(const QRectF &rect, const QString &text, const PageFont &font, int flags, const QColor &color)
 {
     PageItem it;
-    it.kind = Text;
-    it.rect = rect;
-    it.text = text;
-    it.font = font;
-    it.flags = flags;
-    it.color = color;
+    it.setText(rect, text, font, flags, color);
     return it;
 }
 

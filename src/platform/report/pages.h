@@ -68,6 +68,8 @@ struct PageItem {
     QRectF cell;
     quint8 frame = 0;               // FrameSide bits
 
+    // Makes this a text item; a page of hundreds fills them in their place this way.
+    void setText(const QRectF &rect, QString text, const PageFont &font, int flags, const QColor &color);
     static PageItem makeText(const QRectF &rect, const QString &text, const PageFont &font,
                              int flags = Qt::AlignLeft | Qt::AlignVCenter, const QColor &color = Qt::black);
     static PageItem makeLine(const QLineF &line, qreal width = 0.2, const QColor &color = Qt::black,
