@@ -20,6 +20,9 @@
 #include <cstring>
 
 #include <deque>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -524,6 +527,23 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
 
 namespace {
 
+// Qt's PDF writer (which also makes a printer's job here) takes two buffers for each
+// page it compresses, one of 10 MB and one of 16 MB. The allocator would hand them
+// back to the system after every page and have them faulted in afresh for the next,
+// which costs more than drawing the page: blocks up to 24 MB come from the heap, and
+// up to 64 MB left free at its top stay there for the next page.
+void keepPdfPageBuffers()
+{
+#if defined(__GLIBC__)
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 24 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
 // Draws pages first..last onto a paged device, each on its own paper with the origin
 // at the paper's corner, `copies` times over; a PDF file's text layer learns from
 // every page drawn.
@@ -531,6 +551,7 @@ bool paintPages(const QVector<PreparedPage> &pages, QPagedPaintDevice *device, i
                 PdfTextLayer *text, QString *error)
 {
     device->setPageLayout(pageLayoutFor(pages.at(first - 1)));
+    keepPdfPageBuffers();
     QPainter painter;
     if (!painter.begin(device)) {
         auto *printer = dynamic_cast<QPrinter *>(device);
