@@ -30,6 +30,8 @@
 #include <report/layout.h>
 #include <report/pages.h>
 
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
@@ -166,4 +168,23 @@ TEST(PdfTextLayer, APrintedPageReadsBackAsExactlyTheCharactersItDraws)
                       modelLines(pages.page(p)).join(QLatin1Char('\n')).toStdString())
                 << "page " << p + 1;
     }
+}
+
+TEST(PdfTextLayer, TheMendedFileTakesTheWrittenOnesPlaceWithItsAccessAndLeavesNothingBeside)
+{
+    const PreparedPages pages = pagesOf(fixedCharacters());
+    QTemporaryDir dir;
+    // a file made plainly in the folder: the access any new file gets there
+    QFile plain(dir.filePath(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(pages.printToPdf(path)) << pages.errorText().toStdString();
+    // the file holds the mended text layer, so the mended copy took its place
+    const auto read = testing_support::readPdf(path);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    ASSERT_EQ(read.count(), pages.count());
+    EXPECT_TRUE(read.texts[0].contains(QStringLiteral("页")));
+    EXPECT_EQ(int(QFile::permissions(path)), int(QFile::permissions(plain.fileName())));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(QLatin1Char(',')).toStdString(), "out.pdf,plain.txt");
 }

@@ -8,14 +8,15 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QTextItem>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -776,8 +777,21 @@ bool PdfTextLayer::repair(const QString &path, QString *error) const
     if (!out.endsWith('\n')) out += '\n';
     out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
 
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit())
-        return fail(QStringLiteral("无法写入 %1：%2").arg(path, save.errorString()));
+    // The mended file is written beside the old one and then takes its name, so a
+    // failure leaves the writer's file whole. It is not forced to the disk first:
+    // the writer's own file was not either, and on a busy disk that wait can take
+    // longer than writing all the pages.
+    QTemporaryFile mended(path + QStringLiteral(".XXXXXX"));
+    mended.setAutoRemove(true);
+    if (!mended.open() || mended.write(out) != out.size() || !mended.flush())
+        return fail(QStringLiteral("无法写入 %1：%2").arg(path, mended.errorString()));
+    mended.close();
+    mended.setPermissions(QFile::permissions(path));   // a temporary file is the owner's alone
+    if (std::rename(QFile::encodeName(mended.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        // where renaming cannot replace a file, the old one goes first
+        if (!QFile::remove(path) || !mended.rename(path))
+            return fail(QStringLiteral("无法写入 %1：%2").arg(path, mended.errorString()));
+    }
+    mended.setAutoRemove(false);
     return true;
 }
