@@ -64,12 +64,36 @@ void BringToFront(Form *f)
     f->setFocus();
 }
 
+QWidget *FrameFor(QWidget *owner)
+{
+    QMdiArea *area = ChildArea();
+    if (!area || owner != mdi.data()) return owner;
+    // hidden and empty until ShowChild places the window in it: a message the window's
+    // creation shows has no empty frame behind it
+    QMdiSubWindow *sub = area->addSubWindow(new QMdiSubWindow(area->viewport()));
+    sub->hide();
+    return sub;
+}
+
+void DropFrame(QWidget *frame, QWidget *owner)
+{
+    if (frame != owner) delete frame;
+}
+
+void KeepInFrame(Form *f)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    if (sub && !sub->widget()) sub->setWidget(f);
+}
+
 void ShowChild(Form *f, QWidget *owner)
 {
     QMdiArea *area = ChildArea();
     if (area && owner == mdi.data()) {
         const QSize designed = f->size();
-        QMdiSubWindow *sub = area->addSubWindow(f);
+        auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+        if (sub && !sub->widget() && sub->mdiArea() == area) sub->setWidget(f);
+        else sub = area->addSubWindow(f);
         sub->setAttribute(Qt::WA_DeleteOnClose, true);
         QObject::connect(sub, &QObject::destroyed, mdi.data(), [] { if (mdi) mdi->ChildClosed(); }, Qt::QueuedConnection);
         // no toolkit logo in the child window's corner

@@ -20,7 +20,18 @@ Form *FindOpenForm(const char *className);
 // Shows an open window again: restored, in front, with the focus.
 void BringToFront(Form *f);
 // Places a new window: a child of the main window when `owner` is the main window.
+// A window built in the frame FrameFor gave stays in that frame.
 void ShowChild(Form *f, QWidget *owner);
+// The parent to build a new window in: for a child of the main window its frame in
+// the main window's area, made now and shown by ShowChild; else `owner` itself.
+// Built in its frame from the start, a window's controls take the skin once, not
+// again when the window moves into its frame.
+QWidget *FrameFor(QWidget *owner);
+// A frame FrameFor made whose window was never built goes again.
+void DropFrame(QWidget *frame, QWidget *owner);
+// A window whose creation failed stays, unshown, in the frame it was built in, as it
+// stays unshown where it was built otherwise.
+void KeepInFrame(Form *f);
 // A child window that fills the main window's area; without its system buttons unless
 // asked for (a query window the user closes with its own button).
 void ShowMaximizedChild(Form *f, bool systemButtons = false);
@@ -40,9 +51,21 @@ void OpenChild(QPointer<T> &var, QWidget *owner)
         BringToFront(open);
         return;
     }
-    T *f = new T(owner);
+    QWidget *frame = FrameFor(owner);
+    T *f = nullptr;
+    try {
+        f = new T(frame);
+    } catch (...) {
+        DropFrame(frame, owner);
+        throw;
+    }
     var = f;  // set before the window's own creation code runs
-    f->create();
+    try {
+        f->create();
+    } catch (...) {
+        KeepInFrame(f);
+        throw;
+    }
     ShowChild(f, owner);
 }
 

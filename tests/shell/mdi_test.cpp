@@ -17,6 +17,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+#include <stdexcept>
 
 namespace {
 
@@ -39,6 +44,26 @@ public:
     explicit Tlarge(QWidget *owner) : Form(owner) { resize(950, 620); }
 };
 QPointer<Tlarge> large;
+
+// A window with a button of its own, to see the skin on its controls.
+class Tskinned : public Form {
+    Q_OBJECT
+public:
+    explicit Tskinned(QWidget *owner) : Form(owner), button(new QPushButton(QStringLiteral("写入"), this)) {}
+    QPushButton *button;
+};
+QPointer<Tskinned> skinned;
+
+// A window whose creation code fails.
+class Tfailing : public Form {
+    Q_OBJECT
+public:
+    explicit Tfailing(QWidget *owner) : Form(owner) {}
+
+protected:
+    void FormCreate() override { throw std::runtime_error("no books"); }
+};
+QPointer<Tfailing> failing;
 
 class MdiTest : public BooksTest {
 protected:
@@ -148,6 +173,53 @@ TEST_F(MdiTest, OpenChildBringsTheOpenWindowToTheFront)
     EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
     EXPECT_FALSE(window->mdiArea->subWindowList().first()->isMinimized());
     EXPECT_EQ(window->mdiArea->activeSubWindow(), window->mdiArea->subWindowList().first());
+}
+
+TEST_F(MdiTest, AChildWindowOpensInOneFrameOfItsOwnWearingTheSkin)
+{
+    QDir().mkpath(AppMsg.AppPath + QStringLiteral("mosphere"));
+    QFile skin(AppMsg.AppPath + QStringLiteral("mosphere/skin.qss"));
+    ASSERT_TRUE(skin.open(QIODevice::WriteOnly));
+    skin.write("QWidget { font-size: 12px; }\nQPushButton { font-size: 17px; color: #123456; }\n");
+    skin.close();
+    make();
+    OpenChild<Tskinned>(skinned, window);
+    ASSERT_FALSE(skinned.isNull());
+    QApplication::processEvents();
+    // one frame, holding the window; no empty frame beside it
+    const QList<QMdiSubWindow *> subs = window->mdiArea->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    EXPECT_EQ(subs.first()->widget(), skinned.data());
+    EXPECT_EQ(skinned->parentWidget(), subs.first());
+    EXPECT_FALSE(skinned->isWindow());
+    EXPECT_TRUE(subs.first()->isVisibleTo(window));
+    EXPECT_TRUE(skinned->button->isVisibleTo(window));
+    // the skin reaches the window's controls
+    skinned->button->ensurePolished();
+    EXPECT_EQ(skinned->button->font().pixelSize(), 17);
+    EXPECT_EQ(skinned->button->palette().color(QPalette::ButtonText), QColor(0x12, 0x34, 0x56));
+    // closing it takes the frame too
+    subs.first()->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(skinned.isNull());
+    EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(MdiTest, AWindowWhoseCreationFailsStaysUnshownInItsFrame)
+{
+    make();
+    EXPECT_THROW(OpenChild<Tfailing>(failing, window), std::runtime_error);
+    ASSERT_FALSE(failing.isNull());
+    const QList<QMdiSubWindow *> subs = window->mdiArea->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    EXPECT_EQ(subs.first()->widget(), failing.data());
+    EXPECT_FALSE(subs.first()->isVisibleTo(window));
+    EXPECT_FALSE(failing->isWindow());
+    // the menu again brings that window, not a second one
+    OpenChild<Tfailing>(failing, window);
+    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+    EXPECT_TRUE(subs.first()->isVisibleTo(window));
 }
 
 TEST_F(MdiTest, TimeInUseCountsTicks)

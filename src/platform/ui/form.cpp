@@ -12,7 +12,11 @@
 #include <QScreen>
 #include <QToolBar>
 
-Form::Form(QWidget *owner, Qt::WindowFlags flags) : QWidget(owner, flags)
+// A form built inside its MDI frame is a plain child of the frame from the start:
+// built as a window it would have to be turned into a child when placed, which
+// styles every control a second time.
+Form::Form(QWidget *owner, Qt::WindowFlags flags)
+    : QWidget(owner, qobject_cast<QMdiSubWindow *>(owner) ? Qt::WindowFlags() : flags)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     qApp->installEventFilter(this);
