@@ -61,12 +61,15 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     Field *can = pds->addCalculatedField(QStringLiteral("can_qty"), FieldType::Float);
     can->setDisplayLabel(QStringLiteral("可用库存"));
     can->setDisplayFormat(QLatin1String(Figures));
-    pds->onCalcFields = [](DataSet *ds) {
-        const double onHand = ds->fieldByName(QStringLiteral("on_hand"))->asFloat();   // null (no stock this year): 0
+    // every product read is figured here: the declared fields are found once, not by name per row
+    Field *onHandField = pds->fieldByName(QStringLiteral("on_hand"));
+    Field *saveField = pds->fieldByName(QStringLiteral("save_qty"));
+    pds->onCalcFields = [onHandField, saveField, qty, can](DataSet *ds) {
+        const double onHand = onHandField->asFloat();   // null (no stock this year): 0
         Field *ordered = ds->fieldByName(QStringLiteral("ord_qty"));
         const double order = ordered->isNull() ? 0 : ordered->asDecimal().rounded(4).toDouble();
-        ds->fieldByName(QStringLiteral("qty"))->setAsFloat(onHand);
-        ds->fieldByName(QStringLiteral("can_qty"))->setAsFloat(onHand - ds->fieldByName(QStringLiteral("save_qty"))->asFloat() - order);
+        qty->setAsFloat(onHand);
+        can->setAsFloat(onHand - saveField->asFloat() - order);
     };
     DataSource1 = new DataSource(this, pds);
 

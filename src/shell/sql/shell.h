@@ -19,13 +19,21 @@ inline const QString sel_STOCK = QStringLiteral("select * from STOCK  where pds_
 // A product's stock on hand in a year over its stock rows (of STOCK, unqualified):
 // first_qty, then each month in less out, a missing value counting 0. Every statement
 // that adds up the year's stock takes it from here, so their figures cannot part.
-#define QX_YEAR_ON_HAND "sum(coalesce(first_qty, 0)" \
+// A row without a missing value adds up plainly; only a row with one (its plain sum
+// is null) is added up again with each missing value as 0 - the same figure, without
+// a test per column on every row.
+#define QX_YEAR_PLAIN "first_qty" \
+    " + qty_01 - qty_01o + qty_02 - qty_02o + qty_03 - qty_03o + qty_04 - qty_04o" \
+    " + qty_05 - qty_05o + qty_06 - qty_06o + qty_07 - qty_07o + qty_08 - qty_08o" \
+    " + qty_09 - qty_09o + qty_10 - qty_10o + qty_11 - qty_11o + qty_12 - qty_12o"
+#define QX_YEAR_COUNTING_MISSING "coalesce(first_qty, 0)" \
     " + coalesce(qty_01, 0) - coalesce(qty_01o, 0) + coalesce(qty_02, 0) - coalesce(qty_02o, 0)" \
     " + coalesce(qty_03, 0) - coalesce(qty_03o, 0) + coalesce(qty_04, 0) - coalesce(qty_04o, 0)" \
     " + coalesce(qty_05, 0) - coalesce(qty_05o, 0) + coalesce(qty_06, 0) - coalesce(qty_06o, 0)" \
     " + coalesce(qty_07, 0) - coalesce(qty_07o, 0) + coalesce(qty_08, 0) - coalesce(qty_08o, 0)" \
     " + coalesce(qty_09, 0) - coalesce(qty_09o, 0) + coalesce(qty_10, 0) - coalesce(qty_10o, 0)" \
-    " + coalesce(qty_11, 0) - coalesce(qty_11o, 0) + coalesce(qty_12, 0) - coalesce(qty_12o, 0))"
+    " + coalesce(qty_11, 0) - coalesce(qty_11o, 0) + coalesce(qty_12, 0) - coalesce(qty_12o, 0)"
+#define QX_YEAR_ON_HAND "sum(coalesce(" QX_YEAR_PLAIN ", " QX_YEAR_COUNTING_MISSING "))"
 // The stock figures of many products in one statement: this year's on-hand over every
 // location, each row added up as AvailableStock adds it (first_qty, then each month in
 // less out, a missing value counting 0), beside the product's safety stock and

@@ -125,6 +125,40 @@ TEST_F(SafeTest, OnHandIsTheYearsStockAsTheLedgerAddsItUp)
     }
 }
 
+TEST_F(SafeTest, EveryMonthFilledAddsUpLikeARowWithAGap)
+{
+    // each month its own figures in and out: a month left out, counted twice or
+    // turned round shows in the total
+    auto row = [this](const char *location, bool gap) {
+        QString columns = QStringLiteral("pds_id, stk_id, yy, first_qty");
+        QString values = QStringLiteral("'P2', '%1', '2024', 1000").arg(QLatin1String(location));
+        for (int m = 1; m <= 12; ++m) {
+            const QString month = QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+            columns += QStringLiteral(", qty_%1, qty_%1o").arg(month);
+            values += QStringLiteral(", %1, %2").arg(10 * m).arg(gap && m == 6 ? QStringLiteral("NULL") : QString::number(m));
+        }
+        exec(QStringLiteral("INSERT INTO STOCK (%1) VALUES (%2)").arg(columns, values));
+    };
+    row("L1", false);
+    w->pds_id->setText(QStringLiteral("P2"));
+    w->BitBtn1->click();
+    ASSERT_EQ(w->pds->displayRowCount(), 1);
+    auto onHand = [this] { return w->pds->displayValue(0, w->pds->fieldByName(QStringLiteral("qty"))).toDouble(); };
+    EXPECT_DOUBLE_EQ(onHand(), 1000 + 9 * 78);
+    // a second location with the sixth month's issues left empty (counting 0)
+    row("L2", true);
+    for (const bool every : {false, true}) {
+        w->pds_id->setText(every ? QString() : QStringLiteral("P2"));
+        w->BitBtn1->click();
+        ASSERT_GE(w->pds->displayRowCount(), 1);
+        const int at = every ? 1 : 0;
+        ASSERT_EQ(w->pds->displayText(at, w->pds->fieldByName(QStringLiteral("pds_id"))), QStringLiteral("P2"));
+        EXPECT_DOUBLE_EQ(w->pds->displayValue(at, w->pds->fieldByName(QStringLiteral("qty"))).toDouble(), 2 * (1000 + 9 * 78) + 6)
+            << (every ? "every product" : "P2 alone");
+    }
+    EXPECT_DOUBLE_EQ(AllStockFigures().value(QStringLiteral("P2")).onHand, 2 * (1000 + 9 * 78) + 6);
+}
+
 TEST_F(SafeTest, ProductsComeInCodeOrderHoweverTheyWereWrittenAndChanged)
 {
     // written out of code order, and the first ones changed afterwards
