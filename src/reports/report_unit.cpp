@@ -199,9 +199,12 @@ Treport::~Treport()
     // the sheet goes before the view it shows on
     delete VisualReport1;
     VisualReport1 = nullptr;
-    // the pages of a long report leave the heap free but resident: once the window is
-    // gone, its memory goes back to the system
-    Runtime::ReturnFreedMemorySoon();
+    // then the view with its share of the pages: the pages of a long report leave the
+    // heap free but resident, and with both gone their memory goes back to the system
+    // as the window closes
+    delete ScrollBox;
+    ScrollBox = nullptr;
+    Runtime::ReturnFreedMemory();
 }
 
 void Treport::FormShow()

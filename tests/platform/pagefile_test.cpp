@@ -6,7 +6,11 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <vector>
 
 namespace {
 
@@ -20,14 +24,14 @@ QByteArray streamed(const PreparedPages &pages)
     for (const PreparedPage &p : pages.pages()) {
         s << p.paperSize << p.margins.left() << p.margins.top() << p.margins.right() << p.margins.bottom() << qint32(p.items.size());
         for (const PageItem &it : p.items) {
-            s << quint8(it.kind) << it.rect << it.line << it.text << it.font.family << double(it.font.pointSize) << it.font.bold
-              << it.font.italic << it.font.underline << qint32(it.flags) << it.color << it.fill << double(it.penWidth)
+            s << quint8(it.kind) << it.rect << it.line() << it.text << it.font().family << double(it.font().pointSize) << it.font().bold
+              << it.font().italic << it.font().underline << qint32(it.flags) << it.color << it.fill << double(it.penWidth)
               << qint32(it.penStyle);
             QByteArray png;
-            if (!it.image.isNull()) {
+            if (!it.image().isNull()) {
                 QBuffer buf(&png);
                 buf.open(QIODevice::WriteOnly);
-                it.image.save(&buf, "PNG");
+                it.image().save(&buf, "PNG");
             }
             s << png << it.keepAspect << it.tag << it.cell << it.frame;
         }
@@ -138,6 +142,114 @@ TEST(PageFile, ADeviceThatRefusesTheBytesFailsTheSave)
     PreparedPages pages = samplePages();
     EXPECT_FALSE(pages.save(&closed));
     EXPECT_FALSE(pages.errorText().isEmpty());
+}
+
+// Items share the fonts they are given, yet each reads back the very font it was
+// given: a family given as empty text is not one left out, and sizes apart by a hair
+// stay apart, however the fonts follow one another.
+TEST(PageItem, EachItemKeepsTheFontItWasGiven)
+{
+    const QString ming = QString::fromUtf8("細明體");
+    const std::vector<PageFont> fonts = {
+        PageFont{},
+        PageFont{QStringLiteral(""), 10, false, false, false},
+        PageFont{ming, 10, false, false, false},
+        PageFont{ming, 10.000000001, false, false, false},
+        PageFont{ming, 10, true, false, false},
+        PageFont{ming, 10, false, true, false},
+        PageFont{ming, 10, false, false, true},
+        PageFont{QStringLiteral("Noto Serif CJK SC"), 10, false, false, false},
+        PageFont{QString(), 0.0, false, false, false},
+        PageFont{QString(), -0.0, false, false, false},
+    };
+    std::vector<PageItem> items;
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            // in order, backwards, and each twice running
+            const size_t k = round == 1 ? fonts.size() - 1 - i : i;
+            for (int twice = 0; twice < (round == 2 ? 2 : 1); ++twice) {
+                items.push_back(PageItem::makeText(QRectF(1, 2, 3, 4), QStringLiteral("x"), fonts[k]));
+                items.back().tag = QString::number(k);
+            }
+        }
+    for (const PageItem &it : items) {
+        const PageFont &want = fonts[it.tag.toUInt()];
+        const PageFont &got = it.font();
+        SCOPED_TRACE("font " + it.tag.toStdString());
+        EXPECT_EQ(got.family, want.family);
+        EXPECT_EQ(got.family.isNull(), want.family.isNull());
+        EXPECT_EQ(std::bit_cast<quint64>(got.pointSize), std::bit_cast<quint64>(want.pointSize));
+        EXPECT_EQ(got.bold, want.bold);
+        EXPECT_EQ(got.italic, want.italic);
+        EXPECT_EQ(got.underline, want.underline);
+    }
+    // an item made without a font has the default one
+    EXPECT_TRUE(PageItem().font().family.isNull());
+    EXPECT_EQ(PageItem().font().pointSize, 10);
+}
+
+// A line's ends and a picture are shared between copies of an item until one
+// copy changes them.
+TEST(PageItem, ChangingACopysLineOrPictureLeavesTheOriginal)
+{
+    const PageItem line = PageItem::makeLine(QLineF(1, 2, 3, 4), 0.3);
+    PageItem moved = line;
+    moved.setLine(QLineF(5, 6, 7, 8));
+    EXPECT_EQ(line.line(), QLineF(1, 2, 3, 4));
+    EXPECT_EQ(moved.line(), QLineF(5, 6, 7, 8));
+    EXPECT_NE(moved, line);
+
+    QImage red(2, 2, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const PageItem picture = PageItem::makeImage(QRectF(0, 0, 10, 10), red);
+    PageItem other = picture;
+    QImage blue(3, 1, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    other.setImage(blue);
+    EXPECT_EQ(picture.image().pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(other.image().size(), QSize(3, 1));
+    EXPECT_EQ(other.image().format(), QImage::Format_ARGB32);   // kept as ARGB32, whatever it came as
+    EXPECT_EQ(other.image().pixel(2, 0), qRgb(0, 0, 255));
+    // a text item has neither
+    const PageItem text = PageItem::makeText(QRectF(1, 1, 1, 1), QStringLiteral("t"), PageFont());
+    EXPECT_EQ(text.line(), QLineF());
+    EXPECT_TRUE(text.image().isNull());
+}
+
+// A pen style no pen has is a damaged file: the load fails and the pages stay.
+TEST(PageFile, AnUnknownPenStyleIsADamagedFile)
+{
+    PreparedPages pages;
+    PreparedPage page;
+    page.items << PageItem::makeLine(QLineF(1, 2, 3, 4), 0.5, Qt::black, Qt::DotLine);
+    pages.append(page);
+    QByteArray good = saved(pages);
+    // the style is the 32-bit number after the line's width, which is 0.5
+    QByteArray width;
+    {
+        QDataStream s(&width, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << double(0.5) << qint32(Qt::DotLine);
+    }
+    const qsizetype at = good.indexOf(width);
+    ASSERT_GT(at, 0);
+    for (const qint32 style : {qint32(Qt::DashDotDotLine), qint32(0x10), qint32(300), qint32(-1)}) {
+        SCOPED_TRACE(style);
+        QByteArray bytes = good;
+        qToBigEndian(style, bytes.data() + at + 8);
+        QBuffer in(&bytes);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        PreparedPages back = samplePages();
+        const bool loaded = back.load(&in);
+        if (style == qint32(Qt::DashDotDotLine)) {
+            ASSERT_TRUE(loaded) << back.errorText().toStdString();
+            EXPECT_EQ(back.page(0).items.at(0).penStyle, Qt::DashDotDotLine);
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(back.errorText(), QString::fromUtf8("报表页面文件已损坏（第 1 页）"));
+        EXPECT_EQ(back, samplePages());
+    }
 }
 
 } // namespace

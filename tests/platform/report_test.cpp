@@ -255,10 +255,10 @@ TEST_F(ReportTest, MasterDetailPrintsEachOrderWithItsLinesTotalsAndPageNumbers)
     EXPECT_DOUBLE_EQ(second->rect.top() - first->rect.top(), 7);
     EXPECT_DOUBLE_EQ(footer->rect.top(), 297 - 10 - 8);
     EXPECT_NEAR(first->rect.left(), 10, 1.0);                   // on the left margin, inside its frame
-    EXPECT_EQ(title->font.pointSize, 16);
-    EXPECT_TRUE(title->font.bold);
+    EXPECT_EQ(title->font().pointSize, 16);
+    EXPECT_TRUE(title->font().bold);
     EXPECT_EQ(title->flags & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
-    EXPECT_EQ(first->font.family, u8("Noto Sans CJK SC"));
+    EXPECT_EQ(first->font().family, u8("Noto Sans CJK SC"));
     // each framed cell is one item, its text with its four frame sides: 2 column titles + 3 product cells
     int framed = 0, lines = 0;
     for (const PageItem &it : p.items) {
@@ -330,9 +330,9 @@ TEST_F(ReportTest, AFramedCellWithoutTextKeepsItsFrameAndFill)
     EXPECT_EQ(items[0].color, QColor(Qt::black));
     // framed on two sides: the two lines
     EXPECT_EQ(items[1].kind, PageItem::Line);
-    EXPECT_EQ(items[1].line, QLineF(40, 10, 40, 16));
+    EXPECT_EQ(items[1].line(), QLineF(40, 10, 40, 16));
     EXPECT_EQ(items[2].kind, PageItem::Line);
-    EXPECT_EQ(items[2].line, QLineF(40, 16, 70, 16));
+    EXPECT_EQ(items[2].line(), QLineF(40, 16, 70, 16));
     // with text: one item holds the fill, the text and the two sides
     EXPECT_EQ(items[3].kind, PageItem::Text);
     EXPECT_EQ(items[3].text, QStringLiteral("KG"));
@@ -961,8 +961,8 @@ TEST_F(ReportPagesTest, SavedPagesLoadBackEqual)
         EXPECT_GT(countKind(pages, k), 0) << "kind " << int(k);
     for (const PageItem &it : pages.page(0).items)
         if (it.kind == PageItem::Image) {
-            EXPECT_EQ(it.image.pixel(0, 0), qRgb(255, 0, 0));
-            EXPECT_EQ(it.image.pixel(7, 3), qRgb(0, 0, 255));
+            EXPECT_EQ(it.image().pixel(0, 0), qRgb(255, 0, 0));
+            EXPECT_EQ(it.image().pixel(7, 3), qRgb(0, 0, 255));
             EXPECT_EQ(it.rect, QRectF(75, 17, 40, 20));       // band origin (5,5) + object position
         }
 

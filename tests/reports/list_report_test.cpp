@@ -20,6 +20,7 @@
 #include <report/printing.h>
 #include <visrep.h>
 #include <sys/env.h>
+#include <sys/runtime.h>
 #include <ui/messages.h>
 
 #include <QComboBox>
@@ -244,6 +245,25 @@ TEST_F(ListReportTest, EachReportHeadsItsPagesWithTheFiltersAndListsTheRows)
         EXPECT_EQ(p.paperSize.width() > p.paperSize.height(), landscape);
         boxes.clear();
     }
+}
+
+// The pages of a long report leave the heap free but resident when the viewer goes:
+// the memory goes back to the system as the window is destroyed, not at some later
+// turn of the event loop.
+TEST_F(ListReportTest, ClosingTheViewerGivesItsMemoryBackAsItGoes)
+{
+    Tquery_ord *w = open(query_ord);
+    w->BitBtn1Click();
+    // what earlier windows left to do is done first
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
+    const int before = Runtime::FreedMemoryReturns();
+    const PreparedPages pages = print(w->BitBtn2);
+    ASSERT_EQ(pages.count(), 1);
+    // only the window's own deletion, nothing queued after it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(rp_query_ord.isNull());
+    EXPECT_EQ(Runtime::FreedMemoryReturns(), before + 1) << "before " << before;
 }
 
 TEST_F(ListReportTest, EveryPageCarriesItsNumberTheTotalAndTheHeadingAndTheRowsFollowOn)

@@ -21,19 +21,19 @@ QStringList dumpPages(const PreparedPages &pages)
             QStringList f;
             f << QString::number(int(it.kind)) << it.tag
               << QStringLiteral("%1,%2,%3,%4").arg(num(it.rect.x()), num(it.rect.y()), num(it.rect.width()), num(it.rect.height()))
-              << QStringLiteral("%1,%2-%3,%4").arg(num(it.line.x1()), num(it.line.y1()), num(it.line.x2()), num(it.line.y2()))
+              << QStringLiteral("%1,%2-%3,%4").arg(num(it.line().x1()), num(it.line().y1()), num(it.line().x2()), num(it.line().y2()))
               << QString(it.text).replace(QLatin1Char('\n'), QLatin1String("\\n"))
-              << QStringLiteral("%1/%2/%3%4%5").arg(it.font.family, num(it.font.pointSize)).arg(it.font.bold).arg(it.font.italic).arg(it.font.underline)
+              << QStringLiteral("%1/%2/%3%4%5").arg(it.font().family, num(it.font().pointSize)).arg(it.font().bold).arg(it.font().italic).arg(it.font().underline)
               << QString::number(it.flags) << it.color.name(QColor::HexArgb)
               << (it.fill.isValid() ? it.fill.name(QColor::HexArgb) : QStringLiteral("-")) << num(it.penWidth)
               << QString::number(int(it.penStyle))
               << QStringLiteral("%1,%2,%3,%4").arg(num(it.cell.x()), num(it.cell.y()), num(it.cell.width()), num(it.cell.height()))
               << QString::number(it.frame) << QString::number(it.keepAspect);
-            if (!it.image.isNull()) {
+            if (!it.image().isNull()) {
                 QStringList px;
-                for (int y = 0; y < it.image.height(); ++y)
-                    for (int x = 0; x < it.image.width(); ++x) px << QString::number(it.image.pixel(x, y), 16);
-                f << QStringLiteral("%1x%2:").arg(it.image.width()).arg(it.image.height()) + px.join(QLatin1Char(','));
+                for (int y = 0; y < it.image().height(); ++y)
+                    for (int x = 0; x < it.image().width(); ++x) px << QString::number(it.image().pixel(x, y), 16);
+                f << QStringLiteral("%1x%2:").arg(it.image().width()).arg(it.image().height()) + px.join(QLatin1Char(','));
             }
             dump << f.join(QLatin1Char('|'));
         }

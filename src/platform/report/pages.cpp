@@ -20,6 +20,9 @@
 #include <cstring>
 
 #include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -123,23 +126,24 @@ public:
     {
         u8(quint8(it.kind));
         rect(it.rect);
-        line(it.line);
+        line(it.line());
         string(it.text);
-        string(it.font.family);
-        f64(it.font.pointSize);
-        boolean(it.font.bold);
-        boolean(it.font.italic);
-        boolean(it.font.underline);
+        const PageFont &font = it.font();
+        string(font.family);
+        f64(font.pointSize);
+        boolean(font.bold);
+        boolean(font.italic);
+        boolean(font.underline);
         i32(it.flags);
         color(it.color);
         color(it.fill);
         f64(it.penWidth);
         i32(qint32(it.penStyle));
         QByteArray png;
-        if (!it.image.isNull()) {
+        if (!it.image().isNull()) {
             QBuffer buf(&png);
             buf.open(QIODevice::WriteOnly);
-            it.image.save(&buf, "PNG");
+            it.image().save(&buf, "PNG");
         }
         bytes(png);
         boolean(it.keepAspect);
@@ -171,21 +175,27 @@ bool readItem(QDataStream &s, PageItem &it, quint16 version)
     double size, width;
     qint32 flags, style;
     QByteArray png;
-    s >> kind >> it.rect >> it.line >> it.text
-      >> it.font.family >> size >> it.font.bold >> it.font.italic >> it.font.underline
+    QLineF line;
+    PageFont font;
+    s >> kind >> it.rect >> line >> it.text
+      >> font.family >> size >> font.bold >> font.italic >> font.underline
       >> flags >> it.color >> it.fill >> width >> style >> png >> it.keepAspect >> it.tag;
     if (version >= 2) s >> it.cell >> it.frame;
     if (s.status() != QDataStream::Ok || kind > PageItem::Image) return false;
     it.kind = PageItem::Kind(kind);
-    it.font.pointSize = size;
+    font.pointSize = size;
+    it.setFont(font);
     it.flags = flags;
     it.penWidth = width;
+    // a style beyond the pen's own would not survive in the item
+    if (style < Qt::NoPen || style > Qt::MPenStyle) return false;
     it.penStyle = Qt::PenStyle(style);
-    it.image = QImage();
+    it.setLine(line);
+    it.setImage(QImage());
     if (!png.isEmpty()) {
         QImage img;
         if (!img.loadFromData(png, "PNG")) return false;
-        it.image = normalised(img);
+        it.setImage(img);
     }
     return true;
 }
@@ -229,12 +239,104 @@ QFont PageFont::toFont(qreal unitsPerMm) const
     return f;
 }
 
+namespace {
+
+// The fonts items were given: a program meets a few dozen, so an item keeps a
+// pointer to one of them. They live as long as the program; a layout thread and a
+// page file's writer meet them alongside the window thread.
+class FontTable {
+public:
+    static FontTable &instance()
+    {
+        static FontTable *table = new FontTable;   // never destroyed: items outlive every static
+        return *table;
+    }
+    const PageFont *find(const PageFont &f)
+    {
+        // the texts of a page mostly follow one another in one font
+        static thread_local const PageFont *last = nullptr;
+        if (last && same(*last, f)) return last;
+        const Key key{f};
+        std::lock_guard<std::mutex> lock(m_);
+        auto it = fonts_.find(key);
+        if (it == fonts_.end()) it = fonts_.emplace(key, std::make_unique<PageFont>(f)).first;
+        return last = it->second.get();
+    }
+
+private:
+    // A family given as empty text and one not given at all are kept apart, as the
+    // page file keeps them; a size is told apart by its bits.
+    static bool same(const PageFont &a, const PageFont &b)
+    {
+        return a.family == b.family && a.family.isNull() == b.family.isNull() &&
+               std::bit_cast<quint64>(a.pointSize) == std::bit_cast<quint64>(b.pointSize) && a.bold == b.bold &&
+               a.italic == b.italic && a.underline == b.underline;
+    }
+    struct Key {
+        PageFont font;
+        bool operator==(const Key &o) const { return same(font, o.font); }
+    };
+    struct Hash {
+        size_t operator()(const Key &k) const
+        {
+            return qHash(k.font.family) ^ (std::hash<quint64>()(std::bit_cast<quint64>(k.font.pointSize)) << 1) ^
+                   (size_t(k.font.bold) | size_t(k.font.italic) << 1 | size_t(k.font.underline) << 2 |
+                    size_t(k.font.family.isNull()) << 3);
+        }
+    };
+    std::mutex m_;
+    std::unordered_map<Key, std::unique_ptr<PageFont>, Hash> fonts_;
+};
+
+} // namespace
+
+const PageFont *PageItem::defaultFont()
+{
+    static const PageFont *font = FontTable::instance().find(PageFont());
+    return font;
+}
+
+void PageItem::setFont(const PageFont &f) { font_ = FontTable::instance().find(f); }
+
+PageItem::Shape &PageItem::shape()
+{
+    if (!shape_) shape_ = new Shape;
+    else shape_.detach();
+    return *shape_;
+}
+
+const QLineF &PageItem::line() const
+{
+    static const QLineF none;
+    return shape_ ? shape_->line : none;
+}
+
+void PageItem::setLine(const QLineF &l)
+{
+    // no line at all needs no block; the ends are kept to their bits, as files keep them
+    const auto zero = [](qreal v) { return std::bit_cast<quint64>(v) == 0; };
+    if (!shape_ && zero(l.x1()) && zero(l.y1()) && zero(l.x2()) && zero(l.y2())) return;
+    shape().line = l;
+}
+
+const QImage &PageItem::image() const
+{
+    static const QImage none;
+    return shape_ ? shape_->image : none;
+}
+
+void PageItem::setImage(const QImage &img)
+{
+    if (!shape_ && img.isNull()) return;
+    shape().image = normalised(img);
+}
+
 void PageItem::setText(const QRectF &box, QString t, const PageFont &f, int alignment, const QColor &c)
 {
     kind = Text;
     rect = box;
     text = std::move(t);
-    font = f;
+    setFont(f);
     flags = alignment;
     color = c;
 }
@@ -250,7 +352,7 @@ PageItem PageItem::makeLine(const QLineF &line, qreal width, const QColor &color
 {
     PageItem it;
     it.kind = Line;
-    it.line = line;
+    it.setLine(line);
     it.penWidth = width;
     it.color = color;
     it.penStyle = style;
@@ -280,16 +382,16 @@ PageItem PageItem::makeImage(const QRectF &rect, const QImage &image, bool keepA
     PageItem it;
     it.kind = Image;
     it.rect = rect;
-    it.image = normalised(image);
+    it.setImage(image);
     it.keepAspect = keepAspect;
     return it;
 }
 
 bool PageItem::operator==(const PageItem &o) const
 {
-    return kind == o.kind && rect == o.rect && line == o.line && text == o.text && font == o.font &&
+    return kind == o.kind && rect == o.rect && line() == o.line() && text == o.text && font() == o.font() &&
            flags == o.flags && color == o.color && fill == o.fill && qFuzzyCompare(1 + penWidth, 1 + o.penWidth) &&
-           penStyle == o.penStyle && normalised(image) == normalised(o.image) && keepAspect == o.keepAspect &&
+           penStyle == o.penStyle && image() == o.image() && keepAspect == o.keepAspect &&
            tag == o.tag && cell == o.cell && frame == o.frame;
 }
 
@@ -484,7 +586,7 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
             const QRectF box = it.cell.isNull() ? r : toUnits(it.cell);
             if (it.fill.isValid()) painter->fillRect(box, it.fill);
             if (!it.text.isEmpty()) {
-                const QFont &font = fonts.get(it.font);
+                const QFont &font = fonts.get(it.font());
                 if (current != &font) {
                     painter->setFont(font);
                     current = &font;
@@ -499,7 +601,7 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
         }
         case PageItem::Line:
             painter->setPen(itemPen(it));
-            painter->drawLine(QLineF(toUnits(it.line.p1()), toUnits(it.line.p2())));
+            painter->drawLine(QLineF(toUnits(it.line().p1()), toUnits(it.line().p2())));
             break;
         case PageItem::Rect:
         case PageItem::Ellipse:
@@ -510,13 +612,14 @@ void PreparedPages::renderPage(QPainter *painter, const PreparedPage &page, cons
             painter->setBrush(Qt::NoBrush);
             break;
         case PageItem::Image: {
-            if (it.image.isNull()) break;
+            const QImage &image = it.image();
+            if (image.isNull()) break;
             QRectF r = toUnits(it.rect);
             if (it.keepAspect) {
-                QSizeF s = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                QSizeF s = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
                 r = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
             }
-            painter->drawImage(r, it.image);
+            painter->drawImage(r, image);
             break;
         }
         }

@@ -14,6 +14,7 @@
 #include <QLineF>
 #include <QMarginsF>
 #include <QRectF>
+#include <QSharedData>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -46,27 +47,35 @@ struct PageFont {
     bool operator==(const PageFont &o) const = default;
 };
 
+// A report holds one item for every text it prints, often a hundred thousand and
+// more: an item keeps inline what a text uses, its font as one of the few fonts
+// the program has met (shared, never freed), and a line's ends or a picture in a
+// block of their own that text items go without.
 struct PageItem {
     enum Kind : quint8 { Text, Line, Rect, Ellipse, Image };
     enum FrameSide : quint8 { FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
 
     Kind kind = Text;
-    QRectF rect;                    // Text, Rect, Ellipse, Image: the box (mm)
-    QLineF line;                    // Line: from p1 to p2 (mm)
-    QString text;                   // Text
-    PageFont font;                  // Text
-    int flags = Qt::AlignLeft | Qt::AlignTop;  // Text: Qt::Alignment, optionally Qt::TextWordWrap
-    QColor color = Qt::black;       // text colour, or the outline's colour
-    QColor fill;                    // the brush behind the item; invalid: none
-    qreal penWidth = 0.2;           // outline or line width (mm); 0: a hairline
-    Qt::PenStyle penStyle = Qt::SolidLine;  // Qt::NoPen: no outline (Rect, Ellipse)
-    QImage image;                   // Image, kept as ARGB32
+    quint8 frame = 0;               // FrameSide bits
     bool keepAspect = true;         // Image: fit inside the box without distortion
-    QString tag;                    // free for an engine to find an item again
+    Qt::PenStyle penStyle : 8 = Qt::SolidLine;  // Qt::NoPen: no outline (Rect, Ellipse)
+    int flags = Qt::AlignLeft | Qt::AlignTop;  // Text: Qt::Alignment, optionally Qt::TextWordWrap
+    QRectF rect;                    // Text, Rect, Ellipse, Image: the box (mm)
     // Text: a framed cell in one item. The cell's box (empty: the text's own box)
     // takes the fill, then the text, then the black frame sides (penWidth wide).
     QRectF cell;
-    quint8 frame = 0;               // FrameSide bits
+    QString text;                   // Text
+    QColor color = Qt::black;       // text colour, or the outline's colour
+    QColor fill;                    // the brush behind the item; invalid: none
+    qreal penWidth = 0.2;           // outline or line width (mm); 0: a hairline
+    QString tag;                    // free for an engine to find an item again
+
+    const PageFont &font() const { return *font_; }   // Text
+    void setFont(const PageFont &font);
+    const QLineF &line() const;                       // Line: from p1 to p2 (mm)
+    void setLine(const QLineF &line);
+    const QImage &image() const;                      // Image, kept as ARGB32
+    void setImage(const QImage &image);
 
     // Makes this a text item; a page of hundreds fills them in their place this way.
     void setText(const QRectF &rect, QString text, const PageFont &font, int flags, const QColor &color);
@@ -82,6 +91,16 @@ struct PageItem {
 
     bool operator==(const PageItem &o) const;
     bool operator!=(const PageItem &o) const { return !(*this == o); }
+
+private:
+    struct Shape : QSharedData {
+        QLineF line;
+        QImage image;
+    };
+    Shape &shape();
+    static const PageFont *defaultFont();
+    const PageFont *font_ = defaultFont();
+    QExplicitlySharedDataPointer<Shape> shape_;   // Line, Image; null: no line, no picture
 };
 
 struct PreparedPage {

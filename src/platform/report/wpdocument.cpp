@@ -122,8 +122,8 @@ QRectF frameFor(const PageItem &it)
     // a text the page breaks into lines itself keeps its box's width
     if (!(it.flags & Qt::TextWordWrap))
         for (const QString &line : it.text.split(QLatin1Char('\n')))
-            widest = qMax(widest, printedTextWidth(it.font, QString(line).remove(QLatin1Char('\r'))));
-    const qreal extra = qMax(it.rect.width(), widest) + frameAllowance(it.font) - it.rect.width();
+            widest = qMax(widest, printedTextWidth(it.font(), QString(line).remove(QLatin1Char('\r'))));
+    const qreal extra = qMax(it.rect.width(), widest) + frameAllowance(it.font()) - it.rect.width();
     QRectF r = it.rect;
     const int h = it.flags & Qt::AlignHorizontal_Mask;
     if (h & Qt::AlignRight) r.setLeft(r.left() - extra);
@@ -140,7 +140,7 @@ public:
     {
         switch (it.kind) {
         case PageItem::Text: text(it); break;
-        case PageItem::Line: line(it.line, it.color, it.penWidth, it.penStyle); break;
+        case PageItem::Line: line(it.line(), it.color, it.penWidth, it.penStyle); break;
         case PageItem::Rect: shape(it, false); break;
         case PageItem::Ellipse: shape(it, true); break;
         case PageItem::Image: image(it); break;
@@ -224,19 +224,19 @@ private:
             RVNGPropertyList span;
             // the families the page prints with, for Latin and for Chinese characters,
             // each at the text's size and weight
-            const PrintedFamilies families = printedFamilies(it.font);
+            const PrintedFamilies families = printedFamilies(it.font());
             span.insert("style:font-name", utf8(families.latin));
             span.insert("style:font-name-asian", utf8(families.chinese));
             span.insert("style:font-name-complex", utf8(families.latin));
             for (const char *size : {"fo:font-size", "style:font-size-asian", "style:font-size-complex"})
-                span.insert(size, it.font.pointSize, librevenge::RVNG_POINT);
-            if (it.font.bold)
+                span.insert(size, it.font().pointSize, librevenge::RVNG_POINT);
+            if (it.font().bold)
                 for (const char *weight : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"})
                     span.insert(weight, "bold");
-            if (it.font.italic)
+            if (it.font().italic)
                 for (const char *style : {"fo:font-style", "style:font-style-asian", "style:font-style-complex"})
                     span.insert(style, "italic");
-            if (it.font.underline) {
+            if (it.font().underline) {
                 span.insert("style:text-underline-type", "single");
                 span.insert("style:text-underline-style", "solid");
             }
@@ -292,16 +292,16 @@ private:
 
     void image(const PageItem &it)
     {
-        if (it.image.isNull()) return;
+        if (it.image().isNull()) return;
         QRectF r = it.rect;
         if (it.keepAspect) {
-            const QSizeF s = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+            const QSizeF s = QSizeF(it.image().size()).scaled(r.size(), Qt::KeepAspectRatio);
             r = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
         }
         QByteArray png;
         QBuffer buf(&png);
         buf.open(QIODevice::WriteOnly);
-        it.image.save(&buf, "PNG");
+        it.image().save(&buf, "PNG");
         RVNGPropertyList frame;
         anchor(frame, page_, true);
         box(frame, r);

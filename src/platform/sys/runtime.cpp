@@ -45,12 +45,16 @@ QString SettleTimeZone()
     return zone;
 }
 
-void ReturnFreedMemory() { malloc_trim(0); }
-
 namespace {
 std::atomic<bool> trimAsked{false};
 std::atomic<int> trims{0};
 } // namespace
+
+void ReturnFreedMemory()
+{
+    malloc_trim(0);
+    ++trims;
+}
 
 void ReturnFreedMemorySoon()
 {
@@ -59,7 +63,6 @@ void ReturnFreedMemorySoon()
     QMetaObject::invokeMethod(app, [] {
         trimAsked = false;
         ReturnFreedMemory();
-        ++trims;
     }, Qt::QueuedConnection);
 }
 

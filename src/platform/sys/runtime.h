@@ -20,7 +20,7 @@ void ReturnFreedMemory();
 // loop comes round, the heap is trimmed once, after all of them have gone. Without an
 // application object nothing is asked.
 void ReturnFreedMemorySoon();
-// How often the heap was given back through ReturnFreedMemorySoon.
+// How often the heap was given back, at once or soon.
 int FreedMemoryReturns();
 
 } // namespace Runtime
