@@ -543,12 +543,14 @@ const std::vector<Convert> &conversions()
         {"Tqto", 2, "quotation to order", {"ORD_M", "ORD_D", "ord_m_id"}, {}},
         {"Tord", 2, "order to requirement", {"NED_M", "NED_D", "ned_m_id"}, {}},
         {"Tord", 3, "order to dispatches", {"PAIGONG_M", "PAIGONG_D", "pur_m_id"},
-         {QStringLiteral("DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id = '%1')"),
+         {QStringLiteral("DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id = '%1') "
+                         "OR pur_m_id LIKE 'BX%' OR pur_m_id LIKE '20261215%'"),
           QStringLiteral("DELETE FROM PAIGONG_D WHERE ord_m_id = '%1'"), QStringLiteral("DELETE FROM PAIGONG_M WHERE ord_m_id = '%1'"),
           QStringLiteral("DELETE FROM PAIGONG_TEMP WHERE ord_m_id = '%1'")}},
         {"Tplus", 2, "merge to requirement", {"NED_M", "NED_D", "ned_m_id"}, {}},
         {"Tplus", 3, "merge to dispatches", {"PAIGONG_M", "PAIGONG_D", "pur_m_id"},
-         {QStringLiteral("DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id = '%1')"),
+         {QStringLiteral("DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id = '%1') "
+                         "OR pur_m_id LIKE 'BX%' OR pur_m_id LIKE '20261215%'"),
           QStringLiteral("DELETE FROM PAIGONG_D WHERE ord_m_id = '%1'"), QStringLiteral("DELETE FROM PAIGONG_M WHERE ord_m_id = '%1'"),
           QStringLiteral("DELETE FROM PAIGONG_TEMP WHERE ord_m_id = '%1'")}},
         {"Tpur", 1, "purchase to receipt", {"I_I_M", "I_I_D", "i_i_m_id"}, {}},
@@ -566,12 +568,13 @@ const std::vector<Convert> &conversions()
 
 void removeTargets(const Convert &c)
 {
+    // the rows that hang on the targets first: they are found through the target headers
+    for (const QString &sql : c.cleanup) cache->conn->execute(sql.arg(docKey(kind(c.window))));
     const Target &t = c.target;
     if (t.head) {
         for (const char *table : {t.lines, t.head})
             cache->conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2 LIKE 'BX%' OR %2 LIKE '20261215%'").arg(QLatin1String(table), QLatin1String(t.key)));
     }
-    for (const QString &sql : c.cleanup) cache->conn->execute(sql.arg(docKey(kind(c.window))));
 }
 
 QPushButton *button(TdocForm *w, int b) { return b == 1 ? w->b1 : b == 2 ? w->b2 : b == 3 ? w->b3 : w->b4; }

@@ -6,6 +6,8 @@
 #include <db/format.h>
 #include <db/field.h>
 #include <ui/messages.h>
+#include <QRegularExpression>
+
 #include <memory>
 
 QString Format(const QString &tmpl, const QVariantList &args)
@@ -88,15 +90,47 @@ void NumberPattern(const QString &sql, const QString &field, QString &result)
     if (!field.isEmpty()) result += QStringLiteral(" order by cast ( ") + field + QStringLiteral(" as float )");
 }
 
+namespace {
+
+// A numbering statement as the documents write it, "select <number> from <table> where
+// <number> like '<prefix>'": its number column, and the range of texts that begin with
+// the prefix ("" when the statement has another shape). The range lets the number's
+// index find the prefix's numbers on every engine, where the pattern alone is tried on
+// each number of the table; codes compare without letter case on both engines, so the
+// range is bounded by the prefix's own text.
+QString numberRange(const QString &sql, QString &field)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*select\\s+(\\w+)\\s+from\\s+\\w+\\s+where\\s+(\\w+)\\s+like\\s+'([0-9A-Za-z]+)'\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = shape.match(sql);
+    if (!m.hasMatch() || m.captured(1).compare(m.captured(2), Qt::CaseInsensitive) != 0) return QString();
+    field = m.captured(1);
+    const QString prefix = m.captured(3).toLower();
+    QString past = prefix;
+    past.back() = QChar(past.back().unicode() + 1);
+    return QStringLiteral(" and %1 >= '%2' and %1 < '%3'").arg(field, prefix, past);
+}
+
+} // namespace
+
 void LastNumber(const QString &sql, QString &result)
 {
-    QString text;
-    NumberPattern(sql, QString(), text);
-    auto q = scratch(text);
-    q->open();
-    const QString field = q->fieldCount() > 0 ? q->field(0)->fieldName() : QString();
+    QString field;
+    const QString range = numberRange(sql, field);
+    auto q = scratch(QString());
+    if (field.isEmpty()) {
+        // another shape: the number column is the one the statement reads
+        QString text;
+        NumberPattern(sql, QString(), text);
+        q->setSql(text);
+        q->open();
+        field = q->fieldCount() > 0 ? q->field(0)->fieldName() : QString();
+    }
     QString ordered;
-    NumberPattern(sql, field, ordered);
+    NumberPattern(sql, QString(), ordered);
+    ordered += range;
+    if (!field.isEmpty()) ordered += QStringLiteral(" order by cast ( ") + field + QStringLiteral(" as float )");
     OpenSQL(q.get(), ordered);
     if (q->isEmpty()) {
         result = QStringLiteral("no");

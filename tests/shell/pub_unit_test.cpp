@@ -100,6 +100,26 @@ TEST_F(PubUnitTest, NumberingTakesOnlyFourDigitSerialsAndRunsPastNineThousand)
     EXPECT_THROW(LastNumber(QStringLiteral("select ord_m_id from ORD_M"), last), DbError);
 }
 
+// The day's numbers are read in one statement bounded by the day's prefix; numbers of
+// the days either side, longer numbers and letters in the serial are not the day's.
+TEST_F(PubUnitTest, NumberingReadsOnlyTheDaysNumbersInOneStatement)
+{
+    const QDate d(2024, 3, 15);
+    for (const char *k : {"202403149999", "202403160000", "20240316", "2024031599999", "2024031500A9", "202403150007", "202403150012",
+                          "202403150003"})
+        exec(QStringLiteral("INSERT INTO PAIGONG_M (pur_m_id) VALUES ('%1')").arg(QLatin1String(k)));
+    QStringList sent;
+    conn()->beforeStatement = [&sent](const QString &s) { sent << s; };
+    const QString next = NextDocumentNumber(like_PAIGONG_M, d);
+    conn()->beforeStatement = nullptr;
+    EXPECT_EQ(next, QStringLiteral("202403150013"));
+    EXPECT_EQ(OtherMsg.LastNo, QStringLiteral("202403150012"));
+    ASSERT_EQ(sent.size(), 1) << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sent[0].contains(QStringLiteral("pur_m_id >= '20240315' and pur_m_id < '20240316'"))) << sent[0].toStdString();
+    // a day without numbers of its own begins again, whatever the days beside it hold
+    EXPECT_EQ(NextDocumentNumber(like_PAIGONG_M, QDate(2024, 3, 17)), QStringLiteral("202403170001"));
+}
+
 TEST_F(PubUnitTest, AQuoteInAValueFindsItsRowAndChangesNothingElse)
 {
     exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('O''BRIEN', 'a')"));

@@ -47,6 +47,9 @@ void eachRow(const QString &sql, Each each)
     q.setSql(sql);
     q.open();
     for (q.first(); !q.eof(); q.next()) each(q);
+    // read for this run only: closed, its rows' room is not given back to the system
+    // after the conversion (the next statement takes it again at once)
+    q.close();
 }
 
 struct BillRow {

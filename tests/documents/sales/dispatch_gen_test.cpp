@@ -10,6 +10,9 @@
 #include <ned_unit.h>
 #include <ord_unit.h>
 #include <plus_unit.h>
+#include <sys/runtime.h>
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -245,6 +248,27 @@ TEST_F(DispatchGenTest, OnlyAStoredIncludeRowNumberedWithTheProductsCodeStopsOne
     EXPECT_EQ(count(QStringLiteral("PAIGONG_INCLUDE"), QStringLiteral("pur_m_id LIKE '2024%' AND bom_id = 'A'")), 0);
     // the lines are all there
     EXPECT_EQ(count(QStringLiteral("PAIGONG_D")), 4);
+}
+
+// A routing of thousands of steps is read for the run alone: the conversion leaves the
+// heap as it is rather than trimming it after every click, and the steps of components
+// without a bill row are read but never dispatched.
+TEST_F(DispatchGenTest, ALongRoutingReadForOneRunLeavesTheHeapUntrimmed)
+{
+    exec(QStringLiteral("INSERT INTO BOM_D (pds_id, bom_id, sort, process_id, process_name, dep_id, memo) "
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                        "SELECT 'P', 'Z' || i, 1, 'PR1', '冲压', 'D1', '下料' FROM n"));
+    approvedOrder({{"P", 10, "2024-04-01"}});
+    QCoreApplication::sendPostedEvents();
+    const int before = Runtime::FreedMemoryReturns();
+    dispatch();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Runtime::FreedMemoryReturns(), before);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("转 单 成 功 !!")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT pur_m_id, pds_id, qty, sort FROM PAIGONG_D ORDER BY row_key")),
+              QStringList({QStringLiteral("202403150001|A|20|1"), QStringLiteral("202403150001|A|20|2"),
+                           QStringLiteral("202403150002|C|30|1"), QStringLiteral("202403150002|B|10|1")}));
+    EXPECT_EQ(count(QStringLiteral("PAIGONG_TEMP")), 4);
 }
 
 TEST_F(DispatchGenTest, NothingToDispatchStillCountsTheConversion)
