@@ -172,16 +172,22 @@ protected:
         return c;
     }
 
-    // n order lines, ten to a page, each line's product in the detail band.
-    std::unique_ptr<TVisualReport> pagedSheet(int n)
+    // n order lines, perPage to a page, each line's product in the detail band of s.
+    void pageLines(TVisualReport &s, int n, int perPage = 10)
     {
         for (int i = 1; i <= n; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
         DataSource *src = source(lines());
+        s.DataSource_ = src;
+        s.Detail = band(&s, "detail", 20);
+        field(s.Detail, "pds", src, "pds_id", 0, 0);
+        s.MaxDetails = perPage;
+    }
+
+    // The same on a sheet that shows no progress.
+    std::unique_ptr<TVisualReport> pagedSheet(int n)
+    {
         auto s = sheet();
-        s->DataSource_ = src;
-        s->Detail = band(s.get(), "detail", 20);
-        field(s->Detail, "pds", src, "pds_id", 0, 0);
-        s->MaxDetails = 10;
+        pageLines(*s, n);
         return s;
     }
 
@@ -1001,13 +1007,8 @@ TEST_F(VisualReportTest, PagesAreBufferedInTheSheetsOwnFilesAndTotalsAreWrittenO
 
 TEST_F(VisualReportTest, EscInTheProgressWindowStopsTheRunAfterThePage)
 {
-    for (int i = 1; i <= 50; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
-    DataSource *src = source(lines());
     TVisualReport s;
-    s.DataSource_ = src;
-    s.Detail = band(&s, "detail", 20);
-    field(s.Detail, "pds", src, "pds_id", 0, 0);
-    s.MaxDetails = 10;
+    pageLines(s, 50);
     QStringList seen;
     QObject::connect(&s, &TVisualReport::progressChanged, [&](const QString &t) {
         seen << t;
@@ -1028,13 +1029,8 @@ TEST_F(VisualReportTest, EscInTheProgressWindowStopsTheRunAfterThePage)
 // being laid out at every page, however fast the pages come.
 TEST_F(VisualReportTest, TheProgressWindowCountsEveryPageAsItIsLaidOut)
 {
-    for (int i = 1; i <= 60; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
-    DataSource *src = source(lines());
     TVisualReport s;
-    s.DataSource_ = src;
-    s.Detail = band(&s, "detail", 20);
-    field(s.Detail, "pds", src, "pds_id", 0, 0);
-    s.MaxDetails = 2;
+    pageLines(s, 60, 2);
     auto *count = s.progressWindow()->findChild<QLabel *>(QStringLiteral("_Label_2"));
     ASSERT_NE(count, nullptr);
     QStringList seen, shown;
@@ -1056,13 +1052,7 @@ TEST_F(VisualReportTest, TheProgressWindowCountsEveryPageAsItIsLaidOut)
 
 TEST_F(VisualReportTest, PagesOfASheetShowInThePreview)
 {
-    for (int i = 1; i <= 25; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);
-    DataSource *src = source(lines());
-    auto s = sheet();
-    s->DataSource_ = src;
-    s->Detail = band(s.get(), "detail", 20);
-    field(s->Detail, "pds", src, "pds_id", 0, 0);
-    s->MaxDetails = 10;
+    auto s = pagedSheet(25);
     ReportPreview pv;
     pv.setPages(s->Pages());
     EXPECT_EQ(pv.pageCount(), 3);
