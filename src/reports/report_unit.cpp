@@ -83,7 +83,7 @@ Treport::Treport(QWidget *owner) : Form(owner, Qt::Window | Qt::CustomizeWindowH
     ToolBar1->setAutoFillBackground(true);
     auto button = [this](const char *name, const QString &caption, const QString &hint, QStyle::StandardPixmap icon,
                              void (Treport::*handler)()) {
-        auto *b = new QToolButton(ToolBar1);
+        QToolButton *b = NewBarButton(ToolBar1);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
         b->setToolTip(hint);
@@ -94,7 +94,6 @@ Treport::Treport(QWidget *owner) : Form(owner, Qt::Window | Qt::CustomizeWindowH
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-        ToolBar1->addWidget(b);
         return b;
     };
     first = button("first", QStringLiteral("&B首页"), QStringLiteral("到第一页"), QStyle::SP_MediaSkipBackward, &Treport::firstClick);

@@ -249,10 +249,9 @@ TSupQueryF::TSupQueryF(QWidget *owner) : Form(owner, Qt::Window | Qt::CustomizeW
 
     auto *tools = new QToolBar(this);
     auto tool = [tools](const char *name, const QString &caption) {
-        auto *b = new QToolButton(tools);
+        QToolButton *b = NewBarButton(tools);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
-        tools->addWidget(b);
         return b;
     };
     add = tool("add", QStringLiteral("&A条件"));

@@ -118,11 +118,10 @@ Tfind::Tfind(QWidget *owner) : Form(owner, Qt::Dialog | Qt::CustomizeWindowHint 
     auto *tb = new QToolBar(Panel1);
     tb->setObjectName(QStringLiteral("tb"));
     auto tool = [tb](const char *name, const QString &caption) {
-        auto *b = new QToolButton(tb);
+        QToolButton *b = NewBarButton(tb);
         b->setObjectName(QLatin1String(name));
         b->setText(caption);
         b->setAutoRaise(true);
-        tb->addWidget(b);
         return b;
     };
     clear = tool("clear", QStringLiteral("清  除"));

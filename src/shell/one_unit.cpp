@@ -120,7 +120,7 @@ Tone::Tone(QWidget *owner) : Form(owner, Qt::Window)
 
 QToolButton *Tone::toolButton(const char *name, const QString &caption, int icon)
 {
-    auto *b = new QToolButton(TB);
+    QToolButton *b = NewBarButton(TB);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setIcon(StandardIcon(QStyle::StandardPixmap(icon)));
@@ -130,7 +130,6 @@ QToolButton *Tone::toolButton(const char *name, const QString &caption, int icon
     // the bar is clicked, never reached by Enter or Tab: Enter moving on from the last
     // box must not land on (and press) Cancel or Post
     b->setFocusPolicy(Qt::NoFocus);
-    TB->addWidget(b);
     return b;
 }
 

@@ -4,6 +4,7 @@
 
 #include <datamodules.h>
 #include <mdi_unit.h>
+#include <one_unit.h>
 #include <pub_unit.h>
 #include <windows.h>
 #include <sys/env.h>
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <stdexcept>
 
@@ -64,6 +67,31 @@ protected:
     void FormCreate() override { throw std::runtime_error("no books"); }
 };
 QPointer<Tfailing> failing;
+
+// A data-entry window: its tool bar of buttons.
+class Tentry : public Tone {
+    Q_OBJECT
+public:
+    explicit Tentry(QWidget *owner) : Tone(owner) {}
+};
+QPointer<Tentry> entry;
+
+// Counts the tool buttons that leave their window while they live on (a button
+// deleted is not one). Each time one leaves the main window, Qt walks every widget of
+// the main window, every open child window's included.
+class LeavingButtons : public QObject {
+public:
+    LeavingButtons() { qApp->installEventFilter(this); }
+    ~LeavingButtons() override { qApp->removeEventFilter(this); }
+    int left = 0;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::ParentChange && qobject_cast<QToolButton *>(o) && static_cast<QWidget *>(o)->isWindow()) ++left;
+        return false;
+    }
+};
 
 class MdiTest : public BooksTest {
 protected:
@@ -204,6 +232,34 @@ TEST_F(MdiTest, AChildWindowOpensInOneFrameOfItsOwnWearingTheSkin)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(skinned.isNull());
     EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(MdiTest, ABarButtonStaysInTheMainWindowWhileItsWindowOpensAndCloses)
+{
+    make();
+    OpenChild<Tprobe>(probe, window);
+    LeavingButtons watch;
+    OpenChild<Tentry>(entry, window);
+    ASSERT_FALSE(entry.isNull());
+    QApplication::processEvents();
+    EXPECT_EQ(watch.left, 0);
+    // every button on the bar, in its order
+    QStringList names;
+    for (QAction *a : entry->TB->actions())
+        if (auto *b = qobject_cast<QToolButton *>(entry->TB->widgetForAction(a))) {
+            names << b->objectName();
+            EXPECT_EQ(b->parentWidget(), entry->TB) << b->objectName().toStdString();
+        }
+    EXPECT_EQ(names, (QStringList{"Add", "copy", "Modify", "Delete", "Print", "Search", "first", "prior", "next", "last", "Cancel", "Post", "help", "Exit"}));
+    // closing it takes its buttons with it, none left behind as a window of its own
+    const QPointer<QToolButton> add = entry->Add;
+    qobject_cast<QMdiSubWindow *>(entry->parentWidget())->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(entry.isNull());
+    EXPECT_TRUE(add.isNull());
+    EXPECT_EQ(watch.left, 0);
+    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
 }
 
 TEST_F(MdiTest, AWindowWhoseCreationFailsStaysUnshownInItsFrame)

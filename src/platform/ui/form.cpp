@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 
 // A form built inside its MDI frame is a plain child of the frame from the start:
 // built as a window it would have to be turned into a child when placed, which
@@ -28,6 +30,18 @@ Form::~Form()
     qApp->removeEventFilter(this);
     disconnectControls();
     FormDestroy();
+    // a bar going gives each of its buttons back out of the window first (see NewBarButton);
+    // a button deleted leaves its window without that walk
+    for (QToolBar *bar : findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (auto *w = qobject_cast<QWidgetAction *>(a)) delete w->defaultWidget();
+}
+
+QToolButton *NewBarButton(QToolBar *bar)
+{
+    auto *b = new QToolButton;
+    bar->addWidget(b);
+    return b;
 }
 
 void Form::disconnectControls() { DisconnectChildren(this); }

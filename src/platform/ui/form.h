@@ -14,6 +14,9 @@ class QAbstractButton;
 class QAction;
 class QKeyEvent;
 
+class QToolBar;
+class QToolButton;
+
 class Form : public QWidget {
     Q_OBJECT
 public:
@@ -111,6 +114,12 @@ private:
 
 // Disconnects every signal of `owner`'s children (and theirs) from `owner`.
 void DisconnectChildren(QObject *owner);
+
+// A new button put on a tool bar. A bar takes every widget it is given out of its
+// window and back, and a widget leaving a window makes Qt walk every widget of that
+// window: inside the main window, every open child window's. So the button is made
+// without a parent, and a form takes its bars' buttons away before the bars go.
+QToolButton *NewBarButton(QToolBar *bar);
 
 // Sends a typed key through a form's key preview and to its focused control, as a
 // user's typing would arrive. Used by tests and by controls that forward keys.
