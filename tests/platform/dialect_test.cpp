@@ -212,6 +212,28 @@ TEST_F(DialectTest, PlainKeysSortAndMatchAsTheFoldedTextDoes)
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('a1 X')")), DbError);
 }
 
+// The rows of a list of codes, or of a subselect of them, are each table row once,
+// however often and in whatever letter case its code is named, a quote in it included;
+// the joined row is found by its code whatever the spelling.
+TEST_F(DialectTest, RowsOfCodesAreEachRowOnceWhateverTheSpellingOrRepeats)
+{
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name) VALUES ('P''1', 'one'), ('Q', 'q')"));
+    exec(QStringLiteral("INSERT INTO BOM (bom_id, pds_id, qty) VALUES ('P''1', 'q', 1), ('P''1', 'X', 2), ('q', 'p''1', 3), ('R', 'Q', 4)"));
+    const Dialect &d = conn()->dialect();
+    auto read = [&](const QString &codes, bool listed) {
+        return rows(QStringLiteral("select BOM.bom_id, BOM.pds_id, BOM.qty, PDS.pds_name from ") +
+                    d.rowsOfCodes(QStringLiteral("BOM"), QStringLiteral("bom_id"), codes, listed,
+                                  QStringLiteral("left join PDS on ") + d.codeFound(QStringLiteral("PDS.pds_id"), QStringLiteral("BOM.pds_id"))) +
+                    QStringLiteral(" order by BOM.row_key"));
+    };
+    const QStringList ofP1AndQ{QStringLiteral("P'1|q|1|q"), QStringLiteral("P'1|X|2|-"), QStringLiteral("q|p'1|3|one")};
+    EXPECT_EQ(read(QStringLiteral("'p''1','Q','P''1','q'"), true), ofP1AndQ);
+    // a subselect naming P'1 twice and Q in two spellings
+    EXPECT_EQ(read(QStringLiteral("select pds_id from PDS union all select bom_id from BOM where qty < 4"), false), ofP1AndQ);
+    EXPECT_EQ(read(QStringLiteral("'r'"), true), QStringList{QStringLiteral("R|Q|4|q")});
+    EXPECT_EQ(read(QStringLiteral("'Z'"), true), QStringList());
+}
+
 TEST_F(DialectTest, CaughtFailureLeavesTheTransactionUsable)
 {
     units();

@@ -200,12 +200,26 @@ const QString &stepText(const QVector<Step *> &pairSteps, Step *step)
 
 // ---- phase A: the routing steps of the document's lines
 
+// The bills of the products `codes` names (a subselect, or when `listed` a list filled
+// in by Format), each component with its product.
+QString billsOf(const QString &codes, bool listed)
+{
+    const Dialect &d = cache->conn->dialect();
+    return sel_BOM_of(d.rowsOfCodes(QStringLiteral("BOM"), QStringLiteral("bom_id"), codes, listed,
+                                    QStringLiteral("left join PDS on ") + d.codeFound(QStringLiteral("PDS.pds_id"), QStringLiteral("BOM.pds_id"))));
+}
+
+QString routingsOf(const QString &codes, bool listed)
+{
+    return sel_BOM_D_of(cache->conn->dialect().rowsOfCodes(QStringLiteral("BOM_D"), QStringLiteral("pds_id"), codes, listed));
+}
+
 void readSource(Run &run, const Source &src)
 {
     QVariantList parents;
-    run.bills = readBills(Format(sel_BOM_of(src.ordered), {src.key}), &parents);
+    run.bills = readBills(Format(billsOf(src.ordered, false), {src.key}), &parents);
     if (src.merge) {
-        readRouting(run, Format(sel_BOM_D_of(src.ordered), {src.key}));
+        readRouting(run, Format(routingsOf(src.ordered, false), {src.key}));
         return;
     }
     // the made components are known from the bills just read, with their make-or-buy
@@ -220,8 +234,8 @@ void readSource(Run &run, const Source &src)
                 seen.insert(c.key);
                 made.append(c.component);
             }
-    if (!made.isEmpty()) run.subBills = readBills(Format(sel_BOM_of(codes_list(made.size())), made), &parents);
-    if (!parents.isEmpty()) readRouting(run, Format(sel_BOM_D_of(codes_list(parents.size())), parents));
+    if (!made.isEmpty()) run.subBills = readBills(Format(billsOf(codes_list(made.size()), true), made), &parents);
+    if (!parents.isEmpty()) readRouting(run, Format(routingsOf(codes_list(parents.size()), true), parents));
 }
 
 void makeWork(Run &run, const Source &src, DataSet *lines)

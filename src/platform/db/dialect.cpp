@@ -1084,6 +1084,26 @@ public:
         // citext compares the lowered texts in the database's collation: the same order
         return QStringLiteral("lower(") + column + QStringLiteral("::text)");
     }
+    QString rowsOfCodes(const QString &table, const QString &column, const QString &codes, bool listed,
+                        const QString &joins) const override
+    {
+        // a long IN list or subselect makes the planner hash the whole table on its
+        // citext key, folding every row's code; a search of the key's index for each
+        // distinct code reads only the rows asked for. The table's rows are a lateral
+        // subquery kept apart (offset 0), so that each code is one index search.
+        const QString keys = listed ? QStringLiteral("(select distinct k from unnest(array[") + codes + QStringLiteral("]::citext[]) U(k)) K")
+                                    : QStringLiteral("(select distinct S.c::citext as k from (") + codes + QStringLiteral(") S(c)) K");
+        QString from = keys + QStringLiteral(" cross join lateral (select * from ") + table + QStringLiteral(" where ") + table +
+                       QLatin1Char('.') + column + QStringLiteral(" = K.k offset 0) ") + table;
+        if (!joins.isEmpty()) from += QLatin1Char(' ') + joins;
+        return from;
+    }
+    QString codeFound(const QString &sought, const QString &given) const override
+    {
+        // the lowered texts are what citext compares; the prefix index holds them in
+        // byte order, so one search of it finds the code without folding at each step
+        return QStringLiteral("lower(") + sought + QStringLiteral("::text) = lower(") + given + QStringLiteral("::text)");
+    }
     QStringList schemaPrologue(const QSet<QString> &domains) const override
     {
         QStringList pre{QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")};
@@ -1187,6 +1207,13 @@ QSqlError Dialect::insertRows(QSqlDatabase &db, const QString &table, const QStr
         *ids += got;
     }
     return QSqlError();
+}
+
+QString Dialect::rowsOfCodes(const QString &table, const QString &column, const QString &codes, bool, const QString &joins) const
+{
+    QString from = table;
+    if (!joins.isEmpty()) from += QLatin1Char(' ') + joins;
+    return from + QStringLiteral(" where ") + table + QLatin1Char('.') + column + QStringLiteral(" in (") + codes + QLatin1Char(')');
 }
 
 QString Dialect::likePrefix(const QString &column, const QString &searched) const

@@ -95,6 +95,17 @@ public:
     // every comparison (PostgreSQL's citext), which sorts the same rows in the same
     // order in about half the time.
     virtual QString caseFoldedOrder(const QString &column) const { return column; }
+    // What follows FROM for the rows of `table` whose code `column` is one of `codes`
+    // (a subselect of codes, or when `listed` a list of quoted codes), with `joins`
+    // after the table: the rows keep the table's name. It ends on its own condition: the
+    // statement goes on with ORDER BY, not WHERE. Each code is sought through the
+    // column's index, one search a code, whatever the planner makes of a long list.
+    virtual QString rowsOfCodes(const QString &table, const QString &column, const QString &codes, bool listed,
+                                const QString &joins = QString()) const;
+    // The join condition that finds a row of another table by its code `sought` equal
+    // to `given`, through the code's prefix index (prefixIndex) where codes are
+    // compared by folding both sides at every comparison.
+    virtual QString codeFound(const QString &sought, const QString &given) const { return sought + QStringLiteral(" = ") + given; }
 
     // ---- dates
     // Every date placed in SQL text: yyyy-MM-dd HH:mm:ss, as SQLite stores it.

@@ -126,18 +126,18 @@ inline const QString sel_COM_all = QStringLiteral("select * from COM");
 inline const QString ordered_of_ORD_D = QStringLiteral("select pds_id from ORD_D where ord_m_id = '%s'");
 inline const QString ordered_of_PLUS_D = QStringLiteral("select pds_id from PLUS_D where plus_m_id = '%s'");
 // The bills of the products (and, for an order, of their made components), each
-// component with its product's make-or-buy flag and name.
-inline QString sel_BOM_of(const QString &parents)
+// component with its product's make-or-buy flag and name: `bills` names the rows of
+// BOM joined with PDS (Dialect::rowsOfCodes).
+inline QString sel_BOM_of(const QString &bills)
 {
-    return QStringLiteral("select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.uni_id, PDS.pur_mak, PDS.pds_name "
-                          "from BOM left join PDS on PDS.pds_id = BOM.pds_id where BOM.bom_id in (") +
-           parents + QStringLiteral(") order by BOM.row_key");
+    return QStringLiteral("select BOM.bom_id, BOM.pds_id, BOM.qty, BOM.uni_id, PDS.pur_mak, PDS.pds_name from ") + bills +
+           QStringLiteral(" order by BOM.row_key");
 }
-// Their routings, in the order they were entered.
-inline QString sel_BOM_D_of(const QString &parents)
+// Their routings, in the order they were entered: `routings` names the rows of BOM_D.
+inline QString sel_BOM_D_of(const QString &routings)
 {
-    return QStringLiteral("select pds_id, bom_id, sort, process_id, process_name, dep_id, memo, price from BOM_D where pds_id in (") +
-           parents + QStringLiteral(") order by row_key");
+    return QStringLiteral("select BOM_D.pds_id, BOM_D.bom_id, sort, process_id, process_name, dep_id, memo, price from ") + routings +
+           QStringLiteral(" order by row_key");
 }
 // A list of n codes for an IN, each filled in by Format.
 inline QString codes_list(qsizetype n)
