@@ -963,6 +963,24 @@ TEST_F(VisualReportTest, APageFooterPlacedByPositionPrintsOncePerPageAndTheRepor
 
 // ---------------------------------------------------------------- the page buffer
 
+// Full pages are kept in the room reserved for them; the short last page gives its
+// spare room back: no stored page holds more than an eighth of its items unused.
+TEST_F(VisualReportTest, StoredPagesKeepLittleRoomToGrowAndEveryRowInPlace)
+{
+    auto s = sheet();
+    pageLines(*s, 25);
+    const PreparedPages pages = s->Pages();
+    ASSERT_EQ(pages.count(), 3);
+    const QList<int> rows{10, 10, 5};
+    for (int p = 0; p < 3; ++p) {
+        const PreparedPage page = pages.page(p);
+        QStringList expected;
+        for (int i = 1; i <= rows[p]; ++i) expected << QStringLiteral("P%1").arg(p * 10 + i, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(words(page, QStringLiteral("pds")), expected) << "page " << p + 1;
+        EXPECT_LE(page.items.capacity() - page.items.size(), page.items.size() / 8) << "page " << p + 1;
+    }
+}
+
 TEST_F(VisualReportTest, PagesAreBufferedInTheSheetsOwnFilesAndTotalsAreWrittenOnce)
 {
     for (int i = 1; i <= 30; ++i) addLine(QStringLiteral("O1"), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), i);

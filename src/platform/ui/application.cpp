@@ -1,9 +1,40 @@
 #include "application.h"
 #include <QHash>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include "messages.h"
 #include "../db/errors.h"
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+namespace {
+
+// The platform's own style, with each standard icon made once: every window frame
+// (its system menu) and every tool bar asks for its icons as it is built, and the
+// style would decode the same pictures again each time. Of what an option says, only
+// the writing direction picks another picture (an arrow mirrored), so an icon is
+// kept once for each direction it was asked in.
+class SharedIconStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const int key = int(icon) * 3 + (option ? (option->direction == Qt::RightToLeft ? 2 : 1) : 0);
+        auto it = icons_.constFind(key);
+        if (it == icons_.constEnd()) it = icons_.insert(key, QProxyStyle::standardIcon(icon, option, widget));
+        return *it;
+    }
+
+private:
+    mutable QHash<int, QIcon> icons_;
+};
+
+} // namespace
+
+void UseProgramStyle()
+{
+    if (dynamic_cast<SharedIconStyle *>(QApplication::style())) return;
+    QApplication::setStyle(new SharedIconStyle);
+}
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) { UseProgramStyle(); }
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

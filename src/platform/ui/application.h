@@ -14,6 +14,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// The program's style: the platform's own, its standard icons made once and shared.
+// The application object sets it up.
+void UseProgramStyle();
+
 // Shows the error box for a caught exception (nothing for the silent abort).
 // Returns false when the exception was the silent abort.
 bool ShowException(std::exception_ptr e);
