@@ -537,7 +537,10 @@ struct Convert {
 const std::vector<Convert> &conversions()
 {
     // the targets the benchmark numbers begin with "BX"; those numbered by the program
-    // take today's date, which no generated document has. The order's shipment, the
+    // take today's date, which no generated document has. Between two runs they are
+    // found through indexes: a scan of a whole table there would push the pages the
+    // conversion reads out of the engine's cache, which no clerk's work between two
+    // conversions does (a dispatch's lines through their dispatch). The order's shipment, the
     // requirement's purchase orders and the shipment's invoice have operations of their own.
     static const std::vector<Convert> c = {
         {"Tqto", 2, "quotation to order", {"ORD_M", "ORD_D", "ord_m_id"}, {}},
@@ -545,13 +548,15 @@ const std::vector<Convert> &conversions()
         {"Tord", 3, "order to dispatches", {"PAIGONG_M", "PAIGONG_D", "pur_m_id"},
          {QStringLiteral("DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id = '%1') "
                          "OR pur_m_id LIKE 'BX%' OR pur_m_id LIKE '20261215%'"),
-          QStringLiteral("DELETE FROM PAIGONG_D WHERE ord_m_id = '%1'"), QStringLiteral("DELETE FROM PAIGONG_M WHERE ord_m_id = '%1'"),
+          QStringLiteral("DELETE FROM PAIGONG_D WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id = '%1')"),
+          QStringLiteral("DELETE FROM PAIGONG_M WHERE ord_m_id = '%1'"),
           QStringLiteral("DELETE FROM PAIGONG_TEMP WHERE ord_m_id = '%1'")}},
         {"Tplus", 2, "merge to requirement", {"NED_M", "NED_D", "ned_m_id"}, {}},
         {"Tplus", 3, "merge to dispatches", {"PAIGONG_M", "PAIGONG_D", "pur_m_id"},
          {QStringLiteral("DELETE FROM PAIGONG_INCLUDE WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id = '%1') "
                          "OR pur_m_id LIKE 'BX%' OR pur_m_id LIKE '20261215%'"),
-          QStringLiteral("DELETE FROM PAIGONG_D WHERE ord_m_id = '%1'"), QStringLiteral("DELETE FROM PAIGONG_M WHERE ord_m_id = '%1'"),
+          QStringLiteral("DELETE FROM PAIGONG_D WHERE pur_m_id IN (SELECT pur_m_id FROM PAIGONG_M WHERE ord_m_id = '%1')"),
+          QStringLiteral("DELETE FROM PAIGONG_M WHERE ord_m_id = '%1'"),
           QStringLiteral("DELETE FROM PAIGONG_TEMP WHERE ord_m_id = '%1'")}},
         {"Tpur", 1, "purchase to receipt", {"I_I_M", "I_I_D", "i_i_m_id"}, {}},
         // the receipt counts itself on the dispatch's order, in one character: every run starts it again
@@ -573,7 +578,8 @@ void removeTargets(const Convert &c)
     const Target &t = c.target;
     if (t.head) {
         for (const char *table : {t.lines, t.head})
-            cache->conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2 LIKE 'BX%' OR %2 LIKE '20261215%'").arg(QLatin1String(table), QLatin1String(t.key)));
+            cache->conn->execute(QStringLiteral("DELETE FROM %1 WHERE (%2 >= 'BX' AND %2 < 'BY') OR (%2 >= '20261215' AND %2 < '20261216')")
+                                     .arg(QLatin1String(table), QLatin1String(t.key)));
     }
 }
 

@@ -114,6 +114,10 @@ void readRouting(Run &run, const QString &sql)
     // the fields found by name once, on the first row: a routing has thousands of rows
     Field *fSort = nullptr, *fName = nullptr, *fMemo = nullptr, *fProcess = nullptr, *fPrice = nullptr, *fDep = nullptr,
           *fParent = nullptr, *fComponent = nullptr;
+    // a routing's steps were entered one after the other: the step before names the
+    // same parent and component more often than not, and its key is not made again
+    QString parent, component;
+    QVector<Step *> *pairSteps = nullptr;
     eachRow(sql, [&](DataSet &q) {
         if (!fSort) {
             auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
@@ -139,7 +143,13 @@ void readRouting(Run &run, const QString &sql)
         s.lineKey = s.processKey + QChar(0x1f) + (s.sort.isNull() ? QStringLiteral("-") : QString::number(s.number));
         s.depKey = s.dep.trimmed().toCaseFolded();
         run.steps.push_back(s);
-        run.routing[pairKey(fParent->asString(), fComponent->asString())].append(&run.steps.back());
+        const QString rowParent = fParent->asString(), rowComponent = fComponent->asString();
+        if (!pairSteps || rowParent != parent || rowComponent != component) {
+            parent = rowParent;
+            component = rowComponent;
+            pairSteps = &run.routing[pairKey(parent, component)];
+        }
+        pairSteps->append(&run.steps.back());
     });
 }
 
@@ -147,20 +157,39 @@ void readRouting(Run &run, const QString &sql)
 QHash<QString, QVector<BillRow>> readBills(const QString &sql, QVariantList *parents = nullptr)
 {
     QHash<QString, QVector<BillRow>> bills;
-    eachRow(sql, [&bills, parents](DataSet &q) {
-        auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
+    // the fields found by name once, on the first row
+    Field *fComponent = nullptr, *fParent = nullptr, *fQty = nullptr, *fUni = nullptr, *fName = nullptr, *fMake = nullptr;
+    // a parent's bill rows come one after the other (in the order entered): its key is
+    // made once for the rows of one parent in a row
+    QString parent, parentKey;
+    QVector<BillRow> *rows = nullptr;
+    const QString made = QStringLiteral("制");
+    eachRow(sql, [&](DataSet &q) {
+        if (!fComponent) {
+            auto f = [&q](const char *name) { return q.fieldByName(QLatin1String(name)); };
+            fComponent = f("pds_id");
+            fParent = f("bom_id");
+            fQty = f("qty");
+            fUni = f("uni_id");
+            fName = f("pds_name");
+            fMake = f("pur_mak");
+        }
         BillRow b;
-        b.component = f("pds_id")->asString();
+        b.component = fComponent->asString();
         b.key = keyOf(b.component);
-        const QString parent = f("bom_id")->asString();
-        b.pair = pairKey(parent, b.component);
-        b.qty = f("qty")->asFloat();
-        b.uni = stringText(f("uni_id")->value());
-        b.name = stringText(f("pds_name")->value());
-        b.made = f("pur_mak")->asString() == QStringLiteral("制");
-        QVector<BillRow> &rows = bills[keyOf(parent)];
-        if (rows.isEmpty() && parents) parents->append(parent);
-        rows.append(b);
+        const QString rowParent = fParent->asString();
+        if (!rows || rowParent != parent) {
+            parent = rowParent;
+            parentKey = keyOf(parent);
+            rows = &bills[parentKey];
+            if (rows->isEmpty() && parents) parents->append(parent);
+        }
+        b.pair = parentKey + QChar(0x1f) + b.key;
+        b.qty = fQty->asFloat();
+        b.uni = stringText(fUni->value());
+        b.name = stringText(fName->value());
+        b.made = fMake->asString() == made;
+        rows->append(b);
     });
     return bills;
 }
@@ -333,10 +362,17 @@ struct Group {
     QVector<const Work *> includes;
 };
 
-// Lines of the run are one line per component, date, process and (an order's) step.
-QString lineKey(const Source &src, const Work &w)
+// Lines of the run are one line per component, date, process and (an order's) step:
+// the three texts a work row already holds, compared where they are.
+struct LineId {
+    const QString *component, *due, *step;
+    bool operator==(const LineId &o) const { return *component == *o.component && *due == *o.due && *step == *o.step; }
+};
+size_t qHash(const LineId &k, size_t seed = 0) { return qHashMulti(seed, *k.component, *k.due, *k.step); }
+
+LineId lineKey(const Source &src, const Work &w)
 {
-    return w.bill->key + QChar(0x1f) + w.line->due + QChar(0x1f) + (src.merge ? w.step->processKey : w.step->lineKey);
+    return {&w.bill->key, &w.line->due, src.merge ? &w.step->processKey : &w.step->lineKey};
 }
 
 void writeDispatches(const Run &run, const Source &src, const QSet<QString> &numberedByProduct)
@@ -350,13 +386,13 @@ void writeDispatches(const Run &run, const Source &src, const QSet<QString> &num
 
     QVector<Group> groups;
     QVector<Line> lines;
-    QHash<QString, int> lineOf;  // every line of the run, of every department
+    QHash<LineId, int> lineOf;   // every line of the run, of every department
     lineOf.reserve(work.size());
     for (int i = 0; i < order.size(); ++i) {
         const Work &w = work[order[i]];
         if (i == 0 || w.step->depKey != work[order[i - 1]].step->depKey) groups.append(Group{w.step->dep, {}, {}});
         Group &g = groups.last();
-        const QString k = lineKey(src, w);
+        const LineId k = lineKey(src, w);
         auto found = lineOf.constFind(k);
         if (found != lineOf.constEnd()) {
             lines[*found].qty += w.qty;
