@@ -31,10 +31,10 @@ QString keyOf(const QString &code)
     return code.left(end).toCaseFolded();
 }
 
-QString pairKey(const QString &parent, const QString &component)
-{
-    return keyOf(parent) + QChar(0x1f) + keyOf(component);
-}
+// A component within its parent, from their keys: the routing's key.
+QString pairOfKeys(const QString &parentKey, const QString &componentKey) { return parentKey + QChar(0x1f) + componentKey; }
+
+QString pairKey(const QString &parent, const QString &component) { return pairOfKeys(keyOf(parent), keyOf(component)); }
 
 QString stringText(const QVariant &v) { return BulkInsert::textOf(FieldType::String, v); }
 
@@ -184,7 +184,7 @@ QHash<QString, QVector<BillRow>> readBills(const QString &sql, QVariantList *par
             rows = &bills[parentKey];
             if (rows->isEmpty() && parents) parents->append(parent);
         }
-        b.pair = parentKey + QChar(0x1f) + b.key;
+        b.pair = pairOfKeys(parentKey, b.key);
         b.qty = fQty->asFloat();
         b.uni = stringText(fUni->value());
         b.name = stringText(fName->value());
