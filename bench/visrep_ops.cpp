@@ -15,9 +15,12 @@
 #include <db/datasource.h>
 #include <db/errors.h>
 #include <visrep.h>
+#include <sys/runtime.h>
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <memory>
 
@@ -147,6 +150,14 @@ void AddVisualReportOperations()
         resetPeakMemory();
         showOrderList();
         deliverPosted();
+        // the program gives the report's memory back a moment after the window went,
+        // when its event loop comes round: the clerk's next moment, waited for here
+        const int asked = Runtime::FreedMemoryReturns();
+        QElapsedTimer clock;
+        clock.start();
+        while (Runtime::FreedMemoryReturns() == asked && clock.elapsed() < 5 * Runtime::kFreedMemoryReturnDelayMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (Runtime::FreedMemoryReturns() == asked) throw DbError(QStringLiteral("the report's memory was never given back"));
         afterReport = memoryUse();
     };
     memory.cells = [] {

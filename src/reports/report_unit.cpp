@@ -200,10 +200,10 @@ Treport::~Treport()
     VisualReport1 = nullptr;
     // then the view with its share of the pages: the pages of a long report leave the
     // heap free but resident, and with both gone their memory goes back to the system
-    // as the window closes
+    // once the program is idle, not while the window closes
     delete ScrollBox;
     ScrollBox = nullptr;
-    Runtime::ReturnFreedMemory();
+    Runtime::ReturnFreedMemorySoon();
 }
 
 void Treport::FormShow()

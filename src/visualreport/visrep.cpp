@@ -581,8 +581,11 @@ void TVisualReport::loadPage(int page)
 void TVisualReport::storePage(const QString &name)
 {
     if (!writer_) writer_ = std::make_unique<PageFileWriter>();
-    // the items grew one by one; the page keeps them without the room to grow
-    if (PageMetafile.items.isDetached()) PageMetafile.items.squeeze();
+    // A page that grew item by item, or holds fewer items than the room the sheet's
+    // fullest page made for it, gives the spare room back; a page about as full as
+    // that one keeps its block as it is, not copied into one a few items smaller.
+    QVector<PageItem> &items = PageMetafile.items;
+    if (items.isDetached() && items.capacity() - items.size() > items.size() / 8) items.squeeze();
     storedPages_.insert(name, PageMetafile);
     writer_->write(name, PageMetafile);
 }

@@ -7,6 +7,7 @@
 #include <db/errors.h>
 #include <sys/runtime.h>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -623,9 +624,15 @@ TEST_F(DataSetTest, ALargeSetLetGoGivesTheHeapBackOnce)
             if (c.destroy) ds.reset();
             else ds->close();
         }
-        // nothing before the loop comes round: the heap is trimmed after all have gone
+        // nothing as they go, nor as the loop comes round at once: the heap is trimmed
+        // once, a moment after all have gone
         EXPECT_EQ(Runtime::FreedMemoryReturns(), before);
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Runtime::FreedMemoryReturns(), before);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < Runtime::kFreedMemoryReturnDelayMs + 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(Runtime::FreedMemoryReturns(), before + c.returns);
     }
 }

@@ -25,6 +25,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -248,21 +249,29 @@ TEST_F(ListReportTest, EachReportHeadsItsPagesWithTheFiltersAndListsTheRows)
 }
 
 // The pages of a long report leave the heap free but resident when the viewer goes:
-// the memory goes back to the system as the window is destroyed, not at some later
-// turn of the event loop.
-TEST_F(ListReportTest, ClosingTheViewerGivesItsMemoryBackAsItGoes)
+// the memory goes back to the system a moment after the window is destroyed, not while
+// the clerk waits for it to go.
+TEST_F(ListReportTest, ClosingTheViewerGivesItsMemoryBackAMomentAfterItGoes)
 {
     Tquery_ord *w = open(query_ord);
     w->BitBtn1Click();
     // what earlier windows left to do is done first
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendPostedEvents();
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < Runtime::kFreedMemoryReturnDelayMs + 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    settle();
     const int before = Runtime::FreedMemoryReturns();
     const PreparedPages pages = print(w->BitBtn2);
     ASSERT_EQ(pages.count(), 1);
-    // only the window's own deletion, nothing queued after it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(rp_query_ord.isNull());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Runtime::FreedMemoryReturns(), before) << "trimmed as the window went";
+    settle();
     EXPECT_EQ(Runtime::FreedMemoryReturns(), before + 1) << "before " << before;
 }
 

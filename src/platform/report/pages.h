@@ -103,6 +103,10 @@ private:
     QExplicitlySharedDataPointer<Shape> shape_;   // Line, Image; null: no line, no picture
 };
 
+// Every member moves as plain bytes (Qt's own texts, colours and shared pointers
+// do), so a page's list of items grows and shrinks by moving its block.
+Q_DECLARE_TYPEINFO(PageItem, Q_RELOCATABLE_TYPE);
+
 struct PreparedPage {
     QSizeF paperSize{210, 297};     // mm, as the paper lies: landscape is wider than tall
     QMarginsF margins;              // mm; the layout's margins, kept for the printer set-up

@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdlib>
@@ -46,8 +49,8 @@ QString SettleTimeZone()
 }
 
 namespace {
-std::atomic<bool> trimAsked{false};
 std::atomic<int> trims{0};
+QPointer<QTimer> idleTrim;
 } // namespace
 
 void ReturnFreedMemory()
@@ -59,11 +62,20 @@ void ReturnFreedMemory()
 void ReturnFreedMemorySoon()
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || trimAsked.exchange(true)) return;
-    QMetaObject::invokeMethod(app, [] {
-        trimAsked = false;
-        ReturnFreedMemory();
-    }, Qt::QueuedConnection);
+    if (!app) return;
+    // the timer lives on the program's own thread; a set let go elsewhere asks there
+    if (QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [] { ReturnFreedMemorySoon(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!idleTrim) {
+        idleTrim = new QTimer(app);
+        idleTrim->setSingleShot(true);
+        idleTrim->setInterval(kFreedMemoryReturnDelayMs);
+        QObject::connect(idleTrim, &QTimer::timeout, app, [] { ReturnFreedMemory(); });
+    }
+    // every ask starts the wait again: one trim, after the last of them
+    idleTrim->start();
 }
 
 int FreedMemoryReturns() { return trims; }

@@ -13,12 +13,15 @@ namespace Runtime {
 QString SettleTimeZone();
 
 // Gives the pages the heap has freed back to the system (a large report closed
-// leaves them resident otherwise).
+// leaves them resident otherwise). It costs up to a good part of a second on a large
+// heap, so the program asks for it when the clerk will not wait on it (below).
 void ReturnFreedMemory();
-// The same, once the event loop has finished what it is doing: a window or a data set
-// that let a large part of the heap go asks for it, and however many ask before the
-// loop comes round, the heap is trimmed once, after all of them have gone. Without an
-// application object nothing is asked.
+// The same, a moment later: a window or a data set that let a large part of the heap
+// go asks for it, and however many ask, the heap is trimmed once, when the event loop
+// comes round that long after the last of them - not while the clerk waits for the
+// window to go or for the next one to open. Without an application object nothing is
+// asked.
+constexpr int kFreedMemoryReturnDelayMs = 1000;
 void ReturnFreedMemorySoon();
 // How often the heap was given back, at once or soon.
 int FreedMemoryReturns();
