@@ -55,7 +55,8 @@ inline const QString like_QTO_M = QStringLiteral("select qto_m_id from QTO_M  wh
 // file take the order's quantities on or off their ordered quantity; a product no
 // longer on file is named by the first and left alone by the others.
 inline const QString missing_PDS_of_ORD_D = QStringLiteral(
-    "select distinct pds_id from ORD_D where ord_m_id = '%s' and pds_id is not null and pds_id not in (select pds_id from PDS)");
+    "select distinct d.pds_id as pds_id from ORD_D d where d.ord_m_id = '%s' and d.pds_id is not null "
+    "and not exists (select 1 from PDS p where p.pds_id = d.pds_id)");
 inline const QString add_PDS_ord_qty_of_ORD_D = QStringLiteral(
     "update PDS set ord_qty = coalesce(ord_qty, 0) + coalesce((select sum(qty) from ORD_D where ORD_D.ord_m_id = '%s' and ORD_D.pds_id = PDS.pds_id), 0) "
     "where pds_id in (select pds_id from ORD_D where ord_m_id = '%s')");
@@ -109,7 +110,8 @@ inline const QString sel_PAIGONG_D_first_step = QStringLiteral(
     "select * from PAIGONG_D where sort = 1 and ord_m_id = '%s' order by pur_m_id, row_key");
 // The purchase order's approval, as the customer order's: on-order quantities in one statement.
 inline const QString missing_PDS_of_PUR_D = QStringLiteral(
-    "select distinct pds_id from PUR_D where pur_m_id = '%s' and pds_id is not null and pds_id not in (select pds_id from PDS)");
+    "select distinct d.pds_id as pds_id from PUR_D d where d.pur_m_id = '%s' and d.pds_id is not null "
+    "and not exists (select 1 from PDS p where p.pds_id = d.pds_id)");
 inline const QString add_PDS_pur_qty_of_PUR_D = QStringLiteral(
     "update PDS set pur_qty = coalesce(pur_qty, 0) + coalesce((select sum(qty) from PUR_D where PUR_D.pur_m_id = '%s' and PUR_D.pds_id = PDS.pds_id), 0) "
     "where pds_id in (select pds_id from PUR_D where pur_m_id = '%s')");

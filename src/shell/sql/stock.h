@@ -94,8 +94,11 @@ inline const QString all_DEP_names = QStringLiteral("select dep_id, dep_name fro
 // goes in through Connection::dateText).
 inline const QString sel_ORD_D_by_line = QStringLiteral("select * from ORD_D where ord_m_id ='%s' and pds_id ='%s' and ord_d_time ='%s'");
 // Products a document's saved lines name that are no longer on file: an approval of
-// such a document would post under a key no product has.
-inline const QString missing_PDS_of_I_O_D = QStringLiteral("select distinct pds_id from I_O_D where i_o_m_id ='%s' and pds_id not in (select pds_id from PDS)");
+// such a document would post under a key no product has. (Each line's product sought
+// by its key: "not in" the products made the server hash every product each time.)
+inline const QString missing_PDS_of_I_O_D = QStringLiteral(
+    "select distinct d.pds_id as pds_id from I_O_D d where d.i_o_m_id ='%s' and d.pds_id is not null "
+    "and not exists (select 1 from PDS p where p.pds_id = d.pds_id)");
 // Every company row, for the heading of a printed document.
 inline const QString all_COM = QStringLiteral("select * from COM");
 
