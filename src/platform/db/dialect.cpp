@@ -712,6 +712,11 @@ public:
         // collation of its column: SQLite reads a prefix's rows through that index
         return QString();
     }
+    QString equalityIndex(const QString &name, const QString &table, const QString &column) const override
+    {
+        // SQLite has only the one kind of index
+        return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, column);
+    }
 
     static FieldType typeOfField(const QSqlField &f);
 };
@@ -1074,6 +1079,12 @@ public:
         // citext's LIKE cannot use an index; the lowered text in pattern order can,
         // matched by likePrefix against the lowered pattern
         return QStringLiteral("CREATE INDEX %1 ON %2 (lower(%3::text) text_pattern_ops)").arg(name, table, column);
+    }
+    QString equalityIndex(const QString &name, const QString &table, const QString &column) const override
+    {
+        // a citext B-tree compares the folded texts at every step of every insert; a
+        // hash index folds each new key once, which writing many lines at a time feels
+        return QStringLiteral("CREATE INDEX %1 ON %2 USING hash (%3)").arg(name, table, column);
     }
     QString likePrefix(const QString &column, const QString &searched) const override
     {
