@@ -2142,8 +2142,10 @@ CREATE INDEX i_o_d_doc ON I_O_D (i_o_m_id);
 CREATE INDEX ned_d_doc ON NED_D (ned_m_id);
 CREATE INDEX ord_d_doc ON ORD_D (ord_m_id);
 CREATE INDEX o_i_d_doc ON O_I_D (o_i_m_id);
-CREATE INDEX paigong_d_doc ON PAIGONG_D (pur_m_id);
-CREATE INDEX paigong_include_doc ON PAIGONG_INCLUDE (pur_m_id);
+-- a generation writes a dispatch's lines and include rows by the ten thousand, and
+-- they are only ever sought by one dispatch number: an index for that alone
+CREATE EQUALITY INDEX paigong_d_doc ON PAIGONG_D (pur_m_id);
+CREATE EQUALITY INDEX paigong_include_doc ON PAIGONG_INCLUDE (pur_m_id);
 CREATE INDEX fact_doc ON FACT (pai_m_id);
 CREATE INDEX plus_d_doc ON PLUS_D (plus_m_id);
 CREATE INDEX pre_d_doc ON PRE_D (pre_m_id);

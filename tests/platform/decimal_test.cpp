@@ -34,6 +34,19 @@ TEST(Decimal, ArithmeticStaysExactAndRoundsHalfToEven)
     EXPECT_EQ(Decimal::fromDouble(2.355).toFixed(2), QStringLiteral("2.36"));
 }
 
+TEST(Decimal, FixedTextHasExactlyItsPlacesAndItsSign)
+{
+    struct Case { int64_t raw; int places; const char *text; } cases[] = {
+        {0, 4, "0.0000"}, {0, 0, "0"}, {52300, 4, "5.2300"}, {123456789, 4, "12345.6789"}, {123456789, 2, "12345.68"},
+        {123456789, 0, "12346"}, {10000, 1, "1.0"}, {5, 4, "0.0005"}, {-5, 4, "-0.0005"}, {-7, 3, "-0.001"},
+        {-1, 2, "0.00"}, {-5000, 0, "0"}, {-15000, 0, "-2"}, {25000, 0, "2"}, {35000, 0, "4"}, {1, 6, "0.0001"},
+        {19999, -1, "2"}, {INT64_MAX, 4, "922337203685477.5807"}, {INT64_MIN, 4, "-922337203685477.5808"},
+        {INT64_MIN + 8, 3, "-922337203685477.580"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Decimal::fromRaw(c.raw).toFixed(c.places).toStdString(), c.text) << c.raw << " to " << c.places;
+}
+
 TEST(Decimal, AReadBackNumberIsTheDecimalItsShortestTextSays)
 {
     // stored decimals, ties and values with more places than the four kept

@@ -128,6 +128,32 @@ TEST(Server, PrefixIndexIsTheEnginesOwn)
     EXPECT_EQ(pg.last(), QStringLiteral("CREATE INDEX t_a ON T (a)"));
 }
 
+// The script's own index kinds, each in the engine's form; any other index stands as written.
+TEST(Server, OwnIndexKindsAreTranslatedPerEngine)
+{
+    struct Case {
+        const char *written;
+        const char *sqlite;      // "" when the engine needs none
+        const char *postgres;
+    } cases[] = {
+        {"CREATE EQUALITY INDEX t_doc ON T (a)", "CREATE INDEX t_doc ON T (a)", "CREATE INDEX t_doc ON T USING hash (a)"},
+        {"create equality index t_doc on T( a )", "CREATE INDEX t_doc ON T (a)", "CREATE INDEX t_doc ON T USING hash (a)"},
+        {"CREATE PREFIX INDEX t_code_prefix ON T (a)", "", "CREATE INDEX t_code_prefix ON T (lower(a::text) text_pattern_ops)"},
+        {"CREATE INDEX t_b ON T (b)", "CREATE INDEX t_b ON T (b)", "CREATE INDEX t_b ON T (b)"},
+    };
+    const QString table = QStringLiteral("CREATE TABLE T (\n    a varchar(20) NOT NULL,\n    b varchar(20),\n    PRIMARY KEY (a)\n)");
+    for (const Case &c : cases) {
+        const QString script = table + QStringLiteral(";\n") + QLatin1String(c.written) + QStringLiteral(";");
+        for (const auto &[driver, expected] : {std::pair{Driver::SQLite, c.sqlite}, std::pair{Driver::PostgreSQL, c.postgres}}) {
+            const QStringList made = BooksServer::statementsOf(script, driver);
+            ASSERT_FALSE(made.isEmpty()) << c.written;
+            const bool none = QLatin1String(expected).isEmpty();
+            EXPECT_EQ((none ? made.last().left(12) : made.last()).toStdString(), none ? std::string("CREATE TABLE") : std::string(expected))
+                << c.written << (driver == Driver::SQLite ? " on SQLite" : " on PostgreSQL");
+        }
+    }
+}
+
 class SchemaTest : public BooksTest {};
 
 // The program's sessions on the server compile no statement to machine code: a
@@ -204,6 +230,22 @@ TEST_F(SchemaTest, FirstAdministratorHasEveryRightAndAHashedPassword)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PAS_D WHERE pas_m_id = 'boss' AND enable = 'Y' AND a = 'Y' AND reagree = 'Y'")).toInt(), funs);
 }
 
+// A generation writes tens of thousands of dispatch lines and include rows at once,
+// sought later only by their dispatch number: on PostgreSQL a hash index, cheaper to
+// keep up than a case-blind B-tree; on SQLite the one kind there is.
+TEST_F(SchemaTest, DispatchRowsAreIndexedForTheirNumberAlone)
+{
+    for (const char *index : {"paigong_d_doc", "paigong_include_doc"}) {
+        const QString method =
+            onPostgres() ? scalar(QStringLiteral("SELECT am.amname FROM pg_class c JOIN pg_am am ON am.oid = c.relam "
+                                                 "JOIN pg_indexes i ON i.indexname = c.relname AND i.schemaname = current_schema() "
+                                                 "WHERE c.relname = '%1'").arg(QLatin1String(index))).toString()
+                         : scalar(QStringLiteral("SELECT 'btree' FROM sqlite_master WHERE type = 'index' AND name = '%1'")
+                                      .arg(QLatin1String(index))).toString();
+        EXPECT_EQ(method.toStdString(), onPostgres() ? "hash" : "btree") << index;
+    }
+}
+
 TEST_F(SchemaTest, TextComparesWithoutLetterCaseOrTrailingBlanks)
 {
     exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('Kg', 'x')"));
@@ -240,7 +282,8 @@ TEST_F(SchemaTest, CodePrefixAndDocumentLinesAreReadThroughIndexes)
     }
     for (const char *sql : {"select * from ORD_D where ord_m_id = 'A'", "select * from BOM where bom_id = 'A'",
                             "select * from BOM_D where pds_id = 'A'", "select * from NUTRITION_BOM where pds_id = 'A'",
-                            "select * from PUR_D where pur_m_id = 'A'", "select * from I_O_D where i_o_m_id = 'A'"}) {
+                            "select * from PUR_D where pur_m_id = 'A'", "select * from I_O_D where i_o_m_id = 'A'",
+                            "select * from PAIGONG_D where pur_m_id = 'a'", "select * from PAIGONG_INCLUDE where pur_m_id = 'A'"}) {
         const QString p = plan(QLatin1String(sql));
         EXPECT_FALSE(p.contains(QLatin1String("Seq Scan")) || p.startsWith(QLatin1String("SCAN"))) << sql << ": " << qPrintable(p);
     }

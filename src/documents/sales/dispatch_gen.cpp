@@ -379,10 +379,20 @@ void writeDispatches(const Run &run, const Source &src, const QSet<QString> &num
 {
     const QVector<Work> &work = run.work;
     // departments in code order (blanks at the ends and letter case aside), the work
-    // rows of one department in the order they were made
+    // rows of one department in the order they were made. A run has tens of thousands
+    // of work rows and a few departments: the departments are put in order, and each
+    // row placed after the rows of the departments before its own.
+    QHash<QString, int> rankOf;
+    for (const Work &w : work) rankOf.insert(w.step->depKey, 0);
+    QStringList departments = rankOf.keys();
+    std::sort(departments.begin(), departments.end());
+    QVector<int> start(departments.size() + 1, 0);
+    for (int d = 0; d < departments.size(); ++d) rankOf[departments[d]] = d;
+    QVector<int> rank(work.size());
+    for (int i = 0; i < work.size(); ++i) ++start[(rank[i] = rankOf.value(work[i].step->depKey)) + 1];
+    for (int d = 0; d < departments.size(); ++d) start[d + 1] += start[d];
     QVector<int> order(work.size());
-    for (int i = 0; i < work.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&work](int a, int b) { return work[a].step->depKey < work[b].step->depKey; });
+    for (int i = 0; i < work.size(); ++i) order[start[rank[i]]++] = i;
 
     QVector<Group> groups;
     QVector<Line> lines;

@@ -15,6 +15,13 @@ int64_t checkedRaw(__int128 v)
     return int64_t(v);
 }
 
+uint64_t pow10(int n)
+{
+    uint64_t v = 1;
+    while (n-- > 0) v *= 10;
+    return v;
+}
+
 bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 } // namespace
@@ -208,15 +215,25 @@ QString Decimal::toFixed(int places) const
 {
     if (places > Scale) places = Scale;
     if (places < 0) places = 0;
-    Decimal r = rounded(places);
-    const uint64_t a = r.raw_ < 0 ? uint64_t(0) - uint64_t(r.raw_) : uint64_t(r.raw_);
-    QString s = QString::number(a / Unit);
+    const Decimal r = rounded(places);
+    uint64_t a = r.raw_ < 0 ? uint64_t(0) - uint64_t(r.raw_) : uint64_t(r.raw_);
+    // the digits put in place from the right and made a text once: a generation
+    // writes the texts of tens of thousands of prices in a row
+    char buf[32];
+    char *const end = buf + sizeof buf;
+    char *p = end;
     if (places > 0) {
-        QString frac = QString::number(a % Unit).rightJustified(Scale, QLatin1Char('0')).left(places);
-        s += QLatin1Char('.') + frac;
+        uint64_t frac = (a % uint64_t(Unit)) / pow10(Scale - places);
+        for (int i = 0; i < places; ++i, frac /= 10) *--p = char('0' + frac % 10);
+        *--p = '.';
     }
-    if (r.raw_ < 0) s.prepend(QLatin1Char('-'));
-    return s;
+    a /= uint64_t(Unit);
+    do {
+        *--p = char('0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (r.raw_ < 0) *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 Decimal Decimal::operator*(Decimal o) const

@@ -11,6 +11,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QStringEncoder>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -712,6 +713,11 @@ public:
         // collation of its column: SQLite reads a prefix's rows through that index
         return QString();
     }
+    QString equalityIndex(const QString &name, const QString &table, const QString &column) const override
+    {
+        // SQLite has only the one kind of index
+        return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, column);
+    }
 
     static FieldType typeOfField(const QSqlField &f);
 };
@@ -991,36 +997,52 @@ public:
         }
         PQclear(start);
         // the text form: a tab between values, a line per row, NULL as \N and a
-        // backslash before the characters that would end a value or a row
+        // backslash before the characters that would end a value or a row. Each value
+        // goes into the bytes to send in runs between those characters, not character
+        // by character: a generation sends several million of them.
         const int cols = int(values.size());
-        QString line;
         QByteArray chunk;
-        chunk.reserve(1 << 18);
+        chunk.reserve((1 << 18) + 4096);
+        // no state kept from one value to the next, as when each is converted alone
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        auto put = [&chunk, &utf8](QStringView run) {
+            if (run.isEmpty()) return;
+            const qsizetype at = chunk.size();
+            chunk.resize(at + utf8.requiredSpace(run.size()));
+            char *end = utf8.appendToBuffer(chunk.data() + at, run);
+            chunk.resize(end - chunk.constData());
+        };
         bool sent = true;
         for (int r = 0; r < rows && sent; ++r) {
-            line.clear();
             for (int c = 0; c < cols; ++c) {
-                if (c) line += QLatin1Char('\t');
+                if (c) chunk += '\t';
                 const QString &v = values[c][r];
                 if (v.isNull()) {
-                    line += QLatin1String("\\N");
+                    chunk += "\\N";
                     continue;
                 }
-                for (QChar ch : v) {
-                    switch (ch.unicode()) {
-                    case '\\': line += QLatin1String("\\\\"); break;
-                    case '\t': line += QLatin1String("\\t"); break;
-                    case '\n': line += QLatin1String("\\n"); break;
-                    case '\r': line += QLatin1String("\\r"); break;
-                    default: line += ch;
+                const char16_t *text = reinterpret_cast<const char16_t *>(v.constData());
+                qsizetype from = 0;
+                for (qsizetype i = 0; i < v.size(); ++i) {
+                    const char *escaped = nullptr;
+                    switch (text[i]) {
+                    case u'\\': escaped = "\\\\"; break;
+                    case u'\t': escaped = "\\t"; break;
+                    case u'\n': escaped = "\\n"; break;
+                    case u'\r': escaped = "\\r"; break;
+                    default: continue;
                     }
+                    put(QStringView(text + from, i - from));
+                    chunk += escaped;
+                    from = i + 1;
                 }
+                put(QStringView(text + from, v.size() - from));
             }
-            line += QLatin1Char('\n');
-            chunk += line.toUtf8();
+            chunk += '\n';
             if (chunk.size() >= (1 << 18) || r == rows - 1) {
                 sent = PQputCopyData(conn, chunk.constData(), int(chunk.size())) == 1;
-                chunk.clear();
+                // the room is kept for the next rows
+                chunk.resize(0);
             }
         }
         if (!sent) {
@@ -1074,6 +1096,12 @@ public:
         // citext's LIKE cannot use an index; the lowered text in pattern order can,
         // matched by likePrefix against the lowered pattern
         return QStringLiteral("CREATE INDEX %1 ON %2 (lower(%3::text) text_pattern_ops)").arg(name, table, column);
+    }
+    QString equalityIndex(const QString &name, const QString &table, const QString &column) const override
+    {
+        // a citext B-tree compares the folded texts at every step of every insert; a
+        // hash index folds each new key once, which writing many lines at a time feels
+        return QStringLiteral("CREATE INDEX %1 ON %2 USING hash (%3)").arg(name, table, column);
     }
     QString likePrefix(const QString &column, const QString &searched) const override
     {

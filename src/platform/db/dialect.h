@@ -197,6 +197,10 @@ public:
     // ("CREATE PREFIX INDEX name ON table (column)" of the schema script); empty when
     // the column's own key index already does.
     virtual QString prefixIndex(const QString &name, const QString &table, const QString &column) const = 0;
+    // An index that only "column = value" reads, never an order or a prefix
+    // ("CREATE EQUALITY INDEX name ON table (column)" of the schema script): the kind of
+    // index this engine keeps up most cheaply while many rows are written.
+    virtual QString equalityIndex(const QString &name, const QString &table, const QString &column) const = 0;
 };
 
 // Text as keys compare on both engines: letters folded by Unicode (full-width ones

@@ -212,15 +212,19 @@ QStringList BooksServer::statementsOf(const QString &script, Driver driver)
 
     static const QRegularExpression createTable(QStringLiteral("^CREATE\\s+TABLE\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression columnLine(QStringLiteral("^(\\s*)([A-Za-z_][A-Za-z0-9_]*)\\s+([A-Za-z]+(?:\\(\\d+(?:\\s*,\\s*\\d+)?\\))?)(.*)$"));
-    static const QRegularExpression prefixIndex(
-        QStringLiteral("^CREATE\\s+PREFIX\\s+INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\(\\s*(\\w+)\\s*\\)$"), QRegularExpression::CaseInsensitiveOption);
+    // the script's own kinds of index, each made in the engine's form
+    static const QRegularExpression ownIndex(
+        QStringLiteral("^CREATE\\s+(PREFIX|EQUALITY)\\s+INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\(\\s*(\\w+)\\s*\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto dialect = Dialect::create(driver);
     QSet<QString> domains;
     QStringList out;
     for (const QString &stmt : raw) {
-        const auto prefix = prefixIndex.match(stmt);
-        if (prefix.hasMatch()) {
-            const QString made = dialect->prefixIndex(prefix.captured(1), prefix.captured(2), prefix.captured(3));
+        const auto own = ownIndex.match(stmt);
+        if (own.hasMatch()) {
+            const bool prefix = own.captured(1).compare(QLatin1String("PREFIX"), Qt::CaseInsensitive) == 0;
+            const QString made = prefix ? dialect->prefixIndex(own.captured(2), own.captured(3), own.captured(4))
+                                        : dialect->equalityIndex(own.captured(2), own.captured(3), own.captured(4));
             if (!made.isEmpty()) out << made;
             continue;
         }
