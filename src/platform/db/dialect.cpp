@@ -329,6 +329,7 @@ public:
     bool next() override
     {
         res_ = nullptr;
+        realColumn_ = -1;
         if (!q_.next()) return false;
         const QVariant h = q_.result() ? q_.result()->handle() : QVariant();
         if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0)) return true;
@@ -352,8 +353,10 @@ public:
         case 20: case 21: case 23:           // int8, int2, int4
             return Integer;
         case 700: case 701: {                // float4, float8: NaN and the infinities as the driver reads them
+            // the number read here is the one real() gives: each value is parsed once
             bool ok = false;
-            static_cast<void>(QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble(&ok));
+            realValue_ = QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble(&ok);
+            realColumn_ = ok ? column : -1;
             return ok ? Real : Other;
         }
         case 1700:                           // numeric: its text, as the driver gives it when asked for precision
@@ -375,6 +378,7 @@ public:
     }
     double real(int column) const override
     {
+        if (column == realColumn_) return realValue_;
         return QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble();
     }
     QByteArrayView bytes(int column) const override
@@ -388,6 +392,9 @@ private:
     const bool highPrecision_;
     const PGresult *res_ = nullptr;
     int row_ = 0;
+    // the last float read by kind() in this row
+    mutable int realColumn_ = -1;
+    mutable double realValue_ = 0;
 };
 
 class SqliteDialect : public Dialect {
