@@ -212,6 +212,27 @@ TEST_F(DialectTest, PlainKeysSortAndMatchAsTheFoldedTextDoes)
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('a1 X')")), DbError);
 }
 
+TEST_F(DialectTest, KeysWithOtherLettersSortAndMatchAsTheFoldedTextDoes)
+{
+    // plain letters before, between and after letters of other scripts: the engine's
+    // index order and equality are still those of the folded text
+    const QStringList codes{QStringLiteral("b2螺"), QStringLiteral("B1螺"), QStringLiteral("a螺"), QStringLiteral("A"),
+                            QStringLiteral("aB螺"), QStringLiteral("ab"), QStringLiteral("é1"), QStringLiteral("É2"),
+                            QStringLiteral("ab螺x"), QStringLiteral("a1螺"), QStringLiteral("_螺"), QStringLiteral("a1")};
+    for (const QString &c : codes) exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('%1')").arg(c));
+    QStringList expected = codes;
+    std::sort(expected.begin(), expected.end(), [](const QString &x, const QString &y) { return compareKeyText(x, y) < 0; });
+    DataSet ds(nullptr, conn());
+    ds.setSql(QStringLiteral("select uni_id from UNI order by uni_id"));
+    ds.open();
+    QStringList got;
+    for (ds.first(); !ds.eof(); ds.next()) got << ds.field(0)->asString();
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id = 'AB螺  '")), QStringList{QStringLiteral("aB螺")});
+    EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id = 'É1'")), QStringList{QStringLiteral("é1")});
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('AB螺X')")), DbError);
+}
+
 // The rows of a list of codes, or of a subselect of them, are each table row once,
 // however often and in whatever letter case its code is named, a quote in it included;
 // the joined row is found by its code whatever the spelling.

@@ -104,6 +104,27 @@ TEST(RowCells, EveryKindOfValueComesBackAsItWasStored)
     EXPECT_TRUE(row.isNull(-1));
 }
 
+TEST(RowCells, TextGivenAsUtf8ReadsBackAsTheDriverDecodesIt)
+{
+    // as the engines hand text over: plain ASCII, Latin-1 letters, Chinese, a character
+    // beyond 16 bits, a byte-order mark leading and inside, a bad byte and a cut-off sequence
+    const QByteArray texts[] = {
+        QByteArray("P0001"), QByteArray("caf\xc3\xa9"), QByteArray("\xe8\x9e\xba\xe4\xb8\x9d M8"),
+        QByteArray("\xf0\x9f\x98\x80x"), QByteArray("\xef\xbb\xbf\xe5\x9e\xab"), QByteArray("\xe5\x9e\xab\xef\xbb\xbf"), QByteArray("a\xff\xe5\x9e\xab"),
+        QByteArray("\xe5\x9e"), QByteArray(),
+    };
+    RowCellsBuilder b;
+    for (int round = 0; round < 2; ++round) {  // the builder's buffers reused for a second row
+        for (const QByteArray &t : texts) b.addUtf8(t);
+        const RowCells row = b.finish();
+        ASSERT_EQ(row.size(), int(std::size(texts)));
+        for (int i = 0; i < row.size(); ++i) {
+            EXPECT_EQ(row.value(i).metaType().id(), QMetaType::QString) << i;
+            EXPECT_EQ(row.value(i).toString(), QString::fromUtf8(texts[i])) << i;
+        }
+    }
+}
+
 TEST(RowCells, SettingACellLeavesTheOthersAndCopiesApart)
 {
     RowCellsBuilder b;

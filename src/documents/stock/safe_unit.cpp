@@ -61,12 +61,13 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     Field *can = pds->addCalculatedField(QStringLiteral("can_qty"), FieldType::Float);
     can->setDisplayLabel(QStringLiteral("可用库存"));
     can->setDisplayFormat(QLatin1String(Figures));
-    // every product read is figured here: the declared fields are found once, not by name per row
+    // every product read is figured here: its fields are found once, not by name per row
+    // (the quantity on order is declared for that alone; it keeps its column's type)
     Field *onHandField = pds->fieldByName(QStringLiteral("on_hand"));
     Field *saveField = pds->fieldByName(QStringLiteral("save_qty"));
-    pds->onCalcFields = [onHandField, saveField, qty, can](DataSet *ds) {
+    Field *ordered = pds->declareField(QStringLiteral("ord_qty"));
+    pds->onCalcFields = [onHandField, saveField, ordered, qty, can](DataSet *) {
         const double onHand = onHandField->asFloat();   // null (no stock this year): 0
-        Field *ordered = ds->fieldByName(QStringLiteral("ord_qty"));
         const double order = ordered->isNull() ? 0 : ordered->asDecimal().rounded(4).toDouble();
         qty->setAsFloat(onHand);
         can->setAsFloat(onHand - saveField->asFloat() - order);

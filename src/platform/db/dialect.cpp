@@ -238,21 +238,28 @@ int keyCollation(void *, int la, const void *a, int lb, const void *b)
 {
     const char *pa = static_cast<const char *>(a);
     const char *pb = static_cast<const char *>(b);
-    // ASCII, the common case, byte by byte without a conversion: index searches
-    // compare keys many times for every row written
-    bool ascii = true;
-    for (int i = 0; i < la && ascii; ++i) ascii = uchar(pa[i]) < 0x80;
-    for (int i = 0; i < lb && ascii; ++i) ascii = uchar(pb[i]) < 0x80;
-    if (ascii) {
-        while (la > 0 && pa[la - 1] == ' ') --la;
-        while (lb > 0 && pb[lb - 1] == ' ') --lb;
-        const int n = la < lb ? la : lb;
-        for (int i = 0; i < n; ++i) {
-            const uchar x = uchar(pa[i]) >= 'A' && uchar(pa[i]) <= 'Z' ? uchar(pa[i]) + 32 : uchar(pa[i]);
-            const uchar y = uchar(pb[i]) >= 'A' && uchar(pb[i]) <= 'Z' ? uchar(pb[i]) + 32 : uchar(pb[i]);
-            if (x != y) return x < y ? -1 : 1;
-        }
-        return la == lb ? 0 : (la < lb ? -1 : 1);
+    // ASCII, the common case, byte by byte without a conversion and in one pass: index
+    // searches and groupings compare keys many times for every row they read. Up to the
+    // first byte outside ASCII in either key both ways agree (the keys' folded letters
+    // compare alike), so the text of a key with one is compared whole from there.
+    int ta = la, tb = lb;
+    while (ta > 0 && pa[ta - 1] == ' ') --ta;
+    while (tb > 0 && pb[tb - 1] == ' ') --tb;
+    const int n = ta < tb ? ta : tb;
+    int i = 0;
+    for (; i < n; ++i) {
+        const uchar x = uchar(pa[i]), y = uchar(pb[i]);
+        if ((x | y) & 0x80) break;
+        const uchar fx = x >= 'A' && x <= 'Z' ? x + 32 : x;
+        const uchar fy = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (fx != fy) return fx < fy ? -1 : 1;
+    }
+    if (i == n) {
+        // the shorter key is a prefix of the longer: the longer's rest decides
+        const char *rest = ta > tb ? pa : pb;
+        bool ascii = true;
+        for (int k = n; k < (ta > tb ? ta : tb) && ascii; ++k) ascii = uchar(rest[k]) < 0x80;
+        if (ascii) return ta == tb ? 0 : (ta < tb ? -1 : 1);
     }
     return compareKeyText(QString::fromUtf8(pa, la), QString::fromUtf8(pb, lb));
 }
@@ -330,6 +337,7 @@ public:
     bool next() override
     {
         res_ = nullptr;
+        realColumn_ = -1;
         if (!q_.next()) return false;
         const QVariant h = q_.result() ? q_.result()->handle() : QVariant();
         if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0)) return true;
@@ -353,8 +361,10 @@ public:
         case 20: case 21: case 23:           // int8, int2, int4
             return Integer;
         case 700: case 701: {                // float4, float8: NaN and the infinities as the driver reads them
+            // the number read here is the one real() gives: each value is parsed once
             bool ok = false;
-            static_cast<void>(QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble(&ok));
+            realValue_ = QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble(&ok);
+            realColumn_ = ok ? column : -1;
             return ok ? Real : Other;
         }
         case 1700:                           // numeric: its text, as the driver gives it when asked for precision
@@ -376,6 +386,7 @@ public:
     }
     double real(int column) const override
     {
+        if (column == realColumn_) return realValue_;
         return QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column)).toDouble();
     }
     QByteArrayView bytes(int column) const override
@@ -389,6 +400,9 @@ private:
     const bool highPrecision_;
     const PGresult *res_ = nullptr;
     int row_ = 0;
+    // the last float read by kind() in this row
+    mutable int realColumn_ = -1;
+    mutable double realValue_ = 0;
 };
 
 class SqliteDialect : public Dialect {

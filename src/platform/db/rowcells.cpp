@@ -2,6 +2,7 @@
 #include "decimal.h"
 
 #include <QMutex>
+#include <QStringDecoder>
 #include <QVector>
 #include <cstring>
 
@@ -119,7 +120,13 @@ void RowCellsBuilder::addUtf8(QByteArrayView utf8)
 {
     for (char c : utf8)
         if (uchar(c) >= 0x80) {
-            addText(QString::fromUtf8(utf8));
+            // decoded as QString::fromUtf8 decodes (a leading byte-order mark dropped, a bad
+            // sequence replaced) into the builder's own buffer: a name in Chinese on every
+            // row of a long list would otherwise make and drop a string per cell
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            wide_.resize(size_t(decoder.requiredSpace(utf8.size())));
+            const QChar *end = decoder.appendToBuffer(wide_.data(), utf8);
+            addText(QStringView(wide_.data(), end - wide_.data()));
             return;
         }
     // ASCII is Latin-1 as it stands

@@ -62,6 +62,7 @@ private:
     void addMinimal(char tag, qint64 v);
     std::vector<quint32> ends_;
     std::vector<char> payload_;
+    std::vector<QChar> wide_;               // text given as UTF-8, decoded
 };
 
 // A local date and time as one number of its own fields (Julian day and the
