@@ -20,6 +20,7 @@ QPointer<Tfind> find;
 
 namespace {
 SupQueryHandler supQuery;
+const QSize DesignedSize(300, 399);
 
 enum Kind { Equal = 0, Like = 1, NotEqual = 2 };
 
@@ -162,7 +163,7 @@ Tfind::Tfind(QWidget *owner) : Form(owner, Qt::Dialog | Qt::CustomizeWindowHint 
     l->setContentsMargins(2, 2, 2, 2);
     l->addWidget(Panel1);
     l->addWidget(Panel2, 1);
-    resize(300, 399);
+    resize(DesignedSize);
 
     connect(clear, &QToolButton::clicked, this, [this] { clearClick(); });
     connect(go, &QToolButton::clicked, this, [this] { Guarded([this] { goClick(); }); });
@@ -267,6 +268,18 @@ void Tfind::closeUnsearched()
     QuerySet->setSql(sqlBefore_);
 }
 
+void Tfind::reset()
+{
+    DS->setDataSet(nullptr);
+    QuerySet = nullptr;
+    KeyFields.clear();
+    ComboBox->clear();
+    // unlike clear(), setting the text leaves no earlier value to undo
+    Edit->setText(QString());
+    ComboBox1->setCurrentIndex(1);
+    resize(DesignedSize);
+}
+
 void Tfind::printClick()
 {
     QString table;
@@ -316,15 +329,35 @@ void Tfind::FormKeyDown(int &key, Qt::KeyboardModifiers)
 
 void ShowFind(DataSet *query, const QString &keyFields, bool flag1, bool flag2)
 {
-    find = new Tfind(nullptr);
-    find->QuerySet = query;
-    find->KeyFields = keyFields;
-    find->Flag1 = flag1;
-    find->Flag2 = flag2;
-    find->create();
-    find->showModal();
-    if (find) find->closeUnsearched();
-    delete find.data();
+    // building the window is a good part of a search's time
+    static QPointer<Tfind> shared;
+    static bool sharedShowing = false;
+    const bool useShared = !sharedShowing;
+    QPointer<Tfind> w;
+    if (useShared) {
+        if (!shared) shared = new Tfind(nullptr);
+        w = shared;
+        sharedShowing = true;
+    } else {
+        w = new Tfind(nullptr);
+    }
+    const QPointer<Tfind> outer = find;
+    find = w;
+    const auto done = qScopeGuard([&] {
+        if (useShared) sharedShowing = false;
+        if (w) {
+            w->closeUnsearched();
+            if (useShared) w->reset();
+            else delete w.data();
+        }
+        find = outer;
+    });
+    w->QuerySet = query;
+    w->KeyFields = keyFields;
+    w->Flag1 = flag1;
+    w->Flag2 = flag2;
+    w->create();
+    w->showModal();
 }
 
 namespace {

@@ -34,6 +34,10 @@ public:
     // A set that was closed when the window showed and that no search opened is
     // closed again, on the statement it had.
     void closeUnsearched();
+    // Back to what a new window shows: no set listed (so the list keeps no columns,
+    // scrolling or current cell of the last search), the value box empty with nothing
+    // to take back, "类似" chosen, the designed size.
+    void reset();
 
 protected:
     void FormCreate() override;
@@ -48,6 +52,8 @@ private:
 
 extern QPointer<Tfind> find;
 
+// The search window, built once and shown again for every search (a search opened
+// from within one gets a window of its own), set back each time to what a new one shows.
 void ShowFind(DataSet *query, const QString &keyFields, bool flag1, bool flag2);
 // The lookup: target is a QLineEdit, a DbEdit or a Field.
 void OpenWindow(const QString &key, QLineEdit *target);

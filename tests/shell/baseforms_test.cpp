@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 
 namespace {
@@ -528,12 +529,14 @@ TEST_F(BaseFormsTest, ShowFindKeepsTheListsColumnsThroughASearch)
     modals.onNext([&](QWidget *w) {
         auto *f = static_cast<Tfind *>(w);
         titles = f->DBGrid->horizontalHeader()->count();
-        QObject::connect(f->DBGrid->horizontalHeader(), &QHeaderView::sectionCountChanged, f,
-                         [&counts](int from, int to) { counts << QStringLiteral("%1>%2").arg(from).arg(to); });
+        // watched through the search alone: the window outlives this test
+        const auto watch = QObject::connect(f->DBGrid->horizontalHeader(), &QHeaderView::sectionCountChanged, f,
+                                            [&counts](int from, int to) { counts << QStringLiteral("%1>%2").arg(from).arg(to); });
         f->ComboBox->setCurrentIndex(0);
         f->ComboBox1->setCurrentIndex(1);
         f->Edit->setText(QStringLiteral("B"));
         f->goClick();
+        QObject::disconnect(watch);
         listed = f->DBGrid->model()->rowCount();
         EXPECT_EQ(f->DBGrid->horizontalHeader()->count(), titles);
         return int(mrCancel);
@@ -545,6 +548,116 @@ TEST_F(BaseFormsTest, ShowFindKeepsTheListsColumnsThroughASearch)
     ASSERT_TRUE(ds->active());
     EXPECT_EQ(ds->recordCount(), 2);
     EXPECT_EQ(shown.text(), QStringLiteral("B1"));
+}
+
+// What the clerk sees of the search window as it shows: the fields offered, the field
+// and condition chosen, the value box, the size, the list's columns, rows, current cell
+// and scrolling, and what the value box could take back.
+QStringList seenOnShow(Tfind *f)
+{
+    QStringList seen;
+    for (int i = 0; i < f->ComboBox->count(); ++i) seen << QStringLiteral("field ") + f->ComboBox->itemText(i) + QLatin1Char('=') + f->ComboBox->itemData(i).toString();
+    seen << QStringLiteral("chosen %1, condition %2").arg(f->ComboBox->currentIndex()).arg(f->ComboBox1->currentText());
+    seen << QStringLiteral("value '%1', undo %2, modified %3").arg(f->Edit->text()).arg(f->Edit->isUndoAvailable()).arg(f->Edit->isModified());
+    seen << QStringLiteral("size %1x%2, caption %3").arg(f->width()).arg(f->height()).arg(f->windowTitle());
+    const QModelIndex at = f->DBGrid->currentIndex();
+    seen << QStringLiteral("list %1 columns, %2 rows, cell %3/%4, scrolled %5/%6")
+                .arg(f->DBGrid->horizontalHeader()->count())
+                .arg(f->DBGrid->model()->rowCount())
+                .arg(at.row())
+                .arg(at.column())
+                .arg(f->DBGrid->horizontalScrollBar()->value())
+                .arg(f->DBGrid->verticalScrollBar()->value());
+    for (int c = 0; c < f->DBGrid->horizontalHeader()->count(); ++c)
+        seen << QStringLiteral("column %1 width %2").arg(c).arg(f->DBGrid->columnWidth(c));
+    return seen;
+}
+
+// Every search shows the window as a new one would show it on that set, whatever the
+// search before left in it; a search opened from within a search has a window of its
+// own and leaves the outer one as it was.
+TEST_F(BaseFormsTest, EverySearchShowsTheSearchWindowAsNew)
+{
+    for (const char *u : {"KG", "PCS", "BOX"}) exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('%1', 'n')").arg(QLatin1String(u)));
+    for (const char *p : {"A1", "B1", "B2"}) exec(QStringLiteral("INSERT INTO PDS (pds_id, pds_name) VALUES ('%1', 'p')").arg(QLatin1String(p)));
+    // what a window built afresh shows on the set
+    auto asNew = [](DataSet *ds) {
+        Tfind fresh(nullptr);
+        fresh.QuerySet = ds;
+        fresh.create();
+        fresh.show();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&fresh, &activate);
+        return seenOnShow(&fresh);
+    };
+    // a clerk who changes everything there is to change, and searches
+    auto meddle = [](Tfind *f) {
+        f->ComboBox->setCurrentIndex(0);
+        f->ComboBox1->setCurrentIndex(0);
+        f->Edit->setText(QStringLiteral("KG"));
+        f->goClick();
+        f->ComboBox->setCurrentIndex(1);
+        f->Edit->insert(QStringLiteral("X"));   // typed: could be taken back
+        f->resize(700, 650);
+        f->DBGrid->setColumnWidth(0, 333);
+        f->DBGrid->setCurrentIndex(f->DBGrid->model()->index(0, 2));
+        f->DBGrid->horizontalScrollBar()->setValue(f->DBGrid->horizontalScrollBar()->maximum());
+    };
+    OpenSQL(m0->uni, QStringLiteral("select * from UNI"));
+    OpenSQL(m0->pds, QStringLiteral("select * from PDS"));
+    const QStringList newOnUnits = asNew(m0->uni), newOnProducts = asNew(m0->pds);
+
+    struct Case { const char *what; DataSet *ds; const QStringList *expect; } cases[] = {
+        {"first search, units", m0->uni, &newOnUnits},
+        {"then products", m0->pds, &newOnProducts},
+        {"units again", m0->uni, &newOnUnits},
+        {"units once more", m0->uni, &newOnUnits},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenSQL(m0->uni, QStringLiteral("select * from UNI"));
+        OpenSQL(m0->pds, QStringLiteral("select * from PDS"));
+        QStringList seen;
+        modals.onNext([&](QWidget *w) {
+            auto *f = static_cast<Tfind *>(w);
+            seen = seenOnShow(f);
+            meddle(f);
+            return int(mrCancel);
+        });
+        ShowFind(c.ds, QString(), true, false);
+        EXPECT_EQ(seen, *c.expect);
+        // and the search itself: the code "等于" KG
+        EXPECT_EQ(c.ds->recordCount(), c.ds == m0->uni ? 1 : 0);
+    }
+
+    // a search from within a search
+    OpenSQL(m0->uni, QStringLiteral("select * from UNI"));
+    OpenSQL(m0->pds, QStringLiteral("select * from PDS"));
+    QStringList inner, outerBefore, outerAfter;
+    QStringList found;
+    modals.onNext([&](QWidget *w) {
+        auto *outer = static_cast<Tfind *>(w);
+        meddle(outer);
+        outerBefore = seenOnShow(outer);
+        modals.onNext([&](QWidget *x) {
+            auto *f = static_cast<Tfind *>(x);
+            EXPECT_NE(f, outer);
+            inner = seenOnShow(f);
+            f->ComboBox->setCurrentIndex(0);
+            f->ComboBox1->setCurrentIndex(1);
+            f->Edit->setText(QStringLiteral("B"));
+            f->goClick();
+            return int(mrCancel);
+        });
+        ShowFind(m0->pds, QString(), true, false);
+        outerAfter = seenOnShow(outer);
+        return int(mrCancel);
+    });
+    ShowFind(m0->uni, QString(), true, false);
+    EXPECT_EQ(inner, newOnProducts);
+    EXPECT_EQ(outerAfter, outerBefore);
+    for (m0->pds->first(); !m0->pds->eof(); m0->pds->next()) found << m0->pds->fieldByName(QStringLiteral("pds_id"))->asString();
+    EXPECT_EQ(found, QStringList({QStringLiteral("B1"), QStringLiteral("B2")}));
 }
 
 TEST_F(BaseFormsTest, OpenWindowCopiesTheChosenCode)

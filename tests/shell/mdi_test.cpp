@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -75,6 +77,30 @@ public:
     explicit Tentry(QWidget *owner) : Tone(owner) {}
 };
 QPointer<Tentry> entry;
+
+// A window with a box and a button bound to Ctrl+S, noting the events of its box that
+// reach its eventFilter.
+class Tlistening : public Form {
+    Q_OBJECT
+public:
+    explicit Tlistening(QWidget *owner, Qt::WindowFlags flags = Qt::Window)
+        : Form(owner, flags), box(new QLineEdit(this)), button(new QPushButton(QStringLiteral("写入"), this))
+    {
+        bindKey(button, QKeySequence(Qt::CTRL | Qt::Key_S));
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+    }
+    QLineEdit *box;
+    QPushButton *button;
+    int clicks = 0;
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (qobject_cast<QLineEdit *>(watched)) seen << watched->parent()->metaObject()->className() + QStringLiteral(":%1").arg(int(e->type()));
+        return Form::eventFilter(watched, e);
+    }
+};
 
 // Counts the tool buttons that leave their window while they live on (a button
 // deleted is not one). Each time one leaves the main window, Qt walks every widget of
@@ -367,6 +393,134 @@ TEST_F(MdiTest, ANewChildStaysInsideTheMainWindowInFront)
     // the new window is the one in front, taking what the clerk types
     EXPECT_EQ(window->mdiArea->activeSubWindow(), sub);
     EXPECT_EQ(window->mdiArea->subWindowList(QMdiArea::StackingOrder).last(), sub);
+}
+
+// A window opened while the active one is maximised opens maximised in front, taking
+// the keys; the one before is maximised no more; the new one restored has its own
+// size, and closed leaves the one before active.
+TEST_F(MdiTest, AWindowOpenedOverAMaximisedOneOpensMaximised)
+{
+    make();
+    window->resize(800, 560);
+    window->show();
+    QApplication::processEvents();
+    RegisterChild<Tprobe>(probe);
+    RegisterChild<Tlarge>(large);
+    struct Case { const char *what; bool maximiseFirst; } cases[] = {{"over a maximised window", true}, {"over a window of its own size", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenChild<Tprobe>(probe, window);
+        ASSERT_FALSE(probe.isNull());
+        auto *first = qobject_cast<QMdiSubWindow *>(probe->parentWidget());
+        ASSERT_TRUE(first);
+        if (c.maximiseFirst) first->showMaximized();
+        QApplication::processEvents();
+
+        OpenChild<Tlarge>(large, window);
+        ASSERT_FALSE(large.isNull());
+        QApplication::processEvents();
+        auto *second = qobject_cast<QMdiSubWindow *>(large->parentWidget());
+        ASSERT_TRUE(second);
+        const QRect room = window->mdiArea->viewport()->rect();
+        EXPECT_EQ(window->mdiArea->activeSubWindow(), second);
+        EXPECT_EQ(window->mdiArea->subWindowList(QMdiArea::StackingOrder).last(), second);
+        EXPECT_EQ(second->isMaximized(), c.maximiseFirst);
+        if (c.maximiseFirst) {
+            EXPECT_EQ(second->geometry(), room);
+        }
+        EXPECT_FALSE(first->isMaximized());
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_TRUE(large->isVisible());
+        // its own size once restored: as designed, or pulled inside when it opened normal
+        second->showNormal();
+        const QSize own = c.maximiseFirst ? QSize(950 + 8, 620 + 30) : QSize(qMin(950 + 8, room.width()), qMin(620 + 30, room.height()));
+        EXPECT_EQ(second->size(), own);
+        // closed, the window before is the active one again, at its own size
+        second->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(large.isNull());
+        EXPECT_EQ(window->mdiArea->activeSubWindow(), first);
+        EXPECT_FALSE(first->isMaximized());
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(probe.isNull());
+    }
+}
+
+// A window's eventFilter sees the keys, focus changes and double clicks of its own
+// controls, and none of another window's, of a dialog it opened, or of a window inside
+// it before that window has had them; its keys press its buttons only from inside it.
+TEST_F(MdiTest, AWindowHearsTheKeysFocusAndDoubleClicksOfItsOwnControls)
+{
+    make();
+    Tlistening a(nullptr), b(nullptr);
+    Tlistening dialog(&a);   // a window of its own, owned by a
+    auto *sub = window->mdiArea->addSubWindow(new QMdiSubWindow);
+    auto *inner = new Tlistening(sub);
+    sub->setWidget(inner);
+    const QString P = QStringLiteral("Tlistening:");
+    auto send = [](QWidget *to, QEvent::Type type) {
+        switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            QKeyEvent k(type, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(to, &k);
+            break;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            QFocusEvent f(type, Qt::OtherFocusReason);
+            QApplication::sendEvent(to, &f);
+            break;
+        }
+        case QEvent::MouseButtonDblClick: {
+            QMouseEvent m(type, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(to, &m);
+            break;
+        }
+        default: {
+            QEvent e(type);
+            QApplication::sendEvent(to, &e);
+        }
+        }
+    };
+    const struct { QEvent::Type type; bool heard; } kinds[] = {
+        {QEvent::KeyPress, true}, {QEvent::KeyRelease, true}, {QEvent::FocusIn, true}, {QEvent::FocusOut, true},
+        {QEvent::MouseButtonDblClick, true}, {QEvent::Enter, false}, {QEvent::EnabledChange, false},
+    };
+    // a key pressed is offered as a shortcut first
+    auto heard = [&P](QEvent::Type type) {
+        QStringList l;
+        if (type == QEvent::KeyPress) l << P + QString::number(int(QEvent::ShortcutOverride));
+        return l << P + QString::number(int(type));
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(int(k.type));
+        for (Tlistening *w : {&a, &b, &dialog, inner}) w->seen.clear();
+        send(a.box, k.type);
+        EXPECT_EQ(a.seen, k.heard ? heard(k.type) : QStringList());
+        EXPECT_TRUE(b.seen.isEmpty());
+        EXPECT_TRUE(dialog.seen.isEmpty());
+        // a window inside the main window hears its own
+        inner->seen.clear();
+        send(inner->box, k.type);
+        EXPECT_EQ(inner->seen, k.heard ? heard(k.type) : QStringList());
+    }
+    // Ctrl+S presses the button of the window it is typed in, once, and no other's
+    for (Tlistening *w : {&a, &b, &dialog, inner}) w->clicks = 0;
+    TypeKey(a.box, Qt::Key_S, QString(), Qt::ControlModifier);
+    TypeKey(dialog.box, Qt::Key_S, QString(), Qt::ControlModifier);
+    TypeKey(dialog.box, Qt::Key_S, QString(), Qt::ControlModifier);
+    TypeKey(inner->box, Qt::Key_S, QString(), Qt::ControlModifier);
+    EXPECT_EQ(a.clicks, 1);
+    EXPECT_EQ(b.clicks, 0);
+    EXPECT_EQ(dialog.clicks, 2);
+    EXPECT_EQ(inner->clicks, 1);
+    // a window on its way out hears nothing more
+    delete sub;
+    for (Tlistening *w : {&a, &b, &dialog}) w->seen.clear();
+    send(b.box, QEvent::KeyPress);
+    EXPECT_EQ(b.seen, heard(QEvent::KeyPress));
 }
 
 } // namespace

@@ -14,20 +14,81 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+namespace {
+
+quint64 formsMade = 0;
+
+// The one filter on the whole program that hands the windows the events of their own
+// controls. A filter of each window's own would have every event of the program, a
+// repaint or a layout as much as a key, pass each open window in turn.
+class ControlEvents : public QObject {
+public:
+    static ControlEvents &instance()
+    {
+        static ControlEvents *filter = [] {
+            auto *f = new ControlEvents(qApp);
+            qApp->installEventFilter(f);
+            return f;
+        }();
+        return *filter;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (!Form::seenOnControls(e->type())) return false;
+        // the windows the object lies in, as far as the window it shows in: the one made
+        // last first, as a filter of each window's own would have them
+        QPointer<Form> in[8];
+        int n = 0;
+        for (QObject *p = watched; p && n < 8; p = p->parent()) {
+            if (!p->isWidgetType()) continue;
+            if (auto *f = qobject_cast<Form *>(p); f && f->listening()) {
+                int at = n++;
+                for (; at > 0 && in[at - 1]->serial() < f->serial(); --at) in[at] = in[at - 1];
+                in[at] = f;
+            }
+            if (static_cast<QWidget *>(p)->isWindow()) break;
+        }
+        for (int i = 0; i < n; ++i)
+            if (in[i] && in[i]->listening() && in[i]->filterControlEvent(watched, e)) return true;
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace
+
+bool Form::seenOnControls(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A form built inside its MDI frame is a plain child of the frame from the start:
 // built as a window it would have to be turned into a child when placed, which
 // styles every control a second time.
 Form::Form(QWidget *owner, Qt::WindowFlags flags)
-    : QWidget(owner, qobject_cast<QMdiSubWindow *>(owner) ? Qt::WindowFlags() : flags)
+    : QWidget(owner, qobject_cast<QMdiSubWindow *>(owner) ? Qt::WindowFlags() : flags), serial_(++formsMade)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    qApp->installEventFilter(this);
+    ControlEvents::instance();
 }
 
 Form::~Form()
 {
     destroying_ = true;
-    qApp->removeEventFilter(this);
     disconnectControls();
     FormDestroy();
     // a bar going gives each of its buttons back out of the window first (see NewBarButton);

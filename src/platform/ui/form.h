@@ -5,6 +5,7 @@
 // a modally shown form.
 
 #include <QChar>
+#include <QEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <QVector>
@@ -68,6 +69,18 @@ public:
     // The bound buttons' tool tips name their keys ("写入 (Ctrl+S)"); run again when a caption changes.
     void refreshKeyTips();
 
+    // The kinds of event of its own controls (any object inside the window, up to a
+    // window of their own) that reach a form's eventFilter without a filter on the
+    // control: keys, focus coming and going, double clicks. Any other kind a window
+    // wants it watches with a filter installed on the control itself.
+    static bool seenOnControls(QEvent::Type type);
+    // Hands an event of one of its controls to the window's eventFilter (see above).
+    bool filterControlEvent(QObject *watched, QEvent *e) { return eventFilter(watched, e); }
+    // Made later than another window: its eventFilter sees a control's event first.
+    quint64 serial() const { return serial_; }
+    // Not yet being destroyed: its eventFilter still sees its controls' events.
+    bool listening() const { return !destroying_; }
+
 protected:
     virtual void FormCreate() {}
     virtual void FormShow() {}
@@ -93,6 +106,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    const quint64 serial_;
     bool created_ = false;
     int modalResult_ = 0;
     bool modalShowing_ = false;
