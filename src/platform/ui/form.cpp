@@ -169,7 +169,11 @@ void Form::centreOnScreen()
 {
     if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         const QRect g = s->availableGeometry();
-        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+        // A window shown before knows its frame, and moving a window places its frame;
+        // a first showing places the inside. So a window shown again (the search window
+        // is kept) is moved by its frame's inset to come up where it came up first.
+        const QPoint inset = geometry().topLeft() - frameGeometry().topLeft();
+        move(g.x() + (g.width() - width()) / 2 - inset.x(), g.y() + (g.height() - height()) / 2 - inset.y());
     }
 }
 
