@@ -145,6 +145,12 @@ void AddVisualReportOperations()
         vs().rows.reset();
         openOrderQuery();
         deliverPosted();
+        // The program gives back what windows and data sets let go a moment after they
+        // went, as its event loop comes round; the benchmark runs no loop between its
+        // rows, so that moment is given here, before the peak is counted from now on.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < Runtime::kFreedMemoryReturnDelayMs + 250) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     };
     memory.run = [] {
         resetPeakMemory();
