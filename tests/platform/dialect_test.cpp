@@ -66,6 +66,20 @@ TEST(DialectStatement, DateTextsInTheStoredForm)
 
 class DialectTest : public BooksTest {
 protected:
+    // The codes written as keys come back from the engine's index in the order of their
+    // folded text.
+    void expectIndexOrderOfFoldedText(const QStringList &codes)
+    {
+        for (const QString &c : codes) exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('%1')").arg(c));
+        QStringList expected = codes;
+        std::sort(expected.begin(), expected.end(), [](const QString &x, const QString &y) { return compareKeyText(x, y) < 0; });
+        DataSet ds(nullptr, conn());
+        ds.setSql(QStringLiteral("select uni_id from UNI order by uni_id"));
+        ds.open();
+        QStringList got;
+        for (ds.first(); !ds.eof(); ds.next()) got << ds.field(0)->asString();
+        EXPECT_EQ(got, expected);
+    }
     QStringList keys(const QString &sql)
     {
         DataSet ds(nullptr, conn());
@@ -198,15 +212,7 @@ TEST_F(DialectTest, PlainKeysSortAndMatchAsTheFoldedTextDoes)
     const QStringList codes{QStringLiteral("b2"), QStringLiteral("B10"), QStringLiteral("a_1"), QStringLiteral("A-1"),
                             QStringLiteral("a"), QStringLiteral("Ab"), QStringLiteral("a1 x"), QStringLiteral("_z"),
                             QStringLiteral("Z"), QStringLiteral("[1"), QStringLiteral("~")};
-    for (const QString &c : codes) exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('%1')").arg(c));
-    QStringList expected = codes;
-    std::sort(expected.begin(), expected.end(), [](const QString &x, const QString &y) { return compareKeyText(x, y) < 0; });
-    DataSet ds(nullptr, conn());
-    ds.setSql(QStringLiteral("select uni_id from UNI order by uni_id"));
-    ds.open();
-    QStringList got;
-    for (ds.first(); !ds.eof(); ds.next()) got << ds.field(0)->asString();
-    EXPECT_EQ(got, expected);
+    expectIndexOrderOfFoldedText(codes);
     EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id = 'AB  '")), QStringList{QStringLiteral("Ab")});
     EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id >= 'b' and uni_id < 'b2'")), QStringList{QStringLiteral("B10")});
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('a1 X')")), DbError);
@@ -219,15 +225,7 @@ TEST_F(DialectTest, KeysWithOtherLettersSortAndMatchAsTheFoldedTextDoes)
     const QStringList codes{QStringLiteral("b2螺"), QStringLiteral("B1螺"), QStringLiteral("a螺"), QStringLiteral("A"),
                             QStringLiteral("aB螺"), QStringLiteral("ab"), QStringLiteral("é1"), QStringLiteral("É2"),
                             QStringLiteral("ab螺x"), QStringLiteral("a1螺"), QStringLiteral("_螺"), QStringLiteral("a1")};
-    for (const QString &c : codes) exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('%1')").arg(c));
-    QStringList expected = codes;
-    std::sort(expected.begin(), expected.end(), [](const QString &x, const QString &y) { return compareKeyText(x, y) < 0; });
-    DataSet ds(nullptr, conn());
-    ds.setSql(QStringLiteral("select uni_id from UNI order by uni_id"));
-    ds.open();
-    QStringList got;
-    for (ds.first(); !ds.eof(); ds.next()) got << ds.field(0)->asString();
-    EXPECT_EQ(got, expected);
+    expectIndexOrderOfFoldedText(codes);
     EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id = 'AB螺  '")), QStringList{QStringLiteral("aB螺")});
     EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where uni_id = 'É1'")), QStringList{QStringLiteral("é1")});
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('AB螺X')")), DbError);

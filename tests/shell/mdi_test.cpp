@@ -147,6 +147,17 @@ protected:
         window->Activate();
         return window;
     }
+    // The main window shown at a size that leaves a large child too little room, with
+    // the two probe windows it can open.
+    void showWithProbes()
+    {
+        make();
+        window->resize(800, 560);
+        window->show();
+        QApplication::processEvents();
+        RegisterChild<Tprobe>(probe);
+        RegisterChild<Tlarge>(large);
+    }
     QTemporaryDir dir;
     Tmdi *window = nullptr;
     int quits = 0;
@@ -373,12 +384,7 @@ TEST_F(MdiTest, WindowMenuClosesAndMinimisesEveryChild)
 // made no larger than the room there is, and comes in front of the others.
 TEST_F(MdiTest, ANewChildStaysInsideTheMainWindowInFront)
 {
-    make();
-    window->resize(800, 560);
-    window->show();
-    QApplication::processEvents();
-    RegisterChild<Tprobe>(probe);
-    RegisterChild<Tlarge>(large);
+    showWithProbes();
     // a first small one, so the next is placed further down and right
     OpenChild<Tprobe>(probe, window);
     OpenChild<Tlarge>(large, window);
@@ -400,12 +406,7 @@ TEST_F(MdiTest, ANewChildStaysInsideTheMainWindowInFront)
 // size, and closed leaves the one before active.
 TEST_F(MdiTest, AWindowOpenedOverAMaximisedOneOpensMaximised)
 {
-    make();
-    window->resize(800, 560);
-    window->show();
-    QApplication::processEvents();
-    RegisterChild<Tprobe>(probe);
-    RegisterChild<Tlarge>(large);
+    showWithProbes();
     struct Case { const char *what; bool maximiseFirst; } cases[] = {{"over a maximised window", true}, {"over a window of its own size", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
