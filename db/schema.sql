@@ -2176,6 +2176,9 @@ CREATE INDEX bom_d_material ON BOM_D (bom_id);
 -- products) is added up from this index alone: the year's rows in product order,
 -- with the quantities they add, each row read without a search of the table
 CREATE INDEX stock_year ON STOCK (yy, pds_id, first_qty, qty_01, qty_01o, qty_02, qty_02o, qty_03, qty_03o, qty_04, qty_04o, qty_05, qty_05o, qty_06, qty_06o, qty_07, qty_07o, qty_08, qty_08o, qty_09, qty_09o, qty_10, qty_10o, qty_11, qty_11o, qty_12, qty_12o);
+-- and read by one process: split among several, the year's rows would be sorted and
+-- merged again on the code before they could be added up
+ALTER TABLE STOCK SCAN SERIALLY;
 
 -- A code is searched by what it begins with (the search and lookup windows):
 -- each engine gets the index that reads only the matching rows.

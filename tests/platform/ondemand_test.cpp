@@ -127,6 +127,43 @@ TEST_F(OnDemandTest, AnyOtherStatementOnTheConnectionReadsTheRestFirst)
     EXPECT_EQ(fourth->displayRowCount(), 7);
 }
 
+TEST_F(OnDemandTest, ASetClosedAfterItsFirstRowsStopsTheServerMakingTheRest)
+{
+    // SQLite makes each row as it is read: closing there already makes no more
+    if (conn()->driver() != Driver::PostgreSQL) GTEST_SKIP() << "the server makes rows ahead of the reader on PostgreSQL only";
+    // every row made takes a number, and a number taken stays taken
+    exec(QStringLiteral("CREATE TEMPORARY SEQUENCE rows_made"));
+    const int asked = 2000000;
+    for (int round = 0; round < 5; ++round) {
+        exec(QStringLiteral("SELECT setval('rows_made', 1, false)"));
+        auto ds = std::make_unique<DataSet>(nullptr, conn());
+        ds->declareField(QStringLiteral("made"), FieldType::Integer);
+        ds->setFetchOnDemand(3);
+        ds->setSql(QStringLiteral("select nextval('rows_made') as made from generate_series(1, %1)").arg(asked));
+        ds->open();
+        ASSERT_TRUE(ds->canFetchMore());
+        EXPECT_EQ(ds->displayRowCount(), 3);
+        ds->close();
+        const qint64 made = scalar(QStringLiteral("SELECT last_value FROM rows_made")).toLongLong();
+        EXPECT_GE(made, 3) << "round " << round;
+        EXPECT_LT(made, asked / 2) << "round " << round;
+        // the statements after it run whole, the stop did not reach them
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM generate_series(1, 1000)")).toInt(), 1000) << "round " << round;
+        auto next = onDemand(QStringLiteral("select * from UNI order by uni_id"), 0);
+        EXPECT_TRUE(next->active());
+    }
+    // a set let go without closing stops it the same way
+    exec(QStringLiteral("SELECT setval('rows_made', 1, false)"));
+    {
+        DataSet gone(nullptr, conn());
+        gone.declareField(QStringLiteral("made"), FieldType::Integer);
+        gone.setFetchOnDemand(3);
+        gone.setSql(QStringLiteral("select nextval('rows_made') as made from generate_series(1, %1)").arg(asked));
+        gone.open();
+    }
+    EXPECT_LT(scalar(QStringLiteral("SELECT last_value FROM rows_made")).toLongLong(), asked / 2);
+}
+
 TEST_F(OnDemandTest, InsideATransactionOrWithAComputedColumnEveryRowAtOnce)
 {
     units(7);

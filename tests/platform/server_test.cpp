@@ -140,6 +140,8 @@ TEST(Server, OwnIndexKindsAreTranslatedPerEngine)
         {"create equality index t_doc on T( a )", "CREATE INDEX t_doc ON T (a)", "CREATE INDEX t_doc ON T USING hash (a)"},
         {"CREATE PREFIX INDEX t_code_prefix ON T (a)", "", "CREATE INDEX t_code_prefix ON T (lower(a::text) text_pattern_ops)"},
         {"CREATE INDEX t_b ON T (b)", "CREATE INDEX t_b ON T (b)", "CREATE INDEX t_b ON T (b)"},
+        {"ALTER TABLE T SCAN SERIALLY", "", "ALTER TABLE T SET (parallel_workers = 0)"},
+        {"alter table T scan serially", "", "ALTER TABLE T SET (parallel_workers = 0)"},
     };
     const QString table = QStringLiteral("CREATE TABLE T (\n    a varchar(20) NOT NULL,\n    b varchar(20),\n    PRIMARY KEY (a)\n)");
     for (const Case &c : cases) {
@@ -158,6 +160,18 @@ class SchemaTest : public BooksTest {};
 
 // The program's sessions on the server compile no statement to machine code: a
 // statement over every product would wait for the compiler before its first row.
+// A year's stock is added up in its key's order by one process, not sorted again in
+// parts by several.
+TEST_F(SchemaTest, TheStockIsReadByOneProcess)
+{
+    if (!onPostgres()) GTEST_SKIP() << "a setting of the server's tables";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT array_to_string(reloptions, ',') FROM pg_class WHERE relname = 'stock'")).toString(),
+              QStringLiteral("parallel_workers=0"));
+    // and no other table
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE reloptions IS NOT NULL AND relkind = 'r' "
+                                    "AND relnamespace = 'public'::regnamespace")).toInt(), 1);
+}
+
 TEST_F(SchemaTest, ServerSessionsRunStatementsWithoutCompilingThem)
 {
     if (!onPostgres()) GTEST_SKIP() << "a setting of the server's sessions";

@@ -204,7 +204,7 @@ constexpr size_t kRowsWorthReturning = 2000;
 
 DataSet::~DataSet()
 {
-    dropStream();
+    dropStream(true);
     if (rows_.size() >= kRowsWorthReturning) Runtime::ReturnFreedMemorySoon();
 }
 
@@ -481,10 +481,16 @@ void DataSet::readMore(int count)
     if (tell) emit rowsArrived();
 }
 
-void DataSet::dropStream()
+void DataSet::dropStream(bool unread)
 {
     if (!stream_) return;
     const std::unique_ptr<Stream> gone = std::move(stream_);
+    // a set closed after its first screen would otherwise wait, on a server that makes
+    // the rows as they are sent, for every row it will never show
+    if (unread && gone->conn && !gone->conn->inTransaction()) {
+        QSqlDatabase db = gone->conn->database();
+        gone->conn->dialect().stopResult(db);
+    }
     gone->query.finish();
     if (gone->conn) gone->conn->releaseResult(this);
 }
@@ -592,7 +598,7 @@ void DataSet::close()
 {
     if (!active()) return;
     fire(beforeClose);
-    dropStream();
+    dropStream(true);
     state_ = DataSetState::Inactive;
     rows_.clear();
     view_.clear();

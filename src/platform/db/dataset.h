@@ -271,7 +271,8 @@ private:
     bool fetching_ = false;
     // Reads up to `rows` more rows (all when negative) onto the end of the set.
     void readMore(int rows);
-    void dropStream();
+    // Ends the statement behind the rows still to come; `unread`: they are given up.
+    void dropStream(bool unread = false);
     // Every operation that needs the whole result reads the rest first.
     void needAll() const { if (stream_) const_cast<DataSet *>(this)->fetchAll(); }
 

@@ -727,6 +727,7 @@ public:
         // collation of its column: SQLite reads a prefix's rows through that index
         return QString();
     }
+    QString serialScans(const QString &) const override { return QString(); }
     QString equalityIndex(const QString &name, const QString &table, const QString &column) const override
     {
         // SQLite has only the one kind of index
@@ -904,6 +905,21 @@ public:
     {
         if (!q.isActive() || !q.isSelect()) return nullptr;
         return std::make_unique<PgRows>(q);
+    }
+    void stopResult(QSqlDatabase &db) const override
+    {
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return;
+        PGconn *conn = *static_cast<PGconn *const *>(h.constData());
+        // only while the statement still runs: a cancel that came once it had ended is
+        // ignored by the server, which reads the next statement only after the rest of
+        // this result has been taken off the link
+        if (!conn || PQtransactionStatus(conn) != PQTRANS_ACTIVE) return;
+        PGcancel *cancel = PQgetCancel(conn);
+        if (!cancel) return;
+        char error[256];
+        PQcancel(cancel, error, int(sizeof error));
+        PQfreeCancel(cancel);
     }
     QString tableNameOfId(QSqlDatabase &db, quint32 id) const override
     {
@@ -1110,6 +1126,12 @@ public:
         // citext's LIKE cannot use an index; the lowered text in pattern order can,
         // matched by likePrefix against the lowered pattern
         return QStringLiteral("CREATE INDEX %1 ON %2 (lower(%3::text) text_pattern_ops)").arg(name, table, column);
+    }
+    QString serialScans(const QString &table) const override
+    {
+        // the planner would split a year's stock among workers, sort each part on its
+        // citext key and merge them; one process reads them in the key index's order
+        return QStringLiteral("ALTER TABLE %1 SET (parallel_workers = 0)").arg(table);
     }
     QString equalityIndex(const QString &name, const QString &table, const QString &column) const override
     {

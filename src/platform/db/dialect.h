@@ -144,6 +144,10 @@ public:
     // the driver; none where the engine's rows come only through the driver. The rows
     // are read through it alone afterwards; finishing the query ends them.
     virtual std::unique_ptr<ResultRows> directRows(QSqlQuery &) const { return nullptr; }
+    // A result given up before its last row, outside any transaction: the engine is
+    // asked to stop making the rest, which the link would otherwise carry to its end
+    // only to be thrown away. Nothing where the engine makes each row as it is read.
+    virtual void stopResult(QSqlDatabase &) const {}
     // Whether the engine joins rows added up per key in a derived table to another
     // table's rows as both come in key order, giving its first row at once (a merge);
     // or adds every key's rows up and indexes them before its first row, where looking
@@ -197,6 +201,11 @@ public:
     // ("CREATE PREFIX INDEX name ON table (column)" of the schema script); empty when
     // the column's own key index already does.
     virtual QString prefixIndex(const QString &name, const QString &table, const QString &column) const = 0;
+    // The engine reads every statement's rows of the table in one process ("ALTER TABLE
+    // table SCAN SERIALLY" of the schema script): where the table's rows are added up
+    // per key in the key's order, parts read by several processes would each have to be
+    // sorted and merged again. Empty where the engine reads in one process anyway.
+    virtual QString serialScans(const QString &table) const = 0;
     // An index that only "column = value" reads, never an order or a prefix
     // ("CREATE EQUALITY INDEX name ON table (column)" of the schema script): the kind of
     // index this engine keeps up most cheaply while many rows are written.

@@ -216,6 +216,8 @@ QStringList BooksServer::statementsOf(const QString &script, Driver driver)
     static const QRegularExpression ownIndex(
         QStringLiteral("^CREATE\\s+(PREFIX|EQUALITY)\\s+INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\(\\s*(\\w+)\\s*\\)$"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression serialScans(QStringLiteral("^ALTER\\s+TABLE\\s+(\\w+)\\s+SCAN\\s+SERIALLY$"),
+                                               QRegularExpression::CaseInsensitiveOption);
     const auto dialect = Dialect::create(driver);
     QSet<QString> domains;
     QStringList out;
@@ -225,6 +227,12 @@ QStringList BooksServer::statementsOf(const QString &script, Driver driver)
             const bool prefix = own.captured(1).compare(QLatin1String("PREFIX"), Qt::CaseInsensitive) == 0;
             const QString made = prefix ? dialect->prefixIndex(own.captured(2), own.captured(3), own.captured(4))
                                         : dialect->equalityIndex(own.captured(2), own.captured(3), own.captured(4));
+            if (!made.isEmpty()) out << made;
+            continue;
+        }
+        const auto serial = serialScans.match(stmt);
+        if (serial.hasMatch()) {
+            const QString made = dialect->serialScans(serial.captured(1));
             if (!made.isEmpty()) out << made;
             continue;
         }
