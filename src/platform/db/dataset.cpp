@@ -487,10 +487,7 @@ void DataSet::dropStream(bool unread)
     const std::unique_ptr<Stream> gone = std::move(stream_);
     // a set closed after its first screen would otherwise wait, on a server that makes
     // the rows as they are sent, for every row it will never show
-    if (unread && gone->conn && !gone->conn->inTransaction()) {
-        QSqlDatabase db = gone->conn->database();
-        gone->conn->dialect().stopResult(db);
-    }
+    if (unread && gone->conn && !gone->conn->inTransaction()) gone->conn->dialect().stopResult(gone->query);
     gone->query.finish();
     if (gone->conn) gone->conn->releaseResult(this);
 }

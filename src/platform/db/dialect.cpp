@@ -906,9 +906,9 @@ public:
         if (!q.isActive() || !q.isSelect()) return nullptr;
         return std::make_unique<PgRows>(q);
     }
-    void stopResult(QSqlDatabase &db) const override
+    void stopResult(const QSqlQuery &q) const override
     {
-        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        const QVariant h = q.driver() ? q.driver()->handle() : QVariant();
         if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return;
         PGconn *conn = *static_cast<PGconn *const *>(h.constData());
         // only while the statement still runs: a cancel that came once it had ended is

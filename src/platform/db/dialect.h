@@ -147,7 +147,7 @@ public:
     // A result given up before its last row, outside any transaction: the engine is
     // asked to stop making the rest, which the link would otherwise carry to its end
     // only to be thrown away. Nothing where the engine makes each row as it is read.
-    virtual void stopResult(QSqlDatabase &) const {}
+    virtual void stopResult(const QSqlQuery &) const {}
     // Whether the engine joins rows added up per key in a derived table to another
     // table's rows as both come in key order, giving its first row at once (a merge);
     // or adds every key's rows up and indexes them before its first row, where looking
