@@ -327,6 +327,21 @@ private:
     int rc_ = SQLITE_OK;
 };
 
+// The driver's own handles of a PostgreSQL link and result (the type's name differs
+// between driver builds); null where the handle is another engine's or none.
+PGconn *pgConnOf(const QSqlDriver *driver)
+{
+    const QVariant h = driver ? driver->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+const PGresult *pgResultOf(const QSqlResult *result)
+{
+    const QVariant h = result ? result->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0)) return nullptr;
+    return *static_cast<PGresult *const *>(h.constData());
+}
+
 // The rows of a PostgreSQL statement, read from the driver's current result in the
 // server's text: the common types without the driver's variant per value (a time
 // stamp would be parsed with the local time zone and dropped again by the caller).
@@ -339,9 +354,7 @@ public:
         res_ = nullptr;
         realColumn_ = -1;
         if (!q_.next()) return false;
-        const QVariant h = q_.result() ? q_.result()->handle() : QVariant();
-        if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0)) return true;
-        const PGresult *res = *static_cast<PGresult *const *>(h.constData());
+        const PGresult *res = pgResultOf(q_.result());
         if (!res) return true;
         // a row at a time the result holds that row alone; a whole result holds them all
         const int n = PQntuples(res);
@@ -888,9 +901,7 @@ public:
     ResultOrigin resultOrigin(const QSqlResult *result, int column) const override
     {
         ResultOrigin o;
-        const QVariant h = result ? result->handle() : QVariant();
-        if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0)) return o;
-        const PGresult *res = *static_cast<PGresult *const *>(h.constData());
+        const PGresult *res = pgResultOf(result);
         if (!res || column < 0 || column >= PQnfields(res)) return o;
         // the server follows a column through joins, derived tables and common table
         // expressions, and gives it by the numbers of its catalogue
@@ -908,12 +919,10 @@ public:
     }
     void stopResult(const QSqlQuery &q) const override
     {
-        const QVariant h = q.driver() ? q.driver()->handle() : QVariant();
-        if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return;
-        PGconn *conn = *static_cast<PGconn *const *>(h.constData());
-        // only while the statement still runs: a cancel that came once it had ended is
-        // ignored by the server, which reads the next statement only after the rest of
-        // this result has been taken off the link
+        PGconn *conn = pgConnOf(q.driver());
+        // only while the statement still runs. A cancel that comes after it ended finds
+        // the server idle and is ignored there: the next statement is sent only once
+        // the rest of this result is off the link.
         if (!conn || PQtransactionStatus(conn) != PQTRANS_ACTIVE) return;
         PGcancel *cancel = PQgetCancel(conn);
         if (!cancel) return;
@@ -993,9 +1002,7 @@ public:
         const int rows = values.isEmpty() ? 0 : int(values.first().size());
         if ((ids && !identityColumn.isEmpty()) || rows == 0)
             return Dialect::insertRows(db, table, columns, types, values, identityColumn, ids, sending);
-        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-        const bool native = h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
-        PGconn *conn = native ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+        PGconn *conn = pgConnOf(db.driver());
         if (!conn) return Dialect::insertRows(db, table, columns, types, values, identityColumn, ids, sending);
         if (ids) ids->clear();
         const QString text = QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
