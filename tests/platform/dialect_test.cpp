@@ -218,6 +218,19 @@ TEST_F(DialectTest, PlainKeysSortAndMatchAsTheFoldedTextDoes)
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('a1 X')")), DbError);
 }
 
+TEST_F(DialectTest, TextsOfDigitsComparedUnfoldedFindTheRowsTheFoldedCompareFinds)
+{
+    for (const char *code : {"2026", "2025", "1", "0", "10", "A1", "a1x"})
+        exec(QStringLiteral("INSERT INTO UNI (uni_id) VALUES ('%1')").arg(QLatin1String(code)));
+    const QString unfolded = conn()->dialect().unfoldedText(QStringLiteral("uni_id"));
+    for (const char *sought : {"2026", "1", "0", "9"}) {
+        const QString value = QLatin1String(sought);
+        const QStringList folded = keys(QStringLiteral("select uni_id from UNI where uni_id = '%1'").arg(value));
+        EXPECT_EQ(keys(QStringLiteral("select uni_id from UNI where ") + unfolded + QStringLiteral(" = '%1'").arg(value)), folded) << sought;
+        EXPECT_EQ(folded.size(), value == QLatin1String("9") ? 0 : 1) << sought;
+    }
+}
+
 TEST_F(DialectTest, KeysWithOtherLettersSortAndMatchAsTheFoldedTextDoes)
 {
     // plain letters before, between and after letters of other scripts: the engine's

@@ -187,9 +187,13 @@ QString Tsafe::Statement() const
         {"单位", uni_id->text()}, {"标准库位", stk_id->text()}, {"产品经理", emp_id->text()}};
     for (const auto &t : typed) CheckFilterText(QString::fromUtf8(t.caption), t.text);
     const QString year = QString::number(Env::today().year()).rightJustified(4, QLatin1Char('0'));
+    const Dialect &dialect = cache->conn->dialect();
+    // the posted flag is a digit: compared as it is stored, every product is tried
+    // without folding letter case (the year stays the stock's index key)
+    const QString posted = dialect.unfoldedText(QStringLiteral("post")) + QStringLiteral(" = '1' order by pds_id");
     if (IsFilterEmpty())
-        return Format(cache->conn->dialect().joinsGroupedRowsAsTheyCome() ? sel_all_PDS_with_stock : sel_PDS_with_stock, {year}) +
-               QStringLiteral("where post = '1' order by pds_id");
+        return Format(dialect.joinsGroupedRowsAsTheyCome() ? sel_all_PDS_with_stock : sel_PDS_with_stock, {year}) +
+               QStringLiteral("where ") + posted;
     QString sql = Format(sel_PDS_with_stock, {year});
     const bool exact = radio1->isChecked();
     const QString op = exact ? QStringLiteral("=") : QStringLiteral("LIKE");
@@ -205,7 +209,7 @@ QString Tsafe::Statement() const
         sql += Format(open + QLatin1String(t.column) + QLatin1Char(' ') + op + QStringLiteral(" '%s' "), {wild + t.value + wild});
         written = true;
     }
-    return sql + QStringLiteral(" and post = '1' order by pds_id");
+    return sql + QStringLiteral(" and ") + posted;
 }
 
 void Tsafe::BitBtn1Click()

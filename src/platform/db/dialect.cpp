@@ -1155,6 +1155,7 @@ public:
         // citext compares the lowered texts in the database's collation: the same order
         return QStringLiteral("lower(") + column + QStringLiteral("::text)");
     }
+    QString unfoldedText(const QString &column) const override { return column + QStringLiteral("::text"); }
     QString rowsOfCodes(const QString &table, const QString &column, const QString &codes, bool listed,
                         const QString &joins) const override
     {

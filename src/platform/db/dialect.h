@@ -95,6 +95,10 @@ public:
     // every comparison (PostgreSQL's citext), which sorts the same rows in the same
     // order in about half the time.
     virtual QString caseFoldedOrder(const QString &column) const { return column; }
+    // A text column as compared byte for byte, for a value with no letters in it (a
+    // year, a 0/1 flag): the rows are those the case-blind compare finds, without the
+    // folding of both sides that PostgreSQL's citext does for every row it tries.
+    virtual QString unfoldedText(const QString &column) const { return column; }
     // What follows FROM for the rows of `table` whose code `column` is one of `codes`
     // (a subselect of codes, or when `listed` a list of quoted codes), with `joins`
     // after the table: the rows keep the table's name. It ends on its own condition: the

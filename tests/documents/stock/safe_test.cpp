@@ -58,9 +58,10 @@ TEST_F(SafeTest, FiguresOfThisYearAndTheRedRows)
 {
     w->BitBtn1->click();
     // the products' columns and their stock this year, added up by the server
-    EXPECT_EQ(w->pds->sql().trimmed(), Format(cache->conn->dialect().joinsGroupedRowsAsTheyCome() ? sel_all_PDS_with_stock : sel_PDS_with_stock,
-                                              {QStringLiteral("2024")}) +
-                                           QStringLiteral("where post = '1' order by pds_id"));
+    const Dialect &d = cache->conn->dialect();
+    EXPECT_EQ(w->pds->sql().trimmed(),
+              Format(d.joinsGroupedRowsAsTheyCome() ? sel_all_PDS_with_stock : sel_PDS_with_stock, {QStringLiteral("2024")}) +
+                  QStringLiteral("where ") + d.unfoldedText(QStringLiteral("post")) + QStringLiteral(" = '1' order by pds_id"));
     // the products' columns keep their table's types beside the added-up stock
     EXPECT_EQ(w->pds->fieldByName(QStringLiteral("save_qty"))->dataType(), FieldType::Float);
     EXPECT_EQ(w->pds->fieldByName(QStringLiteral("pds_name"))->size(), 60);
@@ -189,7 +190,8 @@ TEST_F(SafeTest, FiltersExactAndFuzzyAndAQuote)
     w->pds_name->setText(QStringLiteral("螺"));
     w->BitBtn1->click();
     EXPECT_EQ(w->pds->sql(), Format(sel_PDS_with_stock, {QStringLiteral("2024")}) +
-                                 QStringLiteral(" where pds_name LIKE '%螺%' and pur_mak LIKE '%购%'  and post = '1' order by pds_id"));
+                                 QStringLiteral(" where pds_name LIKE '%螺%' and pur_mak LIKE '%购%'  and ") +
+                                 cache->conn->dialect().unfoldedText(QStringLiteral("post")) + QStringLiteral(" = '1' order by pds_id"));
     EXPECT_EQ(shown(), QStringLiteral("P1:100:20:red"));
     // a quote stays inside the value
     w->radio1->setChecked(true);
