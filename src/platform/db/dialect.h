@@ -96,8 +96,9 @@ public:
     // order in about half the time.
     virtual QString caseFoldedOrder(const QString &column) const { return column; }
     // A text column as compared byte for byte, for a value with no letters in it (a
-    // year, a 0/1 flag): the rows are those the case-blind compare finds, without the
-    // folding of both sides that PostgreSQL's citext does for every row it tries.
+    // 0/1 flag): the rows are those the case-blind compare finds, without the folding
+    // of both sides that PostgreSQL's citext does for every row it tries. Compared so,
+    // the column no longer keys an index: not for a column that finds its rows by one.
     virtual QString unfoldedText(const QString &column) const { return column; }
     // What follows FROM for the rows of `table` whose code `column` is one of `codes`
     // (a subselect of codes, or when `listed` a list of quoted codes), with `joins`
