@@ -12,6 +12,7 @@
 #include <db/dataset.h>
 #include <db/errors.h>
 #include <db/field.h>
+#include <db/resulttypes.h>
 #include <sys/env.h>
 #include <ui/application.h>
 #include <ui/dbcontrols.h>
@@ -635,8 +636,11 @@ QStringList TSupQueryF::BuildStatement()
     }
     for (int i = 0; i < SumLines.size(); ++i)
         g << (i + 1 == SumLines.size() ? chopped(SumLines.at(i), 11) + LineTag : SumLines.at(i) + QLatin1Char(','));
-    QString table;
+    QString table, alias;
     TableOfSQL(SourceSet->sql(), table);
+    // the conditions name their columns by the name the caller's statement gives its
+    // table: the grouped statement reads the table under that same name
+    if (ResultTypes(SourceSet->sql(), nullptr).readsOnce(table, alias) && !alias.isEmpty()) table += QLatin1Char(' ') + alias;
     g << QStringLiteral("FROM ") + table + LineTag;
     g << (FindLine(g, QStringLiteral("WHERE")) == 0 ? QStringLiteral("WHERE ") + LineTag : QStringLiteral(" AND ") + LineTag);
     for (int i = 0; i < CondLines.size(); ++i)

@@ -528,6 +528,8 @@ TEST_F(DataSetTest, ColumnsKnowTheTableTheyComeFromAsTheStatementSpellsIt)
         {"a join names each column's own table, by its alias where it has one",
          "select ORD_M.ord_m_id, ORD_M.cus_id, d.ord_m_id, d.qty from ORD_M join Ord_D d on d.ord_m_id = ORD_M.ord_m_id",
          {"ORD_M.ord_m_id", "ORD_M.cus_id", "d.ord_m_id", "d.qty"}},
+        {"an alias keeps the statement's spelling", "select Mx.ord_m_id, mX.cus_id from ORD_M as Mx",
+         {"Mx.ord_m_id", "Mx.cus_id"}},
         {"a table read twice cannot be told apart by its name",
          "select a.ord_m_id, b.cus_id from ORD_M a join ORD_M b on b.ord_m_id = a.ord_m_id", {"", ""}},
         {"every column of a join",

@@ -221,6 +221,47 @@ TEST_F(SupQueryTest, GroupedSumCountsPerCustomer)
     EXPECT_EQ(sums.value("B"), 1);
 }
 
+// The grouped statement reads the caller's table under the name the conditions give
+// it, so a condition written with the statement's alias runs there too.
+TEST_F(SupQueryTest, TheGroupedRunReadsItsTableUnderTheNameItsConditionsUse)
+{
+    exec("insert into PDS (pds_id, pds_name, promise) values ('P1', 'x', 5)");
+    exec("insert into PDS (pds_id, pds_name, promise) values ('P2', 'y', 7)");
+    exec("insert into PDS (pds_id, pds_name, promise, pur_mak) values ('P3', 'z', 1, 'B')");
+    exec("insert into PDS (pds_id, pds_name, promise, pur_mak) values ('P4', 'w', 3, 'B')");
+    const struct { const char *sql, *condition; } cases[] = {
+        {"select * from PDS", "PDS.pds_id"},
+        {"select * from PDS p", "p.pds_id"},
+        {"select * from PDS as p", "p.pds_id"},
+        {"select * from pds Q", "Q.pds_id"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        DataSet products(nullptr, conn());
+        products.setObjectName(QStringLiteral("pds"));
+        products.setSql(QString::fromUtf8(c.sql));
+        products.open();
+        TSupQueryF b;
+        b.create();
+        b.Open(&products, QStringLiteral("pds_id"), QStringLiteral("pds"), false, false);
+        const int at = b.CondFieldNames.indexOf(QString::fromUtf8(c.condition), 0);
+        ASSERT_GE(at, 0) << b.CondFieldNames.join(',').toStdString();
+        const auto &r = b.condRows[0];
+        r.field->setCurrentIndex(at);
+        r.filter->setCurrentIndex(r.filter->findText("不等於"));
+        r.cEdit->setText("P2");
+        b.AddGroupRow();
+        b.groupRows[0].field->setCurrentIndex(b.AllFieldNames.indexOf("pur_mak"));
+        b.AddSumRow();
+        b.sumRows[0].field->setCurrentIndex(b.NumFieldNames.indexOf("promise"));
+        ASSERT_TRUE(b.RunSupQuery()) << boxes.lastText().toStdString() << "\n" << b.WorkQuery->sql().toStdString();
+        QMap<QString, double> sums;
+        for (b.WorkQuery->first(); !b.WorkQuery->eof(); b.WorkQuery->next())
+            sums.insert(b.WorkQuery->fieldByName("pur_mak")->asString(), b.WorkQuery->fieldByName("promise")->asFloat());
+        EXPECT_EQ(sums, (QMap<QString, double>{{"", 5}, {"B", 4}}));
+    }
+}
+
 // The builder over a caller whose statement joins a table that has no matching row:
 // the joined columns are offered, written and shown by their declared types, as on
 // every engine, and a missing row's values are NULL.

@@ -213,6 +213,7 @@ bool notAnAlias(const QString &w) { return joinWord(w) || endsFrom(w) || oneOf(w
 struct ResultTypes::Impl {
     struct Source {
         QString alias;      // lower case; empty: the table's own name
+        QString aliasText;  // the alias as the statement spells it
         QString table;      // a table or common table expression
         int select = -1;    // a derived table
     };
@@ -428,6 +429,7 @@ struct ResultTypes::Impl {
             if (word(i, "as")) ++i;
             if (isName(i) && !(tok(i).kind == Tok::Word && notAnAlias(tok(i).text))) {
                 src.alias = tok(i).text;
+                src.aliasText = sql.mid(tok(i).pos, tok(i).end - tok(i).pos);
                 ++i;
                 if (punct(i, "(")) i = tok(i).match + 1;   // its columns' own names
             }
@@ -787,7 +789,7 @@ bool ResultTypes::readsOnce(const QString &table, QString &alias) const
     int found = 0;
     for (const Impl::Source &src : d_->selects[size_t(sel)]->branches[0].sources)
         if (src.select < 0 && src.table == name) {
-            alias = src.alias;
+            alias = src.aliasText;
             ++found;
         }
     return found == 1;

@@ -44,7 +44,7 @@ public:
     // expressions), as it spells them, each once.
     QStringList tables() const;
     // Whether the statement's (first) select reads `table` exactly once in its FROM
-    // clause, and the alias it gives it there (empty when none).
+    // clause, and the alias it gives it there as it spells it (empty when none).
     bool readsOnce(const QString &table, QString &alias) const;
 
 private:
