@@ -15,6 +15,7 @@
 #include <db/errors.h>
 #include <db/field.h>
 #include <gbk_text.h>
+#include <sys/env.h>
 #include <ui/messages.h>
 
 #include <QApplication>
@@ -507,6 +508,27 @@ TEST_F(SupQueryTest, ResultDatesShowInTheRocCalendarAndKeepTheirCentury)
     check.open();
     EXPECT_EQ(check.fieldByName("remark")->asString(), "改");
     EXPECT_EQ(check.fieldByName("ord_m_time")->asDateTime().date(), QDate(2003, 2, 3));
+
+    // past 2010 the hundreds of the calendar's year are not shown: the two digits typed
+    // take the century of the date they replace, or of today in an empty cell
+    exec("insert into ORD_M (ord_m_id, cus_id, ord_m_time) values ('O4', 'C03', '2024-03-15 00:00:00')");
+    exec("insert into ORD_M (ord_m_id, cus_id) values ('O5', 'C03')");
+    Env::setClock([] { return QDateTime(QDate(2026, 6, 1), QTime(9, 0)); });
+    struct SystemClock { ~SystemClock() { Env::setClock(nullptr); } } systemClock;
+    ASSERT_TRUE(w->RunSupQuery());
+    d = w->WorkQuery->fieldByName("ord_m_time");
+    ASSERT_TRUE(w->WorkQuery->locate("ord_m_id", QStringLiteral("O4")));
+    EXPECT_EQ(d->displayText(), "13/03/15");
+    w->WorkQuery->edit();
+    d->onSetText(d, "13/03/16");
+    EXPECT_EQ(d->asDateTime().date(), QDate(2024, 3, 16));
+    w->WorkQuery->cancel();
+    ASSERT_TRUE(w->WorkQuery->locate("ord_m_id", QStringLiteral("O5")));
+    EXPECT_EQ(d->displayText(), "");
+    w->WorkQuery->edit();
+    d->onSetText(d, "15/05/01");
+    EXPECT_EQ(d->asDateTime().date(), QDate(2026, 5, 1));
+    w->WorkQuery->cancel();
 }
 
 TEST_F(SupQueryTest, ThePagesAreColouredAndTheirRowsKeepTheWindowsColours)
