@@ -192,6 +192,11 @@ TEST_F(SupQueryTest, ValuesThatAreNoLiteralOfTheirFieldAreRefused)
     boxes.clear();
     EXPECT_FALSE(w->RunSupQuery());
     EXPECT_EQ(boxes.lastText(), "请输入正确条件!");
+    // a control character is refused by the field's name before any statement is made
+    row(0, "cus_id", "等於", QStringLiteral("C0") + QChar(1));
+    boxes.clear();
+    EXPECT_FALSE(w->RunSupQuery());
+    EXPECT_EQ(boxes.texts(), QStringList{"客户代号含有控制字符，不能接受"});
 }
 
 TEST_F(SupQueryTest, GroupedSumCountsPerCustomer)
