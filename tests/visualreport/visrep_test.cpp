@@ -20,6 +20,7 @@
 #include <pageform.h>
 
 #include <QDir>
+#include <QLocale>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSet>
@@ -265,6 +266,14 @@ TEST(VisualReportControls, VariablesSumsAndLabelsYieldTheirTexts)
     EXPECT_EQ(v->GetText(), QStringLiteral("13/03/15"));
     v->setDateType(dtFullChinese);
     EXPECT_EQ(v->GetText(), u8("13年03月15日"));
+    {
+        // the form the list reports print: the short date of the program's locale
+        const QLocale keep;
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        v->setDateType(dtAmerican);
+        EXPECT_EQ(v->GetText(), QStringLiteral("2024/3/15"));
+        QLocale::setDefault(keep);
+    }
     v->setVariable(vSysTime);
     EXPECT_EQ(v->GetText(), QStringLiteral("09:05"));
     v->setVariable(vOther);
