@@ -229,7 +229,7 @@ public:
     void CloseDuringPreparation(QObject *sender, bool &closeAccepted);
     int PrintedPages = 0;
     // Every print job sent since the sheet was made: its pages, and the file it went
-    // to when the printer writes files.
+    // to when the printer writes files (all jobs of one print go to that one file).
     struct TPrintJob { QVector<int> pages; QString file; };
     QVector<TPrintJob> printJobs;
 
@@ -374,7 +374,9 @@ private:
     void takeShownPage();
     void postWake();
     void WarnMisplacedParts();
-    bool printJob(int first, int last, int job);
+    struct PrintSession;
+    bool printJob(int first, int last, PrintSession &session);
+    void endPrint(PrintSession &session);
     // export writers
     void SelectPageBody(int page);
     void WriteRtfTextBox(const QString &text, int flags, const TRect &rect);

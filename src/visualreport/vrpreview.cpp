@@ -11,7 +11,6 @@
 #include <ui/messages.h>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -31,17 +30,6 @@ struct ForView {
     bool &flag_;
 };
 
-// The file a print job writes when the printer writes files: the first job the
-// chosen name, each further job the name with "_" and its number before the
-// extension, so the jobs of one print never overwrite each other.
-QString jobFileName(const QString &name, int job)
-{
-    if (job <= 1 || name.isEmpty()) return name;
-    const QFileInfo fi(name);
-    const QString suffix = fi.suffix();
-    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-    return base + QLatin1Char('_') + QString::number(job) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-}
 } // namespace
 
 void TVisualReport::setViewer(ReportPreview *viewer)
@@ -223,67 +211,72 @@ bool TVisualReport::SamePrinterName(const QString &a, const QString &b)
     return a.left(n) == b.left(n);
 }
 
-// One print job of the pages first..last, each stretched over the whole paper.
-// Returns False when the printer dropped the job.
-bool TVisualReport::printJob(int first, int last, int job)
+// One print through the printer. On a printer each job is begun and ended on its
+// own; a print to a file is one file that every job of the print goes into, in
+// order, so a job never needs a file of its own. When that file is a PDF its text
+// layer is mended from every page once the print has ended.
+struct TVisualReport::PrintSession {
+    explicit PrintSession(QPrinter *pr) : toFile(Printing::printsToFile(pr)), text(pr) { toPdf = PdfTextLayer::writesPdfFile(pr, &pdf); }
+    QPainter painter;
+    const bool toFile;
+    bool toPdf = false;
+    QString pdf;
+    PdfTextLayer text;
+    bool open = false;      // the painter is on the printer: a job (or the file) is going
+};
+
+// One print job of the pages first..last, each stretched over the whole paper; to a
+// file the job goes on in the file the print began. Returns False when the printer
+// dropped the job.
+bool TVisualReport::printJob(int first, int last, PrintSession &session)
 {
     QPrinter *pr = printerDevice();
-    const QString chosen = pr->outputFileName();
-    const QString file = jobFileName(chosen, job);
-    pr->setOutputFileName(file);
     pr->setFullPage(true);
     pr->setDocName(ReportTitle);
     TPrintJob log;
-    log.file = file;
+    log.file = pr->outputFileName();
     bool ok = true;
-    // a printer that writes a PDF file gets the file's text layer mended
-    QString pdf;
-    const bool toPdf = PdfTextLayer::writesPdfFile(pr, &pdf);
-    PdfTextLayer text(pr);
-    {
-        QPainter painter;
-        for (int page = first; page <= last; ++page) {
-            TargetPage = page;
-            GeneratePages();
-            ++PrintedPages;
-            const PreparedPage &p = PageMetafile;
-            // printers know a landscape sheet as a portrait size turned round
-            const bool landscape = p.paperSize.width() > p.paperSize.height();
-            const QPageLayout layout(QPageSize(landscape ? p.paperSize.transposed() : p.paperSize, QPageSize::Millimeter,
-                                               QString(), QPageSize::FuzzyOrientationMatch),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                                     QPageLayout::Millimeter);
-            if (page == first) {
-                pr->setPageLayout(layout);
-                if (!painter.begin(pr)) {
-                    const QString why = Printing::openFailureText(pr);
-                    pr->setOutputFileName(chosen);
-                    throw DbError(why);
-                }
-            } else {
-                pr->setPageLayout(layout);
-                pr->newPage();
-            }
-            if (pr->printerState() == QPrinter::Aborted) {
-                ok = false;
-                break;
-            }
-            if (DisplayProgress) progress(QString::number(page));
-            const QRect paper = pr->paperRect(QPrinter::DevicePixel).toRect();
-            PreparedPages::renderPage(&painter, p, QRectF(0, 0, paper.width(), paper.height()));
-            if (toPdf) text.addPage(p, QRectF(0, 0, paper.width(), paper.height()));
-            log.pages << page;
+    for (int page = first; page <= last; ++page) {
+        TargetPage = page;
+        GeneratePages();
+        ++PrintedPages;
+        const PreparedPage &p = PageMetafile;
+        // printers know a landscape sheet as a portrait size turned round
+        const bool landscape = p.paperSize.width() > p.paperSize.height();
+        const QPageLayout layout(QPageSize(landscape ? p.paperSize.transposed() : p.paperSize, QPageSize::Millimeter,
+                                           QString(), QPageSize::FuzzyOrientationMatch),
+                                 landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                                 QPageLayout::Millimeter);
+        pr->setPageLayout(layout);
+        if (!session.open) {
+            if (!session.painter.begin(pr)) throw DbError(Printing::openFailureText(pr));
+            session.open = true;
+        } else {
+            pr->newPage();
         }
-        painter.end();
+        if (pr->printerState() == QPrinter::Aborted) {
+            ok = false;
+            break;
+        }
+        if (DisplayProgress) progress(QString::number(page));
+        const QRect paper = pr->paperRect(QPrinter::DevicePixel).toRect();
+        PreparedPages::renderPage(&session.painter, p, QRectF(0, 0, paper.width(), paper.height()));
+        if (session.toPdf) session.text.addPage(p, QRectF(0, 0, paper.width(), paper.height()));
+        log.pages << page;
     }
-    QString why;
-    if (toPdf && !text.repair(pdf, &why)) {
-        pr->setOutputFileName(chosen);
-        throw DbError(why);
-    }
-    pr->setOutputFileName(chosen);
     printJobs << log;
+    if (!session.toFile || !ok) endPrint(session);
     return ok;
+}
+
+// Ends the job going on (to a file: the file), and mends a PDF file's text layer.
+void TVisualReport::endPrint(PrintSession &session)
+{
+    if (!session.open) return;
+    session.painter.end();
+    session.open = false;
+    QString why;
+    if (session.toPdf && !session.text.repair(session.pdf, &why)) throw DbError(why);
 }
 
 void TVisualReport::PrintRange()
@@ -319,15 +312,15 @@ void TVisualReport::PrintRange()
             progress(QString::number(FromPage));
         }
         const int last = qMin(ToPage, TotalPages() > 0 ? TotalPages() : ToPage);
-        int job = 1;
+        PrintSession session(printerDevice());
         int start = FromPage;
         while (start <= last && !Aborted) {
             // a job ends after JobPages pages; JobPages 0 sends every page in one job
             const int end = JobPages > 0 ? qMin(last, start + JobPages - 1) : last;
-            if (!printJob(start, end, job)) break;
+            if (!printJob(start, end, session)) break;
             start = end + 1;
-            ++job;
         }
+        endPrint(session);
         if (AfterPrint) AfterPrint(this);
     } catch (...) {
         cleanUp();
@@ -344,7 +337,9 @@ void TVisualReport::PrintCurrentPage(int page)
     CalcPages();
     TargetPage = page;
     GeneratePages();
-    printJob(page, page, 1);
+    PrintSession session(printerDevice());
+    printJob(page, page, session);
+    endPrint(session);
     Aborted = false;
     if (AfterPrint) AfterPrint(this);
     Visible = true;

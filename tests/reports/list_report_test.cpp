@@ -696,3 +696,151 @@ TEST_F(ListReportTest, WithoutAPrinterTheViewerPrintsToAPdfFileAndAFailureSaysWh
 }
 
 } // namespace
+
+namespace {
+
+// The characters of a text, blanks left out, in order of their code.
+QString sortedCharacters(const QString &text)
+{
+    QString s = text;
+    s.remove(QRegularExpression(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption));
+    std::sort(s.begin(), s.end());
+    return s;
+}
+
+// A machine that knows no printer, with its documents folder in `folder`, for as
+// long as the value lives.
+struct NoPrinter {
+    explicit NoPrinter(const QString &folder)
+    {
+        Printing::setPrinterLister([] { return QStringList(); });
+        Printing::setPdfFolder(folder);
+    }
+    ~NoPrinter()
+    {
+        Printing::setPrinterLister(nullptr);
+        Printing::setPdfFolder(QString());
+    }
+};
+
+} // namespace
+
+// The order list over three pages and the stock list, under the company's bold
+// name, printed from the viewer where no printer is: the one file proposed holds
+// every page in order (the viewer sends a job a page), and what the PDF tools read
+// off each page is the page's own characters (示 of the bold title among them, not
+// the radical ⽰ its glyph also draws).
+TEST_F(ListReportTest, PrintedToAFileTheViewerWritesEveryPageIntoOneFileThatReadsAsThePages)
+{
+    exec("update COM set name_ch = '示范制造有限公司'");
+    OpenSQL(cache->com, QStringLiteral("select * from COM"));
+    for (int i = 1; i <= 60; ++i)
+        exec(QStringLiteral("insert into ORD_D (ord_m_id, pds_id, pds_name, uni_id, cus_id, ord_m_time, ord_d_time, qty, price, "
+                            "i_o_qty, remark, post) values ('2026121400%1', 'A01', '螺丝钉', 'PCS', 'C01', %2, %3, %4, 2.5, 1, "
+                            "'展示', '1')")
+                 .arg(i, 2, 10, QLatin1Char('0'))
+                 .arg(date(2026, 12, 14, 9), date(2027, 1, 2))
+                 .arg(1000 + i));
+    QTemporaryDir dir;
+    const NoPrinter noPrinter(dir.path());
+    const struct {
+        const char *report;
+        std::function<QPushButton *()> query;
+        int leastPages;
+    } reports[] = {
+        {"订单查询报表",
+         [] {
+             Tquery_ord *w = open(query_ord);
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         },
+         3},
+        {"库存查询报表",
+         [] {
+             Tsafe *w = open(safe);
+             w->BitBtn1Click();
+             return w->BitBtn2;
+         },
+         1},
+    };
+    for (const auto &report : reports) {
+        SCOPED_TRACE(report.report);
+        PreparedPages pages;
+        int jobPages = 0;
+        QString file;
+        modals.onNext([&](QWidget *w) {
+            auto *r = qobject_cast<TrpQueryForm *>(w);
+            EXPECT_NE(r, nullptr);
+            if (!r) return int(mrCancel);
+            pages = r->ScrollBox->pages();
+            jobPages = r->VisualReport1->JobPages;
+            r->print->click();
+            return int(mrCancel);
+        });
+        modals.onNext([&file](QWidget *w) {
+            auto *dlg = qobject_cast<QPrintDialog *>(w);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg) return int(mrCancel);
+            file = dlg->printer()->outputFileName();
+            return int(mrOk);
+        });
+        report.query()->click();
+        modals.clearPending();
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+        ASSERT_GE(pages.count(), report.leastPages);
+        EXPECT_EQ(jobPages, 1);
+        EXPECT_EQ(file, dir.filePath(QString::fromUtf8(report.report) + QStringLiteral(".pdf")));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
+        const auto read = testing_support::readPdf(file);
+        ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+        ASSERT_EQ(read.count(), pages.count());
+        for (int p = 0; p < pages.count(); ++p) {
+            QString drawn;
+            for (const PageItem &it : pages.page(p).items)
+                if (it.kind == PageItem::Text) drawn += it.text;
+            EXPECT_EQ(sortedCharacters(read.texts[p]).toStdString(), sortedCharacters(drawn).toStdString()) << "page " << p + 1;
+            EXPECT_EQ(read.texts[p].trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(), QStringLiteral("示范制造有限公司"))
+                << "page " << p + 1;
+        }
+        QFile::remove(file);
+    }
+}
+
+// Where no printer is, every print to PDF from a list report's viewer proposes a
+// file no earlier print wrote: the report's name, then "(2)", "(3)" on the next
+// prints from the same viewer, and on from there in a new one.
+TEST_F(ListReportTest, NoPrintFromTheViewerProposesAFileAnEarlierPrintWrote)
+{
+    QTemporaryDir dir;
+    const NoPrinter noPrinter(dir.path());
+    QStringList proposed;
+    auto takeProposal = [&proposed](QWidget *w) {
+        auto *dlg = qobject_cast<QPrintDialog *>(w);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg) return int(mrCancel);
+        proposed << QFileInfo(dlg->printer()->outputFileName()).fileName();
+        return int(mrOk);   // printed where proposed
+    };
+    for (int prints : {3, 1}) {
+        modals.onNext([prints](QWidget *w) {
+            auto *r = qobject_cast<TrpQueryForm *>(w);
+            EXPECT_NE(r, nullptr);
+            for (int i = 0; r && i < prints; ++i) r->print->click();
+            return int(mrCancel);
+        });
+        for (int i = 0; i < prints; ++i) modals.onNext(takeProposal);
+        Tquery_ord *w = open(query_ord);
+        w->BitBtn1Click();
+        w->BitBtn2->click();
+        modals.clearPending();
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    const QStringList expected{QStringLiteral("订单查询报表.pdf"), QStringLiteral("订单查询报表 (2).pdf"),
+                               QStringLiteral("订单查询报表 (3).pdf"), QStringLiteral("订单查询报表 (4).pdf")};
+    EXPECT_EQ(proposed, expected);
+    QStringList written = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QStringList sorted = expected;
+    sorted.sort();
+    written.sort();
+    EXPECT_EQ(written, sorted);
+}

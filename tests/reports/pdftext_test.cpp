@@ -1,8 +1,11 @@
 // The text layer of the program's PDF files: a reader copying, searching or
-// extracting the text of a printed document page gets exactly the characters the
-// page draws, for every character of the documents' fixed texts (页 among them,
-// whose glyph the CJK fonts share with the radical ⻚), in plain and bold, and for
-// digits after a Latin letter.
+// extracting the text of a printed page gets exactly the characters the page
+// draws, for every character of the documents' fixed texts (页 and 示 among them,
+// whose glyphs the CJK fonts share with the radicals ⻚ and ⽰), in plain and bold
+// and in several sizes, for digits after a Latin letter, and for a bold title of
+// full-width characters alone, as the list reports print the company's name; by
+// every way the program writes a PDF: a document print, the preview's save, the
+// banded report's print.
 
 #include "books_fixture.h"
 #include "office_support.h"
@@ -27,16 +30,23 @@
 #include <track_ord_unit.h>
 #include <wag_unit.h>
 
+#include <db/dataset.h>
+#include <db/datasource.h>
 #include <report/layout.h>
 #include <report/pages.h>
+#include <report/preview.h>
+#include <ui/messages.h>
+#include <visrep.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -80,15 +90,17 @@ QString fixedCharacters()
     return out;
 }
 
-// The characters, forty to a line, one line under the other, in the documents' font
-// plain and bold, and a line of codes and numbers; as many pages as they take.
+// The characters, thirty-two to a line (a line of the largest size fits its box), one line under the other, in the documents' font
+// plain and bold, in the sizes the documents print, and a line of codes and numbers;
+// as many pages as they take.
 PreparedPages pagesOf(const QString &chars)
 {
+    const qreal sizes[] = {9, 10, 12, 14};
     QStringList lines;
     for (qsizetype i = 0; i < chars.size();) {
         // whole characters only: a pair of surrogates stays together
         QString line;
-        while (i < chars.size() && line.size() < 40) {
+        while (i < chars.size() && line.size() < 32) {
             const qsizetype n = chars.at(i).isHighSurrogate() && i + 1 < chars.size() ? 2 : 1;
             line += chars.mid(i, n);
             i += n;
@@ -106,6 +118,7 @@ PreparedPages pagesOf(const QString &chars)
         }
         PageFont font;
         font.bold = bold;
+        font.pointSize = sizes[row % 4];
         page.items.append(PageItem::makeText(QRectF(10, 10 + row * 6.5, 190, 6), text, font, Qt::AlignLeft | Qt::AlignVCenter));
         ++row;
     };
@@ -116,12 +129,52 @@ PreparedPages pagesOf(const QString &chars)
     return pages;
 }
 
+// A list report's head: the company's name as its bold title and the report's name
+// under it, over the page counter, all of full-width characters, so neither face
+// draws a glyph of another width.
+PreparedPages titlePages()
+{
+    PreparedPage page;
+    PageFont title, name, row;
+    title.bold = true;
+    title.pointSize = 16;
+    name.bold = true;
+    name.pointSize = 14;
+    row.pointSize = 9;
+    const int centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    page.items << PageItem::makeText(QRectF(10, 10, 190, 8), QStringLiteral("示范制造有限公司"), title, centred)
+               << PageItem::makeText(QRectF(10, 20, 190, 7), QStringLiteral("订单查询报表"), name, centred)
+               << PageItem::makeText(QRectF(10, 30, 190, 5), QStringLiteral("页次"), row)
+               << PageItem::makeText(QRectF(10, 36, 190, 5), QStringLiteral("共页"), row)
+               << PageItem::makeText(QRectF(10, 42, 190, 5), QStringLiteral("展示"), row);
+    PreparedPages pages;
+    pages.append(page);
+    return pages;
+}
+
+// The documents' fixed texts with 示, and a list report's head.
+struct PageSet {
+    const char *what;
+    PreparedPages pages;
+};
+QVector<PageSet> pageSets()
+{
+    QString chars = fixedCharacters();
+    if (!chars.contains(QStringLiteral("示"))) chars += QStringLiteral("示");
+    return {{"the documents' fixed texts", pagesOf(chars)}, {"a list report's head", titlePages()}};
+}
+
 // The texts of each page as the page model holds them and as the PDF tools read them
 // back, blanks left out.
 QStringList modelLines(const PreparedPage &page)
 {
+    QVector<const PageItem *> texts;
+    for (const PageItem &it : page.items)
+        if (it.kind == PageItem::Text && !QString(it.text).remove(blanks()).isEmpty()) texts << &it;
+    // top to bottom, as the tools read a page
+    std::stable_sort(texts.begin(), texts.end(), [](const PageItem *a, const PageItem *b) { return a->rect.top() < b->rect.top(); });
     QStringList out;
-    for (const PageItem &it : page.items) out << QString(it.text).remove(blanks());
+    for (const PageItem *it : texts) out << QString(it->text).remove(blanks());
     return out;
 }
 QStringList readLines(const QString &text)
@@ -136,38 +189,114 @@ QStringList readLines(const QString &text)
 
 } // namespace
 
+// Each page of a file as the PDF tools read it equals the page model's texts.
+void expectReadBack(const QString &path, const PreparedPages &pages)
+{
+    const auto read = testing_support::readPdf(path);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    ASSERT_EQ(read.count(), pages.count());
+    for (int p = 0; p < pages.count(); ++p)
+        EXPECT_EQ(readLines(read.texts[p]).join(QLatin1Char('\n')).toStdString(),
+                  modelLines(pages.page(p)).join(QLatin1Char('\n')).toStdString())
+            << "page " << p + 1;
+}
+
 TEST(PdfTextLayer, APrintedPageReadsBackAsExactlyTheCharactersItDraws)
 {
-    const QString chars = fixedCharacters();
-    ASSERT_TRUE(chars.contains(QStringLiteral("页")));
-    const PreparedPages pages = pagesOf(chars);
+    const QVector<PageSet> sets = pageSets();
+    ASSERT_TRUE(fixedCharacters().contains(QStringLiteral("页")));
     QTemporaryDir dir;
     const struct {
         const char *how;
-        std::function<bool(const QString &)> print;
+        std::function<bool(const PreparedPages &, const QString &)> print;
     } ways[] = {
-        {"to a PDF file", [&pages](const QString &path) { return pages.printToPdf(path); }},
+        {"to a PDF file", [](const PreparedPages &pages, const QString &path) { return pages.printToPdf(path); }},
         {"through a printer writing PDF",
-         [&pages](const QString &path) {
+         [](const PreparedPages &pages, const QString &path) {
              QPrinter printer(QPrinter::HighResolution);
              printer.setOutputFormat(QPrinter::PdfFormat);
              printer.setOutputFileName(path);
              return pages.print(&printer);
          }},
+        {"saved from the preview",
+         [](const PreparedPages &pages, const QString &path) {
+             ReportPreview preview;
+             preview.setPages(pages);
+             ScriptedModals modals;
+             modals.onNext([&path](QWidget *w) {
+                 auto *d = qobject_cast<QFileDialog *>(w);
+                 EXPECT_NE(d, nullptr);
+                 if (!d) return int(QDialog::Rejected);
+                 d->selectNameFilter(ReportPreview::PdfFileFilter);
+                 d->selectFile(path);
+                 return int(QDialog::Accepted);
+             });
+             preview.save();
+             return QFile::exists(path);
+         }},
     };
     int n = 0;
-    for (const auto &way : ways) {
-        SCOPED_TRACE(way.how);
-        const QString path = dir.filePath(QStringLiteral("page%1.pdf").arg(++n));
-        ASSERT_TRUE(way.print(path)) << pages.errorText().toStdString();
-        const auto read = testing_support::readPdf(path);
-        ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
-        ASSERT_EQ(read.count(), pages.count());
-        for (int p = 0; p < pages.count(); ++p)
-            EXPECT_EQ(readLines(read.texts[p]).join(QLatin1Char('\n')).toStdString(),
-                      modelLines(pages.page(p)).join(QLatin1Char('\n')).toStdString())
-                << "page " << p + 1;
-    }
+    for (const PageSet &set : sets)
+        for (const auto &way : ways) {
+            SCOPED_TRACE(std::string(set.what) + ", " + way.how);
+            const QString path = dir.filePath(QStringLiteral("page%1.pdf").arg(++n));
+            ASSERT_TRUE(way.print(set.pages, path)) << set.pages.errorText().toStdString();
+            expectReadBack(path, set.pages);
+        }
+}
+
+namespace {
+class BandedPdfTextTest : public BooksTest {};
+int px(qreal mm) { return qRound(mm * 96 / 25.4); }
+} // namespace
+
+// The banded report's print, as the list reports print: each page's texts as the
+// labels of a sheet's page header, in their sizes and weights and places, over no
+// rows, printed through a printer writing a PDF file.
+TEST_F(BandedPdfTextTest, ABandedReportPrintedToAFileReadsBackAsItsPages)
+{
+    QTemporaryDir dir;
+    int n = 0;
+    for (const PageSet &set : pageSets())
+        for (int p = 0; p < set.pages.count(); ++p) {
+            SCOPED_TRACE(std::string(set.what) + ", page " + std::to_string(p + 1));
+            TVisualReport sheet;
+            sheet.DisplayProgress = false;
+            sheet.BackgroundEnabled = false;
+            DataSet rows(nullptr, conn());
+            rows.setSql(QStringLiteral("select pds_id from PDS where 1 = 0"));
+            rows.open();
+            DataSource source(nullptr, &rows);
+            sheet.DataSource_ = &source;
+            auto *head = new TRptPanel(&sheet);
+            head->setName(QStringLiteral("ph"));
+            sheet.PageHeader = head;
+            auto *detail = new TRptPanel(&sheet);
+            detail->setName(QStringLiteral("detail"));
+            detail->Height = 20;
+            sheet.Detail = detail;
+            int k = 0, bottom = 0;
+            for (const PageItem &it : set.pages.page(p).items) {
+                auto *label = new TRptLabel(head);
+                label->setName(QStringLiteral("l%1").arg(++k));
+                label->setBounds(px(it.rect.left()), px(it.rect.top()), px(it.rect.width()), px(it.rect.height()));
+                TFont font;
+                font.Size = qRound(it.font().pointSize);
+                font.Bold = it.font().bold;
+                label->setFont(font);
+                label->setText(it.text);
+                bottom = qMax(bottom, px(it.rect.bottom()));
+            }
+            head->Height = bottom;
+            const QString path = dir.filePath(QStringLiteral("banded%1.pdf").arg(++n));
+            sheet.printerDevice()->setOutputFormat(QPrinter::PdfFormat);
+            sheet.printerDevice()->setOutputFileName(path);
+            sheet.PrintRange();
+            const PreparedPages drawn = sheet.Pages();
+            ASSERT_EQ(drawn.count(), 1);
+            ASSERT_EQ(modelLines(drawn.page(0)).size(), set.pages.page(p).items.size());
+            expectReadBack(path, drawn);
+        }
 }
 
 TEST(PdfTextLayer, TheMendedFileTakesTheWrittenOnesPlaceWithItsAccessAndLeavesNothingBeside)

@@ -313,16 +313,16 @@ TEST_F(ReportViewerTest, PrintingToPdfGivesEveryPage)
     goTo(3);
     v->printClick();
     ASSERT_EQ(modals.shownClasses().size(), 1);
-    // one page to a print job, as the viewer sends them: every page once, in order
+    // one page to a print job, as the viewer sends them: every page once, in order,
+    // and every job into the one file chosen
     QVector<int> printed;
-    int pdfPages = 0;
     for (const auto &job : v->VisualReport1->printJobs) {
         printed << job.pages;
-        pdfPages += pdfPageCount(job.file);
+        EXPECT_EQ(job.file, out);
     }
     EXPECT_EQ(printed, (QVector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(pdfPages, 5);
-    EXPECT_EQ(pdfPageCount(out), 1);
+    EXPECT_EQ(pdfPageCount(out), 5);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.pdf")});
     EXPECT_EQ(page(), 3);
     EXPECT_TRUE(boxes.shown().isEmpty());
 }

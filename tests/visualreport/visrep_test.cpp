@@ -1211,7 +1211,9 @@ TEST(VisualReportSheet, PrinterNamesAgreeOverTheShorterLength)
         EXPECT_EQ(TVisualReport::SamePrinterName(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same) << c.a << "|" << c.b;
 }
 
-TEST_F(VisualReportTest, PrintRangeSendsJobsOfJobPagesThatNeverOverwriteEachOther)
+// Jobs of JobPages pages; a print to a file puts every job of it, page after page,
+// into the one file the clerk chose.
+TEST_F(VisualReportTest, PrintRangeSendsJobsOfJobPagesAndAPrintToAFileHoldsEveryPageInOrder)
 {
     auto s = pagedSheet(45);   // five pages
     QTemporaryDir dir;
@@ -1220,12 +1222,13 @@ TEST_F(VisualReportTest, PrintRangeSendsJobsOfJobPagesThatNeverOverwriteEachOthe
     s->printerDevice()->setOutputFileName(out);
     int after = 0;
     s->AfterPrint = [&](TVisualReport *) { ++after; };
-    const struct { int jobPages, from, to; QVector<QVector<int>> jobs; QStringList files; } cases[] = {
-        {2, 0, 0, {{1, 2}, {3, 4}, {5}}, {"report.pdf", "report_2.pdf", "report_3.pdf"}},
-        {0, 0, 0, {{1, 2, 3, 4, 5}}, {"report.pdf"}},
-        {1, 2, 3, {{2}, {3}}, {"report.pdf", "report_2.pdf"}},
+    const struct { int jobPages, from, to; QVector<QVector<int>> jobs; } cases[] = {
+        {2, 0, 0, {{1, 2}, {3, 4}, {5}}},
+        {0, 0, 0, {{1, 2, 3, 4, 5}}},
+        {1, 2, 3, {{2}, {3}}},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.jobPages);
         for (const QString &f : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(f));
         s->printJobs.clear();
         s->JobPages = c.jobPages;
@@ -1233,13 +1236,23 @@ TEST_F(VisualReportTest, PrintRangeSendsJobsOfJobPagesThatNeverOverwriteEachOthe
         s->ToPage = c.to;
         s->setPageNumber(2);
         s->PrintRange();
-        ASSERT_EQ(s->printJobs.size(), c.jobs.size()) << c.jobPages;
+        ASSERT_EQ(s->printJobs.size(), c.jobs.size());
+        QVector<int> printed;
         for (int j = 0; j < c.jobs.size(); ++j) {
-            EXPECT_EQ(s->printJobs[j].pages, c.jobs[j]) << c.jobPages << " job " << j;
-            EXPECT_EQ(s->printJobs[j].file, dir.filePath(c.files[j]));
-            EXPECT_EQ(pdfPageCount(dir.filePath(c.files[j])), c.jobs[j].size()) << c.files[j].toStdString();
+            EXPECT_EQ(s->printJobs[j].pages, c.jobs[j]) << " job " << j;
+            EXPECT_EQ(s->printJobs[j].file, out);
+            printed << c.jobs[j];
         }
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), c.files.size());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pdf")});
+        // the file holds the pages printed, in order: page n lists the products from
+        // P(10n - 9) on
+        const auto read = testing_support::readPdf(out);
+        ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+        ASSERT_EQ(read.count(), printed.size());
+        for (int k = 0; k < printed.size(); ++k) {
+            const QString first = QStringLiteral("P%1").arg(printed[k] * 10 - 9, 2, 10, QLatin1Char('0'));
+            EXPECT_EQ(read.texts[k].simplified().section(QLatin1Char(' '), 0, 0), first) << "page " << k + 1;
+        }
         EXPECT_EQ(s->FromPage, 0);
         EXPECT_EQ(s->ToPage, 0);
         EXPECT_EQ(s->PageNumber(), 2);

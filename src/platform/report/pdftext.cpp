@@ -670,7 +670,9 @@ bool PdfTextLayer::repair(const QString &path, QString *error) const
             const auto descendant = pdf.object(descendants.first());
             if (!map || !descendant) continue;
             entry.map = parseCMap(pdf.stream(*map));
-            const uint count = glyphCount(descendant->dict);
+            // a face whose glyphs all have the default width (a bold title of
+            // full-width characters alone) has no width array: its map names its glyphs
+            const uint count = qMax(glyphCount(descendant->dict), entry.map.isEmpty() ? 0u : entry.map.lastKey() + 1);
             for (uint code = 1; code < count; ++code)
                 if (doubtful(entry.map.value(code))) entry.open.insert(code);
             fonts.insert(f, entry);

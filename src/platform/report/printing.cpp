@@ -88,10 +88,15 @@ QString fileFailureText(const QString &path, const QString &systemReason)
     return head + QStringLiteral("文件被其他程序占用，或磁盘已满。");
 }
 
+bool printsToFile(const QPrinter *printer)
+{
+    return printer && (printer->outputFormat() == QPrinter::PdfFormat || !printer->outputFileName().isEmpty());
+}
+
 QString openFailureText(QPrinter *printer)
 {
     if (!printer) return QStringLiteral("无法列印：没有打印机。");
-    if (printer->outputFormat() == QPrinter::PdfFormat || !printer->outputFileName().isEmpty())
+    if (printsToFile(printer))
         return fileFailureText(printer->outputFileName());
     const QString name = printer->printerName();
     if (name.isEmpty() || printerNames().isEmpty())

@@ -35,6 +35,10 @@ void preparePrinter(QPrinter *printer, const QString &title);
 // printing to a PDF file always offered. True when the clerk pressed OK.
 bool execPrintDialog(QPrintDialog &dlg);
 
+// Whether a printer writes a file (the clerk chose one, or a PDF) rather than
+// sending its pages to a printer.
+bool printsToFile(const QPrinter *printer);
+
 // Why painting could not begin on the printer (or its output file), in a sentence
 // that names the printer or the file and the cause.
 QString openFailureText(QPrinter *printer);
