@@ -1,6 +1,7 @@
 // Every box with a lookup shows its "…" button, whichever way the window gave the box
 // its lookup, and a click on it opens that lookup as a double click does; a box
-// without a lookup shows none.
+// without a lookup shows none. The order tracking takes an order number typed into
+// its box, and names a number no order has.
 
 #include "../documents/sales/sales_fixture.h"
 
@@ -122,6 +123,46 @@ TEST_F(LookupButtonsTest, EveryBoxWithALookupShowsItsButtonWhichOpensTheLookup)
         }
     }
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+}
+
+TEST_F(LookupButtonsTest, TheTrackingTakesATypedOrderNumberAndNamesAnUnknownOne)
+{
+    auto *w = show<Ttrack_ord>();
+    w->ord_m_id->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(w->ord_m_id, QStringLiteral("O2"));
+    EXPECT_EQ(w->ord_m_id->text(), QStringLiteral("O2"));
+    // the button takes the focus: the typed number is taken as the lookup's would be
+    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(w->ord_m_id->text(), QStringLiteral("O2"));
+    EXPECT_EQ(w->cus_name->text(), QStringLiteral("乙"));
+    EXPECT_EQ(w->ord_d->recordCount(), 1);
+    EXPECT_EQ(w->ord_d->fieldByName(QStringLiteral("pds_id"))->asString(), QStringLiteral("P2"));
+    EXPECT_EQ(w->Memo1->toPlainText().split(QLatin1Char('\n')).first(), QStringLiteral("该订单暂无出货记录！"));
+    EXPECT_EQ(count(QStringLiteral("TRACK_ORD")), 1);
+
+    // typed over and run by Enter: the order of that number
+    exec(QStringLiteral("INSERT INTO I_O_M (i_o_m_id, ord_m_id, i_o_m_time, style) VALUES ('S1', 'O1', '2024-03-20 00:00:00', '转发')"));
+    w->ord_m_id->setFocus(Qt::MouseFocusReason);
+    w->ord_m_id->selectAll();
+    QTest::keyClicks(w->ord_m_id, QStringLiteral("O1"));
+    QTest::keyClick(w->ord_m_id, Qt::Key_Return);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(w->cus_name->text(), QStringLiteral("甲"));
+    EXPECT_TRUE(w->Memo1->toPlainText().contains(QStringLiteral("出货单号：S1"))) << w->Memo1->toPlainText().toStdString();
+
+    // a number no order has: said so, kept in the box, the report of the last run kept
+    const QString shown = w->Memo1->toPlainText();
+    w->ord_m_id->selectAll();
+    QTest::keyClicks(w->ord_m_id, QStringLiteral("O9"));
+    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("订单编号 O9 不存在！！")});
+    EXPECT_EQ(boxes.shown().last().type, MsgType::Error);
+    EXPECT_EQ(boxes.shown().last().buttons, MsgButtons(mbYes));
+    EXPECT_EQ(w->ord_m_id->text(), QStringLiteral("O9"));
+    EXPECT_TRUE(w->cus_name->text().isEmpty());
+    EXPECT_EQ(w->Memo1->toPlainText(), shown);
+    EXPECT_TRUE(text(QStringLiteral("SELECT memo FROM TRACK_ORD")).contains(QStringLiteral("S1")));
 }
 
 } // namespace
