@@ -291,7 +291,8 @@ Tpds::Tpds(QWidget *owner) : TentryForm(owner)
     memo_ch = new DbMemo(tbl_main_2);
     memo_ch->setObjectName(QStringLiteral("memo_ch"));
     memo_ch->bind(DS, QStringLiteral("memo_ch"));
-    cm_inch = edit(tbl_main_2, DS, "cm_inch", 60);
+    // a unit code beside its lookup's "…" button
+    cm_inch = edit(tbl_main_2, DS, "cm_inch", 80);
     cm_inch->setToolTip(hint);
     cm_inch_name = nameLabel(tbl_main_2, "cm_inch_name");
     long_ = edit(tbl_main_2, DS, "long", 80);

@@ -139,6 +139,7 @@ TqueryForm::TqueryForm(const QuerySettings &s, QWidget *owner) : Form(owner, Qt:
         if (!t.lookup.isEmpty()) {
             e->setToolTip(QStringLiteral("连按滑鼠两下, 跳出选择视窗"));
             e->installEventFilter(this);
+            OfferLookupButton(e);
         }
         if (t.follow == LookupFollow::CustomerLabel) {
             cus_name = new QLabel(GroupBox1);

@@ -371,13 +371,15 @@ void Treport::bmpClick()
 
 void Treport::docClick()
 {
-    const QString chosen = chooseFile(QStringLiteral("*.doc (*.doc)"), QString());
+    // a name typed without an extension gets the filter's: the RTF file never goes
+    // without one beside the document (rep.doc and rep.odt, not rep and rep.odt)
+    const QString chosen = chooseFile(QStringLiteral("*.doc (*.doc)"), QStringLiteral("doc"));
     if (!chosen.isEmpty()) VisualReport1->SaveToWord(chosen);
 }
 
 void Treport::rtfClick()
 {
-    const QString chosen = chooseFile(QStringLiteral("*.rtf (*.rtf)"), QString());
+    const QString chosen = chooseFile(QStringLiteral("*.rtf (*.rtf)"), QStringLiteral("rtf"));
     if (!chosen.isEmpty()) VisualReport1->SaveToText(chosen);
 }
 

@@ -10,6 +10,8 @@
 #include <sys/env.h>
 #include <ui/messages.h>
 
+#include <QMenu>
+
 namespace {
 
 // A field the window may have declared already (with its label and visibility):
@@ -220,7 +222,12 @@ void TdocForm::PostClick()
 void TdocForm::PrintClick()
 {
     Tone::PrintClick();
-    if (!doc.print.offered) return;
+    if (!doc.print.offered) {
+        // the layouts hang in the button's menu: a click or its key opens it, so the
+        // button is never pressed for nothing
+        if (QMenu *layouts = Print->menu()) layouts->popup(Print->mapToGlobal(QPoint(0, Print->height())));
+        return;
+    }
     PrintPrepare();
     if (doc.print.report) PrintReport(doc.print.report, doc.print.link, FunCode, doc.print.reportNumber);
 }

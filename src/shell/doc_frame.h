@@ -97,7 +97,7 @@ struct Conversion {
 
 // What the print button does.
 struct DocumentPrint {
-    bool offered = true;          // false: the button only sets mode "p"
+    bool offered = true;          // false: the button sets mode "p" and opens its menu (its layouts), if any
     int reportNumber = 1;
     Report *report = nullptr;
     ReportDataLink *link = nullptr;  // the header's report data

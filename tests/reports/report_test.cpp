@@ -277,6 +277,42 @@ TEST_F(ReportViewerTest, BitmapsPageByPageUnderTheChosenNameAndAWordDocument)
     EXPECT_EQ(page(), 1);
 }
 
+// A name typed without an extension in the word-processor and the RTF exports' save
+// dialogs gets the dialog filter's extension: every file written carries one, none is
+// left bare beside the document.
+TEST_F(ReportViewerTest, ANameWithoutAnExtensionGetsTheFiltersExtension)
+{
+    QTemporaryDir dir;
+    ScriptedModals modals;
+    const struct {
+        const char *typed;
+        void (Treport::*click)();
+        QStringList written;
+    } cases[] = {
+        {"qorddoc", &Treport::docClick, {QStringLiteral("qorddoc.doc"), QStringLiteral("qorddoc.odt")}},
+        {"qordrtf", &Treport::rtfClick, {QStringLiteral("qordrtf.rtf")}},
+        // a name with an extension of its own keeps it
+        {"kept.txt", &Treport::rtfClick, {QStringLiteral("kept.txt")}},
+    };
+    QStringList expected;
+    for (const auto &c : cases) {
+        modals.onNext([&dir, &c](QWidget *w) {
+            auto *d = qobject_cast<QFileDialog *>(w);
+            EXPECT_NE(d, nullptr);
+            if (!d) return int(QDialog::Rejected);
+            d->selectFile(dir.filePath(QLatin1String(c.typed)));
+            return int(QDialog::Accepted);
+        });
+        (v->*c.click)();
+        expected << c.written;
+        expected.sort();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected) << c.typed;
+    }
+    QFile rtf(dir.filePath(QStringLiteral("qorddoc.doc")));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rtf.read(6) == "{\\rtf1");
+}
+
 // A viewer freed while it is on screen with the focus in its zoom box closes as it
 // goes: its controls go after its sheet, and the box's edit loses the focus only
 // then; nothing of the window may run at that point (the box's choice would zoom a

@@ -6,10 +6,12 @@
 #include "order_window_fixture.h"
 
 #include <ord_unit.h>
+#include <qto_unit.h>
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -260,6 +262,54 @@ TEST_F(ToolKeysTest, EveryButtonNamesItsKey)
     for (const auto &c : cases) EXPECT_EQ(c.button->toolTip(), QString::fromUtf8(c.tip)) << c.button->objectName().toStdString();
     EXPECT_EQ(w->search_d->text(), QStringLiteral("明细查询"));
     EXPECT_EQ(w->search_d->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+}
+
+// The quotation prints in two layouts, offered in its 列印 button's menu: a click on
+// the button, or its key, opens that menu, so neither is a press that does nothing.
+class QuotationPrintTest : public SalesTest {
+protected:
+    void TearDown() override
+    {
+        modals.clearPending();
+        delete w;
+        SalesTest::TearDown();
+    }
+    Tqto *w = nullptr;
+};
+
+TEST_F(QuotationPrintTest, TheButtonAndItsKeyOpenTheMenuOfLayouts)
+{
+    exec(QStringLiteral("INSERT INTO QTO_M (qto_m_id, qto_m_time, cus_id, emp_id, post) VALUES ('Q1', '2024-03-01 00:00:00', 'C1', 'E1', '1')"));
+    w = openOn<Tqto>(QStringLiteral("Q1"));
+    w->resize(1000, 700);
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(w->Print->isEnabled());
+    ASSERT_EQ(w->Print->menu(), w->PrintMenu);
+    const QStringList layouts{QStringLiteral("简体报表"), QStringLiteral("繁体报表")};
+    QStringList offered;
+    for (QAction *a : w->PrintMenu->actions()) offered << a->text();
+    ASSERT_EQ(offered, layouts);
+
+    // a click on the button itself, not on its arrow
+    QTest::mouseClick(w->Print, Qt::LeftButton, Qt::NoModifier, QPoint(4, w->Print->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->PrintMenu->isVisible());
+    EXPECT_EQ(w->mode, QStringLiteral("p"));
+    // below the button
+    EXPECT_GE(w->PrintMenu->geometry().top(), w->Print->mapToGlobal(QPoint(0, 0)).y());
+    w->PrintMenu->hide();
+    QCoreApplication::processEvents();
+
+    w->cus_id->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->PrintMenu->isVisible());
+    w->PrintMenu->hide();
+    // only the menu: nothing printed, nothing asked
+    EXPECT_TRUE(modals.shownClasses().isEmpty());
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
 }
 
 } // namespace

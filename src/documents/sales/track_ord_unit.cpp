@@ -297,7 +297,9 @@ Ttrack_ord::Ttrack_ord(QWidget *owner) : Form(owner, Qt::Window)
         return l;
     };
     ord_m_id = box("ord_m_id");
-    ord_m_id->setToolTip(QStringLiteral("连按滑鼠两下, 跳出查询视窗, 以供代号选择."));
+    // the number is typed or chosen from the lookup; a typed one is taken by 跟踪
+    ord_m_id->setReadOnlyField(false);
+    ord_m_id->setToolTip(QStringLiteral("输入订单编号, 或连按滑鼠两下 (F4), 跳出查询视窗, 以供代号选择."));
     ord_m_time = box("ord_m_time");
     cus_id = box("cus_id");
     emp_id = box("emp_id");
@@ -328,6 +330,8 @@ Ttrack_ord::Ttrack_ord(QWidget *owner) : Form(owner, Qt::Window)
     BitBtn3 = button("BitBtn3", QStringLiteral("离开"));
     BitBtn1->setDefault(true);
     BitBtn1->setAutoDefault(true);
+    // the default button outside a dialog: Enter in the order box runs it
+    connect(ord_m_id, &QLineEdit::returnPressed, BitBtn1, &QPushButton::click);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
@@ -398,12 +402,30 @@ void Ttrack_ord::ord_m_idDblClick()
     if (ord_m->isEmpty()) ord_mAfterScroll();
 }
 
+bool Ttrack_ord::TakeTypedNumber()
+{
+    ord_m_id->pushText();
+    // a number chosen from the lookup leaves the header as read; a typed one is written
+    // into it, and stands for the order of that number, as the lookup would give it
+    if (!ord_m->isEditing()) return true;
+    const QString typed = ord_m_id->text();
+    ord_m->cancel();
+    OpenSQL(ord_m, Format(sel_ORD_M_track, {typed}));
+    if (!ord_m->isEmpty()) return true;
+    ord_mAfterScroll();
+    // left in the box to be put right, in view beside the word about it
+    ord_m_id->setTypedText(typed);
+    MessageDlg(QStringLiteral("订单编号 %1 不存在！！").arg(typed), MsgType::Error, mbYes);
+    return false;
+}
+
 void Ttrack_ord::BitBtn1Click()
 {
     if (ord_m_id->text().isEmpty()) {
         MessageDlg(QStringLiteral("请输入订单编号！！"), MsgType::Error, mbYes);
         return;
     }
+    if (!TakeTypedNumber()) return;
     const QString order = ord_m->isEmpty() ? QString() : ord_m->fieldByName(QStringLiteral("ord_m_id"))->asString();
     QStringList lines;
     {
@@ -438,6 +460,8 @@ void Ttrack_ord::BitBtn2Click()
 
 void Ttrack_ord::BitBtn4Click()
 {
+    // a number typed and not yet taken goes with its text
+    if (ord_m->isEditing()) ord_m->cancel();
     for (QLineEdit *e : {static_cast<QLineEdit *>(ord_m_id), static_cast<QLineEdit *>(ord_m_time), static_cast<QLineEdit *>(cus_id),
                          static_cast<QLineEdit *>(emp_id)})
         e->clear();

@@ -44,6 +44,9 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn4Click();
+    // The order number typed into its box (not chosen from the lookup) read as the
+    // order of that number; false, said so, when no order has it.
+    bool TakeTypedNumber();
     // The tracking text of an order, line by line.
     static QStringList TrackingText(const QString &order);
 

@@ -79,7 +79,10 @@ Tsafe::Tsafe(QWidget *owner) : Form(owner, Qt::Window)
     auto line = [this, GroupBox1](const char *name, bool lookup) {
         auto *e = new QLineEdit(GroupBox1);
         e->setObjectName(QLatin1String(name));
-        if (lookup) e->installEventFilter(this);
+        if (lookup) {
+            e->installEventFilter(this);
+            OfferLookupButton(e);
+        }
         return e;
     };
     auto label = [GroupBox1](const char *name) {

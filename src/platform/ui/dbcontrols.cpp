@@ -224,6 +224,14 @@ void DbEdit::focusOutEvent(QFocusEvent *e)
     refreshValue();
 }
 
+void DbEdit::connectNotify(const QMetaMethod &signal)
+{
+    // every path that gives a box its lookup connects this signal, whichever window or
+    // base class does it and whenever: so the button follows the lookup, not a list
+    if (signal == QMetaMethod::fromSignal(&DbEdit::doubleClicked)) OfferLookupButton(this);
+    QLineEdit::connectNotify(signal);
+}
+
 void DbEdit::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QLineEdit::mouseDoubleClickEvent(e);
@@ -736,6 +744,64 @@ bool IsLookupRequest(const QEvent *e)
     if (e->type() != QEvent::KeyPress) return false;
     const auto *k = static_cast<const QKeyEvent *>(e);
     return DbGrid::isLookupKey(k->key(), k->modifiers());
+}
+
+namespace {
+
+class LookupButton : public QToolButton {
+public:
+    explicit LookupButton(QLineEdit *box) : QToolButton(box), box_(box)
+    {
+        setObjectName(QStringLiteral("ellipsis"));
+        setText(QStringLiteral("…"));
+        setToolTip(QStringLiteral("选择 (F4)"));
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        box->installEventFilter(this);
+        connect(this, &QToolButton::clicked, this, [this] { askForLookup(); });
+        place();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == box_ && e->type() == QEvent::Resize) place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        const int w = qMin(EllipsisWidth, box_->width() / 2);
+        const QRect r = box_->rect().adjusted(1, 1, -1, -1);
+        setGeometry(r.right() - w + 1, r.top(), w, r.height());
+        // the text never runs under the button
+        box_->setTextMargins(0, 0, w, 0);
+    }
+    void askForLookup()
+    {
+        // as a double click would: the box has the focus, so the choice it is given
+        // reaches its field when the clerk leaves it, and the window sees the request
+        // from the box itself
+        if (box_->focusPolicy() != Qt::NoFocus) box_->setFocus(Qt::MouseFocusReason);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QApplication::sendEvent(box_, &press);
+    }
+    QLineEdit *box_;
+};
+
+} // namespace
+
+QToolButton *OfferLookupButton(QLineEdit *box)
+{
+    if (QToolButton *b = LookupButtonOf(box)) return b;
+    return new LookupButton(box);
+}
+
+QToolButton *LookupButtonOf(const QLineEdit *box)
+{
+    return box ? box->findChild<QToolButton *>(QStringLiteral("ellipsis"), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 bool DbGrid::entryAllowed() const

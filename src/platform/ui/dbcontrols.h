@@ -62,9 +62,12 @@ public:
     bool pushText();
 
 signals:
+    // A double click, F4 or Alt+Down: what the box's lookup opens on. A box whose
+    // double click is connected has a lookup, and shows its "…" button for it.
     void doubleClicked();
 
 protected:
+    void connectNotify(const QMetaMethod &signal) override;
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
@@ -225,6 +228,14 @@ private:
 // What opens a box's lookup: a double click, or the key that opens a grid column's
 // lookup (DbGrid::isLookupKey).
 bool IsLookupRequest(const QEvent *e);
+
+// A box with a lookup shows a "…" button at its right end, as a grid column with one
+// does. A click on it asks the box for its lookup as F4 does, so it opens whatever the
+// box's double click and F4 open, through the same handler, in the same modes.
+// Made once per box; a bound box gets it when its lookup is connected.
+QToolButton *OfferLookupButton(QLineEdit *box);
+// The box's "…" button; null for a box without a lookup.
+QToolButton *LookupButtonOf(const QLineEdit *box);
 
 // The grid's cells: an editor in a column with a "…" button leaves the button its room.
 class DbGridDelegate : public QStyledItemDelegate {
