@@ -1,7 +1,8 @@
 // A clerk in the middle of an entry, in the program's frame: an order or a unit
 // being added, copied or changed is never thrown away by closing its window (the
 // frame's close button, Ctrl+W, Ctrl+F4) nor by closing the program or changing the
-// user; each way says what to do first and everything stays as it was typed.
+// user; each way says what to do first and everything stays as it was typed. And a
+// box a window raises comes above the about window left open beside it.
 
 #include "../documents/sales/sales_fixture.h"
 
@@ -13,8 +14,10 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -43,6 +46,8 @@ public:
     {
         modals.clearPending();
         delete frame;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("about")) delete w;
         Env::setQuitter(nullptr);
         SalesTest::TearDown();
     }
@@ -261,6 +266,58 @@ TEST_F(CloseEntryTest, TheProgramDoesNotEndOrChangeUserOverAnEntry)
         quits = 0;
         frame->show();
     }
+}
+
+// Notes the window each shown window is kept over (its transient parent), and answers
+// it once its modal loop runs: its first button pressed.
+class KeptOver : public QObject {
+public:
+    KeptOver() { qApp->installEventFilter(this); }
+    ~KeptOver() override { qApp->removeEventFilter(this); }
+    QHash<QString, QPointer<QWindow>> over;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show) return false;
+        auto *box = qobject_cast<QMessageBox *>(o);
+        if (!box) return false;
+        over.insert(box->text(), box->windowHandle() ? box->windowHandle()->transientParent() : nullptr);
+        QMetaObject::invokeMethod(box, [box] { box->buttons().first()->click(); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+// The about window left open (it stays on top) and the order's unknown product typed
+// into its grid: the box comes over the about window, not under it.
+TEST_F(CloseEntryTest, ABoxComesAboveTheAboutWindowLeftOpen)
+{
+    frame->MenuClick(QStringLiteral("N981"));
+    QWidget *about = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("about") && w->isVisible()) about = w;
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(about->windowFlags() & Qt::WindowStaysOnTopHint);
+    Tord *w = openOrder();
+    // the clerk goes back to the order, the about window left where it is
+    QCoreApplication::processEvents();
+    toFront(w, w->ord_m_id);
+    ASSERT_EQ(QApplication::activeWindow(), frame);
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(w->mode, QStringLiteral("a"));
+    w->DBGridExt->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    KeptOver watch;
+    setMessageService(nullptr);  // the real boxes
+    for (const char *c = "zzz9"; *c; ++c) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), *c);
+        QCoreApplication::processEvents();
+    }
+    press(Qt::Key_Return);
+    setMessageService(&boxes);
+    ASSERT_TRUE(watch.over.contains(QStringLiteral("产品序号不存在!"))) << watch.over.keys().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(watch.over.value(QStringLiteral("产品序号不存在!")), about->windowHandle());
 }
 
 } // namespace
