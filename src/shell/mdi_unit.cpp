@@ -446,6 +446,8 @@ void Tmdi::UpdateCheck()
         return;
     }
     if (mine != theirs) {
+        // the program ends for the update: not over a record still being entered
+        if (EntryHeld()) return;
         Env::startProgram((AppMsg.AppPath + QStringLiteral("update.exe")).left(255), {});
         Env::quit();
         return;

@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -49,6 +51,7 @@ public:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("about")) delete w;
         Env::setQuitter(nullptr);
+        Env::setProgramStarter(nullptr);
         SalesTest::TearDown();
     }
 
@@ -211,8 +214,8 @@ TEST_F(CloseEntryTest, TheRefusedOrderIsWrittenWholeAfterwards)
     EXPECT_TRUE(ord.isNull());
 }
 
-// The program's own close (its close button, "6.退出") and the change of user, over a
-// window being entered: that window named and brought forward, nothing else asked,
+// The program's own close (its close button, "6.退出", the end for an update) and the
+// change of user, over a window being entered: that window named and brought forward, nothing else asked,
 // the program running on and the user unchanged.
 TEST_F(CloseEntryTest, TheProgramDoesNotEndOrChangeUserOverAnEntry)
 {
@@ -223,7 +226,19 @@ TEST_F(CloseEntryTest, TheProgramDoesNotEndOrChangeUserOverAnEntry)
         {"close button", [](Tmdi *m) { m->close(); }},
         {"6.退出", [](Tmdi *m) { m->MenuClick(QStringLiteral("N14")); }},
         {"97_更换用户", [](Tmdi *m) { m->MenuClick(QStringLiteral("N16")); }},
+        // a newer version on the share: the program would end for its update
+        {"96_系统更新", [](Tmdi *m) { m->MenuClick(QStringLiteral("N962")); }},
     };
+    QStringList started;
+    Env::setProgramStarter([&started](const QString &p, const QStringList &) { started << p; return true; });
+    QDir(dir.path()).mkpath(QStringLiteral("share"));
+    const auto write = [](const QString &path, const QString &text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    };
+    write(dir.path() + QStringLiteral("/update.ini"), QStringLiteral("[update]\nver=v1.0.1\nupdatePath=%1/share\n").arg(dir.path()));
+    write(dir.path() + QStringLiteral("/share/update.ini"), QStringLiteral("[update]\nver=v1.0.2\n"));
     for (const char *mode : {"a", "c", "m"}) {
         SCOPED_TRACE(mode);
         Tuni *u = openUnit();
@@ -248,6 +263,7 @@ TEST_F(CloseEntryTest, TheProgramDoesNotEndOrChangeUserOverAnEntry)
             EXPECT_EQ(o->mode, QLatin1String(mode));
             EXPECT_EQ(frame->mdiArea->activeSubWindow(), frameOf(o));
             EXPECT_EQ(AppMsg.UserId, QStringLiteral("CLERK"));
+            EXPECT_TRUE(started.isEmpty());
         }
         // two windows being entered: both named, in the order they were opened
         enter(u, QStringLiteral("a"));
