@@ -71,11 +71,6 @@ void TentryForm::foreignValidate(const ForeignCode &c, Field *f)
     Abort();
 }
 
-bool TentryForm::entering() const
-{
-    return mode == QLatin1String("a") || mode == QLatin1String("c") || mode == QLatin1String("m");
-}
-
 QString TentryForm::ShownText(QWidget *box)
 {
     if (auto *e = qobject_cast<QLineEdit *>(box)) return e->text();

@@ -47,8 +47,6 @@ class TentryForm : public Ttwo {
 public:
     explicit TentryForm(QWidget *owner = nullptr);
 
-    // The modes in which the record is being entered: add, copy, modify.
-    bool entering() const;
     // A picture file chosen in the picture dialog goes whole into the blob field.
     void LoadPicture(Field *target);
     // Empties the picture (in modes a, c, m only).

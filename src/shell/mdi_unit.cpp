@@ -4,6 +4,7 @@
 #include "datamodules.h"
 #include "dxchart_unit.h"
 #include "logo_unit.h"
+#include "one_unit.h"
 #include "pub_unit.h"
 #include "windows.h"
 
@@ -428,6 +429,8 @@ void Tmdi::MenuClick(const QString &name)
 
 void Tmdi::ChangeUser()
 {
+    // a new user or a new set of books under a record still being entered would lose it
+    if (EntryHeld()) return;
     ShowModalForm<Tlogo>(logo, this);
     Activate();
 }
@@ -443,6 +446,8 @@ void Tmdi::UpdateCheck()
         return;
     }
     if (mine != theirs) {
+        // the program ends for the update: not over a record still being entered
+        if (EntryHeld()) return;
         Env::startProgram((AppMsg.AppPath + QStringLiteral("update.exe")).left(255), {});
         Env::quit();
         return;
@@ -470,8 +475,28 @@ void Tmdi::TimerTimer()
                              QStringLiteral(":") + twoDigits(seconds));
 }
 
+bool Tmdi::EntryHeld()
+{
+    QStringList names;
+    QMdiSubWindow *first = nullptr;
+    for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+        auto *f = qobject_cast<Tone *>(sub->widget());
+        if (!f || !f->entering()) continue;
+        names << f->caption();
+        if (!first) first = sub;
+    }
+    if (!first) return false;
+    // the window holding the entry comes to the front, its typing where it was
+    if (first->isMinimized()) first->showNormal();
+    mdiArea->setActiveSubWindow(first);
+    MessageDlg(names.join(QStringLiteral("、")) + QStringLiteral("：") + Tone::EntryHeldText(), MsgType::Warning, mbOK);
+    return true;
+}
+
 bool Tmdi::FormCloseQuery()
 {
+    // the program ends with no window asked: a record being entered would go unsaved
+    if (EntryHeld()) return false;
     return MessageDlg(QStringLiteral("你确定结束吗?"), MsgType::Confirmation, mbOK | mbCancel) == mrOk;
 }
 

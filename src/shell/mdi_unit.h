@@ -61,6 +61,10 @@ public:
     void TimerTimer();
     void UpdateCheck();
     void ChangeUser();
+    // A child window whose record is being entered (mode a, c or m) is brought to the
+    // front and named, with what to do first; true when there is one. The program is
+    // neither ended nor given to another user while one is.
+    bool EntryHeld();
     void MenuClick(const QString &name);
     // The desktop chart steps aside for a child window, and comes back with the last one.
     virtual void CollapseDesktop();

@@ -6,6 +6,7 @@
 #include <sys/env.h>
 #include <ui/application.h>
 #include <ui/dbcontrols.h>
+#include <ui/messages.h>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -89,7 +90,8 @@ Tone::Tone(QWidget *owner) : Form(owner, Qt::Window)
     bindKey(Post, QKeySequence(Qt::CTRL | Qt::Key_S));
     bindKey(help, QKeySequence(Qt::Key_F1));
     // the platform's keys that close a window close it only as 离开 does: while 离开 is
-    // off (a record being entered) they do nothing, instead of the frame closing the window
+    // off (a record being entered) they close nothing, and say why (keyHeld), instead of
+    // the frame closing the window
     QList<QKeySequence> closing{QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)};
     for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::Close))
         if (!closing.contains(k)) closing.append(k);
@@ -295,7 +297,27 @@ void Tone::DSStateChange()
     }
 }
 
+bool Tone::entering() const
+{
+    return mode == QLatin1String("a") || mode == QLatin1String("c") || mode == QLatin1String("m");
+}
+
+QString Tone::EntryHeldText() { return QStringLiteral("资料正在输入中, 请先存档或放弃!"); }
+
+bool Tone::FormCloseQuery()
+{
+    if (!entering()) return true;
+    MessageDlg(EntryHeldText(), MsgType::Warning, mbOK);
+    return false;
+}
+
 void Tone::FormClose(CloseAction &action) { action = caFree; }
+
+void Tone::keyHeld(QAbstractButton *button)
+{
+    // asked as the frame's close button asks, and never closing while 离开 is off
+    if (button == Exit) FormCloseQuery();
+}
 
 void Tone::FormKeyDown(int &key, Qt::KeyboardModifiers mods)
 {

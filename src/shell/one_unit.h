@@ -25,6 +25,10 @@ public:
     QString mode;
     // Changes the edit mode; the grids show or hide their lookup buttons with it.
     void setMode(const QString &m);
+    // The modes in which the record is being entered: add, copy, modify.
+    bool entering() const;
+    // What a window says when it is to close while a record is being entered.
+    static QString EntryHeldText();
 
     QString status(int panel) const { return Panels.value(panel) ? Panels[panel]->text() : QString(); }
     void setStatus(int panel, const QString &text) { if (Panels.value(panel)) Panels[panel]->setText(text); }
@@ -53,7 +57,12 @@ public:
 
 protected:
     void FormCreate() override;
+    // A record being entered is never thrown away by closing the window: it is saved
+    // or given up first, as 离开 is off until then.
+    bool FormCloseQuery() override;
     void FormClose(CloseAction &action) override;
+    // Ctrl+W and Ctrl+F4 while 离开 is off say what the close button says.
+    void keyHeld(QAbstractButton *button) override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     void FormKeyPress(QChar &key) override;
     void keyReleaseEvent(QKeyEvent *e) override;

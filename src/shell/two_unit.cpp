@@ -250,7 +250,7 @@ void Ttwo::ReadAfter(const std::function<void()> &step)
 
 bool Ttwo::editAllowed(const DataSet *) const
 {
-    return OtherMsg.InternalEdit || mode == QLatin1String("a") || mode == QLatin1String("c") || mode == QLatin1String("m");
+    return OtherMsg.InternalEdit || entering();
 }
 
 void Ttwo::conversionButtons(bool enabled)

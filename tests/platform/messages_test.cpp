@@ -1,8 +1,16 @@
 #include <db/errors.h>
 #include <ui/application.h>
+#include <ui/form.h>
 #include <ui/messages.h>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDialog>
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QWindow>
+#include <functional>
 
 TEST(Messages, ScriptedBoxesRecordEveryTextAndAnswer)
 {
@@ -39,4 +47,108 @@ TEST(Messages, ModalWindowsGoThroughTheScript)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("seen"));
     EXPECT_EQ(ShowModal(&dlg), mrCancel);  // nothing scripted: the window is cancelled
     EXPECT_EQ(modals.shownClasses().size(), 2);
+}
+
+namespace {
+
+// Notes the window each box and modal window is kept over when it shows (its transient
+// parent), then answers it once its modal loop runs: `during` first, if set for its
+// title, then its first button, or its close.
+class KeptOver : public QObject {
+public:
+    KeptOver() { qApp->installEventFilter(this); }
+    ~KeptOver() override { qApp->removeEventFilter(this); }
+    QHash<QString, QString> over;  // by title: the title of the window it is kept over
+    QHash<QString, std::function<void()>> during;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+        auto *w = static_cast<QWidget *>(o);
+        if (!w->isWindow() || !w->isModal()) return false;
+        QWindow *parent = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+        over.insert(w->windowTitle(), parent ? parent->title() : QStringLiteral("(none)"));
+        const std::function<void()> first = during.take(w->windowTitle());
+        QPointer<QWidget> shown(w);
+        QMetaObject::invokeMethod(w, [shown, first] {
+            if (first) first();
+            if (!shown) return;
+            if (auto *box = qobject_cast<QMessageBox *>(shown.data())) box->buttons().first()->click();
+            else shown->close();
+        }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+// The program's main window and, beside it, a window that stays on top and is not modal
+// (the about window), left open while the user goes back to the main window.
+class StackingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main.setWindowTitle(QStringLiteral("main"));
+        main.resize(800, 600);
+        main.show();
+        about.setWindowTitle(QStringLiteral("about"));
+        about.resize(320, 160);
+        QCoreApplication::processEvents();
+    }
+    void showAbout()
+    {
+        about.show();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(&main);
+        ASSERT_EQ(QApplication::activeWindow(), &main);
+    }
+    QWidget main;
+    QWidget about{nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint};
+    KeptOver watch;
+};
+
+} // namespace
+
+// Each box and modal window comes over every other window of the program: over the
+// window that stays on top when one is open, over the modal window it is shown from,
+// and over the active window otherwise.
+TEST_F(StackingTest, BoxesAndModalWindowsComeOverEveryOtherWindow)
+{
+    const struct Case {
+        const char *name;
+        bool aboutOpen;
+        std::function<void()> show;
+        const char *shown;     // the title of the window looked at
+        const char *keptOver;  // the title of the window it must be kept over
+    } cases[] = {
+        {"box", true, [] { MessageBox(QStringLiteral("产品序号不存在!"), QStringLiteral("box"), MB_OK | MB_ICONWARNING); }, "box", "about"},
+        {"dialog", true, [this] {
+             QDialog dlg(&main);
+             dlg.setWindowTitle(QStringLiteral("dialog"));
+             ShowModal(&dlg);
+         }, "dialog", "about"},
+        {"form", true, [this] {
+             Form form(&main);
+             form.setWindowTitle(QStringLiteral("form"));
+             ShowModal(&form);
+         }, "form", "about"},
+        {"box from a modal window", true, [this] {
+             QDialog dlg(&main);
+             dlg.setWindowTitle(QStringLiteral("modal"));
+             watch.during.insert(QStringLiteral("modal"), [] { MessageBox(QStringLiteral("x"), QStringLiteral("inner box"), MB_OK); });
+             ShowModal(&dlg);
+         }, "inner box", "modal"},
+        {"box, nothing on top", false, [] { MessageBox(QStringLiteral("x"), QStringLiteral("plain box"), MB_OK); }, "plain box", "main"},
+    };
+    setMessageService(nullptr);
+    setModalService(nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        about.hide();
+        if (c.aboutOpen) showAbout();
+        else QApplication::setActiveWindow(&main);
+        watch.over.clear();
+        c.show();
+        ASSERT_TRUE(watch.over.contains(QLatin1String(c.shown))) << QStringList(watch.over.keys()).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(watch.over.value(QLatin1String(c.shown)), QLatin1String(c.keptOver));
+    }
 }

@@ -324,8 +324,12 @@ bool Form::eventFilter(QObject *watched, QEvent *e)
         bool on = false;
         const KeyBinding *b = bindingFor(ke, &on);
         if (b && !on) {
-            // held while its button is off: taken, and nothing done
+            // held while its button is off: taken, and nothing done but the window's word
             e->accept();
+            if (e->type() == QEvent::KeyPress) {
+                const QPointer<QAbstractButton> button = b->button;
+                if (button) keyHeld(button);
+            }
             return true;
         }
         if (b && !((b->rules & KeyYieldsToControl) && controlClaims(watched, ke))) {

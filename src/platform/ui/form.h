@@ -88,6 +88,9 @@ protected:
     virtual bool FormCloseQuery() { return true; }
     virtual void FormClose(CloseAction &action) { Q_UNUSED(action); }
     virtual void FormDestroy() {}
+    // A key bound with KeyHeldWhileOff was pressed while its button is off: the key does
+    // nothing, but the window may say why.
+    virtual void keyHeld(QAbstractButton *button) { Q_UNUSED(button); }
     // Key preview handlers: setting key to 0 swallows it; FormKeyPress may replace the character.
     virtual void FormKeyDown(int &key, Qt::KeyboardModifiers mods) { Q_UNUSED(key); Q_UNUSED(mods); }
     virtual void FormKeyPress(QChar &key) { Q_UNUSED(key); }

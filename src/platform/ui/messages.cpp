@@ -9,6 +9,53 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
+
+namespace {
+
+bool canBeOnTop(const QWidget *w, const QWidget *besides)
+{
+    if (!w || w == besides || !w->isWindow() || !w->isVisible() || w->isMinimized() || !w->windowHandle()) return false;
+    const Qt::WindowType kind = w->windowType();
+    return kind == Qt::Window || kind == Qt::Dialog || kind == Qt::Tool;
+}
+
+// Stays above the program's ordinary windows: by its own flag, or as a window kept
+// over one that has it.
+bool staysOnTop(const QWidget *w)
+{
+    for (QWindow *x = w->windowHandle(); x; x = x->transientParent())
+        if (x->flags() & Qt::WindowStaysOnTopHint) return true;
+    return false;
+}
+
+} // namespace
+
+QWidget *TopWindow(const QWidget *besides)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!canBeOnTop(modal, besides)) modal = nullptr;
+    if (modal && staysOnTop(modal)) return modal;
+    QWidget *active = QApplication::activeWindow();
+    if (canBeOnTop(active, besides) && staysOnTop(active)) return active;
+    QWidget *onTop = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (canBeOnTop(w, besides) && staysOnTop(w)) onTop = w;
+    if (onTop) return onTop;
+    if (modal) return modal;
+    return canBeOnTop(active, besides) ? active : nullptr;
+}
+
+void PlaceOnTop(QWidget *window)
+{
+    if (!window || !window->isWindow()) return;
+    QWidget *top = TopWindow(window);
+    // nothing shown: kept over its owner, as it was made
+    if (!top && window->parentWidget()) top = window->parentWidget()->window();
+    if (!top || top == window) return;
+    window->winId();
+    if (QWindow *handle = window->windowHandle()) handle->setTransientParent(top->windowHandle());
+}
 
 namespace {
 
@@ -44,6 +91,7 @@ public:
         for (const B &b : all)
             if (buttons & b.flag) results.insert(box.addButton(QString::fromUtf8(b.caption), QMessageBox::AcceptRole), b.result);
         if (results.isEmpty()) results.insert(box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole), mrOk);
+        PlaceOnTop(&box);
         box.exec();
         return results.value(box.clickedButton(), mrCancel);
     }
@@ -56,12 +104,18 @@ class ExecModal : public ModalService {
 public:
     int showModal(QWidget *form) override
     {
-        if (auto *d = qobject_cast<QDialog *>(form)) return d->exec();
+        if (auto *d = qobject_cast<QDialog *>(form)) {
+            PlaceOnTop(d);
+            return d->exec();
+        }
         // A plain window: shown application-modal until it hides; its answer is the
         // "modalResult" property it set before hiding.
         form->setWindowModality(Qt::ApplicationModal);
         form->setProperty("modalResult", 0);
+        PlaceOnTop(form);
         form->show();
+        form->raise();
+        form->activateWindow();
         QEventLoop loop;
         struct Watch : QObject {
             QEventLoop *l;

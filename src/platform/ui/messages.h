@@ -47,6 +47,16 @@ int MessageDlg(const QString &text, MsgType type, MsgButtons buttons);
 void ShowMessage(const QString &text);
 int MessageBox(const QString &text, const QString &caption, int flags);
 
+// The window of the program that is on top of all its others now, besides `besides`
+// (nullptr when none is shown): a modal window that stays on top of the others or is
+// put above one that does; else a window that stays on top (the active one first);
+// else the modal window being shown; else the active window.
+QWidget *TopWindow(const QWidget *besides = nullptr);
+// Puts a window that is about to be shown (a box, a modal window) above every other
+// window of the program, a window that stays on top included: the window manager keeps
+// it over the one on top now. Its owner stays as it is.
+void PlaceOnTop(QWidget *window);
+
 // A service for tests: records every box, answers from a queue, and otherwise with
 // the box's first of OK, Yes.
 class ScriptedMessages : public MessageService {
