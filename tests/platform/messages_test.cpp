@@ -4,7 +4,9 @@
 #include <ui/form.h>
 #include <ui/messages.h>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -67,7 +69,11 @@ TEST(Messages, TheClerkActsInTheProgramsWindowsNotInTheBoxesAndIsToldOfALostServ
     before = ClerkAction::current();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_GT(ClerkAction::current(), before);
+    // a key held down acts once
     before = ClerkAction::current();
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(box, &held);
+    EXPECT_EQ(ClerkAction::current(), before);
     QTest::keyClick(&message, Qt::Key_Space);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(ClerkAction::current(), before);

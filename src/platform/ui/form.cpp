@@ -38,9 +38,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        // a key or a button pressed in a window of the program is the clerk acting; one
-        // in a message box only answers what his last action brought up
-        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) && inForm(watched)) ClerkAction::begin();
+        // a key or a button pressed in a window of the program is the clerk acting (a key
+        // held down acts once); one in a message box only answers what his last action
+        // brought up
+        const bool pressed = (e->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(e)->isAutoRepeat()) ||
+                             e->type() == QEvent::MouseButtonPress;
+        if (pressed && inForm(watched)) ClerkAction::begin();
         if (!Form::seenOnControls(e->type())) return false;
         // the windows the object lies in, as far as the window it shows in: the one made
         // last first, as a filter of each window's own would have them
