@@ -127,6 +127,7 @@ void TmasterForm::saveRecord()
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        SaveRefused();
         MessageDlg(FailureText(doc.saveFailure), MsgType::Error, mbOK);
         return;
     }

@@ -177,6 +177,19 @@ void Tone::setMode(const QString &m)
 {
     mode = m;
     for (DbGrid *g : findChildren<DbGrid *>()) g->refreshEllipsis();
+    showMode();
+}
+
+void Tone::showMode()
+{
+    DataSet *ds = DS->dataSet();
+    if (!ds || !ds->active()) return;
+    // The window's mode, not the master set's state: a batch holds the record posted
+    // (browsed) while it is still being entered or changed, through a refused save too,
+    // and an approval edits it internally while the window browses.
+    if (mode == QLatin1String("a") || mode == QLatin1String("c")) setStatus(5, QStringLiteral("新增模式"));
+    else if (mode == QLatin1String("m")) setStatus(5, QStringLiteral("修改模式"));
+    else setStatus(5, QStringLiteral("浏览模式"));
 }
 
 void Tone::AddClick()
@@ -285,17 +298,7 @@ void Tone::lastClick()
 
 void Tone::helpClick() { ShowHelp(); }
 
-void Tone::DSStateChange()
-{
-    DataSet *ds = DS->dataSet();
-    if (!ds) return;
-    switch (ds->state()) {
-    case DataSetState::Browse: setStatus(5, QStringLiteral("浏览模式")); break;
-    case DataSetState::Edit: setStatus(5, QStringLiteral("修改模式")); break;
-    case DataSetState::Insert: setStatus(5, QStringLiteral("新增模式")); break;
-    default: break;
-    }
-}
+void Tone::DSStateChange() { showMode(); }
 
 bool Tone::entering() const
 {

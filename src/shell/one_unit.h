@@ -23,12 +23,15 @@ public:
     QToolBar *TB;
     QToolButton *Add, *copy, *Modify, *Delete, *Print, *Search, *first, *prior, *next, *last, *Cancel, *Post, *help, *Exit;
     QString mode;
-    // Changes the edit mode; the grids show or hide their lookup buttons with it.
+    // Changes the edit mode; the grids show or hide their lookup buttons with it, and
+    // the status bar names it.
     void setMode(const QString &m);
     // The modes in which the record is being entered: add, copy, modify.
     bool entering() const;
     // What a window says when it is to close while a record is being entered.
     static QString EntryHeldText();
+    // The status bar's mode panel from the edit mode, while the master set is open.
+    void showMode();
 
     QString status(int panel) const { return Panels.value(panel) ? Panels[panel]->text() : QString(); }
     void setStatus(int panel, const QString &text) { if (Panels.value(panel)) Panels[panel]->setText(text); }

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 QPointer<Tnumber> number;
 
@@ -351,8 +352,17 @@ void Ttwo::CancelClick()
 
 void Ttwo::PostClick()
 {
+    readAgainOnCancel_ = false;
     Tone::PostClick();
     setStatus(6, QString());
+}
+
+void Ttwo::SaveRefused()
+{
+    // another workstation may have changed or removed the stored record meanwhile (the
+    // refusal says so, or a lock or a lost server hid it): the figures the window read
+    // are not to be shown again as stored
+    if (mode == QLatin1String("m")) readAgainOnCancel_ = true;
 }
 
 void Ttwo::SearchClick()
@@ -525,6 +535,8 @@ void Ttwo::DocCancel()
     for (DataSet *d : doc.moreLines) order.prepend(d);
     for (DataSet *d : order)
         if (d && d->active()) d->cancelBatch();
+    // after a refused save the copy as read may no longer be what the books hold
+    if (std::exchange(readAgainOnCancel_, false)) ReadAgain();
     Ttwo::CancelClick();
 }
 
@@ -589,6 +601,7 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
                        MsgType::Error, mbOK);
             return false;
         }
+        SaveRefused();
         MessageDlg(FailureText(doc.saveFailure), MsgType::Error, mbOK);
         return false;
     }

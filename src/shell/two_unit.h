@@ -101,6 +101,9 @@ public:
     // from the database, so nothing of a failed operation can be written later; a
     // header a failed read closed is read again by `key`.
     void ReadAgain(const QVector<DataSet *> &also = {}, const QString &key = QString());
+    // Called by a save its transaction refused: a record being changed is read again by
+    // the next cancel, so the window shows what the books hold, not its own old copy.
+    void SaveRefused();
 
     // The user's right for this function (its PAS_D column: "a", "m", "d", "agree",
     // "cancel") as the books hold it at this moment: rights taken away, or the user
@@ -127,6 +130,9 @@ protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers mods) override;
     void conversionButtons(bool enabled);
     DataSet::Event savedScroll_;
+
+private:
+    bool readAgainOnCancel_ = false;
 };
 
 // The number dialog, kept where the conversion frame can reach it.

@@ -363,6 +363,33 @@ TEST_F(CodesTest, ACodeTakenMeanwhileFailsTheSaveAndTheEntryStays)
     EXPECT_EQ(column(QStringLiteral("SELECT dep_name FROM DEP WHERE dep_id = 'D05'")), QStringLiteral("别人的"));
 }
 
+// Another workstation changed the record this clerk is changing: his save is refused,
+// the status bar says the record is still being changed, and 放弃 then shows the
+// record as the books hold it.
+TEST_F(CodesTest, CancelAfterASaveRefusedForAnotherWorkstationsChangeShowsWhatIsStored)
+{
+    rights(QStringLiteral("211"));
+    auto *w = open<Tdep>();
+    w->Add->click();
+    type(w->dep_id, QStringLiteral("D02"));
+    type(w->dep_name, QStringLiteral("品管部"));
+    w->Post->click();
+    w->Modify->click();
+    type(w->dep_name, QStringLiteral("我的"));
+    secondConnection()->execute(QStringLiteral("UPDATE DEP SET dep_name = '别人的' WHERE dep_id = 'D02'"));
+    boxes.clear();
+    w->Post->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。")});
+    EXPECT_EQ(w->mode, QStringLiteral("m"));
+    EXPECT_EQ(w->status(5), QStringLiteral("修改模式"));
+    w->Cancel->click();
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    EXPECT_EQ(boxes.shown().size(), 1) << boxes.lastText().toStdString();
+    EXPECT_EQ(f(w, "dep_name")->asString(), QStringLiteral("别人的"));
+    EXPECT_EQ(w->dep_name->text(), QStringLiteral("别人的"));
+    EXPECT_EQ(column(QStringLiteral("SELECT dep_name FROM DEP WHERE dep_id = 'D02'")), QStringLiteral("别人的"));
+}
+
 TEST_F(CodesTest, ADeleteTheServerRefusesRestoresTheRow)
 {
     rights(QStringLiteral("211"));

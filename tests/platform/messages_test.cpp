@@ -1,4 +1,5 @@
 #include <db/errors.h>
+#include <sys/actions.h>
 #include <ui/application.h>
 #include <ui/form.h>
 #include <ui/messages.h>
@@ -6,9 +7,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QWindow>
 #include <functional>
 
@@ -47,6 +51,43 @@ TEST(Messages, ModalWindowsGoThroughTheScript)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("seen"));
     EXPECT_EQ(ShowModal(&dlg), mrCancel);  // nothing scripted: the window is cancelled
     EXPECT_EQ(modals.shownClasses().size(), 2);
+}
+
+// A key or a click in a window of the program is the clerk acting; one that only
+// answers a message box is not. A lost server already told of during the action is
+// not told again.
+TEST(Messages, TheClerkActsInTheProgramsWindowsNotInTheBoxesAndIsToldOfALostServerOncePerAction)
+{
+    Form window;
+    auto *box = new QLineEdit(&window);
+    auto *button = new QPushButton(QStringLiteral("写入"), &window);
+    window.show();
+    QMessageBox message;
+    message.setText(QStringLiteral("主机存档失败 !!"));
+    QPushButton *ok = message.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    message.show();
+
+    quint64 before = ClerkAction::current();
+    QTest::keyClick(box, Qt::Key_A);
+    EXPECT_GT(ClerkAction::current(), before);
+    before = ClerkAction::current();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_GT(ClerkAction::current(), before);
+    // a key held down acts once
+    before = ClerkAction::current();
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(box, &held);
+    EXPECT_EQ(ClerkAction::current(), before);
+    QTest::keyClick(&message, Qt::Key_Space);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(ClerkAction::current(), before);
+
+    ScriptedMessages boxes;
+    DbError lost(QStringLiteral("无法连接数据库: connection refused"), DbFailure::Unreachable);
+    EXPECT_TRUE(ShowException(std::make_exception_ptr(lost)));
+    lost.setRepeat();
+    EXPECT_FALSE(ShowException(std::make_exception_ptr(lost)));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("无法连接数据库: connection refused")});
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <db/bulkinsert.h>
 #include <db/dataset.h>
 #include <db/errors.h>
+#include <sys/actions.h>
 
 namespace {
 
@@ -17,6 +18,7 @@ protected:
     {
         conn()->beforeStatement = nullptr;
         conn()->dropLink = false;
+        ClerkAction::begin();
         BooksTest::TearDown();
     }
     QStringList seen;
@@ -95,6 +97,60 @@ TEST_F(SeamsTest, ADroppedLinkFailsAsALostServerAndTakesTheTransactionWithIt)
     EXPECT_FALSE(conn()->linkDown());
     EXPECT_EQ(count(QStringLiteral("UNI")), 1);
     // another workstation is not held by what the lost session had begun
+    auto other = secondConnection();
+    other->setLockTimeout(2000);
+    EXPECT_EQ(other->execute(QStringLiteral("UPDATE UNI SET name1 = '件' WHERE uni_id = 'U0'")), 1);
+}
+
+// A statement that finds the server unreachable ends the session with it, its open
+// transaction too, and the server is asked nothing more until the clerk acts again:
+// what is sent meanwhile fails at once as a repeat. His next action connects anew.
+TEST_F(SeamsTest, AServerFoundUnreachableIsAskedNothingMoreUntilTheClerkActsAgain)
+{
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('U0', '个')"));
+    int asked = 0;
+    bool gone = false;
+    conn()->beforeStatement = [&](const QString &) {
+        ++asked;
+        if (gone) throw DbError(QStringLiteral("server closed the connection unexpectedly"), DbFailure::Unreachable);
+    };
+    auto failure = [this](const QString &sql) {
+        try {
+            exec(sql);
+        } catch (const DbError &e) {
+            return e;
+        }
+        return DbError(QStringLiteral("went through"));
+    };
+    conn()->beginTrans();
+    exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('U1', '个')"));
+    gone = true;
+    const DbError first = failure(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('U2', '个')"));
+    EXPECT_EQ(first.failure(), DbFailure::Unreachable);
+    EXPECT_FALSE(first.repeat());
+    EXPECT_TRUE(conn()->serverLost());
+    // nothing more reaches the server during the action, a rollback neither
+    const int askedBefore = asked;
+    const DbError again = failure(QStringLiteral("UPDATE UNI SET name1 = '件'"));
+    EXPECT_EQ(again.failure(), DbFailure::Unreachable);
+    EXPECT_TRUE(again.repeat());
+    DataSet ds(nullptr, conn());
+    ds.setSql(QStringLiteral("select * from UNI"));
+    EXPECT_THROW(ds.open(), DbError);
+    EXPECT_NO_THROW(conn()->rollbackTrans());
+    EXPECT_FALSE(conn()->inTransaction());
+    EXPECT_EQ(asked, askedBefore);
+    // the clerk acts while the server is still gone: asked once, and told once more
+    ClerkAction::begin();
+    const DbError next = failure(QStringLiteral("UPDATE UNI SET name1 = '件'"));
+    EXPECT_FALSE(next.repeat());
+    EXPECT_EQ(asked, askedBefore + 1);
+    // the server is back: the clerk's next action connects anew; the lost session's
+    // writes went with it, and it holds nothing another workstation waits for
+    gone = false;
+    ClerkAction::begin();
+    EXPECT_FALSE(conn()->serverLost());
+    EXPECT_EQ(rows(QStringLiteral("SELECT uni_id FROM UNI")), QStringList{QStringLiteral("U0")});
     auto other = secondConnection();
     other->setLockTimeout(2000);
     EXPECT_EQ(other->execute(QStringLiteral("UPDATE UNI SET name1 = '件' WHERE uni_id = 'U0'")), 1);

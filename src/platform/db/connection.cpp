@@ -1,6 +1,8 @@
 #include "connection.h"
 #include "errors.h"
 
+#include <sys/actions.h>
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -71,9 +73,33 @@ bool Connection::connected() const
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
-void Connection::throwLinkDown() const
+void Connection::throwLinkDown()
 {
+    noteLost();
     throw DbError(QStringLiteral("与服务器的连接已中断 (server closed the connection unexpectedly)"), DbFailure::Unreachable);
+}
+
+bool Connection::serverLost() const { return lost_ && lostIn_ == ClerkAction::current(); }
+
+void Connection::noteLost()
+{
+    lost_ = true;
+    lostIn_ = ClerkAction::current();
+    // The session went with the server: its handle is let go, so the next action
+    // connects anew instead of sending to a session that is no more. A result still
+    // being read has nothing left to read.
+    held_.clear();
+    if (QSqlDatabase::contains(name_)) {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) db.close();
+    }
+}
+
+void Connection::throwStillLost() const
+{
+    DbError e(QStringLiteral("与服务器的连接已中断"), DbFailure::Unreachable);
+    e.setRepeat();
+    throw e;
 }
 
 void Connection::holdResult(QObject *owner, std::function<void()> readRest)
@@ -99,9 +125,17 @@ void Connection::readHeldResults()
 
 void Connection::aboutToSend(const QString &statement)
 {
+    if (serverLost()) throwStillLost();
     readHeldResults();
     if (linkDown_) throwLinkDown();
-    if (beforeStatement) beforeStatement(statement);
+    if (beforeStatement) {
+        try {
+            beforeStatement(statement);
+        } catch (const DbError &e) {
+            if (e.failure() == DbFailure::Unreachable) noteLost();
+            throw;
+        }
+    }
     if (!dropLink) return;
     dropLink = false;
     // the engine ends the session, and with it any transaction it held
@@ -115,6 +149,7 @@ void Connection::aboutToSend(const QString &statement)
 
 void Connection::open()
 {
+    if (serverLost()) throwStillLost();
     if (linkDown_) throwLinkDown();
     if (connected()) return;
     if (beforeConnect) beforeConnect();
@@ -127,6 +162,7 @@ void Connection::open()
         const QSqlError e = db.lastError();
         throw error(e, QStringLiteral("无法连接数据库: "));
     }
+    lost_ = false;
     dialect_->configure(db, settings_);
 }
 
@@ -147,6 +183,7 @@ void Connection::close()
     }
     inTransaction_ = false;
     linkDown_ = false;
+    lost_ = false;
     undo_.clear();
 }
 
@@ -157,9 +194,11 @@ QSqlDatabase Connection::database()
     return QSqlDatabase::database(name_, false);
 }
 
-DbError Connection::error(const QSqlError &e, const QString &prefix) const
+DbError Connection::error(const QSqlError &e, const QString &prefix)
 {
-    return DbError(prefix + e.text(), dialect_->classifyFailure(e), dialect_->engineMessage(e));
+    DbError err(prefix + e.text(), dialect_->classifyFailure(e), dialect_->engineMessage(e));
+    if (err.failure() == DbFailure::Unreachable) noteLost();
+    return err;
 }
 
 void Connection::run(const QString &statement, const QString &failure)
@@ -171,6 +210,7 @@ void Connection::run(const QString &statement, const QString &failure)
 
 void Connection::runQuietly(const QString &statement, const QString &failure)
 {
+    if (serverLost()) throwStillLost();
     readHeldResults();
     if (linkDown_) throwLinkDown();
     QSqlQuery q(database());
@@ -210,7 +250,7 @@ void Connection::Savepoint::release()
 
 Connection::Savepoint::~Savepoint()
 {
-    if (name_.isEmpty() || !conn_->inTransaction_ || conn_->linkDown_) return;
+    if (name_.isEmpty() || !conn_->inTransaction_ || conn_->linkDown_ || !conn_->connected()) return;
     // undo what ran since the savepoint; the transaction goes on
     QSqlQuery q(conn_->database());
     q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name_);
@@ -229,8 +269,8 @@ void Connection::rollbackTrans()
     const auto undo = std::exchange(undo_, {});
     for (auto it = undo.rbegin(); it != undo.rend(); ++it)
         if (it->first) it->second();
-    // a link that dropped took the transaction with it
-    if (linkDown_) return;
+    // a link that dropped took the transaction with it; a session begun anew holds none
+    if (linkDown_ || !connected()) return;
     QSqlDatabase db = database();
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("ROLLBACK"))) return;

@@ -77,6 +77,13 @@ public:
     void aboutToSend(const QString &statement);
     bool linkDown() const { return linkDown_; }
 
+    // A server found unreachable (a statement or a connect failing so) ends the session
+    // with it, any transaction included, and is not asked again during the same action
+    // of the clerk (see ClerkAction): until he acts again, every statement and connect
+    // fails at once as a repeat of that failure, so nothing waits on a server known gone
+    // and nothing tells the clerk twice. His next action connects anew.
+    bool serverLost() const;
+
     // A data set reading its rows on demand keeps its result open here. A link carries
     // one result at a time: before any other statement, and whenever the database is
     // asked for, every held result is read to its end first.
@@ -103,7 +110,8 @@ public:
 
     // An engine's error as the windows get it: its text after the prefix, sorted by
     // what a clerk can do about it.
-    DbError error(const QSqlError &e, const QString &prefix = QString()) const;
+    // A failure of the server's being unreachable is noted as above.
+    DbError error(const QSqlError &e, const QString &prefix = QString());
 
     // Runs a statement that returns no rows; returns the rows affected. Inside a
     // transaction a failure leaves the transaction usable.
@@ -160,7 +168,12 @@ private:
     quint64 transactionSerial_ = 0;
     int savepointCount_ = 0;
     bool linkDown_ = false;
-    [[noreturn]] void throwLinkDown() const;
+    [[noreturn]] void throwLinkDown();
+    // the server found unreachable, and in which action of the clerk
+    bool lost_ = false;
+    quint64 lostIn_ = 0;
+    void noteLost();
+    [[noreturn]] void throwStillLost() const;
     // begin and commit pass the seams; savepoints are the engine's housekeeping and do not
     void run(const QString &statement, const QString &failure);
     void runQuietly(const QString &statement, const QString &failure);

@@ -27,11 +27,16 @@ public:
     // The engine's own words for its refusal, on one line ("" when the engine gave none):
     // what a clerk is told when the refusal is of no kind the program has words for.
     QString engineMessage() const { return engineMessage_; }
+    // A server already found unreachable during the clerk's action refused again without
+    // being asked: the clerk has been told once, and is not told again until he acts.
+    bool repeat() const { return repeat_; }
+    void setRepeat() { repeat_ = true; }
 
 private:
     QString text_;
     DbFailure failure_;
     QString engineMessage_;
+    bool repeat_ = false;
 };
 
 // The row is no longer as it was read: another workstation changed or removed it.

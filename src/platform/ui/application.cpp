@@ -53,6 +53,10 @@ bool ShowException(std::exception_ptr e)
     } catch (const SilentAbort &) {
         return false;
     } catch (const DbError &err) {
+        // a lost server is told of once per action of the clerk: what fails after that
+        // (the window activated again as the box closes, a box's focus coming back)
+        // stops quietly
+        if (err.repeat()) return false;
         MessageDlg(err.text(), MsgType::Error, mbOK);
     } catch (const std::exception &err) {
         MessageDlg(QString::fromUtf8(err.what()), MsgType::Error, mbOK);

@@ -18,8 +18,9 @@ public:
 // The application object sets it up.
 void UseProgramStyle();
 
-// Shows the error box for a caught exception (nothing for the silent abort).
-// Returns false when the exception was the silent abort.
+// Shows the error box for a caught exception (nothing for the silent abort, nor for a
+// lost server already told of during the clerk's action).
+// Returns false when nothing was shown.
 bool ShowException(std::exception_ptr e);
 
 // Runs a handler the way the event loop would: a failure shows its own text, the

@@ -1,6 +1,8 @@
 #include "form.h"
 #include "messages.h"
 
+#include <sys/actions.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -36,6 +38,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        // a key or a button pressed in a window of the program is the clerk acting (a key
+        // held down acts once); one in a message box only answers what his last action
+        // brought up
+        const bool pressed = (e->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(e)->isAutoRepeat()) ||
+                             e->type() == QEvent::MouseButtonPress;
+        if (pressed && inForm(watched)) ClerkAction::begin();
         if (!Form::seenOnControls(e->type())) return false;
         // the windows the object lies in, as far as the window it shows in: the one made
         // last first, as a filter of each window's own would have them
@@ -57,6 +65,15 @@ protected:
 
 private:
     using QObject::QObject;
+    static bool inForm(QObject *o)
+    {
+        for (; o; o = o->parent()) {
+            if (!o->isWidgetType()) continue;
+            if (qobject_cast<Form *>(o)) return true;
+            if (static_cast<QWidget *>(o)->isWindow()) return false;
+        }
+        return false;
+    }
 };
 
 } // namespace

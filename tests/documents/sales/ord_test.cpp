@@ -375,6 +375,111 @@ TEST_F(OrdTest, AnApprovalWaitingForTheOthersTransactionIsToldAndPostsNothing)
     EXPECT_EQ(text(QStringLiteral("SELECT post_man FROM ORD_M")), QStringLiteral("OTHER"));
 }
 
+// The boxes, each with the mode the window's status bar shows while it is up.
+class BoxesReadingTheMode : public ScriptedMessages {
+public:
+    explicit BoxesReadingTheMode(Tone *window) : window_(window) {}
+    int show(MsgType type, const QString &text, MsgButtons buttons, const QString &caption) override
+    {
+        modes << window_->status(5);
+        return ScriptedMessages::show(type, text, buttons, caption);
+    }
+    QStringList modes;
+
+private:
+    Tone *window_;
+};
+
+// Another workstation changed the order's line while this clerk changed it too: the
+// save is refused, and 放弃 then shows the order as the books hold it, not the copy
+// the window read before; a change made on it saves.
+TEST_F(OrdTest, CancelAfterASaveRefusedForAnotherWorkstationsChangeShowsWhatIsStored)
+{
+    const QString key = saveOrder({{"P1", "10", "1"}});
+    w->Modify->click();
+    l("qty")->setAsString(QStringLiteral("12"));
+    secondConnection()->execute(
+        QStringLiteral("UPDATE ORD_D SET qty = 20, shengyu_qty = 20, remark = 'OTHER' WHERE ord_m_id = '%1'").arg(key));
+    secondConnection()->execute(QStringLiteral("UPDATE ORD_M SET remark = 'OTHER' WHERE ord_m_id = '%1'").arg(key));
+    w->Post->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("主机存档失败 !!\n另一台工作站已经修改或删除了这笔资料，请重新查询后再做。")});
+    EXPECT_EQ(w->mode, QStringLiteral("m"));
+    w->Cancel->click();
+    EXPECT_EQ(w->mode, QStringLiteral("n"));
+    EXPECT_EQ(boxes.shown().size(), 1) << boxes.lastText().toStdString();
+    EXPECT_EQ(l("qty")->displayText(), QStringLiteral("20.00"));
+    EXPECT_EQ(l("remark")->asString(), QStringLiteral("OTHER"));
+    EXPECT_EQ(h("remark")->asString(), QStringLiteral("OTHER"));
+    EXPECT_EQ(w->ord_d->recordCount(), 1);
+    EXPECT_FALSE(w->ord_m->updatesPending());
+    EXPECT_FALSE(w->ord_d->updatesPending());
+    EXPECT_EQ(buttons(), QStringLiteral("11100100"));
+    // the copy now shown is the stored one: a change on it saves
+    w->Modify->click();
+    l("qty")->setAsString(QStringLiteral("25"));
+    w->Post->click();
+    EXPECT_EQ(boxes.shown().size(), 1) << boxes.lastText().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT qty, remark FROM ORD_D")), QStringList{QStringLiteral("25|OTHER")});
+}
+
+// A refused action leaves the window in the mode it was in, and the status bar says
+// which, also while the refusal's box is up: a document being entered or changed is
+// still being entered or changed; a refused approval or withdrawal leaves it browsed.
+TEST_F(OrdTest, TheStatusBarShowsTheModeTheWindowIsInWhenAnActionIsRefused)
+{
+    enum Act { AddNew, Change, Approve, Withdraw };
+    // the other workstation changes the header, or a line (the approval fails before
+    // it reaches the header)
+    struct Case { Act act; const char *changed; const char *mode; const char *shown; } cases[] = {
+        {AddNew, "", "a", "新增模式"},
+        {Change, "ORD_D", "m", "修改模式"},
+        {Approve, "ORD_M", "n", "浏览模式"},
+        {Approve, "ORD_D", "n", "浏览模式"},
+        {Withdraw, "ORD_M", "n", "浏览模式"},
+        {Withdraw, "ORD_D", "n", "浏览模式"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown + std::string(" after act ") + std::to_string(int(c.act)) + " on " + c.changed);
+        exec(QStringLiteral("DELETE FROM ORD_D"));
+        exec(QStringLiteral("DELETE FROM ORD_M"));
+        QString key;
+        if (c.act != AddNew) key = saveOrder({{"P1", "10", "1"}});
+        if (c.act == Withdraw) w->post_b->click();
+        boxes.clear();
+        auto other = secondConnection();
+        BoxesReadingTheMode seen(w);
+        switch (c.act) {
+        case AddNew:
+            w->Add->click();
+            h("cus_id")->setAsString(QStringLiteral("C1"));
+            h("emp_id")->setAsString(QStringLiteral("E1"));
+            line("P1", "2", "3");
+            // the lines' table is out of reach while the header is written
+            other->execute(QStringLiteral("ALTER TABLE ORD_D RENAME TO ORD_D_AWAY"));
+            w->Post->click();
+            other->execute(QStringLiteral("ALTER TABLE ORD_D_AWAY RENAME TO ORD_D"));
+            break;
+        case Change:
+            w->Modify->click();
+            l("qty")->setAsString(QStringLiteral("12"));
+            other->execute(QStringLiteral("UPDATE ORD_D SET qty = 20 WHERE ord_m_id = '%1'").arg(key));
+            w->Post->click();
+            break;
+        case Approve:
+        case Withdraw:
+            other->execute(QStringLiteral("UPDATE %1 SET remark = 'OTHER' WHERE ord_m_id = '%2'").arg(QLatin1String(c.changed), key));
+            (c.act == Approve ? w->post_b : w->post_o)->click();
+            break;
+        }
+        ASSERT_EQ(seen.shown().size(), 1) << seen.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(seen.shown()[0].type, MsgType::Error);
+        EXPECT_EQ(w->mode, QLatin1String(c.mode));
+        EXPECT_EQ(seen.modes, QStringList{QString::fromUtf8(c.shown)});
+        EXPECT_EQ(w->status(5), QString::fromUtf8(c.shown));
+        if (c.act == AddNew || c.act == Change) w->Cancel->click();
+    }
+}
+
 class OrdShipmentTest : public OrdTest {
 protected:
     void SetUp() override
