@@ -100,6 +100,14 @@ TEST_F(DefaultButtonTest, EnterRunsTheDefaultButtonOfEveryWindowThatHasOne)
     };
     const Case cases[] = {
         {"order query", [] { return new Tquery_ord; }, "pds_id", QStringLiteral("P1"), showsOnly(QStringLiteral("产品P1"))},
+        // Enter in the empty date picker the window opens on: no date, every approved line
+        {"order query, no date", [] { return new Tquery_ord; }, "ord_m_time1", QString(),
+         [this](const std::string &what) {
+             EXPECT_EQ(gridNames(), QStringList({QStringLiteral("产品P1"), QStringLiteral("产品P2")})) << what;
+             auto *picker = child<TDatePicker>("ord_m_time1");
+             ASSERT_NE(picker, nullptr) << what;
+             EXPECT_TRUE(picker->isEmpty()) << what;
+         }},
         {"shipment query", [] { return new Tquery_i_o; }, "pds_id", QStringLiteral("P2"), showsOnly(QStringLiteral("产品P2"))},
         {"purchase query", [] { return new Tquery_pur; }, "pds_id", QStringLiteral("P1"), showsOnly(QStringLiteral("产品P1"))},
         {"waste query", [] { return new Tquery_was; }, "pds_id", QStringLiteral("P2"), showsOnly(QStringLiteral("产品P2"))},
