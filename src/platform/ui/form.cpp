@@ -204,7 +204,8 @@ QPushButton *Form::enterButton() const
             break;
         }
     if (!fallback) return nullptr;
-    if (auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    // the window's own focus: a window in the background has one too
+    if (auto *focused = qobject_cast<QPushButton *>(focusWidget());
         focused && formOf(focused) == this && focused->isVisibleTo(this))
         return focused;
     return fallback;
@@ -214,7 +215,6 @@ void Form::keyPressEvent(QKeyEvent *e)
 {
     // Qt gives a default button its Enter only inside a QDialog; the windows here are
     // plain widgets, so the window itself takes the Enter its controls leave
-
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
         if (QPushButton *b = enterButton()) {
             e->accept();
