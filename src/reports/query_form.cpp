@@ -61,7 +61,10 @@ void TDatePicker::keyPressEvent(QKeyEvent *e)
         clearDate();
         return;
     }
-    if (isEmpty() && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || !e->text().isEmpty())) setDate(Env::today());
+    // a date typed or stepped starts from today; Enter, Esc and Tab carry a character
+    // too, but type no date: Enter runs the window's query on the picker left empty
+    const bool typed = !e->text().isEmpty() && e->text().at(0).isPrint();
+    if (isEmpty() && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || typed)) setDate(Env::today());
     QDateEdit::keyPressEvent(e);
 }
 

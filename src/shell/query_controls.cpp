@@ -32,7 +32,6 @@ QVBoxLayout *MakeQueryControls(QWidget *window, QueryControls &c, QWidget *filte
     c.BitBtn3 = button("BitBtn3", QStringLiteral("离开"), h.leave);
     c.BitBtn4 = button("BitBtn4", QStringLiteral("清空"), h.clear);
     c.BitBtn1->setDefault(true);
-    c.BitBtn1->setAutoDefault(true);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {c.BitBtn1, c.BitBtn2, c.BitBtn3, c.BitBtn4}) buttons->addWidget(b);
     buttons->addStretch();

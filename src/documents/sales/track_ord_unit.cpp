@@ -329,9 +329,6 @@ Ttrack_ord::Ttrack_ord(QWidget *owner) : Form(owner, Qt::Window)
     BitBtn4 = button("BitBtn4", QStringLiteral("清空"));
     BitBtn3 = button("BitBtn3", QStringLiteral("离开"));
     BitBtn1->setDefault(true);
-    BitBtn1->setAutoDefault(true);
-    // the default button outside a dialog: Enter in the order box runs it
-    connect(ord_m_id, &QLineEdit::returnPressed, BitBtn1, &QPushButton::click);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });

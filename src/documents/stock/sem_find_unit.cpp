@@ -32,9 +32,6 @@ Tsem_find::Tsem_find(Tsem *window, QWidget *owner)
     g->addWidget(emp_id, 1, 1);
     g->addWidget(Button1, 2, 0, 1, 2, Qt::AlignHCenter);
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
-    // Enter in either box is the default button
-    for (QLineEdit *e : {sem_id, emp_id})
-        connect(e, &QLineEdit::returnPressed, this, [this] { Guarded([this] { Button1Click(); }); });
     resize(260, 120);
     centreOnScreen();
 }

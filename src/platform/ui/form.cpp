@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QToolBar>
@@ -198,6 +199,48 @@ bool Form::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate) FormActivate();
     return QWidget::event(e);
+}
+
+// The window a control belongs to for its keys: the nearest form around it, none when a
+// window of its own (a dialog) lies between.
+static const Form *formOf(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto *f = qobject_cast<const Form *>(w)) return f;
+        if (w->isWindow()) return nullptr;
+    }
+    return nullptr;
+}
+
+QPushButton *Form::enterButton() const
+{
+    QPushButton *fallback = nullptr;
+    for (QPushButton *b : findChildren<QPushButton *>())
+        if (b->isDefault() && formOf(b) == this && b->isVisibleTo(this)) {
+            fallback = b;
+            break;
+        }
+    if (!fallback) return nullptr;
+    // the window's own focus: a window in the background has one too
+    if (auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        focused && formOf(focused) == this && focused->isVisibleTo(this))
+        return focused;
+    return fallback;
+}
+
+void Form::keyPressEvent(QKeyEvent *e)
+{
+    // Qt gives a default button its Enter only inside a QDialog; the windows here are
+    // plain widgets, so the window itself takes the Enter its controls leave
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        if (QPushButton *b = enterButton()) {
+            e->accept();
+            // a default button switched off takes the key and does nothing
+            if (b->isEnabled()) b->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Form::showEvent(QShowEvent *e)

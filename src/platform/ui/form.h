@@ -14,6 +14,7 @@
 class QAbstractButton;
 class QAction;
 class QKeyEvent;
+class QPushButton;
 
 class QToolBar;
 class QToolButton;
@@ -104,6 +105,11 @@ protected:
     void disconnectControls();
 
     bool event(QEvent *e) override;
+    // Enter that no control of the window used runs the window's default button
+    // (QPushButton::setDefault), as in a dialog; a push button with the focus takes it
+    // itself. Outside a dialog an auto-default button drops its default the first time
+    // it loses the focus, so a default button here is never made auto-default.
+    void keyPressEvent(QKeyEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -127,6 +133,8 @@ private:
     const KeyBinding *bindingFor(const QKeyEvent *ke, bool *on) const;
     bool offered(const KeyBinding &b) const;
     bool controlClaims(QObject *control, const QKeyEvent *ke);
+    // The button Enter presses: none in a window without a default button.
+    QPushButton *enterButton() const;
 };
 
 // Disconnects every signal of `owner`'s children (and theirs) from `owner`.
