@@ -362,12 +362,13 @@ private:
     void waitForBackground(bool abort);
     void stopBackgroundForGood();
     void serviceBackground();
-    void runTask(const std::function<void()> *task);
+    bool runTask(const std::function<void()> &task);
     bool pullBackground();
     void showRunPages();
     std::exception_ptr endBackground();
     void holdDataSets();
     void releaseDataSets();
+    void heldGoing(DataSet *going);
     void callOnWindowThread(const std::function<void()> &handler);
     void prepareThreadDone(std::exception_ptr error);
     void backgroundPageFinished(int page);
@@ -451,6 +452,7 @@ private:
     bool forView_ = false;          // CalcPages is preparing the sheet's view
     struct THeldDataSet;
     std::vector<THeldDataSet> held_;
+    std::vector<QMetaObject::Connection> goingHooks_;   // what the run reads stops it when it goes
 };
 
 // Runs a handler that a layout run calls: on the window thread, with the preparing
