@@ -22,7 +22,10 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 
 namespace {
 // The sheet whose background run this thread is preparing (none on the window thread).
@@ -51,6 +54,47 @@ void TVisrepPrepareThread::Execute()
     }
     preparing = nullptr;
     sheet_->prepareThreadDone(error);
+}
+
+// ---------------------------------------------------------------- waking the window
+
+TWindowWake::TWindowWake(QObject *window, std::function<void()> woken) : window_(window), woken_(std::move(woken))
+{
+    if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        fds_[0] = fds_[1] = -1;
+        return;
+    }
+    notifier_ = new QSocketNotifier(fds_[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier_, &QSocketNotifier::activated, window, [this] {
+        drain();
+        woken_();
+    });
+}
+
+TWindowWake::~TWindowWake()
+{
+    delete notifier_;
+    for (int fd : fds_)
+        if (fd >= 0) ::close(fd);
+}
+
+void TWindowWake::wake()
+{
+    if (fds_[1] < 0) {
+        // no pipe to be had: the wake goes through the window's event queue instead
+        QMetaObject::invokeMethod(window_, woken_, Qt::QueuedConnection);
+        return;
+    }
+    const char byte = 1;
+    while (::write(fds_[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void TWindowWake::drain()
+{
+    char bytes[64];
+    while (::read(fds_[0], bytes, sizeof bytes) > 0) {
+    }
 }
 
 void RunReportHandler(const std::function<void()> &handler)
@@ -259,6 +303,7 @@ void TVisualReport::startBackground()
     }
     // the owner's close and Esc are the sheet's while the run goes
     if (auto *app = QCoreApplication::instance()) app->installEventFilter(this);
+    if (!wake_) wake_ = std::make_unique<TWindowWake>(this, [this] { serviceBackground(); });
     runActive_ = true;
     prepareThread_ = std::make_unique<TVisrepPrepareThread>(this);
 }
@@ -293,8 +338,8 @@ void TVisualReport::postWake()
     // a run stopped for good tells nobody: the window is destroying what it would wake
     if (share_->wakePosted || share_->cancelled) return;
     share_->wakePosted = true;
-    // the call carries nothing: the news is read under the share's lock
-    QMetaObject::invokeMethod(this, "backgroundWake", Qt::QueuedConnection);
+    // the wake carries nothing: the news is read under the share's lock
+    wake_->wake();
 }
 
 void TVisualReport::callOnWindowThread(const std::function<void()> &handler)
@@ -449,8 +494,6 @@ void TVisualReport::serviceBackground()
         if (std::exception_ptr error = endBackground()) ShowException(error);
     }
 }
-
-void TVisualReport::backgroundWake() { serviceBackground(); }
 
 // The window thread waits for the run to end (stopping it first when asked), running
 // the handlers it waits for meanwhile. A handler of the run cannot wait for its own
