@@ -834,8 +834,9 @@ TEST_F(VisualReportBackground, DuringTheRunTheWindowPagesToTheNewestPageLaidOutA
 }
 
 // ThreadSanitizer sees a race on a buffer that the run and the window share, also
-// where Qt's own code moves the buffer: the sheet's fields read a text on the
-// preparing thread while the window thread grows it.
+// where only Qt's own code writes the buffer: the sheet's fields read a text on the
+// preparing thread while the window thread writes it through Qt's functions (the
+// text keeps its room throughout, so a torn read stays inside it).
 #if defined(__SANITIZE_THREAD__)
 #define QX_UNDER_TSAN 1
 #elif defined(__has_feature)
@@ -845,17 +846,17 @@ TEST_F(VisualReportBackground, DuringTheRunTheWindowPagesToTheNewestPageLaidOutA
 #endif
 
 namespace {
-QString planted = QStringLiteral("planted");
+QString planted;
 [[gnu::noinline]] int plantedRunSideRead(const QString &text)
 {
     int sum = 0;
     for (const QChar c : text) sum += c.unicode();
     return sum;
 }
-[[gnu::noinline]] void plantedWindowSideGrow(QString &text)
+[[gnu::noinline]] qsizetype plantedWindowSideWrite(QString &text, const QString &chunk)
 {
-    if (text.size() > 2000) text = QString();
-    text.append(QStringLiteral("0123456789"));
+    if (text.size() + chunk.size() > 1000) text.truncate(0);
+    return text.append(chunk).size();
 }
 } // namespace
 
@@ -868,6 +869,9 @@ TEST_F(VisualReportBackground, PlantedRaceOnABufferSharedWithTheRun)
     DataSource *src = source(ds);
     QWidget owner;
     TVisualReport *s = listSheet(&owner, src);
+    planted.reserve(4000);
+    planted.append(QStringLiteral("planted"));
+    const QString chunk = QStringLiteral("0123456789");
     int sum = 0;
     ds->fieldByName(QStringLiteral("pds_id"))->onGetText = [&sum](const QVariant &v) {
         sum += plantedRunSideRead(planted);
@@ -876,7 +880,7 @@ TEST_F(VisualReportBackground, PlantedRaceOnABufferSharedWithTheRun)
     s->Prepare();
     QDeadlineTimer deadline(300000);
     while (s->BackgroundRunning() && !deadline.hasExpired()) {
-        for (int i = 0; i < 50; ++i) plantedWindowSideGrow(planted);
+        for (int i = 0; i < 50; ++i) plantedWindowSideWrite(planted, chunk);
         QTest::qWait(0);
     }
     waitForRun(s);
@@ -907,6 +911,7 @@ TEST_F(VisualReportBackground, APlantedRaceOnABufferSharedWithTheRunIsReported)
                 report.contains(QLatin1String("WARNING: ThreadSanitizer: heap-use-after-free")))
         << report.toStdString();
     EXPECT_TRUE(report.contains(QLatin1String("plantedRunSideRead"))) << report.toStdString();
-    EXPECT_TRUE(report.contains(QLatin1String("plantedWindowSideGrow"))) << report.toStdString();
+    // the window's side is written inside Qt (whose frames stop the stack there)
+    EXPECT_TRUE(report.contains(QLatin1String("QString::append"))) << report.toStdString();
 #endif
 }
