@@ -1655,7 +1655,8 @@ void DataSet::enableControls()
 
 void DataSet::holdForReader()
 {
-    if (readerHolds_++ == 0) heldDisplayRow_ = displayCurrentRow();
+    if (readerHolds_ == 0) heldDisplayRow_ = displayCurrentRow();
+    ++readerHolds_;
 }
 
 void DataSet::releaseFromReader()
