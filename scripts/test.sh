@@ -44,4 +44,9 @@ as_pg "$PGBIN/initdb" -D "$PGDIR/data" -U postgres -A trust -E UTF8 --locale=C.U
 as_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/server.log" -w \
   -o "-k $PGDIR -p $PGPORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null
 (cd "${QX_BUILD_DIR:-build}" && QX_TEST_DRIVER=postgres QX_PG_HOST="$PGDIR" QX_PG_PORT="$PGPORT" QX_PG_USER=postgres ctest --output-on-failure -j "$JOBS")
+# The background report run under ThreadSanitizer, on each engine: a build of its own
+# (about two minutes on three cores) and some fifteen seconds a run.
+echo "=== background report runs under ThreadSanitizer"
+QX_TEST_DRIVER=sqlite scripts/tsan.sh
+QX_TEST_DRIVER=postgres QX_PG_HOST="$PGDIR" QX_PG_PORT="$PGPORT" QX_PG_USER=postgres scripts/tsan.sh
 echo "=== both engines passed"

@@ -3,8 +3,12 @@
 # build-tsan/ (or $QX_TSAN_BUILD_DIR) and runs the tests of background preparation
 # under it: any data race reported fails the run (exit code 66). QX_TSAN_FILTER picks
 # other tests; QX_TEST_DRIVER and the QX_PG_* variables choose the engine as for ctest.
-# Qt's libraries are not built for the sanitizer; scripts/tsan.supp lists the reports
-# from inside Qt that are left out, each with its reason.
+# Qt's libraries are not built for the sanitizer; scripts/tsan.supp says how what Qt
+# does under its own locks is kept out of the reports (the test programs leave out
+# Qt's pooled worker threads, tests/support/test_main.cpp). Everything Qt's code
+# allocates, copies and frees stays in view: one of the tests runs a race planted on a
+# text shared by a run and its window in a program of its own, with these settings,
+# and fails unless the sanitizer reports it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${QX_TSAN_BUILD_DIR:-build-tsan}

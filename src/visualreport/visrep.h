@@ -24,6 +24,7 @@ class ReportPreview;
 class TPageForm;
 class PageFileWriter;
 class TVisrepPrepareThread;
+class TWindowWake;
 struct TPrepareShare;
 
 enum TPaperSize { psA4, psLetter, psB4, psA5, psA3, psB5, psB4_Envelope, psB4ISO, psB4_JIS_ROTATED, psDefined };
@@ -207,8 +208,10 @@ public:
     // the run (a new preparation stops it first). While it runs:
     // - the run owns the layout state of the sheet and the data sets it reads (with
     //   the lookup sources of their fields): nothing on the window thread moves or
-    //   changes them; the sheet quiets their controls for the run, so no grid follows
-    //   the rows the run goes through;
+    //   changes them; the sheet quiets their controls and holds the sets for the run,
+    //   so a grid or box on them shows the rows and the current row as they were, and
+    //   neither moves nor edits them;
+    // - the window pages through the pages finished so far, and no further;
     // - every handler the run calls (of the sheet, its bands, controls and groups, and
     //   the scroll events of those data sets) runs on the window thread while the run
     //   waits, so a handler may use widgets and the database connection as anywhere;
@@ -217,8 +220,10 @@ public:
     // - closing the owner form is refused and stops the run after the page in hand,
     //   and the owner closes when the run has ended; Esc in the owner form stops it
     //   too, and the owner stays open with the pages finished so far.
-    // The owner form must not be destroyed outright during a run (deleteLater is
-    // put off until the run has ended).
+    // The owner form's deleteLater is put off until the run has ended. Destroyed
+    // outright, or the sheet destroyed (also by a handler of the run, as the last thing
+    // that handler does), the run is stopped and waited for before the sheet or
+    // anything it reads (a data set, a data source) is freed.
     // Whether a background run is going (to the window: until it has taken the run's
     // end in), and the pages it has finished so far.
     bool BackgroundRunning() const;
@@ -289,10 +294,6 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
-private slots:
-    // The prepare thread has news for the window (queued to the window thread).
-    void backgroundWake();
-
 private:
     friend class TPageForm;
     friend class TVisrepPrepareThread;
@@ -362,12 +363,13 @@ private:
     void waitForBackground(bool abort);
     void stopBackgroundForGood();
     void serviceBackground();
-    void runTask(const std::function<void()> *task);
+    bool runTask(const std::function<void()> &task);
     bool pullBackground();
     void showRunPages();
     std::exception_ptr endBackground();
     void holdDataSets();
     void releaseDataSets();
+    void heldGoing(DataSet *going);
     void callOnWindowThread(const std::function<void()> &handler);
     void prepareThreadDone(std::exception_ptr error);
     void backgroundPageFinished(int page);
@@ -444,6 +446,7 @@ private:
     PreparedPages viewPages_;
     std::unique_ptr<TVisrepPrepareThread> prepareThread_;
     std::unique_ptr<TPrepareShare> share_;     // what both threads read and write, under its lock
+    std::unique_ptr<TWindowWake> wake_;        // the prepare thread's news wake the window through it
     bool runActive_ = false;        // a prepare thread runs and has not been joined yet
     bool servingRun_ = false;       // a handler of the run is running here while the run waits
     bool closeRefused_ = false, deleteRefused_ = false;
@@ -453,6 +456,7 @@ private:
     bool forView_ = false;          // CalcPages is preparing the sheet's view
     struct THeldDataSet;
     std::vector<THeldDataSet> held_;
+    std::vector<QMetaObject::Connection> goingHooks_;   // what the run reads stops it when it goes
 };
 
 // Runs a handler that a layout run calls: on the window thread, with the preparing

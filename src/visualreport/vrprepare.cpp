@@ -22,7 +22,10 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 
 namespace {
 // The sheet whose background run this thread is preparing (none on the window thread).
@@ -51,6 +54,47 @@ void TVisrepPrepareThread::Execute()
     }
     preparing = nullptr;
     sheet_->prepareThreadDone(error);
+}
+
+// ---------------------------------------------------------------- waking the window
+
+TWindowWake::TWindowWake(QObject *window, std::function<void()> woken) : window_(window), woken_(std::move(woken))
+{
+    if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        fds_[0] = fds_[1] = -1;
+        return;
+    }
+    notifier_ = new QSocketNotifier(fds_[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier_, &QSocketNotifier::activated, window, [this] {
+        drain();
+        woken_();
+    });
+}
+
+TWindowWake::~TWindowWake()
+{
+    delete notifier_;
+    for (int fd : fds_)
+        if (fd >= 0) ::close(fd);
+}
+
+void TWindowWake::wake()
+{
+    if (fds_[1] < 0) {
+        // no pipe to be had: the wake goes through the window's event queue instead
+        QMetaObject::invokeMethod(window_, woken_, Qt::QueuedConnection);
+        return;
+    }
+    const char byte = 1;
+    while (::write(fds_[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void TWindowWake::drain()
+{
+    char bytes[64];
+    while (::read(fds_[0], bytes, sizeof bytes) > 0) {
+    }
 }
 
 void RunReportHandler(const std::function<void()> &handler)
@@ -118,9 +162,10 @@ void TVisualReport::setPageNumber(int p)
         Paint();
         return;
     }
-    // a handler of a background run pages the window, not the run
+    // a handler of a background run pages the window, not the run, through the pages
+    // finished so far
     if (backgroundRunning_) {
-        if (p == ShownPage) return;
+        if (p == ShownPage || p < 1 || p > pagesSoFar_) return;
         ShownPage = p;
         if (runActive_) {
             std::lock_guard<std::mutex> lock(share_->lock);
@@ -148,10 +193,15 @@ void TVisualReport::CloseDuringPreparation(QObject *, bool &closeAccepted)
 void TVisualReport::holdDataSets()
 {
     std::set<DataSet *> read, looked;
+    std::set<DataSource *> sources;
     auto add = [&](DataSource *src) {
+        if (src) sources.insert(src);
         DataSet *ds = src ? src->dataSet() : nullptr;
         if (!ds || !read.insert(ds).second) return;
-        if (DataSource *master = MasterSourceOf(ds); master && master->dataSet()) read.insert(master->dataSet());
+        if (DataSource *master = MasterSourceOf(ds); master && master->dataSet()) {
+            sources.insert(master);
+            read.insert(master->dataSet());
+        }
     };
     add(DataSource_);
     for (TRptItem *item : findChildren<TRptItem *>()) {
@@ -182,11 +232,18 @@ void TVisualReport::holdDataSets()
             for (int k = 0; k < keys; ++k) probe << QVariant(QString());
             f->lookupDataSet->lookup(f->lookupKeyFields, keys == 1 ? probe.first() : QVariant(probe), f->lookupResultField);
         }
+    // Whatever the run reads stops it, and waits for it, the moment it begins to go: an
+    // owner destroyed outright destroys its children one by one, and the sets and sources
+    // made before the sheet would go while the run still reads them.
+    for (DataSource *src : sources)
+        goingHooks_.push_back(QObject::connect(src, &DataSource::aboutToBeDestroyed, this, [this] { heldGoing(nullptr); }));
     auto hold = [this](DataSet *ds, bool rows) {
         THeldDataSet h;
         h.dataSet = ds;
         h.read = rows;
         ds->disableControls();
+        ds->holdForReader();
+        goingHooks_.push_back(QObject::connect(ds, &DataSet::aboutToBeDestroyed, this, [this, ds] { heldGoing(ds); }));
         if (rows) {
             h.beforeScroll = ds->beforeScroll;
             h.afterScroll = ds->afterScroll;
@@ -201,15 +258,32 @@ void TVisualReport::holdDataSets()
 
 void TVisualReport::releaseDataSets()
 {
+    for (const QMetaObject::Connection &c : goingHooks_) QObject::disconnect(c);
+    goingHooks_.clear();
     for (THeldDataSet &h : held_) {
         if (!h.dataSet) continue;
         if (h.read) {
             h.dataSet->beforeScroll = h.beforeScroll;
             h.dataSet->afterScroll = h.afterScroll;
         }
+        h.dataSet->releaseFromReader();
         h.dataSet->enableControls();
     }
     held_.clear();
+}
+
+// A set or source the run reads begins to go (on the window thread: in a handler the
+// run waits for, or anywhere else): the run is stopped and joined while everything it
+// reads is still whole. The set going is left as it is, being destroyed; the sheet
+// stays, to be prepared anew.
+void TVisualReport::heldGoing(DataSet *going)
+{
+    if (!runActive_) return;
+    for (THeldDataSet &h : held_)
+        if (h.dataSet == going) h.dataSet.clear();
+    stopBackgroundForGood();
+    Dirty = true;
+    pageForm_->hide();
 }
 
 // CalcPages has made the run ready (TargetPage 1, no pages): the thread starts now.
@@ -229,12 +303,16 @@ void TVisualReport::startBackground()
     }
     // the owner's close and Esc are the sheet's while the run goes
     if (auto *app = QCoreApplication::instance()) app->installEventFilter(this);
+    if (!wake_) wake_ = std::make_unique<TWindowWake>(this, [this] { serviceBackground(); });
     runActive_ = true;
     prepareThread_ = std::make_unique<TVisrepPrepareThread>(this);
 }
 
-// The sheet goes during a run: the run is stopped, the handlers it would still call
-// are skipped, and the thread is joined before anything of the sheet is freed.
+// The sheet goes during a run (or something the run reads does): the run is stopped,
+// the handlers it would still call are skipped, and the thread is joined before
+// anything is freed. This may happen inside a handler the run waits for (it destroys
+// the sheet, its owner or a set the run reads): the run stops waiting for it at once,
+// and the window runs the rest of the handler on its own copy of it.
 void TVisualReport::stopBackgroundForGood()
 {
     if (!runActive_) return;
@@ -257,10 +335,11 @@ void TVisualReport::postWake()
 {
     // called under the share's lock
     share_->changed.notify_all();
-    if (share_->wakePosted) return;
+    // a run stopped for good tells nobody: the window is destroying what it would wake
+    if (share_->wakePosted || share_->cancelled) return;
     share_->wakePosted = true;
-    // the call carries nothing: the news is read under the share's lock
-    QMetaObject::invokeMethod(this, "backgroundWake", Qt::QueuedConnection);
+    // the wake carries nothing: the news is read under the share's lock
+    wake_->wake();
 }
 
 void TVisualReport::callOnWindowThread(const std::function<void()> &handler)
@@ -272,7 +351,9 @@ void TVisualReport::callOnWindowThread(const std::function<void()> &handler)
     share_->taskDone = false;
     share_->taskError = nullptr;
     postWake();
-    share_->changed.wait(lock, [this] { return share_->taskDone || (share_->cancelled && !share_->taskTaken); });
+    // Stopped for good, the run waits no longer, not even for a handler the window has
+    // begun: that handler may be what is destroying the sheet, waiting for this run.
+    share_->changed.wait(lock, [this] { return share_->taskDone || share_->cancelled; });
     share_->task = nullptr;
     std::exception_ptr error = share_->taskDone ? share_->taskError : nullptr;
     share_->taskError = nullptr;
@@ -361,24 +442,33 @@ void TVisualReport::showRunPages()
     feedingViewer_ = false;
 }
 
-void TVisualReport::runTask(const std::function<void()> *task)
+// Runs a handler the run waits for; false when the handler destroyed the sheet (the
+// caller then touches nothing of it). The handler is the window's own copy: a run
+// stopped meanwhile does not wait for it, and its frame may be gone.
+bool TVisualReport::runTask(const std::function<void()> &task)
 {
     // the handler sees the window as it is: every page the run finished is on view
     pullBackground();
     showRunPages();
+    const QPointer<TVisualReport> alive(this);
     const bool outer = servingRun_;
     servingRun_ = true;
     std::exception_ptr error;
     try {
-        (*task)();
+        task();
     } catch (...) {
         error = std::current_exception();
+    }
+    if (!alive) {
+        if (error) ShowException(error);
+        return false;
     }
     servingRun_ = outer;
     std::lock_guard<std::mutex> lock(share_->lock);
     share_->taskError = error;
     share_->taskDone = true;
     share_->changed.notify_all();
+    return true;
 }
 
 // The window is woken: the news of the run on view, the handler it waits for run,
@@ -386,26 +476,24 @@ void TVisualReport::runTask(const std::function<void()> *task)
 void TVisualReport::serviceBackground()
 {
     if (!runActive_) return;
-    const std::function<void()> *task = nullptr;
+    std::function<void()> task;
     bool finished;
     {
         std::lock_guard<std::mutex> lock(share_->lock);
         share_->wakePosted = false;
         if (share_->task && !share_->taskTaken) {
-            task = share_->task;
+            task = *share_->task;
             share_->taskTaken = true;
         }
         finished = share_->finished;
     }
     pullBackground();
     showRunPages();
-    if (task) runTask(task);
+    if (task && !runTask(task)) return;
     if (finished && runActive_) {
         if (std::exception_ptr error = endBackground()) ShowException(error);
     }
 }
-
-void TVisualReport::backgroundWake() { serviceBackground(); }
 
 // The window thread waits for the run to end (stopping it first when asked), running
 // the handlers it waits for meanwhile. A handler of the run cannot wait for its own
@@ -416,19 +504,25 @@ void TVisualReport::waitForBackground(bool abort)
     if (abort) AbortGeneration();
     if (servingRun_) return;
     for (;;) {
-        const std::function<void()> *task = nullptr;
+        std::function<void()> task;
         bool finished;
         {
             std::unique_lock<std::mutex> lock(share_->lock);
             share_->changed.wait(lock, [this] { return (share_->task && !share_->taskTaken) || share_->finished; });
             if (share_->task && !share_->taskTaken) {
-                task = share_->task;
+                task = *share_->task;
                 share_->taskTaken = true;
             }
             finished = share_->finished;
         }
-        if (task) runTask(task);
-        else if (finished) break;
+        if (task) {
+            // a handler that destroyed the sheet ends the wait; the caller must not go on with it
+            if (!runTask(task)) return;
+        } else if (finished) {
+            break;
+        }
+        // a handler stopped the run for good (something it reads went)
+        if (!runActive_) return;
     }
     if (std::exception_ptr error = endBackground()) std::rethrow_exception(error);
 }

@@ -7,6 +7,7 @@
 #include <db/dataset.h>
 
 #include <QPointer>
+#include <QSocketNotifier>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -20,7 +21,7 @@
 struct TPrepareShare {
     std::mutex lock;
     std::condition_variable changed;      // a task, a finished task, the run's end
-    bool wakePosted = false;               // one wake event on its way at most
+    bool wakePosted = false;               // one wake on its way at most
     int pagesSoFar = 0;
     int shownPage = 0;                     // the page on view; 0 until page 1 exists
     std::map<int, PreparedPage> pages;     // pages finished (or stored again) since the window last took them
@@ -34,6 +35,28 @@ struct TPrepareShare {
     // the end of the run
     bool finished = false;
     std::exception_ptr runError;
+};
+
+// Wakes the window thread from the prepare thread: a byte through a pipe that the
+// window's event loop watches. The prepare thread so never enters Qt's event queue,
+// whose locks ThreadSanitizer cannot see; it sees the pipe's hand-over. Made on the
+// window thread, and kept from run to run (a wake may come in while the last is
+// being served).
+class TWindowWake {
+public:
+    explicit TWindowWake(QObject *window, std::function<void()> woken);
+    ~TWindowWake();
+    TWindowWake(const TWindowWake &) = delete;
+    TWindowWake &operator=(const TWindowWake &) = delete;
+    // Any thread.
+    void wake();
+
+private:
+    void drain();
+    int fds_[2] = {-1, -1};
+    QObject *window_;
+    std::function<void()> woken_;
+    QSocketNotifier *notifier_ = nullptr;
 };
 
 // The worker of one background run: runs GeneratePages for the sheet on a thread of

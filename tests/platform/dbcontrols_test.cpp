@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -404,4 +405,42 @@ TEST_F(ControlsTest, QuietControlsHearOfStateChangesOnlyWhenTheyListenAgain)
     EXPECT_EQ(ds->state(), DataSetState::Edit);
     ds->cancel();
     EXPECT_EQ(states, 2);
+}
+
+// A set held by a reader elsewhere (a report laid out in the background): the reader
+// moves it, while its grid and boxes keep the row that was current, read each shown
+// cell from its own row without moving the reader's, and neither move nor edit it by
+// a click, a key or typing; let go, the set is theirs again.
+TEST_F(ControlsTest, TheViewsOfASetHeldByAReaderNeitherMoveNorEditIt)
+{
+    Grid grid;
+    grid.setDataSource(source);
+    grid.setColumns({{QStringLiteral("uni_id"), QString()}, {QStringLiteral("name1"), QString()}});
+    grid.resize(300, 200);
+    grid.show();
+    showWindow();
+    ds->first();
+    ds->holdForReader();
+    ds->next();   // the reader's row: KG
+    Field *id = ds->fieldByName(QStringLiteral("uni_id"));
+    EXPECT_EQ(ds->displayCurrentRow(), 0);
+    EXPECT_EQ(grid.model()->index(2, 0).data().toString(), QStringLiteral("PCS"));
+    EXPECT_EQ(id->asString(), QStringLiteral("KG"));
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(1, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(1, 1), QStringLiteral("改"), Qt::EditRole));
+    const QModelIndex third = grid.model()->index(2, 0);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(third).center());
+    TypeKey(&grid, Qt::Key_Insert);
+    TypeKey(&grid, Qt::Key_Down);
+    TypeKey(&grid, Qt::Key_Down);
+    code->setFocus();
+    typeInto(code, QStringLiteral("X"));
+    EXPECT_EQ(id->asString(), QStringLiteral("KG"));
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    EXPECT_EQ(ds->displayRowCount(), 3);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("name1"))->asString(), QString::fromUtf8("公斤"));
+    ds->releaseFromReader();
+    EXPECT_EQ(ds->displayCurrentRow(), 1);
+    ds->gotoDisplayRow(2);
+    EXPECT_EQ(id->asString(), QStringLiteral("PCS"));
 }

@@ -12,6 +12,7 @@
 #include <db/dataset.h>
 #include <db/datasource.h>
 #include <report/preview.h>
+#include <ui/dbcontrols.h>
 #include <ui/messages.h>
 #include <visrep.h>
 #include <pageform.h>
@@ -28,6 +29,15 @@
 #include <QThread>
 #include <QTimer>
 #include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTableView>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 using namespace testing_support;
 
@@ -57,6 +67,69 @@ int pdfPageCount(const QString &pdf)
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
     return int(pdf.count(page));
 }
+
+// Turns a hang into a failure: unless it goes out of scope in time, the program stops
+// and names what hung (a deadlock on the window thread cannot be waited out otherwise).
+class Watchdog {
+public:
+    Watchdog(const char *what, int seconds)
+        : thread_([this, what, seconds] {
+              std::unique_lock<std::mutex> lock(m_);
+              if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "hung: %s\n", what);
+                  std::fflush(stderr);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// A gate the preparing thread stops at until the test opens it (or a minute passes, so
+// a failing test cannot hang the suite).
+class Gate {
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        reached_ = true;
+        cv_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+    bool reached()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return reached_;
+    }
+    ~Gate() { open(); }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = false, reached_ = false;
+};
 
 class VisualReportBackground : public BooksTest {
 protected:
@@ -565,4 +638,280 @@ TEST_F(VisualReportBackground, ASetReadOnDemandIsReadWholeBeforeTheRunAndTheRunS
     EXPECT_FALSE(moreToRead.first()) << "rows were still with the server when the run laid out page 1";
     ASSERT_EQ(pv->pageCount(), 30);
     EXPECT_EQ(ends(pv->pages().page(29)), (QStringList{QStringLiteral("P0291"), QStringLiteral("P0300")}));
+}
+
+// A handler of the run that destroys its sheet, or the sheet's owner, ends the run:
+// the window does not wait for the run while the run waits for that handler, and
+// nothing of the run comes after the sheet's end.
+TEST_F(VisualReportBackground, AHandlerThatDestroysItsSheetOrItsOwnerEndsTheRunWithoutADeadlock)
+{
+    addLines(3000);
+    DataSet *ds = lines();
+    DataSource *src = source(ds);
+    for (const bool wholeOwner : {false, true}) {
+        QPointer<QWidget> owner = new QWidget;
+        auto *pv = new ReportPreview(owner);
+        QPointer<TVisualReport> s = listSheet(owner, src);
+        s->setViewer(pv);
+        int prepared = 0;
+        QString folder;
+        s->OnPrepare = [&prepared, &folder, wholeOwner](TVisualReport *sheet) {
+            if (++prepared != 3) return;
+            folder = sheet->pageFolder();
+            QObject *victim = wholeOwner ? sheet->parent() : sheet;
+            // the last thing the handler does: the handler itself goes with the sheet
+            delete victim;
+        };
+        Watchdog watchdog("a handler of the run destroying its sheet", 240);
+        s->Prepare();
+        QDeadlineTimer deadline(300000);
+        while (s && !deadline.hasExpired()) QTest::qWait(1);
+        ASSERT_TRUE(s.isNull()) << wholeOwner;
+        EXPECT_EQ(owner.isNull(), wholeOwner);
+        QTest::qWait(20);   // anything of the run would come now
+        EXPECT_EQ(prepared, 3) << wholeOwner;
+        EXPECT_FALSE(ds->controlsDisabled()) << wholeOwner;
+        TVisualReport::WaitForRemovedPageFiles();
+        EXPECT_FALSE(folder.isEmpty()) << wholeOwner;
+        EXPECT_FALSE(QDir(folder).exists()) << wholeOwner;
+        delete owner;
+    }
+}
+
+// The owner destroyed outright during the run (a plain delete, as a window's own
+// destructor does): the set the run reads, and its source, made before the sheet, go
+// before it; the run is stopped and joined before either goes.
+TEST_F(VisualReportBackground, AnOwnerDestroyedOutrightDuringTheRunStopsItBeforeWhatItReadsGoes)
+{
+    addLines(3000);
+    for (const bool sourceFirst : {false, true}) {
+        auto *owner = new QWidget;
+        DataSource *src = sourceFirst ? new DataSource(owner) : nullptr;
+        auto *ds = new DataSet(owner, conn());
+        ds->setSql(QStringLiteral("select ord_m_id, pds_id, qty from ORD_D order by pds_id"));
+        ds->open();
+        if (src) src->setDataSet(ds);
+        else src = new DataSource(owner, ds);
+        auto *pv = new ReportPreview(owner);
+        QPointer<TVisualReport> s = listSheet(owner, src);
+        s->setViewer(pv);
+        int prepared = 0, after = -1;
+        bool running = false;
+        s->OnPrepare = [&](TVisualReport *) {
+            if (++prepared != 3) return;
+            // outside the handler: the run goes on laying page 4 out meanwhile
+            QTimer::singleShot(0, qApp, [&] {
+                running = s && s->BackgroundRunning();
+                delete owner;
+                after = prepared;
+            });
+        };
+        Watchdog watchdog("an owner destroyed during the run", 240);
+        s->Prepare();
+        QDeadlineTimer deadline(300000);
+        while (after < 0 && !deadline.hasExpired()) QTest::qWait(1);
+        ASSERT_GE(after, 3) << sourceFirst;
+        EXPECT_TRUE(running) << sourceFirst;
+        EXPECT_TRUE(s.isNull()) << sourceFirst;
+        QTest::qWait(20);
+        EXPECT_EQ(prepared, after) << sourceFirst;
+        EXPECT_LT(prepared, 300) << sourceFirst;
+    }
+}
+
+// A grid shows the set the run reads. Painted and clicked during the run (also while
+// the run waits for a handler), it neither moves the set under the run nor reads it
+// while the run moves it: it shows the rows themselves, and the run lays every row out
+// once, in order.
+TEST_F(VisualReportBackground, AGridOnTheSetTheRunReadsNeitherMovesItNorRacesWithIt)
+{
+    addLines(3000);
+    DataSet *ds = lines();
+    DataSource *src = source(ds);
+    QWidget owner;
+    auto *grid = new DbGrid(&owner);
+    grid->setDataSource(src);
+    grid->setGeometry(0, 0, 400, 300);
+    auto *pv = new ReportPreview(&owner);
+    pv->setGeometry(400, 0, 600, 800);
+    owner.resize(1000, 800);
+    owner.show();
+    TVisualReport *s = listSheet(&owner, src);
+    s->setViewer(pv);
+    const int pdsColumn = 1;
+    auto product = [](int row) { return QStringLiteral("P%1").arg(row + 1, 4, 10, QLatin1Char('0')); };
+    auto clickRow = [&](int row) {
+        const QModelIndex at = grid->model()->index(row, pdsColumn);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+    };
+    QStringList wrongCells;
+    s->OnPrepare = [&](TVisualReport *sheet) {
+        const int page = sheet->PageNumber();
+        if (page % 20 != 5) return;
+        clickRow(2 + page % 4);
+        grid->viewport()->repaint();
+        for (int r = 0; r < 8; ++r)
+            if (grid->model()->index(r, pdsColumn).data().toString() != product(r)) wrongCells << QStringLiteral("%1@%2").arg(r).arg(page);
+    };
+    s->Prepare();
+    QDeadlineTimer deadline(300000);
+    int turns = 0;
+    // a run moved back by the clicks would lay rows out again and again: past the rows'
+    // 300 pages it is stopped
+    while (s->BackgroundRunning() && s->TotalPages() <= 300 && !deadline.hasExpired()) {
+        grid->viewport()->repaint();   // every cell on view read while the run goes
+        if (++turns % 10 == 0) clickRow(turns / 10 % 5);
+        QTest::qWait(1);
+    }
+    if (s->BackgroundRunning()) {
+        s->AbortGeneration();
+        waitForRun(s);
+    }
+    EXPECT_TRUE(wrongCells.isEmpty()) << wrongCells.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(pv->pageCount(), 300);
+    QStringList wrongPages;
+    for (int p = 1; p <= 300; ++p)
+        if (ends(pv->pages().page(p - 1)) != QStringList{product(p * 10 - 10), product(p * 10 - 1)}) wrongPages << QString::number(p);
+    EXPECT_TRUE(wrongPages.isEmpty()) << wrongPages.join(QLatin1Char(' ')).toStdString();
+    // the grid follows the set again
+    ds->first();
+    QTest::qWait(1);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+}
+
+// During a run the window pages up to the newest page laid out so far, and no further:
+// by number, by the next-page step and in the viewer's own tool bar; the page shown is
+// the page the sheet says is on view.
+TEST_F(VisualReportBackground, DuringTheRunTheWindowPagesToTheNewestPageLaidOutAndNoFurther)
+{
+    addLines(3000);
+    DataSet *ds = lines();
+    DataSource *src = source(ds);
+    QWidget owner;
+    auto *pv = new ReportPreview(&owner);
+    owner.resize(700, 800);
+    TVisualReport *s = listSheet(&owner, src);
+    s->setViewer(pv);
+    // the run stops inside page 5 (formatting one of its rows) until the test lets it go
+    Gate gate;
+    ds->fieldByName(QStringLiteral("pds_id"))->onGetText = [&gate](const QVariant &v) {
+        if (v.toString() == QLatin1String("P0045")) gate.wait();
+        return v.toString();
+    };
+    s->Prepare();
+    QDeadlineTimer deadline(120000);
+    while (!(gate.reached() && s->TotalPages() == 4) && !deadline.hasExpired()) QTest::qWait(1);
+    ASSERT_TRUE(gate.reached());
+    ASSERT_EQ(s->TotalPages(), 4);
+    ASSERT_TRUE(s->BackgroundRunning());
+    auto product = [](int n) { return QStringLiteral("P%1").arg(n, 4, 10, QLatin1Char('0')); };
+    struct Step { const char *what; std::function<bool()> act; bool result; int shown; };
+    const Step steps[] = {
+        {"to the newest page", [&] { s->setPageNumber(4); return true; }, true, 4},
+        {"past the newest page", [&] { s->setPageNumber(5); return true; }, true, 4},
+        {"next from the newest page", [&] { return s->NextPage(); }, false, 4},
+        {"back a page", [&] { s->PriorPage(); return true; }, true, 3},
+        {"next to the newest page", [&] { return s->NextPage(); }, true, 4},
+        {"the viewer's next page", [&] { pv->nextPage(); return true; }, true, 4},
+        {"page 0", [&] { s->setPageNumber(0); return true; }, true, 4},
+        {"to page 2", [&] { s->GotoPage(2); return true; }, true, 2},
+        {"the viewer's next page again", [&] { pv->nextPage(); return true; }, true, 3},
+    };
+    for (const Step &step : steps) {
+        EXPECT_EQ(step.act(), step.result) << step.what;
+        EXPECT_EQ(s->PageNumber(), step.shown) << step.what;
+        ASSERT_EQ(pv->pageCount(), 4) << step.what;
+        EXPECT_EQ(pv->pageNumber(), step.shown) << step.what;
+        const QStringList rows{product(step.shown * 10 - 9), product(step.shown * 10)};
+        EXPECT_EQ(ends(pv->pages().page(pv->pageNumber() - 1)), rows) << step.what;
+        EXPECT_EQ(ends(s->viewMetafile()), rows) << step.what;
+    }
+    gate.open();
+    waitForRun(s);
+    EXPECT_EQ(s->TotalPages(), 300);
+    EXPECT_EQ(s->PageNumber(), 3);
+    EXPECT_EQ(pv->pageNumber(), 3);
+}
+
+// ThreadSanitizer sees a race on a buffer that the run and the window share, also
+// where only Qt's own code writes the buffer: the sheet's fields read a text on the
+// preparing thread while the window thread writes it through Qt's functions (the
+// text keeps its room throughout, so a torn read stays inside it).
+#if defined(__SANITIZE_THREAD__)
+#define QX_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QX_UNDER_TSAN 1
+#endif
+#endif
+
+namespace {
+QString planted;
+[[gnu::noinline]] int plantedRunSideRead(const QString &text)
+{
+    int sum = 0;
+    for (const QChar c : text) sum += c.unicode();
+    return sum;
+}
+[[gnu::noinline]] qsizetype plantedWindowSideWrite(QString &text, const QString &chunk)
+{
+    if (text.size() + chunk.size() > 1000) text.truncate(0);
+    return text.append(chunk).size();
+}
+} // namespace
+
+// The race itself, run by the next test in a program of its own.
+TEST_F(VisualReportBackground, PlantedRaceOnABufferSharedWithTheRun)
+{
+    if (qEnvironmentVariable("QX_TSAN_PLANT") != QLatin1String("1")) GTEST_SKIP() << "run only by the planted-race check";
+    addLines(3000);
+    DataSet *ds = lines();
+    DataSource *src = source(ds);
+    QWidget owner;
+    TVisualReport *s = listSheet(&owner, src);
+    planted.reserve(4000);
+    planted.append(QStringLiteral("planted"));
+    const QString chunk = QStringLiteral("0123456789");
+    int sum = 0;
+    ds->fieldByName(QStringLiteral("pds_id"))->onGetText = [&sum](const QVariant &v) {
+        sum += plantedRunSideRead(planted);
+        return v.toString();
+    };
+    s->Prepare();
+    QDeadlineTimer deadline(300000);
+    while (s->BackgroundRunning() && !deadline.hasExpired()) {
+        for (int i = 0; i < 50; ++i) plantedWindowSideWrite(planted, chunk);
+        QTest::qWait(0);
+    }
+    waitForRun(s);
+    EXPECT_NE(sum, 0);
+}
+
+TEST_F(VisualReportBackground, APlantedRaceOnABufferSharedWithTheRunIsReported)
+{
+#ifndef QX_UNDER_TSAN
+    GTEST_SKIP() << "only under ThreadSanitizer (scripts/tsan.sh)";
+#else
+    const QString options = qEnvironmentVariable("TSAN_OPTIONS");
+    ASSERT_TRUE(options.contains(QLatin1String("suppressions="))) << "run by scripts/tsan.sh, with its suppressions";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QX_TSAN_PLANT"), QStringLiteral("1"));
+    // every report is written, and the program still ends with the sanitizer's exit code
+    env.insert(QStringLiteral("TSAN_OPTIONS"), options + QStringLiteral(" halt_on_error=0"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=VisualReportBackground.PlantedRaceOnABufferSharedWithTheRun")});
+    ASSERT_TRUE(child.waitForFinished(600000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QString report = QString::fromLocal8Bit(child.readAllStandardError());
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 66) << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("WARNING: ThreadSanitizer: data race")) ||
+                report.contains(QLatin1String("WARNING: ThreadSanitizer: heap-use-after-free")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("plantedRunSideRead"))) << report.toStdString();
+    // the window's side is written inside Qt (whose frames stop the stack there)
+    EXPECT_TRUE(report.contains(QLatin1String("QString::append"))) << report.toStdString();
+#endif
 }

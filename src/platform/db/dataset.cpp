@@ -204,6 +204,7 @@ constexpr size_t kRowsWorthReturning = 2000;
 
 DataSet::~DataSet()
 {
+    emit aboutToBeDestroyed();
     dropStream(true);
     if (rows_.size() >= kRowsWorthReturning) Runtime::ReturnFreedMemorySoon();
 }
@@ -751,8 +752,27 @@ DataSet::Row *DataSet::currentRow() const
     return view_[cursor_];
 }
 
+namespace {
+// The row a cell being shown is read from, on the thread showing it: set apart from the
+// set's own state, so a reader on another thread never sees a view's row as its own.
+struct ShownCell { const void *set = nullptr; void *row = nullptr; };
+thread_local ShownCell shownCell;
+// Puts a row in place of the shown cell's for a scope (none: the set's own row again).
+class ShownCellScope {
+public:
+    ShownCellScope(const void *set, void *row) : saved_(shownCell) { shownCell = {set, row}; }
+    ~ShownCellScope() { shownCell = saved_; }
+    ShownCellScope(const ShownCellScope &) = delete;
+    ShownCellScope &operator=(const ShownCellScope &) = delete;
+
+private:
+    ShownCell saved_;
+};
+} // namespace
+
 DataSet::Row *DataSet::activeRow() const
 {
+    if (shownCell.set == this) return static_cast<Row *>(shownCell.row);
     if (calcTarget_) return calcTarget_;
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return const_cast<Row *>(&buf_);
     return currentRow();
@@ -1477,6 +1497,8 @@ bool DataSet::passesFilter(Row *r)
 {
     if (!filtered_) return true;
     Row *saved = calcTarget_;
+    // the row being worked on is what this set's fields read, also inside a shown cell
+    const ShownCellScope own(shownCell.set == this ? nullptr : shownCell.set, shownCell.row);
     calcTarget_ = r;  // fields read this row while the filter decides
     bool ok = true;
     try {
@@ -1598,6 +1620,8 @@ void DataSet::calcRow(Row *r)
     if (!r || !onCalcFields) return;
     Row *savedTarget = calcTarget_;
     DataSetState savedState = state_;
+    // the row being worked on is what this set's fields read, also inside a shown cell
+    const ShownCellScope own(shownCell.set == this ? nullptr : shownCell.set, shownCell.row);
     calcTarget_ = r;
     state_ = DataSetState::CalcFields;
     try {
@@ -1629,6 +1653,17 @@ void DataSet::enableControls()
     }
 }
 
+void DataSet::holdForReader()
+{
+    if (readerHolds_ == 0) heldDisplayRow_ = displayCurrentRow();
+    ++readerHolds_;
+}
+
+void DataSet::releaseFromReader()
+{
+    if (readerHolds_ > 0) --readerHolds_;
+}
+
 void DataSet::noticeState()
 {
     // with the controls quiet, they hear of the state once they listen again
@@ -1657,6 +1692,7 @@ int DataSet::displayRowCount() const
 
 int DataSet::displayCurrentRow() const
 {
+    if (heldByReader()) return heldDisplayRow_;
     if (state_ == DataSetState::Insert) return std::clamp(insertPos_, 0, int(view_.size()));
     return cursor_;
 }
@@ -1684,9 +1720,8 @@ QVariant DataSet::displayValue(int row, const Field *f) const
 
 QString DataSet::displayText(int row, Field *f) const
 {
-    // the field formats the row's value as it formats the current one
-    auto *self = const_cast<DataSet *>(this);
-    Row *saved = self->calcTarget_;
+    // the field formats the row's value as it formats the current one; the row is set
+    // for this thread only, so a reader of a held set on another thread keeps its own
     const Row *r = nullptr;
     if (row >= 0 && row < displayRowCount()) {
         if (state_ == DataSetState::Insert) {
@@ -1699,21 +1734,18 @@ QString DataSet::displayText(int row, Field *f) const
         }
     }
     if (!r) return QString();
-    self->calcTarget_ = const_cast<Row *>(r);
-    QString t;
+    const ShownCellScope shown(this, const_cast<Row *>(r));
     try {
-        t = f->displayText();
+        return f->displayText();
     } catch (...) {
-        self->calcTarget_ = saved;
         return QString();
     }
-    self->calcTarget_ = saved;
-    return t;
 }
 
 void DataSet::gotoDisplayRow(int row)
 {
-    if (!active() || row == displayCurrentRow()) return;
+    // a held set's cursor is its reader's
+    if (heldByReader() || !active() || row == displayCurrentRow()) return;
     if (state_ == DataSetState::Insert) {
         const int ip = std::clamp(insertPos_, 0, int(view_.size()));
         if (row > ip) --row;

@@ -178,6 +178,15 @@ public:
     // Controls holding typed text hand it to their fields now (before a post).
     void updateRecord() { emit updateRecordRequested(); }
 
+    // A reader on another thread (a report laid out in the background) goes through the
+    // rows while held: until it lets go, what the set's views ask (the shown rows, the
+    // current one among them) is answered as it was when the hold began, a view never
+    // moves the set nor edits it, and a shown cell is read without touching the cursor.
+    // Held and let go on the set's own thread.
+    void holdForReader();
+    void releaseFromReader();
+    bool heldByReader() const { return readerHolds_ > 0; }
+
     // Controls
     void disableControls() { ++disableCount_; }
     void enableControls();
@@ -200,6 +209,9 @@ signals:
     void rowsArrived();
     void recordChanged(Field *field);      // a field of the current record changed
     void updateRecordRequested();
+    // First thing in the destructor, while the rows and fields are still whole: a
+    // reader holding the set lets go of it here.
+    void aboutToBeDestroyed();
 
 private:
     friend class Field;
@@ -298,6 +310,8 @@ private:
     bool filtered_ = false;
     std::function<bool(DataSet *)> filterExpr_;
     int disableCount_ = 0;
+    int readerHolds_ = 0;
+    int heldDisplayRow_ = -1;               // the current row the views see while held
     bool stateNoticed_ = false;             // a state change the quiet controls have not heard of
     QVector<Bookmark> deletedPending_;      // order of pending deletes
     quint64 openCount_ = 0;                 // tells an undo whether the rows are still the ones it saved

@@ -11,6 +11,7 @@ class DataSource : public QObject {
     Q_OBJECT
 public:
     explicit DataSource(QObject *owner = nullptr, DataSet *ds = nullptr) : QObject(owner) { setDataSet(ds); }
+    ~DataSource() override { emit aboutToBeDestroyed(); }
 
     DataSet *dataSet() const { return ds_; }
     void setDataSet(DataSet *ds)
@@ -37,6 +38,8 @@ signals:
     void fieldChanged(Field *field);
     void rowsAboutToArrive(int first, int last);
     void rowsArrived();
+    // First thing in the destructor: a reader holding the source lets go of it here.
+    void aboutToBeDestroyed();
 
 private:
     QPointer<DataSet> ds_;

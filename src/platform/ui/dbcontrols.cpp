@@ -48,7 +48,8 @@ bool FieldLink::editing() const
 bool FieldLink::beginEdit()
 {
     DataSet *ds = dataSet();
-    if (!ds || !ds->active() || !field() || field()->readOnly()) return false;
+    // a set held by a reader elsewhere is shown, not edited
+    if (!ds || !ds->active() || ds->heldByReader() || !field() || field()->readOnly()) return false;
     try {
         // asked also while the row is being entered: the owner's guard holds in every state
         ds->edit();
@@ -617,7 +618,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     Field *f = fieldAt(index.column());
     const auto cols = effectiveColumns();
-    if (!readOnly && f && !f->readOnly() && f->fieldKind() == FieldKind::Data && f->dataType() != FieldType::Blob &&
+    if (!readOnly && f && !f->readOnly() && !f->dataSet()->heldByReader() && f->fieldKind() == FieldKind::Data && f->dataType() != FieldType::Blob &&
         index.column() < cols.size() && !cols[index.column()].readOnly)
         fl |= Qt::ItemIsEditable;
     return fl;
@@ -632,6 +633,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     // through unchanged assigns nothing (an empty checked code would be refused)
     if (value.toString() == data(index, Qt::EditRole).toString()) return true;
     DataSet *ds = f->dataSet();
+    if (ds->heldByReader()) return false;
     try {
         ds->gotoDisplayRow(index.row());
         ds->edit();  // the owner's guard decides also for a row being entered
@@ -807,7 +809,7 @@ QToolButton *LookupButtonOf(const QLineEdit *box)
 bool DbGrid::entryAllowed() const
 {
     DataSet *ds = model_->source() ? model_->source()->dataSet() : nullptr;
-    if (!ds || !ds->active() || model_->readOnly) return false;
+    if (!ds || !ds->active() || ds->heldByReader() || model_->readOnly) return false;
     // the window that owns the set says whether it is being entered now
     auto *guard = dynamic_cast<const EditGuard *>(ds->parent());
     return !guard || guard->editAllowed(ds);
