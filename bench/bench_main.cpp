@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
 #include <map>
 #include <unistd.h>
 
@@ -455,6 +456,17 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // with QX_BENCH_TRACE, the memory after each row, to see which rows keep it
+        if (qEnvironmentVariableIsSet("QX_BENCH_TRACE") && !runs.empty()) {
+            const MemoryUse m = memoryUse();
+            // what the allocator holds in use and free, beside what is resident
+            const struct mallinfo2 a = mallinfo2();
+            std::fprintf(stderr, "memory after %s: %.0f MB, peak %.0f MB (whole run %.0f MB); anonymous %.0f MB, files %.0f MB, shared %.0f MB; "
+                                 "allocated %.0f MB, held free %.0f MB\n",
+                         runs.front().run_name.function_name.c_str(), m.currentMb, m.peakMb, wholeRunPeakMb(), statusKb("RssAnon:") / 1024.0,
+                         statusKb("RssFile:") / 1024.0, statusKb("RssShmem:") / 1024.0, double(a.uordblks + a.hblkhd) / 1048576.0,
+                         double(a.fordblks) / 1048576.0);
+        }
         for (const Run &r : runs) {
             const std::string name = r.run_name.function_name;
             if (r.error_occurred) {
@@ -488,6 +500,8 @@ void timed(benchmark::State &state, const std::function<void()> &setup, const st
         }
     } catch (const std::exception &e) {
         deliverPosted();
+        // said here too: the library may not live to print it
+        std::fprintf(stderr, "a run stopped: %s\n", e.what());
         state.SkipWithError(e.what());
     }
 }
