@@ -4,7 +4,9 @@
 # Scale 1: 100,000 products, 20,000 customers, 5,000 suppliers, about a million
 # document lines. The sets of books are kept under bench-data/ (SQLite files and a
 # private PostgreSQL cluster's data folder) and made again only when missing or made
-# at another scale. Prints: operation, engine, median, bound, ratio, target.
+# at another scale. The cold login runs on a private Xvfb (QX_BENCH_XVFB_DISPLAY=N picks
+# its display) when Xvfb is installed, offscreen otherwise. Prints: operation, engine,
+# median, bound, ratio, target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
