@@ -43,6 +43,8 @@ void paintScreen();
 struct MemoryUse { double currentMb = 0, peakMb = 0; };
 MemoryUse memoryUse();
 void resetPeakMemory();
+// The process's peak since its start, whatever resetPeakMemory started again, in MB.
+double wholeRunPeakMb();
 
 QSqlDatabase benchDb();
 // Runs the statement and reads every value of every row; returns the rows read.

@@ -31,6 +31,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -44,6 +49,9 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <malloc.h>
 #include <map>
 #include <unistd.h>
 
@@ -148,10 +156,18 @@ qint64 statusKb(const char *key)
 }
 } // namespace
 
+namespace {
+// the highest peak the kernel counted before a row started it again
+double peakBeforeResets = 0;
+} // namespace
+
 MemoryUse memoryUse() { return {statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0}; }
+
+double wholeRunPeakMb() { return qMax(peakBeforeResets, memoryUse().peakMb); }
 
 void resetPeakMemory()
 {
+    peakBeforeResets = wholeRunPeakMb();
     // the kernel starts the peak again from what is resident now
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly)) f.write("5");
@@ -191,6 +207,75 @@ bool writeProgramFolder(const QString &dir)
     return true;
 }
 
+// The cold login runs on a display server when the run has one (scripts/bench.sh starts
+// Xvfb and names it here): the program then waits on the server's expose and paints as
+// on a clerk's screen. Without one it runs offscreen, and the row says so.
+QByteArray benchDisplay() { return qgetenv("QX_BENCH_DISPLAY"); }
+
+std::string coldPlatform()
+{
+    return benchDisplay().isEmpty() ? std::string(" (offscreen, no display server)") : std::string(" (Xvfb)");
+}
+
+// Runs the event loop, as the program's own loop runs while nobody types, until the
+// window is on the screen: exposed by the display server and painted after that. A
+// window is painted whole within one pass of the loop, so the pass that paints any of
+// its widgets ends with all of them painted and handed to the server.
+void waitUntilShown(QWidget *w, const char *what)
+{
+    QEventLoop loop;
+    struct Watch : QObject {
+        QWidget *w = nullptr;
+        QEventLoop *loop = nullptr;
+        bool painted = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() != QEvent::Paint || !o->isWidgetType()) return false;
+            if (static_cast<QWidget *>(o)->window() == w && w->windowHandle() && w->windowHandle()->isExposed()) {
+                painted = true;
+                loop->quit();
+            }
+            return false;
+        }
+    } watch;
+    watch.w = w;
+    watch.loop = &loop;
+    qApp->installEventFilter(&watch);
+    // a window the platform already exposed paints again; one not yet exposed paints
+    // when it is
+    w->update();
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    qApp->removeEventFilter(&watch);
+    if (!watch.painted) {
+        std::fprintf(stderr, "the %s was never shown\n", what);
+        std::exit(1);
+    }
+}
+
+// With QX_BENCH_TRACE set, the cold login tells on stderr how far it was from the
+// process's start at each of its steps, so the time can be laid to a step.
+double sinceProcessStartMs()
+{
+    QFile f(QStringLiteral("/proc/self/stat"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray stat = f.readAll();
+    // the fields after the command name, which may hold spaces, in brackets
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double startTicks = fields.value(19).toDouble();
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
+}
+
+void step(const char *what)
+{
+    static const bool tracing = qEnvironmentVariableIsSet("QX_BENCH_TRACE");
+    if (!tracing) return;
+    const MemoryUse m = memoryUse();
+    std::fprintf(stderr, "cold login %-28s %7.1f ms  %5.1f MB (peak %5.1f MB)\n", what, sinceProcessStartMs(), m.currentMb, m.peakMb);
+}
+
 void tellShown()
 {
     const MemoryUse m = memoryUse();
@@ -199,12 +284,15 @@ void tellShown()
 }
 
 // What the program does from its start to its main window, the login dialog answered
-// at once: the start picture, the data modules, the dialog with its sets of books and
-// users, the password check and the cache load, the main window shown and painted.
+// as soon as it is on the screen: the start picture, the data modules, the dialog with
+// its sets of books and users, the password check and the cache load, the main window
+// shown, exposed and painted.
 int coldLogin(int argc, char **argv, const QString &dir)
 {
+    step("main");
     Runtime::SettleTimeZone();
     Application app(argc, argv);
+    step("application");
     Application::setApplicationName(QStringLiteral("QuorvexERP"));
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     InstallQtTranslations();
@@ -214,24 +302,30 @@ int coldLogin(int argc, char **argv, const QString &dir)
     start->create();
     start->show();
     start->repaint();
+    step("start picture");
     CreateDataModules(&app);
     OtherMsg.Starting = false;
     RegisterWindows();
+    step("data modules");
     ScriptedMessages boxes;
     ScriptedModals modals;
     modals.onNext([](QWidget *w) {
         auto *d = qobject_cast<Tlogo *>(w);
         if (!d) return int(mrCancel);
-        d->show();
-        d->repaint();
+        // the clerk types once the dialog is there to type in
+        step("login dialog made");
+        waitUntilShown(d, "login dialog");
+        step("login dialog shown");
         d->ComboBox->setCurrentIndex(d->ComboBox->findText(benchBooks()));
         d->USER_E->setEditText(benchUser());
         d->pass_e->setText(benchPassword());
         d->ok->click();
+        step("password and cache");
         return int(mrOk);
     });
     logo = new Tlogo(nullptr);
     logo->create();
+    step("login dialog created");
     start->hide();
     delete start;
     const int result = logo->showModal();
@@ -240,12 +334,16 @@ int coldLogin(int argc, char **argv, const QString &dir)
         std::fprintf(stderr, "login refused: %s\n", qPrintable(boxes.lastText()));
         return 1;
     }
+    // as the program shows it
     auto *main = new Tmdi(nullptr);
     main->create();
     main->showMaximized();
+    if (QScreen *screen = QGuiApplication::primaryScreen()) main->setGeometry(screen->availableGeometry());
     main->Activate();
-    main->repaint();
+    step("main window made");
+    waitUntilShown(main, "main window");
     deliverPosted();
+    step("main window shown");
     tellShown();
     delete main;
     DestroyDataModules();
@@ -313,14 +411,14 @@ QString mb(double v) { return QString::number(v, 'f', 0) + QStringLiteral(" MB")
 
 void addSessionOperations()
 {
-    Operation login{"cold login in a fresh process, up to the main window shown", "< 1000 ms", 1000, 0, nullptr, 1, 5};
+    Operation login{"cold login in a fresh process, up to the main window shown" + coldPlatform(), "< 1000 ms", 1000, 0, nullptr, 1, 5};
     login.run = [] { cold().run("--cold-login"); };
     login.bound = [] { cold().run("--cold-bound"); };
     login.teardown = [] { cold().finish(); };
     AddOperation(login);
     // the memory of the last of those logins, at its main window
     static MemoryUse atMain;
-    Operation memory{"memory at the main window after a cold login (now, peak)", "< 200 MB", 0, 0, nullptr, 1, 1};
+    Operation memory{"memory at the main window after a cold login (now, peak)" + coldPlatform(), "< 200 MB", 0, 0, nullptr, 1, 1};
     memory.run = [] {
         cold().run("--cold-login");
         atMain = cold().shown;
@@ -333,6 +431,23 @@ void addSessionOperations()
     AddOperation(memory);
 }
 
+// Registered after every other row, so it runs last: the benchmark process's peak over
+// everything the run did (the rows the filter chose), whatever a row reset on the way.
+void addWholeRunMemory()
+{
+    Operation whole;
+    whole.name = "peak memory of the benchmark process over the whole run (now, peak)";
+    whole.target = "< 200 MB";
+    whole.iterations = 1;
+    whole.repetitions = 1;
+    whole.run = [] { deliverPosted(); };
+    whole.cells = [] {
+        const double now = memoryUse().currentMb, peak = wholeRunPeakMb();
+        return Cells{(mb(now) + QStringLiteral(", peak ") + mb(peak)).toStdString(), "-", "-", peak > 0 && peak < 200};
+    };
+    AddOperation(whole);
+}
+
 // Keeps each benchmark's median (or its one run) in milliseconds.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -341,6 +456,17 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // with QX_BENCH_TRACE, the memory after each row, to see which rows keep it
+        if (qEnvironmentVariableIsSet("QX_BENCH_TRACE") && !runs.empty()) {
+            const MemoryUse m = memoryUse();
+            // what the allocator holds in use and free, beside what is resident
+            const struct mallinfo2 a = mallinfo2();
+            std::fprintf(stderr, "memory after %s: %.0f MB, peak %.0f MB (whole run %.0f MB); anonymous %.0f MB, files %.0f MB, shared %.0f MB; "
+                                 "allocated %.0f MB, held free %.0f MB\n",
+                         runs.front().run_name.function_name.c_str(), m.currentMb, m.peakMb, wholeRunPeakMb(), statusKb("RssAnon:") / 1024.0,
+                         statusKb("RssFile:") / 1024.0, statusKb("RssShmem:") / 1024.0, double(a.uordblks + a.hblkhd) / 1048576.0,
+                         double(a.fordblks) / 1048576.0);
+        }
         for (const Run &r : runs) {
             const std::string name = r.run_name.function_name;
             if (r.error_occurred) {
@@ -374,6 +500,8 @@ void timed(benchmark::State &state, const std::function<void()> &setup, const st
         }
     } catch (const std::exception &e) {
         deliverPosted();
+        // said here too: the library may not live to print it
+        std::fprintf(stderr, "a run stopped: %s\n", e.what());
         state.SkipWithError(e.what());
     }
 }
@@ -403,9 +531,18 @@ using namespace bench;
 
 int main(int argc, char **argv)
 {
+    // a fresh process of the cold start, as the parent asked for: on the display server
+    // when the run has one
+    if (argc >= 3 && qstrcmp(argv[1], "--cold-login") == 0) {
+        if (!benchDisplay().isEmpty()) {
+            qputenv("DISPLAY", benchDisplay());
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        return coldLogin(argc, argv, QString::fromLocal8Bit(argv[2]));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // a fresh process of the cold start, as the parent asked for
-    if (argc >= 3 && qstrcmp(argv[1], "--cold-login") == 0) return coldLogin(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && qstrcmp(argv[1], "--cold-bound") == 0) return coldBound(argc, argv);
     Runtime::SettleTimeZone();
     Application app(argc, argv);
@@ -461,6 +598,7 @@ int main(int argc, char **argv)
     AddStockDocumentOperations();
     AddSalesOperations();
     AddDocumentOperations();
+    addWholeRunMemory();
     registerAll();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

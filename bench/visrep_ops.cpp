@@ -134,9 +134,10 @@ void AddVisualReportOperations()
                   [] { openOrderQuery(); }, [] { showOrderList(); }, nullptr, [] { benchmark::DoNotOptimize(readAll(kListSql)); }});
 
     // the memory of the program once that report is closed again, the query window
-    // still holding its rows: what is resident now and the peak while it was shown
+    // still holding its rows: what is resident now and the peak counted from the
+    // report's opening (the whole run's peak is a row of its own)
     static MemoryUse afterReport;
-    Operation memory{"memory after a 10,000-row list report is closed (now, peak)", "< 200 MB", 0, 0, nullptr, 1, 1};
+    Operation memory{"memory after a 10,000-row list report is closed (now, peak from the report's opening)", "< 200 MB", 0, 0, nullptr, 1, 1};
     memory.setup = [] {
         // what the benchmark itself held for the earlier report rows goes first
         ReleaseReportRows();
