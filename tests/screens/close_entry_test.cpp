@@ -95,15 +95,7 @@ public:
     {
         w->Add->click();
         ASSERT_EQ(w->mode, QStringLiteral("a"));
-        w->ord_m->fieldByName(QStringLiteral("cus_id"))->setAsString(QStringLiteral("C1"));
-        w->ord_m->fieldByName(QStringLiteral("emp_id"))->setAsString(QStringLiteral("E1"));
-        w->ord_m->fieldByName(QStringLiteral("cur_id"))->setAsString(QStringLiteral("RMB"));
-        w->ord_d->append();
-        w->ord_d->fieldByName(QStringLiteral("pds_id"))->setAsString(QStringLiteral("P1"));
-        w->ord_d->fieldByName(QStringLiteral("qty"))->setAsString(QStringLiteral("5"));
-        w->ord_d->fieldByName(QStringLiteral("price"))->setAsString(QStringLiteral("2"));
-        w->ord_d->fieldByName(QStringLiteral("ord_d_time"))->setAsDateTime(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
-        w->ord_d->post();
+        typeOrderOfP1(w, QStringLiteral("5"), QStringLiteral("2"));
     }
     // The window put into the mode the way the clerk does it: a/c/m.
     void enter(Tone *w, const QString &mode)

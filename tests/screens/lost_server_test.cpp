@@ -64,15 +64,7 @@ protected:
     {
         press(Qt::Key_N, Qt::ControlModifier);
         ASSERT_EQ(w->mode, QStringLiteral("a"));
-        w->ord_m->fieldByName(QStringLiteral("cus_id"))->setAsString(QStringLiteral("C1"));
-        w->ord_m->fieldByName(QStringLiteral("emp_id"))->setAsString(QStringLiteral("E1"));
-        w->ord_m->fieldByName(QStringLiteral("cur_id"))->setAsString(QStringLiteral("RMB"));
-        w->ord_d->append();
-        w->ord_d->fieldByName(QStringLiteral("pds_id"))->setAsString(QStringLiteral("P1"));
-        w->ord_d->fieldByName(QStringLiteral("qty"))->setAsString(QStringLiteral("10"));
-        w->ord_d->fieldByName(QStringLiteral("price"))->setAsString(QStringLiteral("3"));
-        w->ord_d->fieldByName(QStringLiteral("ord_d_time"))->setAsDateTime(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
-        w->ord_d->post();
+        typeOrderOfP1(w, QStringLiteral("10"), QStringLiteral("3"));
     }
     // From now on the server answers the first statement and no other, failing each
     // as a lost server does; `asked` counts what is sent to it.

@@ -59,6 +59,21 @@ protected:
         return w;
     }
     // The number dialog answered with OK and the number (empty: generate); what it proposed is kept.
+    // The header of an order of C1 (E1, RMB) and one line of P1, dated 1 April 2024,
+    // typed into a window already in mode a and not yet written.
+    template <class OrderWindow>
+    void typeOrderOfP1(OrderWindow *w, const QString &qty, const QString &price)
+    {
+        w->ord_m->fieldByName(QStringLiteral("cus_id"))->setAsString(QStringLiteral("C1"));
+        w->ord_m->fieldByName(QStringLiteral("emp_id"))->setAsString(QStringLiteral("E1"));
+        w->ord_m->fieldByName(QStringLiteral("cur_id"))->setAsString(QStringLiteral("RMB"));
+        w->ord_d->append();
+        w->ord_d->fieldByName(QStringLiteral("pds_id"))->setAsString(QStringLiteral("P1"));
+        w->ord_d->fieldByName(QStringLiteral("qty"))->setAsString(qty);
+        w->ord_d->fieldByName(QStringLiteral("price"))->setAsString(price);
+        w->ord_d->fieldByName(QStringLiteral("ord_d_time"))->setAsDateTime(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+        w->ord_d->post();
+    }
     void confirmNumber(const QString &typed)
     {
         modals.onNext([this, typed](QWidget *d) {
