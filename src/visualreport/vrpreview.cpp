@@ -8,6 +8,7 @@
 #include <report/pdftext.h>
 #include <report/preview.h>
 #include <report/printing.h>
+#include <sys/runtime.h>
 #include <ui/messages.h>
 
 #include <QApplication>
@@ -275,6 +276,8 @@ void TVisualReport::endPrint(PrintSession &session)
     if (!session.open) return;
     session.painter.end();
     session.open = false;
+    // what the writer took for its pages goes back to the system once the print is done
+    Runtime::ReturnFreedMemorySoon();
     QString why;
     if (session.toPdf && !session.text.repair(session.pdf, &why)) throw DbError(why);
 }

@@ -3,13 +3,21 @@
 // as it was.
 
 #include <report/pages.h>
+#include <sys/runtime.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QDataStream>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -249,6 +257,55 @@ TEST(PageFile, AnUnknownPenStyleIsADamagedFile)
         EXPECT_FALSE(loaded);
         EXPECT_EQ(back.errorText(), QString::fromUtf8("报表页面文件已损坏（第 1 页）"));
         EXPECT_EQ(back, samplePages());
+    }
+}
+
+// The PDF writer's page buffers stay on the heap from one page to the next; once the
+// print is done they are given back to the system, a moment later, whichever way the
+// pages went to the file.
+TEST(PagePrint, APrintToAFileGivesItsPageBuffersBackOnceItIsDone)
+{
+    const PreparedPages pages = samplePages();
+    QTemporaryDir dir;
+    struct Case {
+        const char *what;
+        std::function<bool(const QString &)> print;
+    };
+    const std::vector<Case> cases{
+        {"printed to PDF", [&](const QString &path) { return pages.printToPdf(path); }},
+        {"through a printer writing PDF",
+         [&](const QString &path) {
+             QPrinter printer(QPrinter::HighResolution);
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(path);
+             return pages.print(&printer);
+         }},
+        {"painted on a PDF writer",
+         [&](const QString &path) {
+             QPdfWriter writer(path);
+             return pages.paint(&writer, 1, pages.count());
+         }},
+    };
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (Runtime::FreedMemoryReturnPending() && clock.elapsed() < 10 * Runtime::kFreedMemoryReturnDelayMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        settle();
+        ASSERT_FALSE(Runtime::FreedMemoryReturnPending());
+        const int before = Runtime::FreedMemoryReturns();
+        const QString path = dir.filePath(QStringLiteral("p%1.pdf").arg(++n));
+        ASSERT_TRUE(c.print(path)) << pages.errorText().toStdString();
+        ASSERT_TRUE(QFile::exists(path));
+        // not while the clerk waits for the print to end
+        EXPECT_EQ(Runtime::FreedMemoryReturns(), before);
+        EXPECT_TRUE(Runtime::FreedMemoryReturnPending());
+        settle();
+        EXPECT_EQ(Runtime::FreedMemoryReturns(), before + 1);
     }
 }
 

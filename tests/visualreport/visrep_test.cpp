@@ -16,6 +16,7 @@
 #include <report/preview.h>
 #include <report/wpdocument.h>
 #include <sys/env.h>
+#include <sys/runtime.h>
 #include <visrep.h>
 #include <pageform.h>
 
@@ -1236,6 +1237,8 @@ TEST_F(VisualReportTest, PrintRangeSendsJobsOfJobPagesAndAPrintToAFileHoldsEvery
         s->ToPage = c.to;
         s->setPageNumber(2);
         s->PrintRange();
+        // what the writer took for its pages goes back to the system once the print is done
+        EXPECT_TRUE(Runtime::FreedMemoryReturnPending());
         ASSERT_EQ(s->printJobs.size(), c.jobs.size());
         QVector<int> printed;
         for (int j = 0; j < c.jobs.size(); ++j) {

@@ -2,6 +2,8 @@
 #include "pdftext.h"
 #include "printing.h"
 
+#include <sys/runtime.h>
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -679,6 +681,8 @@ bool paintPages(const QVector<PreparedPage> &pages, QPagedPaintDevice *device, i
         }
     }
     painter.end();
+    // the page buffers kept for the next page are not needed once the print is done
+    Runtime::ReturnFreedMemorySoon();
     return true;
 }
 

@@ -80,4 +80,6 @@ void ReturnFreedMemorySoon()
 
 int FreedMemoryReturns() { return trims; }
 
+bool FreedMemoryReturnPending() { return idleTrim && idleTrim->isActive(); }
+
 } // namespace Runtime

@@ -25,5 +25,7 @@ constexpr int kFreedMemoryReturnDelayMs = 1000;
 void ReturnFreedMemorySoon();
 // How often the heap was given back, at once or soon.
 int FreedMemoryReturns();
+// Whether a return asked for soon has not been made yet.
+bool FreedMemoryReturnPending();
 
 } // namespace Runtime
