@@ -5,6 +5,10 @@
 #include <ui/application.h>
 
 #include <QAction>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProxyStyle>
@@ -61,6 +65,28 @@ TEST(ProgramStyle, StandardIconsAreThePlatformsOwnMadeOnceAndShared)
     ASSERT_FALSE(closeIcon(a).isNull());
     EXPECT_EQ(closeIcon(a).cacheKey(), closeIcon(b).cacheKey());
     EXPECT_EQ(picture(closeIcon(a)), picture(platform->standardIcon(QStyle::SP_TitleBarCloseButton)));
+}
+
+// Chinese text in the program's default font is drawn in the Simplified Chinese face,
+// in regular and bold, whatever the machine's language (these tests run outside a
+// Chinese locale, where the font fallback names the Japanese face first).
+TEST(ProgramStyle, ChineseTextIsDrawnInTheSimplifiedChineseFace)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC"))) GTEST_SKIP() << "no Noto Sans CJK SC on this machine";
+    UseProgramStyle();
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "regular");
+        QFont font = QApplication::font();
+        font.setBold(bold);
+        QTextLayout layout(QStringLiteral("订单资料 Order 说直骨"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList chinese;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            if (run.rawFont().supportsCharacter(QChar(0x8BA2))) chinese << run.rawFont().familyName();
+        EXPECT_EQ(chinese, QStringList{QStringLiteral("Noto Sans CJK SC")});
+    }
 }
 
 } // namespace

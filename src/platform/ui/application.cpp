@@ -1,4 +1,5 @@
 #include "application.h"
+#include <QFont>
 #include <QHash>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -26,10 +27,26 @@ private:
     mutable QHash<int, QIcon> icons_;
 };
 
+const QString kChineseFace = QStringLiteral("Noto Sans CJK SC");
+
 } // namespace
 
 void UseProgramStyle()
 {
+    // Chinese text the default face lacks is drawn from the Simplified Chinese face of
+    // the CJK family, whatever the machine's language makes its font fallback name
+    // first (outside a Chinese locale it is the Japanese face, whose forms of many
+    // characters differ). The windows that name that face themselves then share it
+    // with the rest of the program: every other face of the family is a mapping of the
+    // whole collection file of its own, with its own tables read and cached.
+    QFont font = QApplication::font();
+    QStringList families = font.families();
+    if (families.isEmpty()) families << font.family();
+    if (!families.contains(kChineseFace)) {
+        families << kChineseFace;
+        font.setFamilies(families);
+        QApplication::setFont(font);
+    }
     if (dynamic_cast<SharedIconStyle *>(QApplication::style())) return;
     QApplication::setStyle(new SharedIconStyle);
 }

@@ -14,8 +14,9 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// The program's style: the platform's own, its standard icons made once and shared.
-// The application object sets it up.
+// The program's style: the platform's own, its standard icons made once and shared,
+// and Chinese text drawn in the Simplified Chinese face wherever the default face
+// lacks it. The application object sets it up.
 void UseProgramStyle();
 
 // Shows the error box for a caught exception (nothing for the silent abort, nor for a
