@@ -13,6 +13,7 @@
 #include <globals.h>
 #include <logo_unit.h>
 #include <mdi_unit.h>
+#include <one_unit.h>
 #include <pub_unit.h>
 #include <start_unit.h>
 #include <windows.h>
@@ -27,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -39,6 +42,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -153,6 +157,24 @@ qint64 statusKb(const char *key)
     for (const QByteArray &line : f.readAll().split('\n'))
         if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
     return 0;
+}
+// What is resident of the font files the process maps, in kB.
+qint64 fontFilesKb()
+{
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    qint64 kb = 0;
+    bool font = false;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        if (!std::isupper(static_cast<unsigned char>(line.at(0)))) {
+            const QByteArray name = line.simplified().split(' ').value(5).toLower();
+            font = name.endsWith(".ttc") || name.endsWith(".ttf") || name.endsWith(".otf");
+        } else if (font && line.startsWith("Rss:")) {
+            kb += line.mid(4).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return kb;
 }
 } // namespace
 
@@ -461,10 +483,10 @@ public:
             const MemoryUse m = memoryUse();
             // what the allocator holds in use and free, beside what is resident
             const struct mallinfo2 a = mallinfo2();
-            std::fprintf(stderr, "memory after %s: %.0f MB, peak %.0f MB (whole run %.0f MB); anonymous %.0f MB, files %.0f MB, shared %.0f MB; "
+            std::fprintf(stderr, "memory after %s: %.0f MB, peak %.0f MB (whole run %.0f MB); anonymous %.0f MB, files %.0f MB (fonts %.0f MB), shared %.0f MB; "
                                  "allocated %.0f MB, held free %.0f MB\n",
                          runs.front().run_name.function_name.c_str(), m.currentMb, m.peakMb, wholeRunPeakMb(), statusKb("RssAnon:") / 1024.0,
-                         statusKb("RssFile:") / 1024.0, statusKb("RssShmem:") / 1024.0, double(a.uordblks + a.hblkhd) / 1048576.0,
+                         statusKb("RssFile:") / 1024.0, fontFilesKb() / 1024.0, statusKb("RssShmem:") / 1024.0, double(a.uordblks + a.hblkhd) / 1048576.0,
                          double(a.fordblks) / 1048576.0);
         }
         for (const Run &r : runs) {
@@ -485,9 +507,44 @@ public:
 
 // Each run ends as the program's event loop ends an action: what the action posted is
 // delivered, and counts in its time.
-void timed(benchmark::State &state, const std::function<void()> &setup, const std::function<void()> &run)
+// Before each row, the windows the rows before it opened are closed, as a clerk closes
+// a window he is done with, and what only the benchmark kept for them (report sheets and
+// their rows) goes; then the program has its idle moment, in which it gives back the
+// memory they held where it asked to. A row opens again in its set-up what it needs.
+void closeEarlierRows()
+{
+    ReleaseReportRows();
+    ReleaseReportSheet();
+    QList<QPointer<QWidget>> going;
+    if (ctx().mdi)
+        for (QMdiSubWindow *sub : ctx().mdi->mdiArea->subWindowList()) going << sub;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != ctx().mdi && qobject_cast<Form *>(w)) going << w;
+    for (const QPointer<QWidget> &w : going) {
+        if (!w) continue;
+        auto *sub = qobject_cast<QMdiSubWindow *>(w.data());
+        // an entry left open is thrown away first, as its 放弃 does
+        if (auto *one = qobject_cast<Tone *>(sub ? sub->widget() : w.data()); one && one->entering() && one->Cancel) one->Cancel->click();
+        delete w.data();
+    }
+    deliverPosted();
+    ctx().boxes->clear();
+    QElapsedTimer clock;
+    clock.start();
+    while (Runtime::FreedMemoryReturnPending() && clock.elapsed() < 10 * Runtime::kFreedMemoryReturnDelayMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The row whose runs went last: a new one closes what the earlier ones opened.
+const void *lastRow = nullptr;
+
+void timed(benchmark::State &state, const void *row, const std::function<void()> &setup, const std::function<void()> &run)
 {
     try {
+        if (row != lastRow) {
+            lastRow = row;
+            closeEarlierRows();
+        }
         for (auto _ : state) {
             if (setup) {
                 state.PauseTiming();
@@ -514,7 +571,8 @@ void registerAll()
             auto setup = b ? op.boundSetup : op.setup;
             auto run = b ? op.bound : op.run;
             if (!run) continue;
-            auto *bm = benchmark::RegisterBenchmark(name.c_str(), [setup, run](benchmark::State &s) { timed(s, setup, run); });
+            const void *row = &op;
+            auto *bm = benchmark::RegisterBenchmark(name.c_str(), [row, setup, run](benchmark::State &s) { timed(s, row, setup, run); });
             bm->Unit(benchmark::kMillisecond)->UseRealTime();
             if (op.iterations > 0) bm->Iterations(op.iterations);
             if (op.repetitions > 1) bm->Repetitions(op.repetitions)->ReportAggregatesOnly(true);

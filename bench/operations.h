@@ -50,5 +50,7 @@ void AddDocumentOperations();
 
 // The rows and report pages the master operations keep between their runs, let go.
 void ReleaseReportRows();
+// The grouped sheet the report operations keep between their runs, let go.
+void ReleaseReportSheet();
 
 } // namespace bench

@@ -122,6 +122,14 @@ void showOrderList()
 
 } // namespace
 
+void ReleaseReportSheet()
+{
+    // the sheet before its source, the source before its rows
+    vs().sheet.reset();
+    vs().source.reset();
+    vs().rows.reset();
+}
+
 void AddVisualReportOperations()
 {
     auto pages = [] { return double(vs().pages); };
@@ -141,9 +149,7 @@ void AddVisualReportOperations()
     memory.setup = [] {
         // what the benchmark itself held for the earlier report rows goes first
         ReleaseReportRows();
-        vs().sheet.reset();
-        vs().source.reset();
-        vs().rows.reset();
+        ReleaseReportSheet();
         openOrderQuery();
         deliverPosted();
         // The program gives back what windows and data sets let go a moment after they
