@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <malloc.h>
+
 namespace {
 
 class DataSetTest : public BooksTest {
@@ -592,6 +594,55 @@ TEST_F(DataSetTest, AFreedFieldLeavesTheClosedSetAndAColumnOfItsNameGetsAFieldOf
     EXPECT_NE(ds->findField(QStringLiteral("rate")), nullptr);
 }
 
+// Lookups by text keys go through an index the set keeps for as long as its rows stay
+// as they are (the product list of a session, say): it finds every key as a scan
+// would - letter case and trailing blanks aside, the first row where several share a
+// key - and keeps a few bytes a row, not each row's key text.
+TEST_F(DataSetTest, ALookupIndexFindsEveryKeyAsTheScanWouldAndKeepsAFewBytesARow)
+{
+    constexpr int Rows = 60000, Keys = 40000;
+    exec(QStringLiteral("INSERT INTO ORD_D (ord_m_id, pds_id, remark) "
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "SELECT 'O1', 'P' || (i %% %2), 'r' || i FROM n")
+             .arg(Rows)
+             .arg(Keys)
+             .replace(QStringLiteral("%%"), QStringLiteral("%")));
+    auto ds = open(QStringLiteral("select pds_id, remark from ORD_D order by row_key"));
+    ds->last();
+    ASSERT_EQ(ds->recordCount(), Rows);
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const qint64 before = inUse();
+    EXPECT_EQ(ds->lookup(QStringLiteral("pds_id"), QStringLiteral("P17"), QStringLiteral("remark")).toString(), QStringLiteral("r17"));
+    const qint64 kept = inUse() - before;
+    EXPECT_LT(kept, 24 * Rows) << kept / Rows << " bytes a row";
+    struct Case {
+        const char *key;
+        const char *found;   // null: none
+    };
+    const Case cases[] = {
+        {"P1", "r1"},            // also row 40001: the first wins
+        {"p1  ", "r1"},          // letter case and trailing blanks aside
+        {"P19999", "r19999"},    // also row 59999
+        {"P0", "r40000"},
+        {"P39999", "r39999"},
+        {"P40000", nullptr},
+        {"P", nullptr},
+        {"", nullptr},
+    };
+    for (const Case &c : cases) {
+        const QVariant v = ds->lookup(QStringLiteral("pds_id"), QString::fromLatin1(c.key), QStringLiteral("remark"));
+        if (c.found) EXPECT_EQ(v.toString(), QString::fromLatin1(c.found)) << c.key;
+        else EXPECT_FALSE(v.isValid()) << c.key;
+    }
+    for (int k = 0; k < Keys; k += 997)
+        EXPECT_EQ(ds->lookup(QStringLiteral("pds_id"), QStringLiteral("P%1").arg(k), QStringLiteral("remark")).toString(),
+                  QStringLiteral("r%1").arg(k == 0 ? Keys : k));
+    EXPECT_EQ(ds->lookupIndexBuilds(), 1u);
+}
+
 // A set of thousands of rows destroyed gives its memory back to the system once the
 // event loop comes round, once however many went; a small set, or a set only closed
 // (to be opened again), asks for nothing.
@@ -615,6 +666,11 @@ TEST_F(DataSetTest, ALargeSetLetGoGivesTheHeapBackOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QCoreApplication::sendPostedEvents();
+        // what earlier tests asked for is done first
+        QElapsedTimer settling;
+        settling.start();
+        while (Runtime::FreedMemoryReturnPending() && settling.elapsed() < 10 * Runtime::kFreedMemoryReturnDelayMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         std::vector<std::unique_ptr<DataSet>> sets;
         for (int i = 0; i < 2; ++i) {
             sets.push_back(open(numbers(c.rows)));

@@ -224,6 +224,8 @@ TEST_F(RefusalsTest, ARecordHeldElsewhereFailsAfterTheLockTimeout)
 TEST_F(RefusalsTest, SqliteOnlyAFullDiskIsReportedAsSuchAndTheRollbackIsQuiet)
 {
     if (testing_support::onPostgres()) GTEST_SKIP() << "a page limit exists on SQLite only";
+    // pages an earlier test freed would take the rows without the file growing
+    exec(QStringLiteral("VACUUM"));
     const int pages = scalar(QStringLiteral("PRAGMA page_count")).toInt();
     exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 1));
     auto ds = open(QStringLiteral("select * from UNI where 1=2"));

@@ -1425,22 +1425,31 @@ QString textKey(const QVariant &v)
 
 DataSet::Row *DataSet::indexedRow(const QVector<Field *> &keys, const QVariantList &want)
 {
+    // the row's key text; empty when one of its keys is null
+    const auto rowKey = [&](Row *r) {
+        QString k;
+        for (Field *f : keys) {
+            const QVariant v = readValue(f, r);
+            if (!v.isValid() || v.isNull()) return QString();
+            k += textKey(v) + QChar(0x1F);
+        }
+        return k;
+    };
+    const auto byHash = [](const std::pair<size_t, Row *> &a, const std::pair<size_t, Row *> &b) { return a.first < b.first; };
     QString name;
     for (Field *f : keys) name += f->name_.toLower() + QLatin1Char(';');
     LookupIndex &idx = lookupIndexes_[name];
     if (idx.version != dataVersion_) {
         idx.rows.clear();
+        idx.rows.reserve(size_t(view_.size()));
         for (Row *r : view_) {
-            QString k;
-            bool null = false;
-            for (Field *f : keys) {
-                const QVariant v = readValue(f, r);
-                null = null || !v.isValid() || v.isNull();
-                k += textKey(v) + QChar(0x1F);
-            }
-            // the first row of a key wins, as the scan would find it
-            if (!null && !idx.rows.contains(k)) idx.rows.insert(k, r);
+            const QString k = rowKey(r);
+            if (!k.isEmpty()) idx.rows.emplace_back(qHash(k), r);
         }
+        // the first row of a key wins, as the scan would find it: rows of one hash stay
+        // in the set's order
+        std::stable_sort(idx.rows.begin(), idx.rows.end(), byHash);
+        idx.rows.shrink_to_fit();
         idx.version = dataVersion_;
         ++lookupIndexBuilds_;
     }
@@ -1449,7 +1458,11 @@ DataSet::Row *DataSet::indexedRow(const QVector<Field *> &keys, const QVariantLi
         if (!v.isValid() || v.isNull()) return nullptr;
         k += textKey(v) + QChar(0x1F);
     }
-    return idx.rows.value(k, nullptr);
+    const size_t h = qHash(k);
+    for (auto it = std::lower_bound(idx.rows.begin(), idx.rows.end(), std::pair<size_t, Row *>(h, nullptr), byHash);
+         it != idx.rows.end() && it->first == h; ++it)
+        if (rowKey(it->second) == k) return it->second;
+    return nullptr;
 }
 
 // ------------------------------------------------------------------ sort and filter

@@ -320,7 +320,11 @@ private:
     // scan per cell would not keep up.
     quint64 dataVersion_ = 0;
     quint64 lookupIndexBuilds_ = 0;
-    struct LookupIndex { quint64 version = ~quint64(0); QHash<QString, Row *> rows; };
+    // Each row whose keys are all filled, by the hash of its key text, rows of one hash in
+    // the set's order; a key is told from another of the same hash by its text, made
+    // again from the row. A set of 100,000 products keeps 16 bytes a row for it, where
+    // the texts themselves would take five times that for as long as the session lasts.
+    struct LookupIndex { quint64 version = ~quint64(0); std::vector<std::pair<size_t, Row *>> rows; };
     QHash<QString, LookupIndex> lookupIndexes_;
     Row *indexedRow(const QVector<Field *> &keys, const QVariantList &want);
 };
