@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <malloc.h>
 
 namespace Runtime {
@@ -51,6 +52,35 @@ QString SettleTimeZone()
 namespace {
 std::atomic<int> trims{0};
 QPointer<QTimer> idleTrim;
+QPointer<QTimer> idleCheck;
+
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts `timer` (made on first use, on the program's own thread) again from now.
+void startAgain(QPointer<QTimer> &timer, void (*ask)(), const std::function<void()> &due)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) return;
+    if (QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [ask] { ask(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(kFreedMemoryReturnDelayMs);
+        QObject::connect(timer, &QTimer::timeout, app, due);
+    }
+    // every ask starts the wait again: one look, after the last of them
+    timer->start();
+}
 } // namespace
 
 void ReturnFreedMemory()
@@ -61,25 +91,31 @@ void ReturnFreedMemory()
 
 void ReturnFreedMemorySoon()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app) return;
-    // the timer lives on the program's own thread; a set let go elsewhere asks there
-    if (QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [] { ReturnFreedMemorySoon(); }, Qt::QueuedConnection);
-        return;
-    }
-    if (!idleTrim) {
-        idleTrim = new QTimer(app);
-        idleTrim->setSingleShot(true);
-        idleTrim->setInterval(kFreedMemoryReturnDelayMs);
-        QObject::connect(idleTrim, &QTimer::timeout, app, [] { ReturnFreedMemory(); });
-    }
-    // every ask starts the wait again: one trim, after the last of them
-    idleTrim->start();
+    // a set let go on another thread asks on the program's own
+    startAgain(idleTrim, &ReturnFreedMemorySoon, [] { ReturnFreedMemory(); });
 }
 
 int FreedMemoryReturns() { return trims; }
 
-bool FreedMemoryReturnPending() { return idleTrim && idleTrim->isActive(); }
+bool FreedMemoryReturnPending() { return (idleTrim && idleTrim->isActive()) || (idleCheck && idleCheck->isActive()); }
+
+qint64 ResidentFreeKb()
+{
+#if defined(__GLIBC__)
+    const qint64 anonymous = statusKb("RssAnon:");
+    if (anonymous < 0) return 0;
+    const struct mallinfo2 m = mallinfo2();
+    return qMax<qint64>(0, anonymous - qint64((m.uordblks + m.hblkhd) / 1024));
+#else
+    return 0;
+#endif
+}
+
+void ReturnFreedMemoryIfMuchSoon()
+{
+    startAgain(idleCheck, &ReturnFreedMemoryIfMuchSoon, [] {
+        if (ResidentFreeKb() >= kResidentFreeWorthReturningKb) ReturnFreedMemory();
+    });
+}
 
 } // namespace Runtime

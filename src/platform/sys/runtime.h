@@ -25,7 +25,17 @@ constexpr int kFreedMemoryReturnDelayMs = 1000;
 void ReturnFreedMemorySoon();
 // How often the heap was given back, at once or soon.
 int FreedMemoryReturns();
-// Whether a return asked for soon has not been made yet.
+// Whether a return asked for soon, or a look whether one is worth it (below), has not
+// been made yet.
 bool FreedMemoryReturnPending();
+
+// What the heap holds resident beyond what is in use, in kB (0 where it cannot tell).
+qint64 ResidentFreeKb();
+// A window that closes asks this: as long after the last such ask as above, when the
+// heap holds at least this much resident beyond what is in use - what a large piece
+// of work in the window let go, a conversion of a thousand lines, say - it is given
+// back; otherwise nothing is done.
+constexpr qint64 kResidentFreeWorthReturningKb = 16 * 1024;
+void ReturnFreedMemoryIfMuchSoon();
 
 } // namespace Runtime

@@ -2,6 +2,7 @@
 #include "messages.h"
 
 #include <sys/actions.h>
+#include <sys/runtime.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -114,6 +115,9 @@ Form::~Form()
     for (QToolBar *bar : findChildren<QToolBar *>())
         for (QAction *a : bar->actions())
             if (auto *w = qobject_cast<QWidgetAction *>(a)) delete w->defaultWidget();
+    // what the window and the work done in it let go is looked at once the program is
+    // idle again, its controls and sets gone by then
+    Runtime::ReturnFreedMemoryIfMuchSoon();
 }
 
 QToolButton *NewBarButton(QToolBar *bar)
