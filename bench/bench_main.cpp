@@ -150,14 +150,7 @@ void paintScreen()
 }
 
 namespace {
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
+using Runtime::StatusKb;
 // What is resident of the font files the process maps, in kB.
 qint64 fontFilesKb()
 {
@@ -183,7 +176,7 @@ namespace {
 double peakBeforeResets = 0;
 } // namespace
 
-MemoryUse memoryUse() { return {statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0}; }
+MemoryUse memoryUse() { return {StatusKb("VmRSS:") / 1024.0, StatusKb("VmHWM:") / 1024.0}; }
 
 double wholeRunPeakMb() { return qMax(peakBeforeResets, memoryUse().peakMb); }
 
@@ -485,8 +478,8 @@ public:
             const struct mallinfo2 a = mallinfo2();
             std::fprintf(stderr, "memory after %s: %.0f MB, peak %.0f MB (whole run %.0f MB); anonymous %.0f MB, files %.0f MB (fonts %.0f MB), shared %.0f MB; "
                                  "allocated %.0f MB, held free %.0f MB\n",
-                         runs.front().run_name.function_name.c_str(), m.currentMb, m.peakMb, wholeRunPeakMb(), statusKb("RssAnon:") / 1024.0,
-                         statusKb("RssFile:") / 1024.0, fontFilesKb() / 1024.0, statusKb("RssShmem:") / 1024.0, double(a.uordblks + a.hblkhd) / 1048576.0,
+                         runs.front().run_name.function_name.c_str(), m.currentMb, m.peakMb, wholeRunPeakMb(), StatusKb("RssAnon:") / 1024.0,
+                         StatusKb("RssFile:") / 1024.0, fontFilesKb() / 1024.0, StatusKb("RssShmem:") / 1024.0, double(a.uordblks + a.hblkhd) / 1048576.0,
                          double(a.fordblks) / 1048576.0);
         }
         for (const Run &r : runs) {

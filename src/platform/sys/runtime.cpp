@@ -54,15 +54,6 @@ std::atomic<int> trims{0};
 QPointer<QTimer> idleTrim;
 QPointer<QTimer> idleCheck;
 
-qint64 statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // Starts `timer` (made on first use, on the program's own thread) again from now.
 void startAgain(QPointer<QTimer> &timer, void (*ask)(), const std::function<void()> &due)
 {
@@ -83,6 +74,15 @@ void startAgain(QPointer<QTimer> &timer, void (*ask)(), const std::function<void
 }
 } // namespace
 
+qint64 StatusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 void ReturnFreedMemory()
 {
     malloc_trim(0);
@@ -102,8 +102,8 @@ bool FreedMemoryReturnPending() { return (idleTrim && idleTrim->isActive()) || (
 qint64 ResidentFreeKb()
 {
 #if defined(__GLIBC__)
-    const qint64 anonymous = statusKb("RssAnon:");
-    if (anonymous < 0) return 0;
+    const qint64 anonymous = StatusKb("RssAnon:");
+    if (anonymous <= 0) return 0;
     const struct mallinfo2 m = mallinfo2();
     return qMax<qint64>(0, anonymous - qint64((m.uordblks + m.hblkhd) / 1024));
 #else

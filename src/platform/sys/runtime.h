@@ -29,6 +29,9 @@ int FreedMemoryReturns();
 // been made yet.
 bool FreedMemoryReturnPending();
 
+// A figure of the process's status the kernel keeps ("VmRSS:", "RssAnon:"), in kB; 0
+// where the kernel tells none.
+qint64 StatusKb(const char *key);
 // What the heap holds resident beyond what is in use, in kB (0 where it cannot tell).
 qint64 ResidentFreeKb();
 // A window that closes asks this: as long after the last such ask as above, when the
