@@ -151,8 +151,8 @@ TEST_F(LookupButtonsTest, TheTrackingTakesATypedOrderNumberAndNamesAnUnknownOne)
     EXPECT_EQ(w->cus_name->text(), QStringLiteral("甲"));
     EXPECT_TRUE(w->Memo1->toPlainText().contains(QStringLiteral("出货单号：S1"))) << w->Memo1->toPlainText().toStdString();
 
-    // a number no order has: said so, kept in the box, the report of the last run kept
-    const QString shown = w->Memo1->toPlainText();
+    // a number no order has: said so and kept in the box; nothing of O1's report stays,
+    // neither on the window nor stored, to be printed under that number
     w->ord_m_id->selectAll();
     QTest::keyClicks(w->ord_m_id, QStringLiteral("O9"));
     QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
@@ -161,8 +161,17 @@ TEST_F(LookupButtonsTest, TheTrackingTakesATypedOrderNumberAndNamesAnUnknownOne)
     EXPECT_EQ(boxes.shown().last().buttons, MsgButtons(mbYes));
     EXPECT_EQ(w->ord_m_id->text(), QStringLiteral("O9"));
     EXPECT_TRUE(w->cus_name->text().isEmpty());
-    EXPECT_EQ(w->Memo1->toPlainText(), shown);
-    EXPECT_TRUE(text(QStringLiteral("SELECT memo FROM TRACK_ORD")).contains(QStringLiteral("S1")));
+    EXPECT_EQ(w->ord_d->recordCount(), 0);
+    EXPECT_EQ(w->Memo1->toPlainText(), QString());
+    // one stored report, empty (-: no text)
+    EXPECT_EQ(rows(QStringLiteral("SELECT memo FROM TRACK_ORD")), QStringList{QStringLiteral("-")});
+    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("订单编号 O9 不存在！！"), QStringLiteral("数据为空，没有资料列印！！")}));
+    EXPECT_TRUE(modals.shownClasses().isEmpty()) << modals.shownClasses().join(QLatin1Char(',')).toStdString();
+    // text typed into the report box afterwards prints no stored report of another order
+    w->Memo1->setPlainText(QStringLiteral("手写"));
+    w->track_ord->first();
+    EXPECT_FALSE(w->track_ord->fieldByName(QStringLiteral("memo"))->asString().contains(QStringLiteral("S1")));
 }
 
 } // namespace

@@ -410,6 +410,10 @@ bool Ttrack_ord::TakeTypedNumber()
     OpenSQL(ord_m, Format(sel_ORD_M_track, {typed}));
     if (!ord_m->isEmpty()) return true;
     ord_mAfterScroll();
+    // nothing of the order tracked before stays to be printed under this number: the
+    // run finds no order, and its report, shown and stored, is empty
+    Memo1->clear();
+    StoreText(QString());
     // left in the box to be put right, in view beside the word about it
     ord_m_id->setTypedText(typed);
     MessageDlg(QStringLiteral("订单编号 %1 不存在！！").arg(typed), MsgType::Error, mbYes);
@@ -432,14 +436,19 @@ void Ttrack_ord::BitBtn1Click()
         Memo1->clear();
         lines = TrackingText(order);
         Memo1->setPlainText(lines.join(QLatin1Char('\n')));
-        // the one stored text: every workstation's last run replaces it
-        track_ord->close();
-        cache->conn->execute(del_TRACK_ORD);
-        OpenSQL(track_ord, sel_TRACK_ORD);
-        track_ord->append();
-        track_ord->fieldByName(QStringLiteral("memo"))->setAsString(lines.join(QStringLiteral("\r\n")));
-        track_ord->post();
+        StoreText(lines.join(QStringLiteral("\r\n")));
     }
+}
+
+void Ttrack_ord::StoreText(const QString &text)
+{
+    // the one stored text: every workstation's last run replaces it
+    track_ord->close();
+    cache->conn->execute(del_TRACK_ORD);
+    OpenSQL(track_ord, sel_TRACK_ORD);
+    track_ord->append();
+    track_ord->fieldByName(QStringLiteral("memo"))->setAsString(text);
+    track_ord->post();
 }
 
 void Ttrack_ord::BitBtn2Click()

@@ -47,6 +47,8 @@ public:
     // The order number typed into its box (not chosen from the lookup) read as the
     // order of that number; false, said so, when no order has it.
     bool TakeTypedNumber();
+    // Replaces the one stored report with this text, as every run does.
+    void StoreText(const QString &text);
     // The tracking text of an order, line by line.
     static QStringList TrackingText(const QString &order);
 
