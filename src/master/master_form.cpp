@@ -6,6 +6,7 @@
 #include <pub_unit.h>
 #include <db/errors.h>
 #include <sys/env.h>
+#include <ui/application.h>
 #include <ui/messages.h>
 
 #include <QComboBox>
@@ -128,7 +129,7 @@ void TmasterForm::saveRecord()
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
         SaveRefused();
-        MessageDlg(FailureText(doc.saveFailure), MsgType::Error, mbOK);
+        ShowFailure(doc.saveFailure);
         return;
     }
     UpdateButtons();

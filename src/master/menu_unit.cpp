@@ -282,7 +282,7 @@ void Tmenu::btnSaveClick()
         } catch (...) {
             if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
             // the window stays, with what was added, so nothing is lost without a word
-            MessageDlg(withFailureReason(QStringLiteral("主机存档失败 !!"), std::current_exception()), MsgType::Error, mbOK);
+            ShowFailure(QStringLiteral("主机存档失败 !!"));
             return;
         }
     }

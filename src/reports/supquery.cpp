@@ -709,7 +709,9 @@ bool TSupQueryF::RunSupQuery()
     } catch (...) {
         QApplication::restoreOverrideCursor();
         if (WorkQuery) WorkQuery->close();
-        MessageDlg(QStringLiteral("请输入正确条件!"), MsgType::Error, mbOK);
+        // the conditions are not at fault when the server cannot be reached
+        if (serverUnreachable(std::current_exception())) ShowException(std::current_exception());
+        else MessageDlg(QStringLiteral("请输入正确条件!"), MsgType::Error, mbOK);
         return false;
     }
     QApplication::restoreOverrideCursor();

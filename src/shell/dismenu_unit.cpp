@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <db/errors.h>
 #include <ui/application.h>
 #include <QMenuBar>
 #include <QPushButton>
@@ -120,6 +121,9 @@ bool TDisMenu::BsaveClick()
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
+        // rolled back without a word, but for a server that cannot be reached: the
+        // developer would take the codes for stored
+        if (serverUnreachable(std::current_exception())) ShowException(std::current_exception());
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 
 #include <db/errors.h>
 #include <sys/env.h>
+#include <ui/application.h>
 #include <ui/messages.h>
 
 #include <QMenu>
@@ -273,7 +274,7 @@ void TdocForm::approve(bool yes)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(FailureText(failure), MsgType::Error, mbOK);
+        ShowFailure(failure);
         // what the rollback undid must not stay pending for a later save to write
         ReadAgain(writes);
         return;

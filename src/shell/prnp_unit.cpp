@@ -2,8 +2,10 @@
 #include "datamodules.h"
 #include "pub_unit.h"
 
+#include <db/errors.h>
 #include <report/preview.h>
 #include <report/report.h>
+#include <ui/application.h>
 #include <ui/messages.h>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -182,16 +184,21 @@ void ShowReportPreview(Report *report)
     preview = new Tpreview(nullptr);
     report->setPreview(preview->frPreview);
     bool ok = false;
+    std::exception_ptr failure;
     try {
         ok = report->prepare();
         if (ok) report->showPreparedReport();
+        else failure = report->dataFailure();
     } catch (...) {
         ok = false;
+        failure = std::current_exception();
     }
     if (!ok) {
-        // a report that cannot be made shows nothing, and says nothing
+        // a report that cannot be made shows nothing, and says nothing, but for a
+        // server that cannot be reached: the print would seem simply not to come
         report->setPreview(nullptr);
         delete preview.data();
+        if (serverUnreachable(failure)) ShowException(failure);
         return;
     }
     preview->create();

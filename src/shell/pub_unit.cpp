@@ -5,6 +5,7 @@
 #include <db/errors.h>
 #include <db/format.h>
 #include <db/field.h>
+#include <ui/application.h>
 #include <ui/messages.h>
 #include <QRegularExpression>
 
@@ -314,7 +315,10 @@ void SortByTitle(DataSet *ds, Field *field, bool columnsOnly)
         if (columnsOnly && field->fieldKind() != FieldKind::Data) return;
         ds->setSort(field->fieldName() + OtherMsg.SortOrder);
     } catch (...) {
-        // a sort that cannot be made leaves the grid as it was
+        // a sort that cannot be made leaves the grid as it was; but the rest of the
+        // rows it reads first, or a row it writes, may not reach the server, and the
+        // list would look whole
+        if (serverUnreachable(std::current_exception())) ShowException(std::current_exception());
     }
 }
 
@@ -345,7 +349,7 @@ bool WriteSets(const QVector<DataSet *> &sets, const QString &failureText)
     try {
         WriteWhole(sets);
     } catch (...) {
-        MessageDlg(withFailureReason(failureText, std::current_exception()), MsgType::Error, mbOK);
+        ShowFailure(failureText);
         return false;
     }
     return true;

@@ -81,6 +81,8 @@ QHash<QString, StockFigure> readFigures(const QString &codes)
         f.save = q.value(2).toDouble();
         f.ordered = q.value(3).toDouble();
     }
+    // the rows come one by one: a link lost among them ends the loop, not the figures
+    if (q.lastError().isValid()) throw conn->error(q.lastError());
     return out;
 }
 

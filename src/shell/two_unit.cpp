@@ -7,6 +7,7 @@
 
 #include <db/errors.h>
 #include <sys/env.h>
+#include <ui/application.h>
 #include <ui/messages.h>
 #include <QApplication>
 #include <QTabBar>
@@ -221,11 +222,6 @@ void Ttwo::CheckRightNow(const QString &column, const QString &failure)
     Abort();
 }
 
-QString Ttwo::FailureText(const QString &failure)
-{
-    return withFailureReason(failure, std::current_exception());
-}
-
 void Ttwo::OperationStep(const QString &failure, const std::function<void()> &step, bool readAgain)
 {
     // a read that failed may have closed the document: it is read again by its number
@@ -234,7 +230,7 @@ void Ttwo::OperationStep(const QString &failure, const std::function<void()> &st
     try {
         step();
     } catch (const DbError &) {
-        MessageDlg(FailureText(failure), MsgType::Error, mbOK);
+        ShowFailure(failure);
         if (readAgain) ReadAgain({}, key);
         Abort();
     }
@@ -245,7 +241,7 @@ void Ttwo::ReadAfter(const std::function<void()> &step)
     try {
         step();
     } catch (const DbError &) {
-        MessageDlg(FailureText(QStringLiteral("主机读取失败 !!")), MsgType::Error, mbOK);
+        ShowFailure(QStringLiteral("主机读取失败 !!"));
     }
 }
 
@@ -468,7 +464,7 @@ bool Ttwo::DocDelete()
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
         if (doc.deleteFailureCancelsLines && doc.lines) doc.lines->cancelBatch();
         doc.header->cancelBatch();
-        MessageDlg(FailureText(doc.deleteFailure), MsgType::Error, mbOK);
+        ShowFailure(doc.deleteFailure);
         ok = false;
     };
     WithoutScroll([&] {
@@ -602,7 +598,7 @@ bool Ttwo::DocSave(const std::function<void()> &checks)
             return false;
         }
         SaveRefused();
-        MessageDlg(FailureText(doc.saveFailure), MsgType::Error, mbOK);
+        ShowFailure(doc.saveFailure);
         return false;
     }
     UpdateButtons();
@@ -658,7 +654,7 @@ bool Ttwo::DocApprove(bool approve, const std::function<void()> &postings)
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(FailureText(failure), MsgType::Error, mbOK);
+        ShowFailure(failure);
         // what the rollback undid must not stay pending for a later save to write
         ReadAgain();
         return false;
@@ -701,7 +697,7 @@ bool Ttwo::ConvertCommit(const QVector<DataSet *> &writes, const QString &failur
         if (numberDrawn && failureOf(std::current_exception()) == DbFailure::Duplicate)
             MessageDlg(failureText + QStringLiteral("\n单号刚被其他工作站使用，请再转一次，将改用下一个单号。"), MsgType::Error, mbOK);
         else
-            MessageDlg(FailureText(failureText), MsgType::Error, mbOK);
+            ShowFailure(failureText);
         return false;
     }
     if (sayDone) MessageDlg(QStringLiteral("转 单 成 功 !!"), MsgType::Information, mbOK);

@@ -121,9 +121,6 @@ public:
     // A read after the operation committed: a failure says "主机读取失败 !!" with the
     // reason, as the document stays written.
     static void ReadAfter(const std::function<void()> &step);
-    // Inside a catch: the failure text, with the reason on a second line when the
-    // clerk can act on it.
-    static QString FailureText(const QString &failure);
 
 protected:
     void FormCreate() override;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -53,15 +54,22 @@ TEST(Messages, ModalWindowsGoThroughTheScript)
     EXPECT_EQ(modals.shownClasses().size(), 2);
 }
 
-// A key or a click in a window of the program is the clerk acting; one that only
-// answers a message box is not. A lost server already told of during the action is
-// not told again.
+// A key or a click in any window of the program is the clerk acting (a form, a dialog,
+// a menu), and so is a menu item chosen or a key shortcut; one that only answers a
+// message box is not. A lost server is told once per action, in the program's words:
+// what fails after that without asking the server again says nothing, unless nothing
+// was told yet.
 TEST(Messages, TheClerkActsInTheProgramsWindowsNotInTheBoxesAndIsToldOfALostServerOncePerAction)
 {
     Form window;
     auto *box = new QLineEdit(&window);
     auto *button = new QPushButton(QStringLiteral("写入"), &window);
     window.show();
+    QDialog dialog;
+    auto *dialogButton = new QPushButton(QStringLiteral("寻  找"), &dialog);
+    dialog.show();
+    QMenu menu;
+    QAction *item = menu.addAction(QStringLiteral("95_缓存更新"));
     QMessageBox message;
     message.setText(QStringLiteral("主机存档失败 !!"));
     QPushButton *ok = message.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
@@ -73,6 +81,18 @@ TEST(Messages, TheClerkActsInTheProgramsWindowsNotInTheBoxesAndIsToldOfALostServ
     before = ClerkAction::current();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_GT(ClerkAction::current(), before);
+    before = ClerkAction::current();
+    QTest::mouseClick(dialogButton, Qt::LeftButton);
+    EXPECT_GT(ClerkAction::current(), before);
+    // a menu item chosen begins an action when it is chosen (the button coming up on it)
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    quint64 chosenIn = 0;
+    QObject::connect(item, &QAction::triggered, [&chosenIn] { chosenIn = ClerkAction::current(); });
+    QTest::mousePress(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
+    before = ClerkAction::current();
+    QTest::mouseRelease(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
+    EXPECT_GT(chosenIn, before);
     // a key held down acts once
     before = ClerkAction::current();
     QKeyEvent held(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
@@ -82,12 +102,26 @@ TEST(Messages, TheClerkActsInTheProgramsWindowsNotInTheBoxesAndIsToldOfALostServ
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(ClerkAction::current(), before);
 
+    const QString told = QStringLiteral("无法连接服务器，请检查网络或通知管理员。");
     ScriptedMessages boxes;
-    DbError lost(QStringLiteral("无法连接数据库: connection refused"), DbFailure::Unreachable);
+    DbError lost(QStringLiteral("无法连接数据库: connection to server failed"), DbFailure::Unreachable);
+    DbError again = lost;
+    again.setRepeat();
+    // the first failure (a timer's) was let pass: the action's own is told all the same
+    EXPECT_TRUE(ShowException(std::make_exception_ptr(again)));
+    EXPECT_FALSE(ShowException(std::make_exception_ptr(again)));
+    EXPECT_FALSE(ShowFailure(QStringLiteral("主机存档失败 !!"), std::make_exception_ptr(again)));
+    EXPECT_EQ(boxes.texts(), QStringList{told});
+    // the next action: told again, after the window's own text
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(ShowFailure(QStringLiteral("主机存档失败 !!"), std::make_exception_ptr(again)));
+    EXPECT_FALSE(ShowException(std::make_exception_ptr(again)));
+    // a failure of the server asked anew is told whatever was told before
     EXPECT_TRUE(ShowException(std::make_exception_ptr(lost)));
-    lost.setRepeat();
-    EXPECT_FALSE(ShowException(std::make_exception_ptr(lost)));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("无法连接数据库: connection refused")});
+    EXPECT_EQ(boxes.texts(), (QStringList{told, QStringLiteral("主机存档失败 !!\n") + told, told}));
+    // any other failure keeps its own text
+    EXPECT_TRUE(ShowFailure(QStringLiteral("主机存档失败 !!"), std::make_exception_ptr(DbError(QStringLiteral("x"), DbFailure::Duplicate))));
+    EXPECT_EQ(boxes.lastText(), QStringLiteral("主机存档失败 !!\n该代号已经存在，请换一个代号。"));
 }
 
 namespace {

@@ -27,6 +27,8 @@ protected:
 
 TEST_F(SeamsTest, EveryKindOfStatementPassesTheHook)
 {
+    // a table's layout, read from the engine's catalogue at its first use, passes too
+    conn()->forgetTableInfo();
     record();
     conn()->beginTrans();
     exec(QStringLiteral("INSERT INTO UNI (uni_id, name1) VALUES ('U1', '个')"));
@@ -43,15 +45,56 @@ TEST_F(SeamsTest, EveryKindOfStatementPassesTheHook)
     ds.updateBatch();
     conn()->commitTrans();
     conn()->beforeStatement = nullptr;
-    ASSERT_EQ(seen.size(), 6) << seen.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(seen.size(), 7) << seen.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(seen[0].startsWith(QLatin1String("BEGIN")));
     EXPECT_TRUE(seen[1].startsWith(QLatin1String("INSERT INTO")));
+    EXPECT_EQ(seen[2], QStringLiteral("-- THE LAYOU"));
     // the three rows in one statement: an INSERT, or the server's stream of rows
-    EXPECT_TRUE(seen[2].startsWith(QLatin1String("INSERT INTO")) || seen[2].startsWith(QLatin1String("COPY UNI ("))) << seen[2].toStdString();
-    EXPECT_TRUE(seen[3].startsWith(QLatin1String("SELECT")));
-    EXPECT_TRUE(seen[4].startsWith(QLatin1String("UPDATE")));
-    EXPECT_EQ(seen[5], QStringLiteral("COMMIT"));
+    EXPECT_TRUE(seen[3].startsWith(QLatin1String("INSERT INTO")) || seen[3].startsWith(QLatin1String("COPY UNI ("))) << seen[3].toStdString();
+    EXPECT_TRUE(seen[4].startsWith(QLatin1String("SELECT")));
+    EXPECT_TRUE(seen[5].startsWith(QLatin1String("UPDATE")));
+    EXPECT_EQ(seen[6], QStringLiteral("COMMIT"));
     EXPECT_EQ(count(QStringLiteral("UNI")), 4);
+}
+
+// A table's layout that cannot be read for a server gone is a lost server as any
+// statement's failure is: the clerk's action asks the server nothing more, and his
+// next action reads the layout.
+TEST_F(SeamsTest, AReadOfATablesLayoutThatMeetsALostServerEndsTheSession)
+{
+    conn()->forgetTableInfo();
+    int layouts = 0, statements = 0;
+    conn()->beforeStatement = [&](const QString &s) {
+        if (s.startsWith(QLatin1String("-- the layout of "))) {
+            ++layouts;
+            throw DbError(QStringLiteral("server closed the connection unexpectedly"), DbFailure::Unreachable);
+        }
+        ++statements;
+    };
+    DataSet ds(nullptr, conn());
+    ds.setSql(QStringLiteral("select * from UNI"));
+    try {
+        ds.open();
+        FAIL() << "the set opened without its layout";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.failure(), DbFailure::Unreachable);
+        EXPECT_FALSE(e.repeat());
+    }
+    EXPECT_TRUE(conn()->serverLost());
+    try {
+        conn()->execute(QStringLiteral("select 1"));
+        FAIL() << "a statement reached the server it lost";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.repeat());
+    }
+    EXPECT_EQ(layouts, 1);
+    conn()->beforeStatement = [&](const QString &s) {
+        if (s.startsWith(QLatin1String("-- the layout of "))) ++layouts;
+    };
+    ClerkAction::begin();
+    ds.open();
+    EXPECT_EQ(layouts, 2);
+    EXPECT_TRUE(ds.findField(QStringLiteral("name1")));
 }
 
 TEST_F(SeamsTest, AManyRowInsertThatTheHookFailsWritesNothing)

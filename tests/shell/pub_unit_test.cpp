@@ -108,6 +108,8 @@ TEST_F(PubUnitTest, NumberingReadsOnlyTheDaysNumbersInOneStatement)
     for (const char *k : {"202403149999", "202403160000", "20240316", "2024031599999", "2024031500A9", "202403150007", "202403150012",
                           "202403150003"})
         exec(QStringLiteral("INSERT INTO PAIGONG_M (pur_m_id) VALUES ('%1')").arg(QLatin1String(k)));
+    // the table's layout, read once per connection, is no part of the numbering
+    conn()->tableInfo(QStringLiteral("PAIGONG_M"));
     QStringList sent;
     conn()->beforeStatement = [&sent](const QString &s) { sent << s; };
     const QString next = NextDocumentNumber(like_PAIGONG_M, d);

@@ -369,7 +369,7 @@ void Tpaigong_fact::Button5Click()
         built = true;
     } catch (const DbError &) {
         // a read of the building failed: the conversion's own failure, with its reason
-        MessageDlg(withFailureReason(failure, std::current_exception()), MsgType::Error, mbOK);
+        ShowFailure(failure);
     }
     if (built) {
         EditNoRights(h);

@@ -6,6 +6,7 @@
 #include <db/errors.h>
 #include <report/preview.h>
 #include <report/report.h>
+#include <ui/application.h>
 #include <ui/messages.h>
 
 #include <QHBoxLayout>
@@ -517,7 +518,7 @@ void Tsettle::saveClick()
         cache->conn->commitTrans();
     } catch (...) {
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
-        MessageDlg(FailureText(QStringLiteral("主机存档失败 !!")), MsgType::Error, mbOK);
+        ShowFailure(QStringLiteral("主机存档失败 !!"));
         return;
     }
     // written without a number: the settlement's first save numbers them
@@ -565,7 +566,7 @@ void Tsettle::delClick()
         // the line shows again what the books hold
         EditNoRights(lines);
         l(QStringLiteral("shengyu_pay"))->setAsDecimal(before);
-        MessageDlg(FailureText(QStringLiteral("主机删除失败 !!")), MsgType::Error, mbOK);
+        ShowFailure(QStringLiteral("主机删除失败 !!"));
         return;
     }
     EditNoRights(lines);

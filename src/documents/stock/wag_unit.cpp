@@ -295,8 +295,10 @@ std::optional<Decimal> Twag::piecework(const QString &code)
     try {
         OtherMsg.SqlText = Format(sum_SEM_D_of_EMP, {code, Connection::dateText(from), Connection::dateText(to)});
         OpenSQL(sem, OtherMsg.SqlText);
-    } catch (const DbError &) {
-        // a sum that cannot be read counts as none
+    } catch (const DbError &e) {
+        // a sum that cannot be read counts as none; a server that cannot be reached is
+        // no sum of nought, and the clerk is told
+        if (e.failure() == DbFailure::Unreachable) throw;
         return std::nullopt;
     }
     if (sem->isEmpty()) return std::nullopt;
@@ -399,8 +401,10 @@ void Twag::Button1Click()
             OpenSQL(sem, OtherMsg.SqlText);
             for (sem->first(); !sem->eof(); sem->next())
                 facts.piecework[folded(sem->fieldByName(QStringLiteral("emp_id"))->asString())] += amountOf(sem->fieldByName(QStringLiteral("amount")));
-        } catch (const DbError &) {
-            // sums that cannot be read count as none
+        } catch (const DbError &e) {
+            // sums that cannot be read count as none, but for a server that cannot be
+            // reached: the pay worked out would be nought for every piece-rate employee
+            if (e.failure() == DbFailure::Unreachable) throw;
             facts.piecework.clear();
         }
     }

@@ -341,6 +341,19 @@ void columnTypeFromDeclared(const QString &declared, ColumnInfo &col)
     }
 }
 
+void Connection::readCatalogue(const QString &what, const std::function<void()> &read)
+{
+    // the engine's catalogue is asked as any statement is: not of a server known gone,
+    // and through the same seams
+    aboutToSend(what);
+    try {
+        read();
+    } catch (const DbError &e) {
+        if (e.failure() == DbFailure::Unreachable) noteLost();
+        throw;
+    }
+}
+
 const TableInfo *Connection::tableInfo(const QString &table)
 {
     if (table.isEmpty()) return nullptr;
@@ -349,7 +362,9 @@ const TableInfo *Connection::tableInfo(const QString &table)
     if (it != tables_.constEnd()) return it.value().get();
     auto info = std::make_shared<TableInfo>();
     QSqlDatabase db = database();
-    if (!dialect_->readTableInfo(db, key, *info)) return nullptr;
+    bool found = false;
+    readCatalogue(QStringLiteral("-- the layout of ") + key, [&] { found = dialect_->readTableInfo(db, key, *info); });
+    if (!found) return nullptr;
     tables_.insert(key, info);
     if (info->id) tableIds_.insert(info->id, info.get());
     return info.get();
@@ -371,7 +386,9 @@ const ColumnInfo *Connection::originColumn(const ResultOrigin &origin, bool mayR
         t = tableIds_.value(origin.tableId);
         if (!t && mayRead) {
             QSqlDatabase db = database();
-            const QString name = dialect_->tableNameOfId(db, origin.tableId);
+            QString name;
+            readCatalogue(QStringLiteral("-- the name of table %1").arg(origin.tableId),
+                          [&] { name = dialect_->tableNameOfId(db, origin.tableId); });
             if (!name.isEmpty()) t = tableInfo(name);
         }
     }

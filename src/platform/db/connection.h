@@ -64,8 +64,9 @@ public:
     // Runs before every connect; the start-up barrier hangs here.
     std::function<void()> beforeConnect;
     // Runs before every statement a data set, execute(), a batch, a many-row insert,
-    // a begin or a commit sends, with its text: tests count the round trips an
-    // operation makes, or make one fail. Unset, nothing runs.
+    // a begin or a commit sends, with its text, and before each read of a table's
+    // layout from the engine's catalogue ("-- the layout of <table>"): tests count the
+    // round trips an operation makes, or make one fail. Unset, nothing runs.
     std::function<void(const QString &statement)> beforeStatement;
     // Test seam: the link to the server drops at the next statement (after
     // beforeStatement has seen it). That statement fails as a lost server does, an open
@@ -173,6 +174,8 @@ private:
     bool lost_ = false;
     quint64 lostIn_ = 0;
     void noteLost();
+    // Runs a read of the engine's catalogue (what: its description for the seams).
+    void readCatalogue(const QString &what, const std::function<void()> &read);
     [[noreturn]] void throwStillLost() const;
     // begin and commit pass the seams; savepoints are the engine's housekeeping and do not
     void run(const QString &statement, const QString &failure);

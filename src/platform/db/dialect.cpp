@@ -774,6 +774,9 @@ FieldType SqliteDialect::typeOfField(const QSqlField &f)
 
 class PostgresDialect : public Dialect {
 public:
+    // A read of the catalogue failed: sorted as any statement's failure is, so a server
+    // that cannot be reached is told of as such.
+    DbError catalogueFailure(const QSqlError &e) const { return DbError(e.text(), classifyFailure(e), engineMessage(e)); }
     Driver driver() const override { return Driver::PostgreSQL; }
     QString qtDriverName() const override { return QStringLiteral("QPSQL"); }
     // it merges the grouped rows with the other table's as both come in key order
@@ -795,7 +798,7 @@ public:
                 "ordinal_position "
                 "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"));
             q.addBindValue(key);
-            if (!q.exec()) throw DbError(q.lastError().text());
+            if (!q.exec()) throw catalogueFailure(q.lastError());
             while (q.next()) {
                 ColumnInfo col;
                 col.name = q.value(0).toString();
@@ -826,7 +829,7 @@ public:
             id.prepare(QStringLiteral("SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                       "WHERE n.nspname = current_schema() AND c.relname = ?"));
             id.addBindValue(key);
-            if (!id.exec()) throw DbError(id.lastError().text());
+            if (!id.exec()) throw catalogueFailure(id.lastError());
             if (id.next()) info.id = quint32(id.value(0).toLongLong());
             QSqlQuery k(db);
             k.prepare(QStringLiteral(
@@ -836,7 +839,7 @@ public:
                 "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = u.attnum "
                 "WHERE i.indisprimary AND t.relname = ? ORDER BY u.ord"));
             k.addBindValue(key);
-            if (!k.exec()) throw DbError(k.lastError().text());
+            if (!k.exec()) throw catalogueFailure(k.lastError());
             while (k.next()) {
                 info.primaryKey << k.value(0).toString();
                 for (ColumnInfo &col : info.columns)
@@ -936,7 +939,7 @@ public:
         q.prepare(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                  "WHERE n.nspname = current_schema() AND c.oid = ?"));
         q.addBindValue(qlonglong(id));
-        if (!q.exec()) throw DbError(q.lastError().text());
+        if (!q.exec()) throw catalogueFailure(q.lastError());
         return q.next() ? q.value(0).toString() : QString();
     }
     FieldType resultColumnType(const QSqlField &column, const QVector<QVariant> &) const override

@@ -47,6 +47,18 @@ QString failureReason(std::exception_ptr e)
     return QString();
 }
 
+bool serverUnreachable(std::exception_ptr e)
+{
+    if (!e) return false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const DbError &err) {
+        return err.failure() == DbFailure::Unreachable;
+    } catch (...) {
+    }
+    return false;
+}
+
 QString withFailureReason(const QString &text, std::exception_ptr e)
 {
     const QString reason = failureReason(e);

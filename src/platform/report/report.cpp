@@ -880,6 +880,7 @@ bool Report::prepare()
 {
     pages_.clear();
     error_.clear();
+    dataFailure_ = nullptr;
     if (!layout_) {
         error_ = layoutError_;
         return false;
@@ -900,6 +901,7 @@ bool Report::prepare()
         error_ = e.text();
     } catch (const DbError &e) {
         error_ = e.text();
+        dataFailure_ = std::current_exception();
     } catch (const SilentAbort &) {
         error_ = QStringLiteral("报表准备已中止");
     } catch (const std::exception &e) {

@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <exception>
 
 class QPrinter;
 class QWidget;
@@ -90,6 +91,9 @@ public:
     // the rows they stood on.
     bool prepare();
     QString errorText() const { return error_; }
+    // The failure of the last prepare() that failed on its data (null otherwise): a
+    // caller tells a server that cannot be reached by it.
+    std::exception_ptr dataFailure() const { return dataFailure_; }
     const PreparedPages &preparedPages() const { return pages_; }
     PreparedPages &preparedPages() { return pages_; }
 
@@ -116,5 +120,6 @@ private:
     QList<QPointer<ReportDataLink>> links_;
     PreparedPages pages_;
     QString error_;
+    std::exception_ptr dataFailure_;
     QPointer<ReportPreview> preview_;
 };

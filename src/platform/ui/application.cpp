@@ -5,6 +5,7 @@
 #include <QStyleOption>
 #include "messages.h"
 #include "../db/errors.h"
+#include "../sys/actions.h"
 
 namespace {
 
@@ -63,6 +64,24 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
+namespace {
+
+// A lost server is told of once per action of the clerk, in the program's words
+// (after the window's own text, when it has one), whatever failed first: what fails
+// after that in the same action without asking the server again (the window activated
+// again as the box closes, a box's focus coming back) stops quietly. A failure no box
+// told of (a timer's, or one a handler let pass) does not count.
+bool TellUnreachable(const QString &text, const DbError &err)
+{
+    if (err.repeat() && ClerkAction::unreachableTold()) return false;
+    const QString reason = failureReason(err.failure());
+    MessageDlg(text.isEmpty() ? reason : text + QLatin1Char('\n') + reason, MsgType::Error, mbOK);
+    ClerkAction::toldUnreachable();
+    return true;
+}
+
+} // namespace
+
 bool ShowException(std::exception_ptr e)
 {
     try {
@@ -70,16 +89,27 @@ bool ShowException(std::exception_ptr e)
     } catch (const SilentAbort &) {
         return false;
     } catch (const DbError &err) {
-        // a lost server is told of once per action of the clerk: what fails after that
-        // (the window activated again as the box closes, a box's focus coming back)
-        // stops quietly
-        if (err.repeat()) return false;
+        if (err.failure() == DbFailure::Unreachable) return TellUnreachable(QString(), err);
         MessageDlg(err.text(), MsgType::Error, mbOK);
     } catch (const std::exception &err) {
         MessageDlg(QString::fromUtf8(err.what()), MsgType::Error, mbOK);
     } catch (...) {
         MessageDlg(QStringLiteral("未知错误"), MsgType::Error, mbOK);
     }
+    return true;
+}
+
+bool ShowFailure(const QString &text, std::exception_ptr e)
+{
+    if (e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const DbError &err) {
+            if (err.failure() == DbFailure::Unreachable) return TellUnreachable(text, err);
+        } catch (...) {
+        }
+    }
+    MessageDlg(withFailureReason(text, e), MsgType::Error, mbOK);
     return true;
 }
 

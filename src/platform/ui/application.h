@@ -1,6 +1,6 @@
 #pragma once
-// The application object: an error that no handler caught is shown with its own
-// text in the standard error box; the silent abort is swallowed.
+// The application object: an error that no handler caught is shown in the standard
+// error box; the silent abort is swallowed.
 
 #include <QApplication>
 #include <QIcon>
@@ -19,10 +19,16 @@ public:
 // lacks it. The application object sets it up.
 void UseProgramStyle();
 
-// Shows the error box for a caught exception (nothing for the silent abort, nor for a
-// lost server already told of during the clerk's action).
+// Shows the error box for a caught exception: a server that cannot be reached in the
+// program's words, any other error in its own text. Nothing for the silent abort, nor
+// for a lost server the clerk has already been told of during his action.
 // Returns false when nothing was shown.
 bool ShowException(std::exception_ptr e);
+
+// A window's own failure box: its text, and on a second line the reason a clerk can act
+// on (see withFailureReason). A lost server is told of once per action of the clerk,
+// here as in ShowException. Returns false when nothing was shown.
+bool ShowFailure(const QString &text, std::exception_ptr e = std::current_exception());
 
 // Runs a handler the way the event loop would: a failure shows its own text, the
 // silent abort nothing.

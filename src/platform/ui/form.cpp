@@ -10,6 +10,9 @@
 #include <QCloseEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QShortcutEvent>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QPointer>
@@ -40,12 +43,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        // a key or a button pressed in a window of the program is the clerk acting (a key
-        // held down acts once); one in a message box only answers what his last action
-        // brought up
-        const bool pressed = (e->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(e)->isAutoRepeat()) ||
-                             e->type() == QEvent::MouseButtonPress;
-        if (pressed && inForm(watched)) ClerkAction::begin();
+        if (beginsAction(watched, e)) ClerkAction::begin();
         if (!Form::seenOnControls(e->type())) return false;
         // the windows the object lies in, as far as the window it shows in: the one made
         // last first, as a filter of each window's own would have them
@@ -67,14 +65,32 @@ protected:
 
 private:
     using QObject::QObject;
-    static bool inForm(QObject *o)
+    // A key or a button pressed in any window of the program is the clerk acting (a key
+    // held down acts once), in a window, a lookup, a dialog or a menu alike; one in a
+    // message box only answers what his last action brought up. A menu item chosen is
+    // an action of its own, also when the button went down on the menu bar and came up
+    // on the item, and so is a key shortcut, whose key press no window sees.
+    static bool beginsAction(QObject *watched, QEvent *e)
     {
-        for (; o; o = o->parent()) {
-            if (!o->isWidgetType()) continue;
-            if (qobject_cast<Form *>(o)) return true;
-            if (static_cast<QWidget *>(o)->isWindow()) return false;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(e)->isAutoRepeat()) return false;
+            break;
+        case QEvent::MouseButtonPress:
+            break;
+        case QEvent::MouseButtonRelease:
+            if (!qobject_cast<QMenu *>(watched)) return false;
+            break;
+        case QEvent::Shortcut:
+            if (static_cast<QShortcutEvent *>(e)->isAmbiguous()) return false;
+            // an action's or a shortcut's key went to the window that has the keys
+            if (!watched->isWidgetType()) return !qobject_cast<QMessageBox *>(QApplication::activeWindow());
+            break;
+        default:
+            return false;
         }
-        return false;
+        if (!watched->isWidgetType()) return false;
+        return !qobject_cast<QMessageBox *>(static_cast<QWidget *>(watched)->window());
     }
 };
 
