@@ -29,7 +29,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTableView>
 #include <chrono>
@@ -38,6 +37,12 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -230,6 +235,138 @@ protected:
 };
 
 } // namespace
+
+// The sanitizer's own check, first among these tests so that every test of a run
+// comes after it: a race planted on a buffer shared by a run and its window, run in a
+// program of its own, is reported.
+#if defined(__SANITIZE_THREAD__)
+#define QX_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QX_UNDER_TSAN 1
+#endif
+#endif
+
+namespace {
+QString planted;
+
+#ifdef QX_UNDER_TSAN
+struct Child {
+    bool ended = false;
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Runs the program to its end, its output and errors kept. Started by posix_spawn, which
+// lets no code of this program, nor the sanitizer's, run in the child before it is
+// replaced: QProcess starts a child that shares this program's memory until then, and
+// the sanitizer's own note of a fork made by a program with threads, written there by
+// the child, would stay in this program and end it at the next thread a test starts.
+Child runChild(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+{
+    Child c;
+    QTemporaryDir dir;
+    const QByteArray outPath = QFile::encodeName(dir.filePath(QStringLiteral("out"))), errPath = QFile::encodeName(dir.filePath(QStringLiteral("err")));
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QList<QByteArray> argText{QFile::encodeName(program)}, envText;
+    for (const QString &a : arguments) argText << a.toLocal8Bit();
+    for (const QString &e : env.toStringList()) envText << e.toLocal8Bit();
+    std::vector<char *> argv, envp;
+    for (QByteArray &a : argText) argv.push_back(a.data());
+    for (QByteArray &e : envText) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (failed) return c;
+    QDeadlineTimer deadline(600000);
+    int status = 0;
+    while (!c.ended && !deadline.hasExpired()) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) c.ended = true;
+        else QThread::msleep(20);
+    }
+    if (!c.ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return c;
+    }
+    c.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    QFile out(QFile::decodeName(outPath)), err(QFile::decodeName(errPath));
+    if (out.open(QIODevice::ReadOnly)) c.out = QString::fromLocal8Bit(out.readAll());
+    if (err.open(QIODevice::ReadOnly)) c.err = QString::fromLocal8Bit(err.readAll());
+    return c;
+}
+#endif
+[[gnu::noinline]] int plantedRunSideRead(const QString &text)
+{
+    int sum = 0;
+    for (const QChar c : text) sum += c.unicode();
+    return sum;
+}
+[[gnu::noinline]] qsizetype plantedWindowSideWrite(QString &text, const QString &chunk)
+{
+    if (text.size() + chunk.size() > 1000) text.truncate(0);
+    return text.append(chunk).size();
+}
+} // namespace
+
+// The race itself, run by the next test in a program of its own.
+TEST_F(VisualReportBackground, PlantedRaceOnABufferSharedWithTheRun)
+{
+    if (qEnvironmentVariable("QX_TSAN_PLANT") != QLatin1String("1")) GTEST_SKIP() << "run only by the planted-race check";
+    addLines(3000);
+    DataSet *ds = lines();
+    DataSource *src = source(ds);
+    QWidget owner;
+    TVisualReport *s = listSheet(&owner, src);
+    planted.reserve(4000);
+    planted.append(QStringLiteral("planted"));
+    const QString chunk = QStringLiteral("0123456789");
+    int sum = 0;
+    ds->fieldByName(QStringLiteral("pds_id"))->onGetText = [&sum](const QVariant &v) {
+        sum += plantedRunSideRead(planted);
+        return v.toString();
+    };
+    s->Prepare();
+    QDeadlineTimer deadline(300000);
+    while (s->BackgroundRunning() && !deadline.hasExpired()) {
+        for (int i = 0; i < 50; ++i) plantedWindowSideWrite(planted, chunk);
+        QTest::qWait(0);
+    }
+    waitForRun(s);
+    EXPECT_NE(sum, 0);
+}
+
+TEST_F(VisualReportBackground, APlantedRaceOnABufferSharedWithTheRunIsReported)
+{
+#ifndef QX_UNDER_TSAN
+    GTEST_SKIP() << "only under ThreadSanitizer (scripts/tsan.sh)";
+#else
+    const QString options = qEnvironmentVariable("TSAN_OPTIONS");
+    ASSERT_TRUE(options.contains(QLatin1String("suppressions="))) << "run by scripts/tsan.sh, with its suppressions";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QX_TSAN_PLANT"), QStringLiteral("1"));
+    // every report is written, and the program still ends with the sanitizer's exit code
+    env.insert(QStringLiteral("TSAN_OPTIONS"), options + QStringLiteral(" halt_on_error=0"));
+    const Child child = runChild(QCoreApplication::applicationFilePath(),
+                                 {QStringLiteral("--gtest_filter=VisualReportBackground.PlantedRaceOnABufferSharedWithTheRun")}, env);
+    ASSERT_TRUE(child.ended) << "the program did not end";
+    const QString &out = child.out, &report = child.err;
+    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
+    EXPECT_EQ(child.exitCode, 66) << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("WARNING: ThreadSanitizer: data race")) ||
+                report.contains(QLatin1String("WARNING: ThreadSanitizer: heap-use-after-free")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QLatin1String("plantedRunSideRead"))) << report.toStdString();
+    // the window's side is written inside Qt (whose frames stop the stack there)
+    EXPECT_TRUE(report.contains(QLatin1String("QString::append"))) << report.toStdString();
+#endif
+}
 
 // 3000 lines, 300 pages: the window has page 1 on view while the run is still on
 // page 1 (the data set far from its end), and the count the window reads grows
@@ -837,81 +974,3 @@ TEST_F(VisualReportBackground, DuringTheRunTheWindowPagesToTheNewestPageLaidOutA
 // where only Qt's own code writes the buffer: the sheet's fields read a text on the
 // preparing thread while the window thread writes it through Qt's functions (the
 // text keeps its room throughout, so a torn read stays inside it).
-#if defined(__SANITIZE_THREAD__)
-#define QX_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QX_UNDER_TSAN 1
-#endif
-#endif
-
-namespace {
-QString planted;
-[[gnu::noinline]] int plantedRunSideRead(const QString &text)
-{
-    int sum = 0;
-    for (const QChar c : text) sum += c.unicode();
-    return sum;
-}
-[[gnu::noinline]] qsizetype plantedWindowSideWrite(QString &text, const QString &chunk)
-{
-    if (text.size() + chunk.size() > 1000) text.truncate(0);
-    return text.append(chunk).size();
-}
-} // namespace
-
-// The race itself, run by the next test in a program of its own.
-TEST_F(VisualReportBackground, PlantedRaceOnABufferSharedWithTheRun)
-{
-    if (qEnvironmentVariable("QX_TSAN_PLANT") != QLatin1String("1")) GTEST_SKIP() << "run only by the planted-race check";
-    addLines(3000);
-    DataSet *ds = lines();
-    DataSource *src = source(ds);
-    QWidget owner;
-    TVisualReport *s = listSheet(&owner, src);
-    planted.reserve(4000);
-    planted.append(QStringLiteral("planted"));
-    const QString chunk = QStringLiteral("0123456789");
-    int sum = 0;
-    ds->fieldByName(QStringLiteral("pds_id"))->onGetText = [&sum](const QVariant &v) {
-        sum += plantedRunSideRead(planted);
-        return v.toString();
-    };
-    s->Prepare();
-    QDeadlineTimer deadline(300000);
-    while (s->BackgroundRunning() && !deadline.hasExpired()) {
-        for (int i = 0; i < 50; ++i) plantedWindowSideWrite(planted, chunk);
-        QTest::qWait(0);
-    }
-    waitForRun(s);
-    EXPECT_NE(sum, 0);
-}
-
-TEST_F(VisualReportBackground, APlantedRaceOnABufferSharedWithTheRunIsReported)
-{
-#ifndef QX_UNDER_TSAN
-    GTEST_SKIP() << "only under ThreadSanitizer (scripts/tsan.sh)";
-#else
-    const QString options = qEnvironmentVariable("TSAN_OPTIONS");
-    ASSERT_TRUE(options.contains(QLatin1String("suppressions="))) << "run by scripts/tsan.sh, with its suppressions";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QX_TSAN_PLANT"), QStringLiteral("1"));
-    // every report is written, and the program still ends with the sanitizer's exit code
-    env.insert(QStringLiteral("TSAN_OPTIONS"), options + QStringLiteral(" halt_on_error=0"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=VisualReportBackground.PlantedRaceOnABufferSharedWithTheRun")});
-    ASSERT_TRUE(child.waitForFinished(600000));
-    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    const QString report = QString::fromLocal8Bit(child.readAllStandardError());
-    EXPECT_TRUE(out.contains(QLatin1String("[  PASSED  ] 1 test"))) << out.toStdString();
-    EXPECT_EQ(child.exitCode(), 66) << report.toStdString();
-    EXPECT_TRUE(report.contains(QLatin1String("WARNING: ThreadSanitizer: data race")) ||
-                report.contains(QLatin1String("WARNING: ThreadSanitizer: heap-use-after-free")))
-        << report.toStdString();
-    EXPECT_TRUE(report.contains(QLatin1String("plantedRunSideRead"))) << report.toStdString();
-    // the window's side is written inside Qt (whose frames stop the stack there)
-    EXPECT_TRUE(report.contains(QLatin1String("QString::append"))) << report.toStdString();
-#endif
-}
