@@ -385,8 +385,9 @@ void Tchat::Timer1Timer()
 {
     if (++Refresh >= 3) {
         Refresh = 0;
-        // the list is only refreshed; a database that does not answer now keeps the
-        // last list rather than raising a box every three seconds
+        // the list is only refreshed; a database that does not answer now leaves it
+        // empty until it answers again, rather than raising a box every three seconds
+        // (the clerk's own next action that needs the server tells him)
         if (ChatAvailable) try {
                 Reload();
             } catch (...) {
