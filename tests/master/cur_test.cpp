@@ -1,6 +1,6 @@
 // Currencies and their dated rates: the rates a save gives the currency, the one
 // box of the save check, the code that cannot change, the lines a delete takes
-// along, approval and the standard print.
+// along, approval and the standard print, which tells a server lost while it reads.
 
 #include "master_fixture.h"
 #include "print_support.h"
@@ -341,6 +341,40 @@ TEST_F(CurTest, PrintShowsTheCurrencyAndItsLinesWithTheStandardLayout)
     EXPECT_EQ(w->frReport->layout().title, QStringLiteral("幣別標準列印"));
     for (const char *t : {"币别资料", "币别代号", "汇率日期", "USD", "美元", "7.0000", "2024/01/05", "2024/03/01", "7.2500", "三月"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " in " << texts.join(QLatin1Char('|')).toStdString();
+}
+
+// The print walks every currency and reads its rate lines again at each: with the
+// server gone after the print dialog's OK, the print does not simply fail to come,
+// the clerk is told why, once, and no half-made preview shows.
+TEST_F(CurTest, APrintWhoseLinesCannotBeReadForALostServerSaysSoAndShowsNoPreview)
+{
+    usdWithTwoLines();
+    exec(QStringLiteral("INSERT INTO CUR (cur_id, cur_name, cur1, cur2, post) VALUES ('HKD', '港币', 0.9, 0.9, '1')"));
+    exec(QStringLiteral("UPDATE CUR SET post = '1'"));
+    auto *w = open<Tcur>();
+    search(w);
+    ASSERT_EQ(w->cur->recordCount(), 2);
+    const QStringList shown = modals.shownClasses();
+    int asked = 0;
+    modals.onNext([this, &asked](QWidget *d) {
+        auto *p = static_cast<Tprnp *>(d);
+        p->all->setChecked(true);
+        conn()->beforeStatement = [&asked](const QString &) {
+            ++asked;
+            throw DbError(QStringLiteral("server closed the connection unexpectedly"), DbFailure::Unreachable);
+        };
+        p->ok->click();
+        return int(mrOk);
+    });
+    w->Print->click();
+    conn()->beforeStatement = nullptr;
+    modals.clearPending();
+    EXPECT_GT(asked, 0) << "the print asked nothing of the server";
+    // the print dialog, and no preview after it
+    EXPECT_EQ(modals.shownClasses(), shown + QStringList{QStringLiteral("Tprnp")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("无法连接服务器，请检查网络或通知管理员。")});
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].type, MsgType::Error);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <report/preview.h>
 #include <report/printing.h>
 #include <visrep.h>
+#include <sys/actions.h>
 #include <sys/env.h>
 #include <sys/runtime.h>
 #include <ui/messages.h>
@@ -31,6 +32,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QLocale>
 #include <QLabel>
@@ -367,6 +369,45 @@ TEST_F(ListReportTest, SortingAndPrintingSeeEveryRowOfALongResult)
     const QString saveFirst = s->pds->fieldByName(QStringLiteral("pds_id"))->asString();
     EXPECT_TRUE(saveFirst == QStringLiteral("B450") || saveFirst == QStringLiteral("B002")) << saveFirst.toStdString();
     EXPECT_EQ(s->pds->recordCount(), n);
+}
+
+// The stock query shows its first screen while the server still holds the rest. The
+// server ends the session before the rest is read (as it does when it stops): a title
+// sort cannot see every product, and the clerk is told so, once, in the program's
+// words, instead of a sorted list that looks whole.
+TEST_F(ListReportTest, ATitleSortThatCannotReadTheRestOfTheRowsForTheSessionEndedSaysSo)
+{
+    if (!testing_support::onPostgres()) GTEST_SKIP() << "an embedded database has no server to lose";
+    // more products than the link holds on its way: the server is still sending when
+    // the session ends
+    const int n = 40000;
+    exec(QStringLiteral("insert into PDS (pds_id, pds_name, uni_id, stk_id, post, save_qty) "
+                        "select 'B' || lpad(g::text, 6, '0'), repeat('高强度六角螺栓', 6), 'PCS', 'L1', '1', g from generate_series(1, %1) g")
+             .arg(n));
+    const int pid = scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    Tsafe *s = open(safe);
+    s->BitBtn1Click();
+    ASSERT_LT(s->pds->displayRowCount(), n);
+    auto other = secondConnection();
+    auto backendIs = [&other, pid](const QString &condition) {
+        DataSet q(nullptr, other.get());
+        q.setSql(QStringLiteral("select count(*) from pg_stat_activity where pid = %1%2").arg(pid).arg(condition));
+        q.open();
+        return q.fields().at(0)->asInteger() > 0;
+    };
+    bool sending = false;
+    for (int i = 0; i < 500 && !(sending = backendIs(QStringLiteral(" and wait_event = 'ClientWrite'"))); ++i) QTest::qWait(10);
+    ASSERT_TRUE(sending) << "the server had sent every row before the session ended";
+    other->execute(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    for (int i = 0; i < 500 && backendIs(QString()); ++i) QTest::qWait(10);
+    ASSERT_FALSE(backendIs(QString()));
+
+    // the clerk clicks a title: an action of his own
+    ClerkAction::begin();
+    s->DBGrid1->titleClicked(s->pds->fieldByName(QStringLiteral("save_qty")));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("无法连接服务器，请检查网络或通知管理员。")});
+    for (const ShownMessage &m : boxes.shown()) EXPECT_EQ(m.type, MsgType::Error);
+    EXPECT_LT(s->pds->recordCount(), n);
 }
 
 // Every item of the pages of the order, purchase and stock lists, pinned: rows of

@@ -1,6 +1,7 @@
 // The query builder: the statement its condition rows give, values that cannot end
-// their literal, a run and a grouped sum on the books, the positioning of the caller,
-// and a saved set written and read back in its file format.
+// their literal, a run and a grouped sum on the books, a run the server cannot
+// answer, the positioning of the caller, and a saved set written and read back in
+// its file format.
 
 #include "books_fixture.h"
 
@@ -15,6 +16,7 @@
 #include <db/errors.h>
 #include <db/field.h>
 #include <gbk_text.h>
+#include <sys/actions.h>
 #include <sys/env.h>
 #include <ui/messages.h>
 
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace testing_support;
 
@@ -197,6 +200,51 @@ TEST_F(SupQueryTest, ValuesThatAreNoLiteralOfTheirFieldAreRefused)
     boxes.clear();
     EXPECT_FALSE(w->RunSupQuery());
     EXPECT_EQ(boxes.texts(), QStringList{"客户代号含有控制字符，不能接受"});
+}
+
+// 查询 with the server gone: the conditions are not at fault, and the clerk reads why
+// the query brought nothing; a condition that is really wrong is still told so, and
+// once the server is back the same conditions run.
+TEST_F(SupQueryTest, AQueryTheServerCannotAnswerSaysSoNotThatTheConditionsAreWrong)
+{
+    struct Case {
+        const char *what;
+        const char *field, *value;
+        bool lost;
+        QString told;
+    };
+    const Case cases[] = {
+        {"right conditions, the server gone", "cus_id", "C01", true, QStringLiteral("无法连接服务器，请检查网络或通知管理员。")},
+        {"a date in neither accepted form, the server there", "ord_m_time", "2003/1/5", false, QStringLiteral("请输入正确条件!")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClerkAction::begin();
+        w->freeConditionRows();
+        row(0, c.field, "等於", c.value);
+        boxes.clear();
+        int asked = 0;
+        if (c.lost)
+            conn()->beforeStatement = [&asked](const QString &) {
+                ++asked;
+                throw DbError(QStringLiteral("server closed the connection unexpectedly"), DbFailure::Unreachable);
+            };
+        w->find->click();
+        conn()->beforeStatement = nullptr;
+        if (c.lost) {
+            EXPECT_GT(asked, 0);
+        }
+        EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        for (const ShownMessage &m : boxes.shown()) EXPECT_EQ(m.type, MsgType::Error);
+        EXPECT_FALSE(w->WorkQuery && w->WorkQuery->active());
+    }
+    ClerkAction::begin();
+    w->freeConditionRows();
+    row(0, "cus_id", "等於", "C01");
+    boxes.clear();
+    w->find->click();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+    EXPECT_EQ(ids(), (QStringList{"O1", "O3"}));
 }
 
 TEST_F(SupQueryTest, GroupedSumCountsPerCustomer)

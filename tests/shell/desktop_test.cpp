@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <db/errors.h>
 #include <flowchart/flowchart.h>
+#include <sys/actions.h>
 #include <sys/env.h>
 #include <ui/messages.h>
 
@@ -558,6 +559,8 @@ TEST_F(DesktopTest, OnlyAnEnabledMenuItemRunsFromTheDesktop)
         const char *hidden;    // DISMENU row, if any
         bool opens;
         bool collapses;
+        bool lost = false;     // the server gone when the shape is clicked
+        QStringList told = {};
     } cases[] = {
         {"cur_m", "201", nullptr, true, true},
         {"cur_m", nullptr, nullptr, false, false},     // no right: the item is disabled
@@ -567,6 +570,8 @@ TEST_F(DesktopTest, OnlyAnEnabledMenuItemRunsFromTheDesktop)
         {"Timer", nullptr, nullptr, false, false},     // a component, not a menu item
         {"", nullptr, nullptr, false, false},
         {"sen_m", "202", nullptr, false, false},       // its error is swallowed, the desktop stays
+        // but a server that cannot be reached is told, as the item chosen from the menu tells it
+        {"N17", nullptr, nullptr, false, false, true, {QStringLiteral("无法连接服务器，请检查网络或通知管理员。")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.tag) + (c.right ? " right" : "") + (c.hidden ? " hidden" : ""));
@@ -578,11 +583,24 @@ TEST_F(DesktopTest, OnlyAnEnabledMenuItemRunsFromTheDesktop)
         make();
         TdeskProbe::made = 0;
         ASSERT_EQ(window->dxFlowChart1->shapes().size(), 1);
+        int asked = 0;
+        if (c.lost)
+            conn()->beforeStatement = [&asked](const QString &) {
+                ++asked;
+                throw DbError(QStringLiteral("server closed the connection unexpectedly"), DbFailure::Unreachable);
+            };
         clickChart(window->dxFlowChart1, centreOf(0));
+        conn()->beforeStatement = nullptr;
+        if (c.lost) {
+            EXPECT_GT(asked, 0) << "the item asked nothing of the server";
+        }
         EXPECT_EQ(TdeskProbe::made, c.opens ? 1 : 0);
         EXPECT_EQ(window->mdiArea->subWindowList().size(), c.opens ? 1 : 0);
         EXPECT_EQ(window->DesktopAligned(), !c.collapses);
-        EXPECT_TRUE(boxes.shown().isEmpty()) << qPrintable(boxes.lastText());
+        EXPECT_EQ(boxes.texts(), c.told);
+        for (const ShownMessage &m : boxes.shown()) EXPECT_EQ(m.type, MsgType::Error);
+        boxes.clear();
+        ClerkAction::begin();
         delete window;
         window = nullptr;
         flushDeletes();

@@ -12,6 +12,7 @@
 #include <pub_unit.h>
 #include <db/errors.h>
 #include <db/server.h>
+#include <sys/actions.h>
 #include <sys/env.h>
 #include <sys/password.h>
 #include <QSqlQuery>
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace testing_support;
 
@@ -291,6 +293,62 @@ TEST_F(RightsTest, HiddenMenuCodesAreKeptWhenTheListIsSavedAgain)
     q.exec(QStringLiteral("SELECT func_id FROM DISMENU ORDER BY func_id"));
     while (q.next()) stored << q.value(0).toString();
     EXPECT_EQ(stored, (QStringList{QStringLiteral("303"), QStringLiteral("313"), QStringLiteral("322")}));
+}
+
+// A save of the hidden codes that fails is rolled back without a word when another
+// workstation changed the list meanwhile, as ever; but a server that cannot be
+// reached is told, or the developer would take the codes for stored.
+TEST_F(RightsTest, AMenuHidingSaveThatCannotReachTheServerSaysSoAndAnyOtherFailureStaysQuiet)
+{
+    mainWindow = new Tmdi(nullptr);
+    mainWindow->create();
+    mainWindow->Activate();
+    struct Case {
+        const char *what;
+        std::function<void()> fail;
+        QStringList told;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"another workstation took the hidden code back meanwhile",
+         [this] { secondConnection()->execute(QStringLiteral("DELETE FROM DISMENU")); }, {}, {}},
+        {"the server gone",
+         [this] {
+             conn()->beforeStatement = [](const QString &) {
+                 throw DbError(QStringLiteral("server closed the connection unexpectedly"), DbFailure::Unreachable);
+             };
+         },
+         {QStringLiteral("无法连接服务器，请检查网络或通知管理员。")}, {QStringLiteral("313")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClerkAction::begin();
+        exec(QStringLiteral("DELETE FROM DISMENU"));
+        exec(QStringLiteral("INSERT INTO DISMENU (func_id) VALUES ('313')"));
+        cache->dismenu->close();
+        DisMenu = new TDisMenu(nullptr);
+        DisMenu->create();
+        // 303 marked hidden as well
+        QTreeWidgetItem *item = nullptr;
+        for (QTreeWidgetItemIterator it(DisMenu->Tmenu); *it && !item; ++it)
+            if ((*it)->childCount() == 0 && (*it)->data(0, Qt::UserRole).toString() == QLatin1String("303")) item = *it;
+        ASSERT_TRUE(item);
+        DisMenu->Tmenu->setCurrentItem(item);
+        DisMenu->TmenuDblClick();
+        boxes.clear();
+        c.fail();
+        EXPECT_FALSE(DisMenu->BsaveClick());
+        conn()->beforeStatement = nullptr;
+        EXPECT_EQ(boxes.texts(), c.told);
+        for (const ShownMessage &m : boxes.shown()) EXPECT_EQ(m.type, MsgType::Error);
+        delete DisMenu.data();
+        ClerkAction::begin();
+        QStringList stored;
+        QSqlQuery q(conn()->database());
+        q.exec(QStringLiteral("SELECT func_id FROM DISMENU ORDER BY func_id"));
+        while (q.next()) stored << q.value(0).toString();
+        EXPECT_EQ(stored, c.stored);
+    }
 }
 
 TEST_F(RightsTest, DeveloperPasswordComesFromTheSettings)

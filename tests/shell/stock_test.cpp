@@ -1,4 +1,5 @@
-// The stock ledger postings and the stock figures.
+// The stock ledger postings and the stock figures, also when the server ends the
+// session while they are read.
 
 #include "books_fixture.h"
 
@@ -8,7 +9,10 @@
 #include <db/errors.h>
 #include <sys/env.h>
 
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <functional>
 
 namespace {
 
@@ -187,6 +191,54 @@ TEST_F(StockTest, FiguresOfManyProductsEqualEachProductsOwn)
     Env::setClock([] { return QDateTime(QDate(2025, 2, 1), QTime(9, 0)); });
     EXPECT_DOUBLE_EQ(AllStockFigures().value(QStringLiteral("P3")).available(), 9 - 2.25);
     EXPECT_DOUBLE_EQ(AllStockFigures().value(QStringLiteral("P1")).available(), -12);
+}
+
+// The figures come from the server row by row, and the server may end the session
+// among them (as it does when it stops): the figures read so far are no figures of
+// every product, and the failure is raised as a server that cannot be reached. Here
+// the session ends itself after every product's figures have gone out, while the
+// stock of codes no product has is still being looked for.
+TEST_F(StockTest, FiguresCutShortByTheSessionEndingMidReadRaiseInsteadOfComingBack)
+{
+    if (!testing_support::onPostgres()) GTEST_SKIP() << "an embedded database has no server to lose";
+    exec(QStringLiteral("INSERT INTO PDS (pds_id, stk_id) SELECT 'Q' || g, 'S1' FROM generate_series(1, 300) g"));
+    exec(QStringLiteral("INSERT INTO STOCK (pds_id, stk_id, yy, first_qty) VALUES ('P1', 'S1', '2024', 10), ('GONE', 'S1', '2024', 4)"));
+    ASSERT_EQ(AllStockFigures().size(), 302);
+    // the products are read through a view that ends the session at their second
+    // reading, which only the search for stock of codes without a product makes
+    auto other = secondConnection();
+    auto run = [&other](const QString &sql) {
+        QSqlQuery q(other->database());
+        if (!q.exec(sql)) ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    };
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&run] {
+        run(QStringLiteral("DROP VIEW IF EXISTS PDS"));
+        run(QStringLiteral("ALTER TABLE IF EXISTS PDS_AT_REST RENAME TO PDS"));
+        run(QStringLiteral("DROP FUNCTION IF EXISTS qx_session_ends(text)"));
+    }};
+    run(QStringLiteral("ALTER TABLE PDS RENAME TO PDS_AT_REST"));
+    run(QStringLiteral(
+        "CREATE FUNCTION qx_session_ends(id text) RETURNS boolean LANGUAGE plpgsql VOLATILE AS $$ "
+        "DECLARE seen int := coalesce(nullif(current_setting('qx.seen', true), ''), '0')::int + 1; "
+        "BEGIN "
+        "  PERFORM set_config('qx.seen', seen::text, false); "
+        "  IF seen > (SELECT count(*) FROM PDS_AT_REST) THEN "
+        "    PERFORM pg_terminate_backend(pg_backend_pid()); "
+        "    PERFORM pg_sleep(10); "
+        "  END IF; "
+        "  RETURN true; "
+        "END $$"));
+    run(QStringLiteral("CREATE VIEW PDS AS SELECT * FROM PDS_AT_REST WHERE qx_session_ends(pds_id)"));
+    int figures = -1;
+    try {
+        figures = int(AllStockFigures().size());
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.failure(), DbFailure::Unreachable) << e.text().toStdString();
+    }
+    EXPECT_EQ(figures, -1) << "figures cut short came back as if whole";
 }
 
 TEST_F(StockTest, FillAvailableQtyWritesEveryLineInOneTransaction)

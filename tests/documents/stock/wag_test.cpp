@@ -1,13 +1,16 @@
 // Pay sheets: the period from the pay date and its day check, a line loaded from
 // the employee's record and the piece-work of the period, the hours around the
 // standard, the money recomputed on every change, the wage calculation for every
-// employee in a fixed number of statements, save, delete, approval and print.
+// employee in a fixed number of statements, piece-work that a lost server keeps
+// from being summed, save, delete, approval and print.
 
 #include "stock_fixture.h"
 
 #include <stock_windows.h>
 #include <wag_unit.h>
 #include <windows.h>
+#include <sys/actions.h>
+#include <ui/application.h>
 
 #include <QComboBox>
 #include <QPushButton>
@@ -294,6 +297,52 @@ TEST_F(WagTest, TheWageCalculationLoadsEveryEmployeeInAFixedNumberOfStatements)
     EXPECT_EQ(boxes.shown().size(), 0) << boxes.lastText().toStdString();
     EXPECT_EQ(count(QStringLiteral("WAG_D"), QStringLiteral("wag_m_id = '202403150001'")), 35);
     EXPECT_EQ(num(QStringLiteral("SELECT sum(piece_pay) FROM WAG_D WHERE emp_id = 'E2'")), 150);
+}
+
+// The server goes just as the piece-work of the period is summed: that is no sum of
+// nought. A line entered and the wage calculation alike tell the clerk the server
+// cannot be reached, once, and no piece-rate line is given a piece-work pay of 0 nor
+// the warning that it is 0.
+TEST_F(WagTest, PieceWorkThatCannotBeSummedForALostServerIsToldNotCountedAsNought)
+{
+    exec(QStringLiteral("INSERT INTO EMP (emp_id, name_ch) VALUES ('CLERK', '文员')"));
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a piece-rate line entered", [this] { Guarded([this] { line("E2"); }); }},
+        {"工资计算", [this] { w->Button1->click(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClerkAction::begin();
+        if (w->mode == QLatin1String("a")) w->Cancel->click();
+        w->Add->click();
+        h("wag_m_time")->setAsDateTime(QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+        h("cur_id")->setAsString(QStringLiteral("RMB"));
+        h("wag_m_start")->setAsString(QStringLiteral("10"));
+        h("wag_m_emonth")->setAsString(QStringLiteral("04"));
+        h("wag_m_end")->setAsString(QStringLiteral("20"));
+        boxes.clear();
+        int sums = 0;
+        cache->conn->beforeStatement = [&sums](const QString &s) {
+            if (!s.contains(QLatin1String("SEM_D"), Qt::CaseInsensitive)) return;
+            ++sums;
+            throw DbError(QStringLiteral("server closed the connection unexpectedly"), DbFailure::Unreachable);
+        };
+        c.act();
+        cache->conn->beforeStatement = nullptr;
+        EXPECT_EQ(sums, 1);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("无法连接服务器，请检查网络或通知管理员。")});
+        for (const ShownMessage &m : boxes.shown()) EXPECT_EQ(m.type, MsgType::Error);
+        QStringList noughts;
+        for (w->wag_d->first(); !w->wag_d->eof(); w->wag_d->next())
+            if (!l("piece_pay")->isNull() && v("piece_pay") == 0) noughts << l("emp_id")->asString();
+        EXPECT_TRUE(noughts.isEmpty()) << noughts.join(QLatin1Char(',')).toStdString();
+    }
+    ClerkAction::begin();
+    EXPECT_EQ(count(QStringLiteral("WAG_D")), 0);
 }
 
 TEST_F(WagTest, TheCalculationStopsAtADayTheMonthLacksAndNeedsTheHeader)
