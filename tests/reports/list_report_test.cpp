@@ -608,6 +608,82 @@ TEST_F(ListReportTest, TheWordProcessorFilesShowEveryTextOfThePagesWholeAndInIts
     }
 }
 
+// Each of the five list reports saved for the word processor: the document, as the
+// word processor draws it, shows every text whole, each as it draws that text alone
+// with room to spare, also where a frame lies over a neighbour's ("页" of the
+// heading's "页次: 1 共 2 页" beside the page count, a figure beside the next
+// column's), and every word on its text's line.
+TEST_F(ListReportTest, TheDocumentOfEachListReportShowsEveryTextWholeBesideItsNeighbours)
+{
+    QX_NEED_WORD_PROCESSOR();
+    // twelve-digit order numbers, over two pages
+    for (int i = 1; i <= 30; ++i)
+        exec(QStringLiteral("insert into ORD_D (ord_m_id, pds_id, pds_name, uni_id, cus_id, ord_m_time, ord_d_time, qty, price, "
+                            "i_o_qty, remark, post) values ('2026121400%1', 'A01', '螺丝钉', 'PCS', 'C01', %2, %3, %4, 2.5, 1, "
+                            "'单 位', '1')")
+                 .arg(i, 2, 10, QLatin1Char('0'))
+                 .arg(date(2026, 12, 14, 9), date(2027, 1, 2))
+                 .arg(1000 + i));
+    const struct {
+        const char *name;
+        std::function<QPushButton *()> query;
+        int pages;
+    } reports[] = {
+        {"orders", [] { Tquery_ord *w = open(query_ord); w->BitBtn1Click(); return w->BitBtn2; }, 2},
+        {"shipments", [] { Tquery_i_o *w = open(query_i_o); w->BitBtn1Click(); return w->BitBtn2; }, 1},
+        {"purchases", [] { Tquery_pur *w = open(query_pur); w->BitBtn1Click(); return w->BitBtn2; }, 1},
+        {"waste", [] { Tquery_was *w = open(query_was); w->BitBtn1Click(); return w->BitBtn2; }, 1},
+        {"stock", [] { Tsafe *w = open(safe); w->BitBtn1Click(); return w->BitBtn2; }, 1},
+    };
+    QTemporaryDir dir;
+    // each report's pages, its document and the items of its pages alone
+    QVector<PreparedPages> saved;
+    QStringList documents;
+    for (const auto &report : reports) {
+        SCOPED_TRACE(report.name);
+        const QString chosen = dir.filePath(QLatin1String(report.name) + QStringLiteral(".odt"));
+        PreparedPages pages;
+        modals.onNext([&](QWidget *shown) {
+            auto *r = qobject_cast<TrpQueryForm *>(shown);
+            EXPECT_NE(r, nullptr);
+            if (!r) return int(mrCancel);
+            pages = r->ScrollBox->pages();
+            r->VisualReport1->SaveToWord(chosen);
+            return int(mrCancel);
+        });
+        report.query()->click();
+        modals.clearPending();
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
+        ASSERT_EQ(pages.count(), report.pages);
+        // the heading's counter at the right: 页次: 1 共 N 页
+        EXPECT_EQ(textOf(pages.page(0), "RptLabel_page") + textOf(pages.page(0), "RptVariable3") + textOf(pages.page(0), "RptLabel_of") +
+                      textOf(pages.page(0), "RptVariable4") + textOf(pages.page(0), "RptLabel_pages"),
+                  QStringLiteral("页次:1共%1页").arg(report.pages));
+        const QString alone = dir.filePath(QLatin1String(report.name) + QStringLiteral("_alone.odt"));
+        QString why;
+        ASSERT_TRUE(testing_support::writeItemsAlone(pages, alone, &why)) << why.toStdString();
+        saved << pages;
+        documents << chosen << alone;
+    }
+    QString why;
+    const QStringList pdfs = testing_support::convertAllToPdf(documents, dir.path(), &why);
+    ASSERT_EQ(pdfs.size(), documents.size()) << why.toStdString();
+    for (int r = 0; r < saved.size(); ++r) {
+        const char *name = reports[r].name;
+        const PreparedPages &pages = saved.at(r);
+        const auto cut = testing_support::itemsNotWhole(pages, pdfs.at(2 * r), pdfs.at(2 * r + 1), &why);
+        ASSERT_TRUE(why.isEmpty()) << name << ": " << why.toStdString();
+        for (const testing_support::NotWhole &c : cut)
+            ADD_FAILURE() << name << " page " << c.page << ": " << c.what.toStdString() << " shows " << c.lost << " of its "
+                          << c.ink << " dark pixels light";
+        const auto words = testing_support::readPdfWords(pdfs.at(2 * r), &why);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        ASSERT_EQ(words.size(), pages.count()) << name;
+        for (int p = 0; p < pages.count(); ++p)
+            expectTextsInPlace(pages.page(p), words[p], std::string(name) + " page " + std::to_string(p + 1));
+    }
+}
+
 TEST_F(ListReportTest, TheRowsPrintInKeyOrderAfterTheyWereChanged)
 {
     // two more lines of the same product, then the first two changed: an engine that

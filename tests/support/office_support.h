@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVector>
 
+class PreparedPages;
+
 namespace testing_support {
 
 // The word processor's program, or empty when it is not installed.
@@ -28,6 +30,10 @@ QString convertToPdf(const QString &file, const QString &outDir, QString *why);
 // The same to another format the word processor writes ("fodt": the flat XML of an
 // OpenDocument text, where the fonts it read stand by name).
 QString convertTo(const QString &file, const QString &outDir, const QString &format, QString *why);
+// Several files converted by one run of the word processor (it takes seconds to
+// start); the converted files' paths in the files' order, or none with the reason.
+QStringList convertAll(const QStringList &files, const QString &outDir, const QString &format, QString *why);
+QStringList convertAllToPdf(const QStringList &files, const QString &outDir, QString *why);
 
 // A PDF as poppler reads it.
 struct PdfPages {
@@ -47,6 +53,31 @@ struct PdfWord {
 QVector<QVector<PdfWord>> readPdfWords(const QString &path, QString *why);
 // One page (1-based) drawn at `dpi` pixels per inch; a null image when it fails.
 QImage pdfPageImage(const QString &path, int page, int dpi);
+// Every page drawn at `dpi`, in order; none when it fails.
+QVector<QImage> pdfPageImages(const QString &path, int dpi);
+
+// Whether a word-processor document shows every item of its pages whole, as the
+// word processor itself draws each: against the items alone. Each text goes on a
+// page with a few others far apart, in its box widened on the side(s) its
+// alignment leaves free by far more than a text outruns its box, so that nothing
+// cuts it short, lies over it or breaks it; the lines, shapes and pictures of a
+// page, and its texts' fills and frame sides, go on a page of their own.
+//
+// The items alone of `pages`, as a word-processor document at `path`.
+bool writeItemsAlone(const PreparedPages &pages, const QString &path, QString *why);
+// An item of a page that the document shows less than whole.
+struct NotWhole {
+    int page = 0;          // 1-based
+    QString what;          // "text" (tag), or the page's lines, shapes and pictures
+    int ink = 0;           // dark pixels of it drawn alone
+    int lost = 0;          // of them, those with no ink within a pixel on the document's page
+};
+// Each item of `pages` that `pdf` (the pages as a word-processor document,
+// converted by the word processor) shows less than whole beside `alonePdf` (the
+// items alone, converted alike): a text cut at its frame's edge, hidden by another
+// frame, broken onto another line or set elsewhere, a line hidden under a text.
+// Empty with `why` set when the check cannot be made.
+QVector<NotWhole> itemsNotWhole(const PreparedPages &pages, const QString &pdf, const QString &alonePdf, QString *why);
 
 } // namespace testing_support
 

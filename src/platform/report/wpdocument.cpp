@@ -207,14 +207,20 @@ private:
             RVNGPropertyList frame;
             anchor(frame, page_, false);
             box(frame, frameFor(it));
-            // the frame is the text's box and nothing more: no border, no fill, no
-            // padding, no least width of its own
+            // the frame is the text's box and nothing more: no border, no padding, no
+            // least width of its own
             frame.insert("fo:min-width", 0.0);
             frame.insert("fo:min-height", inch(it.rect.height()));
             for (const char *side : {"fo:padding-top", "fo:padding-bottom", "fo:padding-left", "fo:padding-right"})
                 frame.insert(side, 0.0);
             frame.insert("draw:stroke", "none");
-            frame.insert("draw:fill", "none");
+            // A frame without a fill the word processor takes for one of the page's
+            // colour, and it paints no frame beneath it where it lies: a frame widened
+            // over its neighbour's would cut off the neighbour's last figure, or the
+            // first stroke of a "页". A fill wholly clear leaves what lies beneath.
+            frame.insert("draw:fill", "solid");
+            frame.insert("draw:fill-color", "#ffffff");
+            frame.insert("draw:opacity", 0.0, librevenge::RVNG_PERCENT);
             const int v = it.flags & Qt::AlignVertical_Mask;
             frame.insert("draw:textarea-vertical-align", v & Qt::AlignVCenter ? "middle" : v & Qt::AlignBottom ? "bottom" : "top");
             g_.openFrame(frame);

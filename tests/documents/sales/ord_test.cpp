@@ -4,6 +4,7 @@
 
 #include "sales_fixture.h"
 #include "find_support.h"
+#include "office_support.h"
 
 #include <other_workstation.h>
 
@@ -13,6 +14,9 @@
 #include <windows.h>
 #include <report/preview.h>
 #include <report/report.h>
+#include <report/wpdocument.h>
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -655,6 +659,41 @@ TEST_F(OrdShipmentTest, PrintReadsTheCustomerAndPreparesTheOrder)
     w->frOrd_m->setRange(ReportDataLink::CurrentRecord);
     ASSERT_TRUE(w->frReport->prepare()) << w->frReport->errorText().toStdString();
     EXPECT_GE(w->frReport->preparedPages().count(), 1);
+}
+
+// The printed order as a word-processor document, with figures that fill their
+// cells: the word processor shows every text of the page whole, as it draws the
+// text alone, the figures of the right-aligned columns side by side too, and the
+// sides of every cell beneath them.
+TEST_F(OrdTest, ThePrintedOrderAsAWordProcessorDocumentShowsEveryTextAndCellSideWhole)
+{
+    QX_NEED_WORD_PROCESSOR();
+    saveOrder({{"P1", "12345.5", "9876.25"}, {"P2", "5", "10"}, {"P3", "888888", "0.5"}});
+    w->post_b->click();
+    modals.onNext([](QWidget *) { return int(mrCancel); });
+    w->Print->click();
+    w->frOrd_m->setRange(ReportDataLink::CurrentRecord);
+    ASSERT_TRUE(w->frReport->prepare()) << w->frReport->errorText().toStdString();
+    const PreparedPages &pages = w->frReport->preparedPages();
+    ASSERT_EQ(pages.count(), 1);
+    // the figures the columns hold
+    QStringList texts;
+    for (const PageItem &it : pages.page(0).items) texts << it.text;
+    for (const char *figure : {"12,345.50", "9,876.25", "121,927,244.38", "888,888.00"})
+        EXPECT_TRUE(texts.contains(QLatin1String(figure))) << figure << " among " << texts.join(QLatin1Char('|')).toStdString();
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("order.odt"));
+    QString why;
+    ASSERT_TRUE(writeWordProcessorDocument(pages, document, QStringLiteral("客户订单"), &why)) << why.toStdString();
+    const QString alone = dir.filePath(QStringLiteral("alone.odt"));
+    ASSERT_TRUE(testing_support::writeItemsAlone(pages, alone, &why)) << why.toStdString();
+    const QStringList pdfs = testing_support::convertAllToPdf({document, alone}, dir.path(), &why);
+    ASSERT_EQ(pdfs.size(), 2) << why.toStdString();
+    const auto cut = testing_support::itemsNotWhole(pages, pdfs[0], pdfs[1], &why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    for (const testing_support::NotWhole &c : cut)
+        ADD_FAILURE() << "page " << c.page << ": " << c.what.toStdString() << " shows " << c.lost << " of its " << c.ink
+                      << " dark pixels light";
 }
 
 // Materials for the explosion: A and C bought (lead times 3 and 7 days), B a made
