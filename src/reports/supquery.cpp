@@ -710,8 +710,7 @@ bool TSupQueryF::RunSupQuery()
         QApplication::restoreOverrideCursor();
         if (WorkQuery) WorkQuery->close();
         // the conditions are not at fault when the server cannot be reached
-        if (serverUnreachable(std::current_exception())) ShowException(std::current_exception());
-        else MessageDlg(QStringLiteral("请输入正确条件!"), MsgType::Error, mbOK);
+        if (!TellIfUnreachable()) MessageDlg(QStringLiteral("请输入正确条件!"), MsgType::Error, mbOK);
         return false;
     }
     QApplication::restoreOverrideCursor();

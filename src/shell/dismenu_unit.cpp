@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <db/errors.h>
 #include <ui/application.h>
 #include <QMenuBar>
 #include <QPushButton>
@@ -123,7 +122,7 @@ bool TDisMenu::BsaveClick()
         if (cache->conn->inTransaction()) cache->conn->rollbackTrans();
         // rolled back without a word, but for a server that cannot be reached: the
         // developer would take the codes for stored
-        if (serverUnreachable(std::current_exception())) ShowException(std::current_exception());
+        TellIfUnreachable();
         return false;
     }
     return true;

@@ -10,7 +10,6 @@
 
 #include <flowchart/flowchart.h>
 #include <sys/env.h>
-#include <db/errors.h>
 #include <ui/application.h>
 #include <ui/messages.h>
 #include <QAction>
@@ -594,7 +593,7 @@ void Tmdi::dxFlowChart1Click()
     } catch (...) {
         // swallowed, and the chart stays; but a server that cannot be reached is told
         // of, as the same item chosen from the menu tells it
-        if (serverUnreachable(std::current_exception())) ShowException(std::current_exception());
+        TellIfUnreachable();
         return;
     }
     CollapseDesktop();

@@ -2,7 +2,6 @@
 #include "datamodules.h"
 #include "pub_unit.h"
 
-#include <db/errors.h>
 #include <report/preview.h>
 #include <report/report.h>
 #include <ui/application.h>
@@ -198,7 +197,7 @@ void ShowReportPreview(Report *report)
         // server that cannot be reached: the print would seem simply not to come
         report->setPreview(nullptr);
         delete preview.data();
-        if (serverUnreachable(failure)) ShowException(failure);
+        TellIfUnreachable(failure);
         return;
     }
     preview->create();

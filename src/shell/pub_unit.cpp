@@ -318,7 +318,7 @@ void SortByTitle(DataSet *ds, Field *field, bool columnsOnly)
         // a sort that cannot be made leaves the grid as it was; but the rest of the
         // rows it reads first, or a row it writes, may not reach the server, and the
         // list would look whole
-        if (serverUnreachable(std::current_exception())) ShowException(std::current_exception());
+        TellIfUnreachable();
     }
 }
 

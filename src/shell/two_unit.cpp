@@ -543,20 +543,6 @@ QString Ttwo::NewNumber() const
     return NextDocumentNumber(doc.numberTemplate, date);
 }
 
-namespace {
-// The kind of the failure being handled: a database error's, Other for anything else.
-DbFailure failureOf(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const DbError &err) {
-        return err.failure();
-    } catch (...) {
-    }
-    return DbFailure::Other;
-}
-} // namespace
-
 bool Ttwo::DocSave(const std::function<void()> &checks)
 {
     Field *key = doc.header->fieldByName(doc.keyField);

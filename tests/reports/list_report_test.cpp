@@ -125,14 +125,16 @@ protected:
     {
         return QStringLiteral("'") + Connection::dateText(QDateTime(QDate(y, m, d), QTime(h, 0))) + QStringLiteral("'");
     }
-    // Prints through the window's print button; the pages its report showed.
-    PreparedPages print(QPushButton *button)
+    // Prints through the window's print button; the pages its report showed. With a
+    // file name, the report is also saved for the word processor under that name.
+    PreparedPages print(QPushButton *button, const QString &wordFile = QString())
     {
         PreparedPages pages;
-        modals.onNext([&pages](QWidget *w) {
+        modals.onNext([&pages, &wordFile](QWidget *w) {
             auto *r = qobject_cast<TrpQueryForm *>(w);
             EXPECT_NE(r, nullptr);
             if (r) pages = r->ScrollBox->pages();
+            if (r && !wordFile.isEmpty()) r->VisualReport1->SaveToWord(wordFile);
             return int(mrCancel);
         });
         button->click();
@@ -573,17 +575,7 @@ TEST_F(ListReportTest, TheWordProcessorFilesShowEveryTextOfThePagesWholeAndInIts
     for (const auto &report : reports) {
         SCOPED_TRACE(report.name);
         const QString chosen = dir.filePath(QLatin1String(report.name) + QStringLiteral(".doc"));
-        PreparedPages pages;
-        modals.onNext([&](QWidget *shown) {
-            auto *r = qobject_cast<TrpQueryForm *>(shown);
-            EXPECT_NE(r, nullptr);
-            if (!r) return int(mrCancel);
-            pages = r->ScrollBox->pages();
-            r->VisualReport1->SaveToWord(chosen);
-            return int(mrCancel);
-        });
-        report.query()->click();
-        modals.clearPending();
+        const PreparedPages pages = print(report.query(), chosen);
         EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
         ASSERT_GE(pages.count(), report.leastPages);
         // every text one line that fits its box on the page
@@ -642,17 +634,7 @@ TEST_F(ListReportTest, TheDocumentOfEachListReportShowsEveryTextWholeBesideItsNe
     for (const auto &report : reports) {
         SCOPED_TRACE(report.name);
         const QString chosen = dir.filePath(QLatin1String(report.name) + QStringLiteral(".odt"));
-        PreparedPages pages;
-        modals.onNext([&](QWidget *shown) {
-            auto *r = qobject_cast<TrpQueryForm *>(shown);
-            EXPECT_NE(r, nullptr);
-            if (!r) return int(mrCancel);
-            pages = r->ScrollBox->pages();
-            r->VisualReport1->SaveToWord(chosen);
-            return int(mrCancel);
-        });
-        report.query()->click();
-        modals.clearPending();
+        const PreparedPages pages = print(report.query(), chosen);
         EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.lastText().toStdString();
         ASSERT_EQ(pages.count(), report.pages);
         // the heading's counter at the right: 页次: 1 共 N 页

@@ -47,16 +47,16 @@ QString failureReason(std::exception_ptr e)
     return QString();
 }
 
-bool serverUnreachable(std::exception_ptr e)
+DbFailure failureOf(std::exception_ptr e)
 {
-    if (!e) return false;
+    if (!e) return DbFailure::Other;
     try {
         std::rethrow_exception(e);
     } catch (const DbError &err) {
-        return err.failure() == DbFailure::Unreachable;
+        return err.failure();
     } catch (...) {
     }
-    return false;
+    return DbFailure::Other;
 }
 
 QString withFailureReason(const QString &text, std::exception_ptr e)

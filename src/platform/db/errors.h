@@ -61,7 +61,7 @@ QString failureReason(DbFailure failure);
 // value or any other error in its own text ("" only when there is no exception or
 // the operation was stopped quietly).
 QString failureReason(std::exception_ptr e);
-// Whether the exception (being handled, or given) is a server that cannot be reached.
-bool serverUnreachable(std::exception_ptr e);
+// The kind of a failure: a database error's, Other for anything else (or none).
+DbFailure failureOf(std::exception_ptr e);
 // A window's own failure text, with the reason on a second line.
 QString withFailureReason(const QString &text, std::exception_ptr e);

@@ -113,6 +113,13 @@ bool ShowFailure(const QString &text, std::exception_ptr e)
     return true;
 }
 
+bool TellIfUnreachable(std::exception_ptr e)
+{
+    if (failureOf(e) != DbFailure::Unreachable) return false;
+    ShowException(e);
+    return true;
+}
+
 void Guarded(const std::function<void()> &handler)
 {
     try {

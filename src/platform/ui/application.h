@@ -30,6 +30,12 @@ bool ShowException(std::exception_ptr e);
 // here as in ShowException. Returns false when nothing was shown.
 bool ShowFailure(const QString &text, std::exception_ptr e = std::current_exception());
 
+// For a failure a window otherwise passes over in silence or answers with a text of its
+// own: a server that cannot be reached is told all the same, as ShowException tells it.
+// True when the failure was that (told now or earlier in the action), false for any
+// other, which is left to the window.
+bool TellIfUnreachable(std::exception_ptr e = std::current_exception());
+
 // Runs a handler the way the event loop would: a failure shows its own text, the
 // silent abort nothing.
 void Guarded(const std::function<void()> &handler);
